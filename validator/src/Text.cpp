@@ -1,0 +1,215 @@
+#include "Text.h"
+
+#include <array>
+#include <charconv>
+
+namespace zntengine {
+
+void appendUtf8(std::string &out, std::u16string_view text)
+{
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+std::string toUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    appendUtf8(out, text);
+    return out;
+}
+
+namespace {
+
+// Decodes one UTF-8 sequence at i; returns the code point or -1 (and the
+// number of bytes to skip in len).
+int32_t decodeOne(std::string_view b, size_t i, size_t &len)
+{
+    const unsigned char c0 = static_cast<unsigned char>(b[i]);
+    len = 1;
+    if (c0 < 0x80)
+        return c0;
+    int need = 0;
+    uint32_t cp = 0;
+    uint32_t min = 0;
+    if (c0 >= 0xC2 && c0 <= 0xDF) { need = 1; cp = c0 & 0x1F; min = 0x80; }
+    else if (c0 >= 0xE0 && c0 <= 0xEF) { need = 2; cp = c0 & 0x0F; min = 0x800; }
+    else if (c0 >= 0xF0 && c0 <= 0xF4) { need = 3; cp = c0 & 0x07; min = 0x10000; }
+    else return -1;
+    for (int k = 1; k <= need; ++k) {
+        if (i + k >= b.size())
+            return -1;
+        const unsigned char ck = static_cast<unsigned char>(b[i + k]);
+        if ((ck & 0xC0) != 0x80)
+            return -1;
+        cp = (cp << 6) | (ck & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return -1;
+    len = size_t(need) + 1;
+    return int32_t(cp);
+}
+
+void appendCodePoint(std::u16string &out, uint32_t cp)
+{
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(char16_t(0xD800 + (cp >> 10)));
+        out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(char16_t(cp));
+    }
+}
+
+// windows-1252 bytes 0x80-0x9F; the five unassigned ones map to C1 controls.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
+std::u16string fromUtf8(std::string_view bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t len = 1;
+        const int32_t cp = decodeOne(bytes, i, len);
+        appendCodePoint(out, cp < 0 ? 0xFFFD : uint32_t(cp));
+        i += len;
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t len = 1;
+        if (decodeOne(bytes, i, len) < 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::u16string u16(std::string_view ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+Lines splitLines(std::u16string_view text)
+{
+    Lines lines;
+    size_t start = 0;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::u16string decodeBytes(std::string_view bytes)
+{
+    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+        return fromUtf8(bytes.substr(3));
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+        const bool little = at(0) == 0xFF;
+        std::u16string out;
+        out.reserve(bytes.size() / 2);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            out.push_back(little ? char16_t(at(i) | (at(i + 1) << 8)) : char16_t((at(i) << 8) | at(i + 1)));
+        return out;
+    }
+    if (isValidUtf8(bytes))
+        return fromUtf8(bytes);
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = at(i);
+        out.push_back(c >= 0x80 && c <= 0x9F ? kCp1252High[c - 0x80] : char16_t(c));
+    }
+    return out;
+}
+
+int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column)
+{
+    if (column <= 1)
+        return column < 1 ? column : 1;
+    int32_t points = 1;
+    size_t i = 0;
+    while (i < line.size() && points < column) {
+        if (line[i] >= 0xD800 && line[i] <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 &&
+            line[i + 1] <= 0xDFFF)
+            i += 2;
+        else
+            i += 1;
+        ++points;
+    }
+    return int32_t(i) + 1 + (column - points);
+}
+
+std::u16string asciiLower(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (auto &c : out)
+        c = asciiLower(c);
+    return out;
+}
+
+bool equalsIgnoreCase(std::u16string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != char16_t(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool startsWithIgnoreCase(std::u16string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::u16string number(int64_t value)
+{
+    char buffer[24];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return u16(std::string_view(buffer, size_t(r.ptr - buffer)));
+}
+
+} // namespace zntengine

@@ -1,0 +1,51 @@
+// Text helpers of the engine: UTF-8 and UTF-16 conversion, splitting text
+// into lines, reading a file on disk into lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zntengine {
+
+using Lines = std::vector<std::u16string>;
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD so the result is valid.
+std::string toUtf8(std::u16string_view text);
+// Appends the UTF-8 form of text to out (as toUtf8).
+void appendUtf8(std::string &out, std::u16string_view text);
+// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD.
+std::u16string fromUtf8(std::string_view bytes);
+// True when bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view bytes);
+// ASCII literal to UTF-16.
+std::u16string u16(std::string_view ascii);
+
+// Splits text at CR LF, LF or CR. A final line break does not start a line.
+Lines splitLines(std::u16string_view text);
+
+// Decodes a file's bytes: a byte-order mark picks UTF-8 or UTF-16; otherwise
+// UTF-8 when valid, else windows-1252. The mark itself is dropped.
+std::u16string decodeBytes(std::string_view bytes);
+
+// Converts a 1-based count of code points from the line start into a 1-based
+// UTF-16 column (a surrogate pair counts once in code points, twice in
+// UTF-16). A column past the end lands just after the last unit.
+int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column);
+
+// ASCII case helpers; other characters are left alone.
+inline char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+inline char16_t asciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+std::u16string asciiLower(std::u16string_view text);
+bool equalsIgnoreCase(std::u16string_view a, std::string_view asciiLowerB);
+bool startsWithIgnoreCase(std::u16string_view text, std::string_view asciiLowerPrefix);
+
+inline bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+inline bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+inline bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Decimal text of a number (no locale).
+std::u16string number(int64_t value);
+
+} // namespace zntengine
