@@ -1,0 +1,366 @@
+// The SQLite stores behind HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE.
+#include "platform/RegistryStore.h"
+
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using vandrel::RegistryStore;
+using vandrel::RegistryValue;
+using Result = RegistryStore::Result;
+namespace fs = std::filesystem;
+
+extern char **environ;
+
+namespace {
+
+std::shared_ptr<RegistryStore> userStore()
+{
+    auto store = RegistryStore::forRoot(HKEY_CURRENT_USER);
+    EXPECT_TRUE(store->isUsable()) << store->error().toStdString();
+    return store;
+}
+
+QString text(const RegistryValue &value)
+{
+    return value.toText();
+}
+
+mode_t modeOf(const fs::path &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(RegistryStore, ValuesKeepTheirTypeAndBytes)
+{
+    auto store = userStore();
+    const RegistryValue values[] = {
+        RegistryValue::fromText(u"plain text"),
+        RegistryValue::fromText(u"", REG_SZ),
+        RegistryValue::fromText(u"%HOME%/bin", REG_EXPAND_SZ),
+        RegistryValue::fromNumber32(0xFFFFFFFFu),
+        RegistryValue::fromNumber64(0x123456789ABCDEF0ull),
+        RegistryValue::fromBinary(QByteArray("\x00\x01\xFF", 3)),
+        RegistryValue::fromBinary(QByteArray()),
+        RegistryValue::fromText(QString(QChar(0xD800)) + u"lone surrogate"_qs),
+    };
+    int i = 0;
+    for (const RegistryValue &value : values) {
+        const QString name = QStringLiteral("v") + QString::number(i++);
+        ASSERT_EQ(store->writeValue(u"Software\\Test", name, value), Result::Ok);
+        RegistryValue back;
+        ASSERT_EQ(store->readValue(u"Software\\Test", name, back), Result::Ok) << name.toStdString();
+        EXPECT_EQ(back, value) << name.toStdString();
+    }
+    EXPECT_EQ(RegistryValue::fromText(u"ab").data, QByteArray("a\0b\0\0\0", 6));
+    EXPECT_EQ(RegistryValue::fromNumber32(0x0C).toNumber32(), 12u);
+}
+
+TEST(RegistryStore, NamesCompareWithoutCaseAndKeepTheirSpelling)
+{
+    auto store = userStore();
+    ASSERT_EQ(store->writeValue(u"Software\\Orvane\\Editor", u"FontName", RegistryValue::fromText(u"Mono")),
+              Result::Ok);
+    RegistryValue back;
+    EXPECT_EQ(store->readValue(u"SOFTWARE\\orvane\\EDITOR", u"fontname", back), Result::Ok);
+    EXPECT_EQ(text(back), u"Mono");
+    // Writing under another spelling replaces the value, keeps the first spelling.
+    ASSERT_EQ(store->writeValue(u"software\\ORVANE\\editor", u"FONTNAME", RegistryValue::fromText(u"Serif")),
+              Result::Ok);
+    EXPECT_EQ(store->valueNames(u"Software\\Orvane\\Editor"), QStringList{u"FontName"_qs});
+    EXPECT_EQ(store->subkeyNames(u"Software"), QStringList{u"Orvane"_qs});
+    ASSERT_EQ(store->readValue(u"Software\\Orvane\\Editor", u"FontName", back), Result::Ok);
+    EXPECT_EQ(text(back), u"Serif");
+    // Non-ASCII letters fold too.
+    ASSERT_EQ(store->writeValue(u"Software\\Ärger", u"Größe", RegistryValue::fromNumber32(1)), Result::Ok);
+    EXPECT_EQ(store->readValue(u"software\\äRGER", u"GRÖSSE", back), Result::Missing);
+    EXPECT_EQ(store->readValue(u"software\\äRGER", u"GRÖßE", back), Result::Ok);
+}
+
+TEST(RegistryStore, DefaultValueKeysWithoutValuesAndLeadingBackslash)
+{
+    auto store = userStore();
+    ASSERT_EQ(store->writeValue(u"\\Software\\Viewer", u"", RegistryValue::fromText(u"default")), Result::Ok);
+    RegistryValue back;
+    ASSERT_EQ(store->readValue(u"Software\\Viewer", u"", back), Result::Ok);
+    EXPECT_EQ(text(back), u"default");
+    EXPECT_EQ(store->valueNames(u"Software\\Viewer"), QStringList{QString()});
+
+    EXPECT_FALSE(store->keyExists(u"Software\\Empty"));
+    ASSERT_EQ(store->createKey(u"Software\\Empty\\Deeper"), Result::Ok);
+    EXPECT_TRUE(store->keyExists(u"Software\\Empty"));
+    EXPECT_TRUE(store->keyExists(u"Software\\Empty\\Deeper"));
+    EXPECT_EQ(store->valueNames(u"Software\\Empty\\Deeper"), QStringList());
+    EXPECT_EQ(store->valueNames(u"Software\\Nowhere"), std::nullopt);
+    EXPECT_EQ(store->readValue(u"Software\\Empty", u"x", back), Result::Missing);
+}
+
+TEST(RegistryStore, DeletingAKeyTakesEverythingBelowIt)
+{
+    auto store = userStore();
+    for (const char16_t *path : {u"A\\B", u"A\\B\\C", u"A\\B\\C\\D", u"A\\Other"})
+        ASSERT_EQ(store->writeValue(path, u"v", RegistryValue::fromNumber32(1)), Result::Ok);
+    EXPECT_EQ(store->deleteKey(u"a\\b"), Result::Ok);
+    EXPECT_FALSE(store->keyExists(u"A\\B"));
+    EXPECT_FALSE(store->keyExists(u"A\\B\\C\\D"));
+    EXPECT_TRUE(store->keyExists(u"A\\Other"));
+    EXPECT_EQ(store->subkeyNames(u"A"), QStringList{u"Other"_qs});
+    EXPECT_EQ(store->deleteKey(u"A\\B"), Result::Missing);
+    EXPECT_EQ(store->deleteKey(u"\\"), Result::Failed);
+    // Recreated keys start empty: no value of the deleted key comes back.
+    ASSERT_EQ(store->createKey(u"A\\B\\C"), Result::Ok);
+    EXPECT_EQ(store->valueNames(u"A\\B\\C"), QStringList());
+}
+
+TEST(RegistryStore, DeleteAndRenameValues)
+{
+    auto store = userStore();
+    ASSERT_EQ(store->writeValue(u"K", u"Old", RegistryValue::fromText(u"x")), Result::Ok);
+    ASSERT_EQ(store->writeValue(u"K", u"New", RegistryValue::fromText(u"replaced")), Result::Ok);
+    EXPECT_EQ(store->renameValue(u"K", u"old", u"New"), Result::Ok);
+    EXPECT_EQ(store->valueNames(u"K"), QStringList{u"New"_qs});
+    RegistryValue back;
+    ASSERT_EQ(store->readValue(u"K", u"new", back), Result::Ok);
+    EXPECT_EQ(text(back), u"x");
+    EXPECT_EQ(store->renameValue(u"K", u"Old", u"Other"), Result::Missing);
+    EXPECT_EQ(store->deleteValue(u"K", u"NEW"), Result::Ok);
+    EXPECT_EQ(store->deleteValue(u"K", u"New"), Result::Missing);
+    EXPECT_EQ(store->deleteValue(u"Absent", u"New"), Result::Missing);
+}
+
+TEST(RegistryStore, NamesAreDataNeverSql)
+{
+    auto store = userStore();
+    const QString names[] = {
+        u"it's \"quoted\""_qs,
+        u"a;b;c"_qs,
+        u"x'); DROP TABLE vals; --"_qs,
+        u"SELECT * FROM keys WHERE 1=1"_qs,
+        u"%_*?[]"_qs,
+        u"\u00e9\u4e2d\U0001F600"_qs,
+    };
+    for (const QString &name : names) {
+        const QString path = u"Software\\"_qs + name + u"\\"_qs + name;
+        ASSERT_EQ(store->writeValue(path, name, RegistryValue::fromText(name)), Result::Ok) << name.toStdString();
+    }
+    for (const QString &name : names) {
+        const QString path = u"Software\\"_qs + name + u"\\"_qs + name;
+        RegistryValue back;
+        ASSERT_EQ(store->readValue(path, name, back), Result::Ok) << name.toStdString();
+        EXPECT_EQ(text(back), name);
+        EXPECT_EQ(store->valueNames(path), QStringList{name});
+    }
+    EXPECT_EQ(store->subkeyNames(u"Software")->size(), std::size(names));
+    // "%" and "_" are not patterns: a similar name is another value.
+    RegistryValue back;
+    EXPECT_EQ(store->readValue(u"Software\\%_*?[]\\%_*?[]", u"%x*?[]", back), Result::Missing);
+}
+
+TEST(RegistryStore, CreatedPrivateInTheConfigFolder)
+{
+    vandrel::test::FreshEnvironment env;
+    unsetenv("VANDREL_REGISTRY_DIR");
+    const fs::path config = env.root() / "home/.config";
+    const auto where = RegistryStore::locations();
+    EXPECT_FALSE(where.moved);
+    EXPECT_EQ(where.userStore.toStdString(), (config / "vandrel/registry.sqlite").string());
+    EXPECT_EQ(where.machineStore.toStdString(), (config / "vandrel/machine.sqlite").string());
+
+    auto store = RegistryStore::forRoot(HKEY_CURRENT_USER);
+    ASSERT_TRUE(store->isUsable()) << store->error().toStdString();
+    ASSERT_EQ(store->writeValue(u"K", u"secretish", RegistryValue::fromText(u"x")), Result::Ok);
+    EXPECT_EQ(modeOf(config / "vandrel"), 0700u);
+    EXPECT_EQ(modeOf(config / "vandrel/registry.sqlite"), 0600u);
+    EXPECT_EQ(modeOf(config / "vandrel/registry.sqlite-wal"), 0600u);
+
+    auto machine = RegistryStore::forRoot(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(machine->isUsable()) << machine->error().toStdString();
+    ASSERT_EQ(machine->writeValue(u"SOFTWARE\\Viewer", u"", RegistryValue::fromText(u"m")), Result::Ok);
+    EXPECT_EQ(modeOf(config / "vandrel/machine.sqlite"), 0600u);
+    RegistryValue back;
+    EXPECT_EQ(store->readValue(u"SOFTWARE\\Viewer", u"", back), Result::Missing);
+}
+
+TEST(RegistryStore, MovedStoresAndOneStorePerFile)
+{
+    vandrel::test::FreshEnvironment env;
+    const auto where = RegistryStore::locations();
+    EXPECT_TRUE(where.moved);
+    EXPECT_EQ(where.userStore.toStdString(), (env.registryDir() / "registry.sqlite").string());
+    EXPECT_EQ(where.machineStore.toStdString(), (env.registryDir() / "machine.sqlite").string());
+    EXPECT_EQ(where.defaultUserFile.toStdString(), (env.registryDir() / "default-user.reg").string());
+    auto first = RegistryStore::forRoot(HKEY_CURRENT_USER);
+    EXPECT_EQ(RegistryStore::forRoot(HKEY_CURRENT_USER), first);
+    EXPECT_NE(RegistryStore::forRoot(HKEY_LOCAL_MACHINE), first);
+    EXPECT_EQ(modeOf(env.registryDir() / "registry.sqlite"), 0600u);
+}
+
+TEST(RegistryStore, AWriteIsSeenByAnotherConnectionAtOnce)
+{
+    const QString file = RegistryStore::locations().userStore;
+    auto one = RegistryStore::openDatabase(file);
+    auto two = RegistryStore::openDatabase(file);
+    ASSERT_TRUE(one->isUsable() && two->isUsable());
+    RegistryValue back;
+    ASSERT_EQ(two->readValue(u"K", u"v", back), Result::Missing);
+    ASSERT_EQ(one->writeValue(u"K", u"v", RegistryValue::fromNumber32(7)), Result::Ok);
+    ASSERT_EQ(two->readValue(u"K", u"v", back), Result::Ok);
+    EXPECT_EQ(back.toNumber32(), 7u);
+    ASSERT_EQ(two->deleteKey(u"K"), Result::Ok);
+    EXPECT_FALSE(one->keyExists(u"K"));
+}
+
+TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
+{
+    const QString file = RegistryStore::locations().userStore;
+    ASSERT_TRUE(RegistryStore::openDatabase(file)->isUsable());
+    constexpr int kCount = 1000;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, gate[0], 0);
+    posix_spawn_file_actions_addclose(&actions, gate[1]);
+    pid_t writers[2];
+    const std::string fileArg = file.toStdString();
+    const std::string countArg = std::to_string(kCount);
+    const char *prefixes[2] = {"first", "second"};
+    for (int i = 0; i < 2; ++i) {
+        char *argv[] = {const_cast<char *>(REGISTRY_WRITER), const_cast<char *>(fileArg.c_str()),
+                        const_cast<char *>(prefixes[i]), const_cast<char *>(countArg.c_str()), nullptr};
+        ASSERT_EQ(posix_spawn(&writers[i], REGISTRY_WRITER, &actions, nullptr, argv, environ), 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(gate[0]);
+    // Both are waiting on the gate; closing it lets them go together.
+    ::close(gate[1]);
+    for (pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    auto store = RegistryStore::openDatabase(file);
+    const auto names = store->valueNames(u"Shared");
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->size(), 2 * kCount);
+    for (const char *prefix : prefixes) {
+        for (int i = 0; i < kCount; ++i) {
+            RegistryValue back;
+            ASSERT_EQ(store->readValue(u"Shared", QString::fromLatin1(prefix) + QString::number(i), back), Result::Ok);
+            ASSERT_EQ(back.toNumber32(), static_cast<std::uint32_t>(i));
+        }
+    }
+}
+
+// A store that cannot be used is reported and left exactly as it is.
+struct BadStore {
+    const char *what;
+    std::string (*bytes)(const fs::path &scratch);
+    const char *expectedWords;
+};
+
+std::string garbage(const fs::path &)
+{
+    return std::string("this is no database at all\n", 27) + std::string(5000, '\x5a');
+}
+
+std::string foreignDatabase(const fs::path &scratch)
+{
+    const fs::path file = scratch / "foreign.sqlite";
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES (1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return vandrel::test::readBytes(file);
+}
+
+std::string damagedStore(const fs::path &scratch)
+{
+    const QString file = QString::fromStdString((scratch / "damaged.sqlite").string());
+    {
+        auto store = RegistryStore::openDatabase(file);
+        for (int i = 0; i < 400; ++i)
+            store->writeValue(u"Many\\Keys\\"_qs + QString::number(i), u"value", RegistryValue::fromText(QString(200, u'x')));
+    }
+    std::string bytes = vandrel::test::readBytes(file.toStdString());
+    // Keep the header page, spoil the rest.
+    for (size_t i = 4096; i < bytes.size(); i += 7)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    return bytes;
+}
+
+std::string truncatedStore(const fs::path &scratch)
+{
+    std::string bytes = damagedStore(scratch);
+    return bytes.substr(0, 100);
+}
+
+TEST(RegistryStore, ABadStoreIsReportedAndKeptByteForByte)
+{
+    const BadStore cases[] = {
+        {"garbage", garbage, "not a database"},
+        {"foreign database", foreignDatabase, "not a settings store of this program"},
+        {"damaged pages", damagedStore, "damaged"},
+        {"truncated header", truncatedStore, "cannot be used"},
+    };
+    for (const BadStore &bad : cases) {
+        SCOPED_TRACE(bad.what);
+        vandrel::test::FreshEnvironment env;
+        const fs::path scratch = env.root() / "tmp";
+        const std::string bytes = bad.bytes(scratch);
+        const fs::path file = env.registryDir() / "registry.sqlite";
+        vandrel::test::writeBytes(file, bytes);
+        const auto before = fs::last_write_time(file);
+
+        auto store = RegistryStore::forRoot(HKEY_CURRENT_USER);
+        EXPECT_FALSE(store->isUsable());
+        const std::string error = store->error().toStdString();
+        EXPECT_NE(error.find(bad.expectedWords), std::string::npos) << error;
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+        RegistryValue back;
+        EXPECT_EQ(store->writeValue(u"K", u"v", RegistryValue::fromNumber32(1)), Result::Failed);
+        EXPECT_EQ(store->readValue(u"K", u"v", back), Result::Failed);
+        EXPECT_EQ(store->createKey(u"K"), Result::Failed);
+        // Asking again does not replace it either.
+        EXPECT_FALSE(RegistryStore::forRoot(HKEY_CURRENT_USER)->isUsable());
+        store.reset();
+        EXPECT_EQ(vandrel::test::firstDifference(bytes, vandrel::test::readBytes(file)), "");
+        EXPECT_EQ(fs::last_write_time(file), before);
+    }
+}
+
+TEST(RegistryStore, AnUnreadableStoreIsReportedAndKept)
+{
+    vandrel::test::FreshEnvironment env;
+    // A folder where the store should be: nothing can open it as a file.
+    const fs::path file = env.registryDir() / "registry.sqlite";
+    fs::create_directories(file / "inside");
+    auto store = RegistryStore::forRoot(HKEY_CURRENT_USER);
+    EXPECT_FALSE(store->isUsable());
+    EXPECT_NE(store->error().toStdString().find("cannot be used"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+
+    // A store folder that cannot be made.
+    vandrel::test::writeBytes(env.root() / "blocker", "x");
+    setenv("VANDREL_REGISTRY_DIR", (env.root() / "blocker/registry").c_str(), 1);
+    store = RegistryStore::forRoot(HKEY_CURRENT_USER);
+    EXPECT_FALSE(store->isUsable());
+    EXPECT_NE(store->error().toStdString().find("cannot make the folder"), std::string::npos)
+        << store->error().toStdString();
+    EXPECT_EQ(vandrel::test::readBytes(env.root() / "blocker"), "x");
+}
