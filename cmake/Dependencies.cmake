@@ -1,7 +1,7 @@
 # Every outside library, found once, behind an imported target of ours.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Xml PrintSupport Test)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Xml PrintSupport Test Network)
 find_package(Qt6Keychain REQUIRED)
 
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
