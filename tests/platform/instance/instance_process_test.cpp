@@ -65,9 +65,10 @@ int connectTo(const std::string &path)
     return fd;
 }
 
+// No SIGPIPE when the server has hung up already.
 bool sendAll(int fd, const QByteArray &bytes)
 {
-    return write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    return send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) == bytes.size();
 }
 
 QByteArray handOverFrame(const std::u16string &text)
@@ -260,19 +261,16 @@ TEST(InstanceProcesses, OversizeAndForeignFramesAreRefused)
 
 namespace {
 // In a child running as "nobody": connect and hand "-Quit" over. 0 when the
-// frame was written.
+// server hung up on us (it may do so before the frame is written).
 int handOverAsAnotherUser(const char *socketPath)
 {
     const int fd = connectTo(socketPath);
     if (fd < 0)
         return 10;
-    const QByteArray frame = handOverFrame(u"-Quit");
-    const bool written = write(fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size();
-    char byte = 0;
-    // The server hangs up on us.
-    const bool closed = read(fd, &byte, 1) <= 0;
+    sendAll(fd, handOverFrame(u"-Quit"));
+    const bool closed = closedByServer(fd);
     close(fd);
-    return written && closed ? 0 : 11;
+    return closed ? 0 : 11;
 }
 } // namespace
 
@@ -292,7 +290,7 @@ TEST(InstanceProcesses, APeerOfAnotherUserIsRefused)
     chmod(first.socketPath.c_str(), 0777);
 
     const int code = vandrel::test::runAsNobody(handOverAsAnotherUser, first.socketPath.c_str());
-    ASSERT_NE(code, -1) << "no user \"nobody\"";
+    ASSERT_NE(code, -1) << "the child as user \"nobody\" did not run to its end";
     EXPECT_EQ(code, 0);
     const std::string line = first.process->readLine().value_or("");
     EXPECT_EQ(line.rfind("refused peer of user id ", 0), 0u) << line;
