@@ -4,7 +4,7 @@
 #include "foundation/CharacterReferences.h"
 #include "foundation/CharacterTables.h"
 
-#include <unicode/ustring.h>
+#include "foundation/CodePages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -367,18 +367,8 @@ std::string toUtf8(std::u16string_view text)
 std::u16string fromUtf8(std::string_view bytes)
 {
     std::u16string out;
-    if (bytes.empty())
-        return out;
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        return out;
-    out.resize(bytes.size());
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()), &length,
-                         bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status))
-        length = 0;
-    out.resize(static_cast<size_t>(length));
+    if (!decodeCodePage(65001, bytes.data(), bytes.size(), out))
+        out.clear();
     return out;
 }
 

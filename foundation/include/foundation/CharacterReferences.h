@@ -12,3 +12,11 @@ char16_t decodeCharacterReference(const char16_t *afterAmpersand, int *consumed,
 // The HTML lookup: the HTML 4 table, then the HTML5 table. A name with two
 // code points or one above 0xFFFF is not decoded.
 bool lookupEntity(const char16_t *name, char16_t *value);
+
+class StrStoreW;
+
+// Copies source into *target and decodes "&lt;" (flag 2), "&gt;" (4),
+// "&quot;" (8) and then "&amp;" (1) in it, exact case, each reference once.
+// Flag 0x10: *target becomes a new string of exact capacity; otherwise the
+// existing *target is overwritten (nothing happens when it is null).
+void decodeBasicReferences(StrStoreW **target, const StrStoreW &source, int flags);
