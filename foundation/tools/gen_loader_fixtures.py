@@ -57,7 +57,7 @@ put(loader, "html-1252-declares-utf8.html",
     '<!DOCTYPE html>\n<meta charset="utf-8">\n<p>caf\u00e9 na\u00efve</p>\n'.encode("cp1252"))
 put(loader, "invalid-utf8-1252.txt", b"caf\xe9 na\xefve \x96 \xa9 \x81\x8d\r\nsecond line\n")
 put(loader, "empty.txt", b"")
-put(loader, "nul-bytes-odd.txt", b"abc\x00def\r\nghi")
+put(loader, "nul-bytes-odd.txt", b"abc\x00def\r\nghij")
 put(loader, "nul-bytes-even.txt", b"ab\x00cdefg\r\n")
 put(loader, "odd-size-ascii16.txt", "<p>".encode("utf-16-le") + b"x")
 put(loader, "mixed-breaks.txt", b"a\r\nb\nc\rd\n\re")

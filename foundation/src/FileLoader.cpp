@@ -1,0 +1,293 @@
+#include "foundation/FileLoader.h"
+
+#include "foundation/CodePages.h"
+#include "foundation/FileStoreW.h"
+#include "foundation/Memory.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kFailed = -1000000000;
+
+QByteArray encodedName(const char16_t *name, size_t length)
+{
+    return QFile::encodeName(QString::fromUtf16(name, qsizetype(length)));
+}
+
+std::u16string decimal(long long value)
+{
+    char digits[24];
+    auto res = std::to_chars(digits, digits + sizeof digits, value);
+    return std::u16string(digits, res.ptr);
+}
+
+struct FreeBlock {
+    void operator()(char *p) const { qvFree(p); }
+};
+
+// The statistical UTF-16 test over the file bytes only: every little-endian
+// unit below 0x80, a leading FF FE, or any zero byte.
+bool looksLikeUtf16(const unsigned char *bytes, size_t size, bool &signature)
+{
+    signature = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    if (signature)
+        return true;
+    if (std::memchr(bytes, 0, size))
+        return true;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        if (bytes[i + 1] != 0 || bytes[i] >= 0x80)
+            return false;
+    }
+    return size > 0;
+}
+
+// Cuts wholeText at CR LF, a lone CR or LF into lines (LF then CR gives an
+// empty line between them, as the line reader does).
+void cutIntoLines(FileStoreW &store)
+{
+    const char16_t *text = store.wholeText.text();
+    const size_t n = store.wholeText.length;
+    size_t start = 0;
+    while (start < n) {
+        size_t i = start;
+        while (i < n && text[i] != u'\r' && text[i] != u'\n')
+            ++i;
+        auto *line = new StrStoreW(0, i - start + 1);
+        line->setStringAndStringLength(text + start, static_cast<int>(i - start));
+        store.appendLine(line);
+        if (i >= n)
+            break;
+        start = (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? i + 2 : i + 1;
+    }
+}
+
+} // namespace
+
+int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
+{
+    if (!file) {
+        store.errorRecord().setError(9805261, u"loadFileEx() passed a NULL FILE *");
+        return kFailed;
+    }
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        store.errorRecord().setError(2006040601, u"fseek() failed in loadWholeFile()");
+        return kFailed;
+    }
+    const long end = std::ftell(file);
+    if (end < 0) {
+        store.errorRecord().setError(2006040602, u"ftell() failed in loadWholeFile()");
+        return kFailed;
+    }
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        store.errorRecord().setError(2006040603, u"fseek() failed in loadWholeFile()");
+        return kFailed;
+    }
+    const size_t size = static_cast<size_t>(end);
+    if (size == 0) {
+        store.wholeText.setStringAndStringLength(u"", 0);
+        store.info[0] = 0;
+        store.codePage = codePage > 0 ? codePage : 0;
+        return 1;
+    }
+    std::unique_ptr<char, FreeBlock> block(
+        size + 2 <= maxAllocationBytes() ? static_cast<char *>(qvAlloc(size + 2)) : nullptr);
+    if (!block) {
+        store.errorRecord().setError(2006040605, u"new char[] failed in loadWholeFile()");
+        return kFailed;
+    }
+    char *data = block.get();
+    if (std::fread(data, 1, size, file) != size) {
+        store.errorRecord().setError(2006040604, u"fread() failed in loadWholeFile()");
+        return kFailed;
+    }
+    data[size] = 0;
+    data[size + 1] = 0;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+
+    int chosen = -1;
+    bool final = false;
+    if (codePage >= 0) {
+        chosen = codePage;
+        final = chosen == 65001;
+    } else if (flags & 4) {
+        int detected = -1;
+        if (detectCodePage(data, detected, store.sniffMode)) {
+            chosen = detected;
+            final = true;
+        }
+    }
+    bool signature = false;
+    if (!final) {
+        if (!(flags & 2) && size % 2 == 0 && looksLikeUtf16(bytes, size, signature))
+            chosen = 1200;
+        if (chosen == 1200 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+            chosen = 1201;
+        if (chosen < 0 && size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+            chosen = 65001;
+    }
+    if (chosen < 0 && (flags & 0x10))
+        chosen = 65001;
+    if (chosen < 0)
+        chosen = 0;
+
+    StrStoreW &text = store.wholeText;
+    int recorded = chosen;
+    switch (chosen) {
+    case 0: {
+        const size_t n = std::strlen(data);
+        if (isValidUtf8(data, n)) {
+            text.setStringFromCodePage(data, static_cast<int64_t>(n), 65001);
+        } else {
+            // Not UTF-8 and nothing else decided: windows-1252, kept as the
+            // file's code page so that saving writes the same bytes.
+            text.setStringFromCodePage(data, static_cast<int64_t>(n), 1252);
+            recorded = 1252;
+        }
+        store.info[0] = static_cast<int>(size);
+        break;
+    }
+    case 1200: {
+        const bool mark = (bytes[0] == 0xFF && bytes[1] == 0xFE) || signature;
+        const char *from = data + (mark ? 2 : 0);
+        const size_t units = (size - (mark ? 2 : 0)) / 2;
+        size_t n = 0;
+        std::u16string copy(units, u'\0');
+        std::memcpy(copy.data(), from, units * 2);
+        while (n < units && copy[n] != 0)
+            ++n;
+        text.setStringAndStringLength(copy.data(), static_cast<int>(n));
+        store.info[0] = static_cast<int>(units);
+        break;
+    }
+    case 1201: {
+        // The byte-order mark is skipped; a file without one keeps its first unit.
+        const bool mark = bytes[0] == 0xFE && bytes[1] == 0xFF;
+        const size_t skip = mark ? 2 : 0;
+        const size_t units = (size - skip) / 2;
+        std::u16string copy(units, u'\0');
+        std::memcpy(copy.data(), data + skip, units * 2);
+        StrStoreW::swapByteOrder(reinterpret_cast<uint16_t *>(copy.data()), static_cast<unsigned>(units));
+        size_t n = 0;
+        while (n < units && copy[n] != 0)
+            ++n;
+        text.setStringAndStringLength(copy.data(), static_cast<int>(n));
+        store.info[0] = static_cast<int>(units);
+        break;
+    }
+    case 65001: {
+        const size_t skip = (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
+        store.info[0] = text.setStringFromCodePage(data + skip, static_cast<int64_t>(size - skip), 65001);
+        break;
+    }
+    default: {
+        if (!canDecodeCodePage(static_cast<unsigned>(chosen))) {
+            store.errorRecord().setError(2012072400,
+                (u"setStringFromCodePage() failed in loadWholeFile(), unsupported codepage " + decimal(chosen) + u"?")
+                    .c_str());
+            return kFailed;
+        }
+        const int n = text.setStringFromCodePage(data, static_cast<int64_t>(size), static_cast<unsigned>(chosen));
+        if (n < 0) {
+            store.errorRecord().setError(2012072400,
+                (u"setStringFromCodePage() failed in loadWholeFile(), unsupported codepage " + decimal(chosen) + u"?")
+                    .c_str());
+            return kFailed;
+        }
+        store.info[0] = n;
+        break;
+    }
+    }
+    store.codePage = recorded;
+    if ((flags & 1) && text.view().find(u"\r\r\n") != std::u16string_view::npos) {
+        std::u16string folded(text.view());
+        size_t at = 0;
+        while ((at = folded.find(u"\r\r\n", at)) != std::u16string::npos) {
+            folded.replace(at, 3, u"\r");
+            at += 1;
+        }
+        text.setStringAndStringLength(folded.data(), static_cast<int>(folded.size()));
+    }
+    return 1;
+}
+
+int loadFileEx(FileStoreW &store, const char16_t *fileName, const char *mode, int codePage, int flags)
+{
+    if (!fileName)
+        return kFailed;
+    std::u16string_view name(fileName);
+    if (name.size() >= 2 && name.front() == u'"' && name.back() == u'"')
+        name = name.substr(1, name.size() - 2);
+    const QByteArray path = encodedName(name.data(), name.size());
+    const int tries = (flags & 8) ? 5 : 1;
+    std::FILE *file = nullptr;
+    int error = 0;
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        file = std::fopen(path.constData(), mode ? mode : "rb");
+        if (file)
+            break;
+        error = errno;
+        if (attempt < tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!file) {
+        std::u16string text = u"loadFileEx() can't open \"";
+        text.append(name);
+        text += u"\" in " + decimal(tries) + u" try(ies); _wfopen_s() error " + decimal(error);
+        store.errorRecord().setError(2006040600, text.c_str());
+        return kFailed;
+    }
+    const int sniffMode = store.sniffMode;
+    store.reset();
+    store.sniffMode = sniffMode;
+    const int result = loadWholeFile(store, file, codePage, flags & 0x17);
+    std::fclose(file);
+    if (result == 1) {
+        cutIntoLines(store);
+    } else {
+        store.reset();
+    }
+    store.name.setStringAndStringLength(name.data(), static_cast<int>(name.size()));
+    return result == 1 ? 1 : kFailed;
+}
+
+int detectFileCodePage(const char16_t *fileName, int mode)
+{
+    if (!fileName || !*fileName)
+        return -1;
+    const QByteArray path = encodedName(fileName, std::char_traits<char16_t>::length(fileName));
+    std::FILE *file = std::fopen(path.constData(), "r");
+    if (!file)
+        return -1;
+    char buffer[1024];
+    const size_t n = std::fread(buffer, 1, 1023, file);
+    std::fclose(file);
+    buffer[n] = 0;
+    int codePage = -1;
+    return detectCodePage(buffer, codePage, mode) ? codePage : -1;
+}
+
+bool getFileSize(const char16_t *fileName, unsigned &sizeLow)
+{
+    sizeLow = 0;
+    if (!fileName)
+        return false;
+    const QByteArray path = encodedName(fileName, std::char_traits<char16_t>::length(fileName));
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    sizeLow = static_cast<unsigned>(static_cast<uint64_t>(st.st_size) & 0xFFFFFFFFu);
+    return true;
+}

@@ -1,0 +1,237 @@
+#include "foundation/FileLoader.h"
+
+#include "foundation/CodePages.h"
+#include "foundation/FileStoreW.h"
+
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vandrel::test::fixture;
+
+std::u16string pathOf(const std::filesystem::path &p)
+{
+    const std::u16string s = p.u16string();
+    return s;
+}
+
+std::u16string fixturePath(const std::string &name)
+{
+    return pathOf(fixture("foundation/fixtures/" + name));
+}
+
+std::vector<std::u16string> linesOf(const FileStoreW &store)
+{
+    std::vector<std::u16string> lines;
+    for (uint32_t i = 0; i < store.count; ++i)
+        lines.emplace_back(store.at(i)->view());
+    return lines;
+}
+
+struct LoadCase {
+    const char *file;
+    int codePage;       // passed in (-1: decide)
+    int flags;
+    int expectedCodePage;
+    int detected;       // detectFileCodePage in mode 0
+    std::vector<std::u16string> lines;
+};
+
+TEST(FileLoader, DetectionAndLoadingCases)
+{
+    const std::u16string text1 = u"h\u00e9llo w\u00f6rld \u20ac";
+    const std::u16string text2 = u"second \u4e2d line";
+    const std::u16string text3 = u"\U0001F600 last";
+    const LoadCase cases[] = {
+        {"loader/utf8-bom.txt", -1, 4, 65001, 65001, {text1, text2, text3}},
+        {"loader/utf16le-bom.txt", -1, 4, 1200, 1200, {text1, text2, text3}},
+        {"loader/utf16be-bom.txt", -1, 4, 1201, 1201, {text1, text2, text3}},
+        {"loader/utf8-bom.txt", -1, 0, 65001, 65001, {text1, text2, text3}},    // mark without detection
+        {"loader/utf16be-bom.txt", -1, 0, 1201, 1201, {text1, text2, text3}},
+        {"loader/utf8-plain.txt", -1, 4, 0, -1, {text1, text2, text3}},
+        {"loader/utf16le-nomark-ascii.txt", -1, 4, 1200, -1, {u"<html>", u"<p>hi</p>", u"</html>"}},
+        {"loader/utf16le-nomark.txt", -1, 4, 1200, -1, {u"caf\u00e9 \u0101", u"x"}},
+        {"loader/utf16le-nomark.txt", -1, 6, 0, -1, {u"c"}},                  // flag 2: no UTF-16 test
+        {"loader/xml-iso-8859-2.xml", -1, 4, 28592, 28592,
+         {u"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>", u"<a>\u017elu\u0165ou\u010dk\u00fd k\u016f\u0148</a>"}},
+        {"loader/xml-single-quotes.xml", -1, 4, 0, -1,
+         {u"<?xml version='1.0' encoding='ISO-8859-2'?>", u"<a>x</a>"}},
+        {"loader/xml-broken-declaration.xml", -1, 4, 0, -1,
+         {u"<?xml version=\"1.0\"", u" encoding=\"ISO-8859-2\"?>", u"<a>x</a>"}},
+        {"loader/xml-whitespace-first.xml", -1, 4, 1250, 1250,
+         {u" \t", u"<?xml version=\"1.0\" encoding=\"windows-1250\"?><a>\u0161</a>"}},
+        {"loader/css-charset-1251.css", -1, 4, 1251, 1251,
+         {u"@charset \"windows-1251\";", u"b:before { content: \"\u041f\u0440\u0438\u0432\u0435\u0442\" }"}},
+        {"loader/css-charset-capitals.css", -1, 4, 0, -1, {u"@CHARSET \"windows-1251\";", u"b { color: red }"}},
+        {"loader/html-meta-utf8.html", -1, 4, 65001, 65001,
+         {u"<!DOCTYPE html>", u"<html><head><meta charset=\"utf-8\"><title>\u00e9</title></head></html>"}},
+        {"loader/html-meta-content-1252.html", -1, 4, 1252, 1252,
+         {u"<!DOCTYPE html>", u"<html><head>",
+          u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">",
+          u"</head><body>caf\u00e9 \u2013 \u20ac</body></html>"}},
+        {"loader/html-meta-1255.html", -1, 4, 1252, -1,                        // unknown name; 0xE0 is not UTF-8
+         {u"<!DOCTYPE html>", u"<meta charset=\"windows-1255\">", u"<p>\u00e0</p>"}},
+        // A windows-1252 file declaring UTF-8: the declaration is final, so
+        // its bad bytes read as U+FFFD.
+        {"loader/html-1252-declares-utf8.html", -1, 4, 65001, 65001,
+         {u"<!DOCTYPE html>", u"<meta charset=\"utf-8\">", u"<p>caf\uFFFD na\uFFFDve</p>"}},
+        {"loader/invalid-utf8-1252.txt", -1, 4, 1252, -1,
+         {u"caf\u00e9 na\u00efve \u2013 \u00a9 \u0081\u008d", u"second line"}},
+        {"loader/invalid-utf8-1252.txt", -1, 0x14, 65001, -1,                   // flag 0x10: UTF-8 with U+FFFD
+         {u"caf\uFFFD na\uFFFDve \uFFFD \uFFFD \uFFFD\uFFFD", u"second line"}},
+        {"loader/empty.txt", -1, 4, 0, -1, {}},
+        {"loader/nul-bytes-odd.txt", -1, 4, 0, -1, {u"abc"}},                  // read up to the zero byte
+        {"loader/nul-bytes-even.txt", -1, 4, 1200, -1, {u"\u6261\u6300\u6564\u6766\u0a0d"}},
+        {"loader/odd-size-ascii16.txt", -1, 4, 0, -1, {u"<"}},
+        {"loader/mixed-breaks.txt", -1, 4, 0, -1, {u"a", u"b", u"c", u"d", u"", u"e"}},
+        {"loader/last-line-break.txt", -1, 4, 0, -1, {u"one", u"two"}},
+        {"loader/last-line-nobreak.txt", -1, 4, 0, -1, {u"one", u"two"}},
+        {"loader/crcrlf.txt", -1, 4, 0, -1, {u"a", u"", u"b", u"", u"c"}},
+        {"loader/crcrlf.txt", -1, 5, 0, -1, {u"a", u"b", u"c"}},               // flag 1: CR CR LF -> CR
+        {"loader/xml-iso-8859-2.xml", 1250, 4, 1250, 28592,                     // the caller's code page wins
+         {u"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>", u"<a>\u013elu\u00bbou\u010dk\u00fd k\u016f\u0148</a>"}},
+    };
+    for (const auto &c : cases) {
+        FileStoreW store;
+        const std::u16string path = fixturePath(c.file);
+        ASSERT_EQ(loadFileEx(store, path.c_str(), "rb", c.codePage, c.flags), 1) << c.file;
+        EXPECT_EQ(store.codePage, c.expectedCodePage) << c.file;
+        EXPECT_EQ(linesOf(store), c.lines) << c.file;
+        EXPECT_EQ(store.name.view(), path) << c.file;
+        EXPECT_EQ(detectFileCodePage(path.c_str(), 0), c.detected) << c.file;
+    }
+}
+
+TEST(FileLoader, LateDeclarationsAndLengths)
+{
+    // The document detection sees 1023 bytes; the loader sees the whole file.
+    const std::u16string late = fixturePath("loader/html-meta-late.html");
+    EXPECT_EQ(detectFileCodePage(late.c_str(), 0), -1);
+    FileStoreW store;
+    ASSERT_EQ(loadFileEx(store, late.c_str(), "rb", -1, 4), 1);
+    EXPECT_EQ(store.codePage, 28605);
+    EXPECT_EQ(linesOf(store).back(), u"</head><body>\u20ac</body></html>");
+
+    // The loaded length: bytes for code page 0, units for UTF-16, characters otherwise.
+    struct Length {
+        const char *file;
+        int length;
+    };
+    const Length lengths[] = {
+        {"loader/utf8-plain.txt", int(vandrel::test::readBytes(fixture("foundation/fixtures/loader/utf8-plain.txt")).size())},
+        {"loader/utf16le-bom.txt", 36},
+        {"loader/utf16be-bom.txt", 36},
+        {"loader/utf8-bom.txt", 36},
+        {"loader/empty.txt", 0},
+        {"loader/nul-bytes-odd.txt", 13},
+    };
+    for (const auto &l : lengths) {
+        FileStoreW s;
+        ASSERT_EQ(loadFileEx(s, fixturePath(l.file).c_str(), "rb", -1, 4), 1);
+        EXPECT_EQ(s.info[0], l.length) << l.file;
+    }
+}
+
+TEST(FileLoader, FailuresAreRecorded)
+{
+    FileStoreW store;
+    const std::u16string missing = fixturePath("loader/no-such-file.txt");
+    EXPECT_EQ(loadFileEx(store, missing.c_str(), "rb", -1, 4), -1000000000);
+    ASSERT_NE(store.errors, nullptr);
+    EXPECT_EQ(store.errors->code, 2006040600);
+    EXPECT_EQ(store.errors->text->view(),
+              u"loadFileEx() can't open \"" + missing + u"\" in 1 try(ies); _wfopen_s() error 2");
+
+    // Quotes around the name are dropped.
+    FileStoreW quoted;
+    const std::u16string name = u"\"" + fixturePath("loader/last-line-break.txt") + u"\"";
+    EXPECT_EQ(loadFileEx(quoted, name.c_str(), "rb", -1, 4), 1);
+    EXPECT_EQ(quoted.count, 2u);
+    EXPECT_EQ(loadFileEx(quoted, nullptr, "rb", -1, 4), -1000000000);
+
+    // A declared code page that cannot be read: the record is dropped by the
+    // reset of a failed load, but loadWholeFile itself records it.
+    FileStoreW utf32;
+    const std::u16string declared = fixturePath("loader/xml-utf32le.xml");
+    EXPECT_EQ(loadFileEx(utf32, declared.c_str(), "rb", -1, 4), -1000000000);
+    EXPECT_EQ(utf32.count, 0u);
+    EXPECT_EQ(utf32.name.view(), declared);
+    std::FILE *f = std::fopen(fixture("foundation/fixtures/loader/xml-utf32le.xml").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    FileStoreW direct;
+    EXPECT_EQ(loadWholeFile(direct, f, -1, 4), -1000000000);
+    std::fclose(f);
+    ASSERT_NE(direct.errors, nullptr);
+    EXPECT_EQ(direct.errors->code, 2012072400);
+    EXPECT_EQ(direct.errors->text->view(),
+              u"setStringFromCodePage() failed in loadWholeFile(), unsupported codepage 12000?");
+
+    unsigned size = 99;
+    EXPECT_TRUE(getFileSize(fixturePath("loader/last-line-break.txt").c_str(), size));
+    EXPECT_EQ(size, 8u);
+    EXPECT_FALSE(getFileSize(missing.c_str(), size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(detectFileCodePage(missing.c_str(), 0), -1);
+    EXPECT_EQ(detectFileCodePage(u"", 0), -1);
+}
+
+TEST(FileLoader, RetriedOpenNamesFiveTries)
+{
+    FileStoreW store;
+    const std::u16string missing = fixturePath("loader/still-missing.txt");
+    EXPECT_EQ(loadFileEx(store, missing.c_str(), "rb", -1, 8), -1000000000);
+    ASSERT_NE(store.errors, nullptr);
+    EXPECT_NE(store.errors->text->view().find(u"in 5 try(ies)"), std::u16string_view::npos);
+}
+
+// Loading and writing back in the recorded code page gives the same bytes.
+TEST(FileLoader, RoundTripOverEveryCodePage)
+{
+    struct Trip {
+        const char *file;
+        int codePage; // given to the loader (-1: decide)
+        std::string mark;
+    };
+    std::vector<Trip> trips = {
+        {"roundtrip/cp0.txt", -1, ""},
+        {"roundtrip/cp65001.txt", -1, "\xEF\xBB\xBF"},
+        {"roundtrip/cp1200.txt", -1, "\xFF\xFE"},
+        {"roundtrip/cp1201.txt", -1, "\xFE\xFF"},
+        {"loader/invalid-utf8-1252.txt", -1, ""},
+        {"loader/html-meta-content-1252.html", -1, ""},
+        {"loader/xml-iso-8859-2.xml", -1, ""},
+        {"loader/css-charset-1251.css", -1, ""},
+        {"loader/mixed-breaks.txt", -1, ""},
+        {"loader/crcrlf.txt", -1, ""},
+        {"loader/utf16le-nomark.txt", -1, ""},
+    };
+    for (int cp : {874, 932, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 20127, 28591, 28592, 28593,
+                   28594, 28595, 28596, 28597, 28598, 28599, 28605})
+        trips.push_back({nullptr, cp, ""});
+    std::vector<std::string> names;
+    names.reserve(trips.size());
+    for (auto &t : trips) {
+        if (!t.file) {
+            names.push_back("roundtrip/cp" + std::to_string(t.codePage) + ".txt");
+            t.file = names.back().c_str();
+        }
+    }
+    for (const auto &t : trips) {
+        const auto path = fixture(std::string("foundation/fixtures/") + t.file);
+        const std::string original = vandrel::test::readBytes(path);
+        FileStoreW store;
+        ASSERT_EQ(loadFileEx(store, pathOf(path).c_str(), "rb", t.codePage, 4), 1) << t.file;
+        const unsigned cp = store.codePage == 0 ? 65001u : unsigned(store.codePage);
+        std::string written;
+        ASSERT_TRUE(encodeCodePage(cp, store.wholeText.text(), store.wholeText.length, written)) << t.file;
+        EXPECT_EQ(vandrel::test::firstDifference(original, t.mark + written), "") << t.file << " cp " << cp;
+    }
+}
+
+} // namespace
