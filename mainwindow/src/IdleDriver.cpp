@@ -1,0 +1,91 @@
+#include "mainwindow/IdleDriver.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
+
+namespace vandrel::mainwindow {
+
+namespace {
+QEvent::Type idleEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+} // namespace
+
+IdleDriver::IdleDriver(std::function<void()> pass, QObject *parent)
+    : QObject(parent), pass_(std::move(pass)), idleType_(idleEventType())
+{
+}
+
+IdleDriver::~IdleDriver()
+{
+    uninstall();
+}
+
+void IdleDriver::install()
+{
+    if (installed_)
+        return;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher)
+        return;
+    blockConnection_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                               [this] { aboutToBlock(); }, Qt::DirectConnection);
+    QCoreApplication::instance()->installEventFilter(this);
+    installed_ = true;
+    workSeen_ = true;
+}
+
+void IdleDriver::uninstall()
+{
+    if (!installed_)
+        return;
+    disconnect(blockConnection_);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    installed_ = false;
+}
+
+void IdleDriver::aboutToBlock()
+{
+    // Only after work: a pass that found nothing new to do leaves the loop
+    // to sleep.
+    if (!workSeen_ || posted_)
+        return;
+    workSeen_ = false;
+    posted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(idleType_), Qt::LowEventPriority);
+}
+
+bool IdleDriver::eventFilter(QObject *watched, QEvent *event)
+{
+    // What a pass sends synchronously on its own loop level is its own
+    // doing, not new work; events of a loop the pass opened (a modal
+    // dialog) are.
+    if (event->type() != idleType_ && !(passLoopLevel_ >= 0 && thread()->loopLevel() == passLoopLevel_))
+        workSeen_ = true;
+    return QObject::eventFilter(watched, event);
+}
+
+bool IdleDriver::event(QEvent *event)
+{
+    if (event->type() != idleType_)
+        return QObject::event(event);
+    // Cleared first: a pass that opens a modal dialog gets passes of its own.
+    posted_ = false;
+    if (installed_) {
+        ++passCount_;
+        struct LevelScope {
+            int &level;
+            int outer;
+            ~LevelScope() { level = outer; }
+        } scope{passLoopLevel_, passLoopLevel_};
+        passLoopLevel_ = thread()->loopLevel();
+        pass_();
+    }
+    return true;
+}
+
+} // namespace vandrel::mainwindow

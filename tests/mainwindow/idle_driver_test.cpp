@@ -1,0 +1,132 @@
+// Idle passes on a real event loop: one pass each time the loop is about to
+// wait after doing something, none while it has nothing to do.
+#include "mainwindow/IdleDriver.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using vandrel::mainwindow::IdleDriver;
+
+namespace {
+
+QCoreApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "idle_driver_test";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+// Runs a local loop until ms have passed.
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TEST(IdleDriver, AQuietLoopWaitsWithoutPasses)
+{
+    app();
+    int passes = 0;
+    IdleDriver driver([&] { ++passes; });
+    driver.install();
+    runLoopFor(300);
+    // The first wait after installing runs one pass; then nothing happens
+    // until the loop's own quit timer. A loop that spun would count
+    // thousands.
+    EXPECT_GE(passes, 1);
+    EXPECT_LE(passes, 3);
+}
+
+TEST(IdleDriver, OnePassFollowsEachWake)
+{
+    app();
+    int passes = 0;
+    IdleDriver driver([&] { ++passes; });
+    driver.install();
+    QEventLoop loop;
+    QTimer ticker;
+    int ticks = 0;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        if (++ticks == 20)
+            loop.quit();
+    });
+    ticker.start(5);
+    loop.exec();
+    // One pass after installing, one after each of the first 19 ticks (the
+    // 20th ends the loop before it waits again).
+    EXPECT_GE(passes, 19);
+    EXPECT_LE(passes, 21);
+    EXPECT_EQ(driver.passCount(), quint64(passes));
+}
+
+TEST(IdleDriver, WhatAPassSendsItselfIsNoNewWork)
+{
+    app();
+    QObject target;
+    int passes = 0;
+    IdleDriver driver([&] {
+        ++passes;
+        QEvent ping(QEvent::User);
+        QCoreApplication::sendEvent(&target, &ping);
+    });
+    driver.install();
+    runLoopFor(200);
+    EXPECT_GE(passes, 1);
+    EXPECT_LE(passes, 3);
+}
+
+TEST(IdleDriver, PassesRunInsideANestedLoop)
+{
+    app();
+    int passes = 0;
+    int nestedPasses = 0;
+    bool inNested = false;
+    bool opened = false;
+    IdleDriver driver([&] {
+        ++passes;
+        if (inNested)
+            ++nestedPasses;
+        if (opened)
+            return;
+        // The first pass opens a "modal dialog": a loop of its own that
+        // runs until five ticks went by.
+        opened = true;
+        QEventLoop modal;
+        QTimer ticker;
+        int ticks = 0;
+        QObject::connect(&ticker, &QTimer::timeout, &modal, [&] {
+            if (++ticks == 5)
+                modal.quit();
+        });
+        ticker.start(5);
+        inNested = true;
+        modal.exec();
+        inNested = false;
+    });
+    driver.install();
+    runLoopFor(150);
+    EXPECT_GE(nestedPasses, 4);
+    EXPECT_LE(nestedPasses, 6);
+}
+
+TEST(IdleDriver, NoPassesAfterUninstall)
+{
+    app();
+    int passes = 0;
+    IdleDriver driver([&] { ++passes; });
+    driver.install();
+    runLoopFor(20);
+    const int before = passes;
+    driver.uninstall();
+    QTimer ticker;
+    ticker.start(5);
+    runLoopFor(50);
+    EXPECT_EQ(passes, before);
+}
