@@ -26,6 +26,17 @@ const ShippedScheme kShipped[] = {
     {"syntax/VB.xml", "VB"},
     {"syntax/PHP.xml", "PHP"},
     {"syntax/CSS.xml", "CSS"},
+    {"syntax/C.xml", "C"},
+    {"syntax/CPP.xml", "CPP"},
+    {"syntax/Pascal.xml", "DELPHI"},
+    {"syntax/DFM.xml", "DFM"},
+    {"syntax/Lua.xml", "Lua"},
+    {"syntax/Perl.xml", "Perl"},
+    {"syntax/Python.xml", "Python"},
+    {"syntax/Rexx.xml", "Rexx"},
+    {"syntax/SQL.xml", "SQL"},
+    {"syntax/TCL.xml", "TCL"},
+    {"syntax/xml.xml", "XML"},
 };
 
 std::filesystem::path schemeSource() { return sourceDir() / "programdata" / "ParserSchemes"; }
