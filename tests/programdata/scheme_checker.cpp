@@ -144,6 +144,9 @@ public:
         for (const auto &[name, parsed] : parsed_)
             if (!parsed.colour)
                 checkSyntax(parsed);
+        for (const auto &[name, parsed] : parsed_)
+            if (!parsed.colour)
+                checkResolution(parsed);
         std::vector<std::string> lines;
         for (const Fault &f : faults_)
             lines.push_back((f.path + ":" + QString::number(f.line) + ": " + f.text).toStdString());
@@ -652,6 +655,91 @@ private:
             codes_[key] = int(codes_.size()) + 256;
         return "\\x{" + QString::number(codes_[key], 16) + "}";
     }
+
+    // ---- resolution ----------------------------------------------------
+    // Schemes are resolved depth first from the root: parents first, then
+    // the inner schemes of the rules (skipping those being resolved). A
+    // parent that is being resolved is a cycle, even when it was reached
+    // through inner schemes. A scheme reached again is resolved again, so
+    // the walk is counted to keep loading cheap.
+
+    static QString documentOf(const QString &qualified) { return qualified.left(qualified.indexOf('.')); }
+
+    static QString qualifyIn(const QString &document, const QString &reference)
+    {
+        const QString r = reference.trimmed();
+        return r.contains('.') ? r : document + "." + r;
+    }
+
+    QStringList parentsOf(const QString &scheme) const
+    {
+        const QDomElement s = schemes_.at(scheme);
+        const QString d = documentOf(scheme);
+        QStringList out;
+        if (s.hasAttribute("inherit"))
+            out << qualifyIn(d, s.attribute("inherit"));
+        if (s.hasAttribute("inherit0"))
+            out << qualifyIn(d, s.attribute("inherit0"));
+        for (int i = 1; s.hasAttribute("inherit" + QString::number(i)); ++i)
+            out << qualifyIn(d, s.attribute("inherit" + QString::number(i)));
+        for (QDomElement i = s.firstChildElement("Inherit"); !i.isNull(); i = i.nextSiblingElement("Inherit"))
+            out << qualifyIn(d, i.hasAttribute("scheme") ? i.attribute("scheme") : elementText(i));
+        return out;
+    }
+
+    QStringList innerOf(const QString &scheme) const
+    {
+        const QDomElement s = schemes_.at(scheme);
+        QStringList out;
+        for (const char *tag : {"Regex", "RegexBlock", "ChainBlock"})
+            for (QDomElement r = s.firstChildElement(tag); !r.isNull(); r = r.nextSiblingElement(tag))
+                if (r.hasAttribute("innerScheme"))
+                    out << qualifyIn(documentOf(scheme), r.attribute("innerScheme"));
+        return out;
+    }
+
+    void checkResolution(const Parsed &p)
+    {
+        const QString root = p.name + "." + p.dom.documentElement().attribute("root").trimmed();
+        if (!schemes_.count(root))
+            return;
+        QStringList path;
+        QSet<QString> loading;
+        long steps = 0;
+        resolve(root, path, loading, steps);
+        if (steps > kResolutionBudget)
+            fault(p.path, p.dom.documentElement().lineNumber(),
+                  "resolving the schemes takes more than " + QString::number(kResolutionBudget) +
+                      " steps: too many ways lead to the same schemes");
+    }
+
+    void resolve(const QString &scheme, QStringList &path, QSet<QString> &loading, long &steps)
+    {
+        if (++steps > kResolutionBudget)
+            return;
+        loading.insert(scheme);
+        path << scheme;
+        for (const QString &parent : parentsOf(scheme)) {
+            if (loading.contains(parent)) {
+                const QString message = "cyclic inheritance: " + path.join(" -> ") + " -> " + parent;
+                if (!reportedCycles_.contains(scheme + " " + parent)) {
+                    reportedCycles_.insert(scheme + " " + parent);
+                    const auto doc = parsed_.find(documentOf(scheme));
+                    fault(doc != parsed_.end() ? doc->second.path : scheme, schemes_.at(scheme).lineNumber(), message);
+                }
+            } else if (schemes_.count(parent)) {
+                resolve(parent, path, loading, steps);
+            }
+        }
+        for (const QString &inner : innerOf(scheme))
+            if (!loading.contains(inner) && schemes_.count(inner))
+                resolve(inner, path, loading, steps);
+        path.removeLast();
+        loading.remove(scheme);
+    }
+
+    static constexpr long kResolutionBudget = 20000;
+    QSet<QString> reportedCycles_;
 
     const std::vector<SchemeDocument> &documents_;
     std::map<QString, Parsed> parsed_;

@@ -132,6 +132,10 @@ const BadCase kBadCases[] = {
      "SyntaxBlock start does not compile", 2},
     {"class in code expression", "<SchemeList root='Main'><Scheme name='Main'>\n<SyntaxBlock start='[kw]' end='kw'/></Scheme></SchemeList>",
      "has no meaning over codes", 2},
+    {"cycle through an inner scheme",
+     "<SchemeList root='Main'><Scheme name='Main'>\n<RegexBlock start='a' end='b' innerScheme='Inner'/></Scheme>\n"
+     "<Scheme name='Inner' inherit='Main'/></SchemeList>",
+     "cyclic inheritance: T.Main -> T.Inner -> T.Main", 3},
     {"alias hides colour token", "<SchemeList root='Main'><TokenAlias name='Comment' baseToken='id'/><Scheme name='Main'/></SchemeList>",
      "hides a colour token", 1},
     {"unqualified skip alias", "<SchemeList root='Main'><TokenAlias name='open' baseToken='id'/><Scheme name='Main'>\n<SkipSyntaxToken>open</SkipSyntaxToken></Scheme></SchemeList>",
