@@ -1,0 +1,164 @@
+// The parse driver: saved stacks, cached token lines, invalidation, and the
+// fold questions that first make sure a line is parsed.
+#include "ParserCore.h"
+
+#include <algorithm>
+
+namespace vandrel::schemes {
+
+void ParserCore::checkLine(int line) const
+{
+    const int count = FDoc ? FDoc->lineCount() : 0;
+    if (line < 0 || line >= count)
+        throw ELMDEditParserError(
+            QStringLiteral("Invalid line index: %1. Valid range: [%2, %3]").arg(line).arg(0).arg(count - 1));
+}
+
+void ParserCore::ParseLines(int A)
+{
+    if (!FDoc || !FSchemeLoaded || !FRootSc)
+        return;
+    const int lineCount = FDoc->lineCount();
+    if (A < 0 || A >= lineCount)
+        return;
+    FMatch.clear();
+    const int third = FTokenCache.MaxCount / 3;
+    if (FContextCache.empty()) {
+        auto initial = std::make_unique<TParserContext>();
+        TContextItem bottom;
+        bottom.Scheme = FRootSc;
+        bottom.DefaultAttributes = FTokenProps[static_cast<size_t>(FRootSc->DefaultToken)]->Attributes;
+        bottom.ParentNode = TParserTree::Root;
+        initial->Items.push_back(std::move(bottom));
+        initial->Line = 0;
+        initial->LastTreeLine = FParseTree.LastKnownLine;
+        FContextCache.push_back(std::move(initial));
+    }
+    // the saved stack with the greatest line not above A
+    auto it = std::upper_bound(FContextCache.begin(), FContextCache.end(), A,
+                               [](int a, const std::unique_ptr<TParserContext> &c) { return a < c->Line; });
+    const TParserContext *saved = it == FContextCache.begin() ? FContextCache.front().get() : (it - 1)->get();
+    const long long endL = std::min<long long>(lineCount, static_cast<long long>(A) + FTokenCache.MaxCount / 2 + 1);
+    const int End = static_cast<int>(endL);
+    const TParserContext *lastSaved = FContextCache.back().get();
+    TParserContext work = *saved;
+    int L = work.Line;
+    int lastSaveLine = L;
+    while (L < End) {
+        if (L == FLastValidLine + 1 && saved != lastSaved && L == lastSaved->Line)
+            work = *lastSaved;
+        const bool fresh = L > FLastValidLine;
+        const bool emitOn = static_cast<long long>(A) - L <= third && !FTokenCache.Has(L);
+        TTokenLine *out = emitOn ? FTokenCache.CreateLine(L) : nullptr;
+        tokenizeLine(work, L, emitOn, fresh, out);
+        ++L;
+        if (L > FLastValidLine + 1 && (L - lastSaveLine > FContextSaveInterval || L == End)) {
+            auto copy = std::make_unique<TParserContext>(work);
+            copy->Line = L;
+            copy->LastTreeLine = FParseTree.LastKnownLine;
+            work.LastTreeLine = -1;
+            if (!FContextCache.empty() && FContextCache.back()->Line >= L) {
+                // never keep two stacks for one line
+                while (!FContextCache.empty() && FContextCache.back()->Line >= L)
+                    FContextCache.pop_back();
+            }
+            FContextCache.push_back(std::move(copy));
+            lastSaveLine = L;
+        }
+    }
+    if (End - 1 > FLastValidLine)
+        FLastValidLine = End - 1;
+}
+
+void ParserCore::InvalidateFrom(int line)
+{
+    if (line < 0)
+        line = 0;
+    while (!FContextCache.empty() && FContextCache.back()->Line >= line)
+        FContextCache.pop_back();
+    const int K = FContextCache.empty() ? 0 : FContextCache.back()->Line;
+    FTokenCache.KillFrom(K);
+    // Remove what was made while lines from K on were parsed: those lines are
+    // parsed again, and nothing saved before K refers to it.
+    FParseTree.KillMadeFrom(K);
+    FLastValidLine = K - 1;
+}
+
+const TTokenLine &ParserCore::GetParsedLine(int line)
+{
+    checkLine(line);
+    if (!FSchemeLoaded)
+        return FDummyTokLine;
+    if (TTokenLine *t = FTokenCache.GetLine(line))
+        return *t;
+    ParseLines(line);
+    if (TTokenLine *t = FTokenCache.GetLine(line))
+        return *t;
+    return FDummyTokLine;
+}
+
+void ParserCore::EnsureLineParsed(int line)
+{
+    if (!FSchemeLoaded || !FDoc || line < 0 || line >= FDoc->lineCount())
+        return;
+    if (line > FLastValidLine)
+        ParseLines(line);
+}
+
+bool ParserCore::IsFoldStart(int line)
+{
+    if (line < 0)
+        return false;
+    EnsureLineParsed(line);
+    return FParseTree.LineStartToNode(line) >= 0;
+}
+
+bool ParserCore::IsFoldEnd(int line)
+{
+    if (line < 0)
+        return false;
+    EnsureLineParsed(line);
+    return FParseTree.LineEndToNode(line) >= 0;
+}
+
+int ParserCore::GetFoldStart(int line)
+{
+    if (line < 0)
+        return -1;
+    EnsureLineParsed(line);
+    int n = FParseTree.LineEndToNode(line);
+    return n < 0 ? -1 : FParseTree.node(n).StartLine;
+}
+
+int ParserCore::GetFoldEnd(int line)
+{
+    if (line < 0 || !FDoc)
+        return -1;
+    EnsureLineParsed(line);
+    int n = FParseTree.LineStartToNode(line);
+    if (n < 0)
+        return -1;
+    const int count = FDoc->lineCount();
+    while (n < FParseTree.nodeCount() && FParseTree.node(n).EndLine < 0 && FLastValidLine < count - 1) {
+        int before = FLastValidLine;
+        ParseLines(FLastValidLine + 1);
+        if (FLastValidLine <= before)
+            break;
+        n = FParseTree.LineStartToNode(line);
+        if (n < 0)
+            return -1;
+    }
+    int end = FParseTree.node(n).EndLine;
+    return end < 0 ? count - 1 : end;
+}
+
+int ParserCore::GetParentLine(int line)
+{
+    if (line < 0)
+        return -1;
+    EnsureLineParsed(line);
+    int n = FParseTree.FindParent(line);
+    return n == TParserTree::Root ? -1 : FParseTree.node(n).StartLine;
+}
+
+} // namespace vandrel::schemes

@@ -1,0 +1,73 @@
+// Context stacks of the tokenizer, open syntax blocks and the match record.
+#pragma once
+
+#include "SchemeModel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vandrel::schemes {
+
+enum class TPartBlockKind { pbNothing, pbStart, pbEnd };
+
+struct TOpenBlock {
+    TSyntaxBlock *Block = nullptr;
+    int StartLine = -1;
+    int EndLine = -1;
+    bool HasNode = false;
+    bool DontCreateNode = false;
+    std::vector<std::vector<uint32_t>> Variables;
+    std::shared_ptr<const CodeRegex> BoundEnd; // end with `$n` bound
+};
+
+struct TContextItem {
+    bool CheckEndParentContext = false;
+    int EndOfScheme = -1;
+    TScheme *Scheme = nullptr;
+    TRule *SchemeEndRule = nullptr;
+    int CurrentOpenNode = -1; // fold-tree node index, -1 none
+    int ParentNode = -1;
+    std::vector<uint32_t> SyntaxTail;
+    int SyntaxTailPos = 0;
+    bool NewCodes = false;
+    TRuleRef *PartRef = nullptr;
+    TSyntaxBlock *PartBlock = nullptr;
+    TPartBlockKind PartBlockKind = TPartBlockKind::pbNothing;
+    int PartBlockFirstLine = -1;
+    int PartBlockLastLine = -1;
+    TLMDEditAttributes DefaultAttributes;
+    bool OwnsCustomAttributes = false;
+    std::vector<TOpenBlock> OpenSyntaxBlocks;
+    // Captured text of the opening match by group; valid flag per group.
+    std::vector<std::u16string> Variables;
+    std::vector<bool> VariableValid;
+    std::shared_ptr<const RuleRegex> BoundEnd; // rule end with `$n` bound
+};
+
+// The stack valid at the start of one line.
+struct TParserContext {
+    std::vector<TContextItem> Items; // bottom first
+    int Line = -1;
+    int LastTreeLine = -1;
+    TContextItem &LastItem() { return Items.back(); }
+    int Count() const { return static_cast<int>(Items.size()); }
+};
+
+struct TMatchRec {
+    int Starts[kMaxGroups];
+    int Ends[kMaxGroups];
+    int Count = 0;
+    int InnerStart = -1;
+    int InnerCount = 0;
+    void clear()
+    {
+        for (int i = 0; i < kMaxGroups; ++i)
+            Starts[i] = Ends[i] = -1;
+        Count = 0;
+        InnerStart = -1;
+        InnerCount = 0;
+    }
+};
+
+} // namespace vandrel::schemes

@@ -1,0 +1,122 @@
+// The parser's state and work: loading (SchemeLoader.cpp), the line tokenizer
+// (Tokenizer.cpp), syntax blocks (SyntaxBlocks.cpp) and the parse driver
+// (ParseDriver.cpp).
+#pragma once
+
+#include "ParserContext.h"
+#include "ParserTree.h"
+#include "SchemeModel.h"
+#include "TokenCache.h"
+#include "schemes/ParserErrors.h"
+#include "schemes/TParserImpl.h"
+
+#include <QDomElement>
+#include <QHash>
+#include <map>
+#include <memory>
+
+namespace vandrel::schemes {
+
+class ParserCore {
+public:
+    ParserCore(int tokenCacheLines, int saveInterval) : FTokenCache(tokenCacheLines), FContextSaveInterval(saveInterval) {}
+    ~ParserCore();
+
+    // ---- loading (SchemeLoader.cpp) ----
+    void LoadSchemeDoc(const QString &syntaxName, const QString &colorName);
+    void UnloadSchemes();
+    int ResolveTokenId(const QString &reference);
+    int RegisterToken(std::unique_ptr<TTokenProps> token);
+    int FindTokenID(const QString &name) const;
+    uint32_t ResolveCode(const QString &codeName);
+    std::vector<int> GetAllTokenIDs(const QString &name) const;
+
+    SchemeLoader FSyntaxLoader, FColorLoader;
+    QString FSchemesDir, FAttrsDir;
+    std::vector<std::unique_ptr<TTokenProps>> FTokenProps;
+    QHash<QString, int> FTokenIndex; // lower-cased name -> first id
+    int FTokenID = -1;
+    int FTokenKeyword = -1;
+    std::vector<std::unique_ptr<TScheme>> FSchemes;
+    TScheme *FRootSc = nullptr;
+    QStringList FInheritPath;
+    QString FCurDocName, FCurDocPath;
+    TScheme *FCurScheme = nullptr;
+    QString FCurSchemeName;
+    QString FCurRule, FCurBlock;
+    std::vector<int> FMaxLnTokens;
+    bool FSchemeLoaded = false;
+
+    // ---- parsing ----
+    ParserTextSource *FDoc = nullptr;
+    int FMaxLineLengthToParse = 1000;
+    TTokenCache FTokenCache;
+    int FContextSaveInterval;
+    std::vector<std::unique_ptr<TParserContext>> FContextCache; // ascending Line
+    TParserTree FParseTree;
+    int FLastValidLine = -1;
+    TTokenLine FDummyTokLine;
+
+    void ParseLines(int line);
+    void InvalidateFrom(int line);
+    const TTokenLine &GetParsedLine(int line);
+    void EnsureLineParsed(int line);
+    void checkLine(int line) const;
+
+    // ---- tokenizer (Tokenizer.cpp) ----
+    void tokenizeLine(TParserContext &stack, int line, bool emitOn, bool fresh, TTokenLine *out);
+
+    // ---- syntax blocks (SyntaxBlocks.cpp) ----
+    void addCode(TParserContext &st, int tokenId, const char16_t *text, int count);
+    void runSyntaxTail(TParserContext &st, bool closing);
+    void pendingFoldNodes(TParserContext &st);
+    bool markFoldNodes(TParserContext &st, int x, int i, bool force);
+    void openBlock(TParserContext &st, TSyntaxBlock *block, const RegexMatch &m, const uint32_t *codes, int first,
+                   int last, bool dontCreate);
+    void closeInnermostBlock(TParserContext &st);
+    bool IsFoldStart(int line);
+    bool IsFoldEnd(int line);
+    int GetFoldStart(int line);
+    int GetFoldEnd(int line);
+    int GetParentLine(int line);
+
+private:
+    // tokenizer state for the line being parsed
+    struct LineState {
+        TParserContext *st = nullptr;
+        const char16_t *chars = nullptr;
+        int S = 0, E = 0, T = 0, line = -1;
+        bool emitOn = false, fresh = false;
+        unsigned state = 0;
+        TTokenLine *out = nullptr;
+    } L_;
+    TMatchRec FMatch;
+    bool matchStart(TRule *rule, int pos, int count);
+    bool matchEnd(TContextItem &ctx, int pos, int count);
+    void fillRecord(TRule *rule, int row, const RegexMatch &m, int groups);
+    void emitMatch(const std::vector<int> &row, int pos, int *newPos);
+    void emitToken(int tokenId, int a, int b);
+    void emitDefault(int a, int b);
+    void enterContext(TRule *rule);
+    void bindVariables(TRule *rule, TContextItem &ctx);
+    bool endedByPosition(const TContextItem &c, int pos) const { return c.EndOfScheme >= 0 && pos >= c.EndOfScheme; }
+
+    // loader helpers
+    friend class SchemeDocReader;
+    TScheme *findScheme(const QString &name) const;
+    TScheme *findOrLoad(const QString &qualified);
+    void resolveScheme(TScheme *s);
+    void readSyntaxDocument(const QString &name);
+    void readColorDocument(const QString &name);
+    [[noreturn]] void schemeError(const QString &message) const;
+    [[noreturn]] void documentError(const QString &message) const;
+    std::map<std::pair<const void *, std::u16string>, std::shared_ptr<const RuleRegex>> boundRules_;
+    std::map<std::pair<const void *, std::vector<uint32_t>>, std::shared_ptr<const CodeRegex>> boundBlocks_;
+public:
+    std::shared_ptr<const CodeRegex> bindBlockEnd(TSyntaxBlock *b, const std::vector<std::vector<uint32_t>> &vars);
+};
+
+QString qualify(const QString &reference, const QString &document);
+QString documentPart(const QString &qualified);
+
+} // namespace vandrel::schemes

@@ -1,0 +1,64 @@
+// Fold regions. Nodes live in one array in the order they were made; each
+// node and each commit records the line being parsed when it happened, so an
+// invalidation removes exactly what depends on the lines parsed again and no
+// saved stack can point at a freed node.
+#pragma once
+
+#include <climits>
+#include <unordered_map>
+#include <vector>
+
+namespace vandrel::schemes {
+
+struct TParserNode {
+    int StartLine = -1;
+    int EndLine = -1;
+    int Parent = -1;
+    int SchemeParent = -1;
+    std::vector<int> Childs;
+    int madeAtLine = -1;
+};
+
+class TParserTree {
+public:
+    TParserTree() { Clear(); }
+    void Clear();
+    static constexpr int Root = 0;
+    int AddAsLast(int parent, int line, int parseLine);
+    void CommitLastNode(int node, int endLine, int parseLine);
+    int FindParent(int line) const;
+    // Removes the nodes made and reopens the nodes closed while lines at or
+    // after parseLine were parsed.
+    void KillMadeFrom(int parseLine);
+    int LineStartToNode(int line) const;
+    int LineEndToNode(int line) const;
+    const TParserNode &node(int i) const { return nodes_[i]; }
+    void setSchemeParent(int i, int schemeParent) { nodes_[i].SchemeParent = schemeParent; }
+    int LastKnownLine = -1;
+    int takeDirtyLine()
+    {
+        int d = dirty_;
+        dirty_ = INT_MAX;
+        return d;
+    }
+    int depthOf(int node) const;
+    int nodeCount() const { return static_cast<int>(nodes_.size()); }
+
+private:
+    void markDirty(int line)
+    {
+        if (line < dirty_)
+            dirty_ = line < 0 ? 0 : line;
+    }
+    std::vector<TParserNode> nodes_;
+    struct Commit {
+        int node;
+        int parseLine;
+    };
+    std::vector<Commit> commits_;
+    std::unordered_map<int, std::vector<int>> starts_;
+    std::unordered_map<int, std::vector<int>> ends_;
+    int dirty_ = INT_MAX;
+};
+
+} // namespace vandrel::schemes

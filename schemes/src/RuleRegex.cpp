@@ -1,0 +1,524 @@
+#include "RuleRegex.h"
+
+#include <QChar>
+#include <pcre2.h>
+
+#include <charconv>
+
+namespace vandrel::schemes {
+namespace {
+
+// Matching never runs away: a limit error is "no match".
+constexpr uint32_t kMatchLimit = 200000;
+constexpr uint32_t kDepthLimit = 4000;
+
+struct Resources16 {
+    pcre2_match_data_16 *data = nullptr;
+    pcre2_match_context_16 *context = nullptr;
+    pcre2_jit_stack_16 *stack = nullptr;
+    Resources16()
+    {
+        data = pcre2_match_data_create_16(kMaxGroups, nullptr);
+        context = pcre2_match_context_create_16(nullptr);
+        pcre2_set_match_limit_16(context, kMatchLimit);
+        pcre2_set_depth_limit_16(context, kDepthLimit);
+        stack = pcre2_jit_stack_create_16(32 * 1024, 512 * 1024, nullptr);
+        pcre2_jit_stack_assign_16(context, nullptr, stack);
+    }
+    ~Resources16()
+    {
+        pcre2_jit_stack_free_16(stack);
+        pcre2_match_context_free_16(context);
+        pcre2_match_data_free_16(data);
+    }
+};
+
+struct Resources32 {
+    pcre2_match_data_32 *data = nullptr;
+    pcre2_match_context_32 *context = nullptr;
+    pcre2_jit_stack_32 *stack = nullptr;
+    Resources32()
+    {
+        data = pcre2_match_data_create_32(kMaxGroups, nullptr);
+        context = pcre2_match_context_create_32(nullptr);
+        pcre2_set_match_limit_32(context, kMatchLimit);
+        pcre2_set_depth_limit_32(context, kDepthLimit);
+        stack = pcre2_jit_stack_create_32(32 * 1024, 512 * 1024, nullptr);
+        pcre2_jit_stack_assign_32(context, nullptr, stack);
+    }
+    ~Resources32()
+    {
+        pcre2_jit_stack_free_32(stack);
+        pcre2_match_context_free_32(context);
+        pcre2_match_data_free_32(data);
+    }
+};
+
+Resources16 &res16()
+{
+    static thread_local Resources16 r;
+    return r;
+}
+Resources32 &res32()
+{
+    static thread_local Resources32 r;
+    return r;
+}
+
+void appendHexEscape(std::u16string &out, uint32_t c)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, c, 16);
+    out += u"\\x{";
+    for (char *p = buf; p != r.ptr; ++p)
+        out += static_cast<char16_t>(*p);
+    out += u'}';
+}
+
+bool isAsciiAlnum(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+std::u16string escapeText(const std::u16string &text)
+{
+    std::u16string out;
+    for (char16_t c : text) {
+        if (isAsciiAlnum(c))
+            out += c;
+        else
+            appendHexEscape(out, c);
+    }
+    return out;
+}
+
+// Walks a pattern the way the engine reads it (escapes, \Q..\E, classes,
+// extended-mode comments) and lets the caller replace pieces.
+// onEscape(letter, inClass, out) -> true when it wrote a replacement for
+// "\letter"; onDollar(digit, out) -> true when it replaced "$digit".
+template <typename Esc, typename Dollar>
+std::u16string walkPattern(const std::u16string &p, Esc onEscape, Dollar onDollar)
+{
+    std::u16string out;
+    out.reserve(p.size() + 16);
+    const size_t n = p.size();
+    bool inClass = false;
+    size_t classBodyStart = 0;
+    size_t i = 0;
+    while (i < n) {
+        char16_t c = p[i];
+        if (c == u'\\' && i + 1 < n) {
+            char16_t d = p[i + 1];
+            if (d == u'Q') {
+                size_t e = p.find(u"\\E", i + 2);
+                size_t stop = e == std::u16string::npos ? n : e + 2;
+                out.append(p, i, stop - i);
+                i = stop;
+                continue;
+            }
+            if (!onEscape(d, inClass, out)) {
+                out += c;
+                out += d;
+            }
+            i += 2;
+            continue;
+        }
+        if (inClass) {
+            if (c == u'[' && i + 1 < n && p[i + 1] == u':') {
+                size_t e = p.find(u":]", i + 2);
+                size_t stop = e == std::u16string::npos ? i + 1 : e + 2;
+                out.append(p, i, stop - i);
+                i = stop;
+                continue;
+            }
+            if (c == u']' && i > classBodyStart)
+                inClass = false;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            inClass = true;
+            out += c;
+            ++i;
+            if (i < n && p[i] == u'^') {
+                out += p[i];
+                ++i;
+            }
+            classBodyStart = i;
+            if (i < n && p[i] == u']') {
+                out += p[i];
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'#') {
+            size_t e = p.find_first_of(u"\n\r", i);
+            size_t stop = e == std::u16string::npos ? n : e;
+            out.append(p, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == u'(' && i + 2 < n && p[i + 1] == u'?' && p[i + 2] == u'#') {
+            size_t e = p.find(u')', i);
+            size_t stop = e == std::u16string::npos ? n : e + 1;
+            out.append(p, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == u'$' && i + 1 < n && p[i + 1] >= u'0' && p[i + 1] <= u'9') {
+            if (onDollar(static_cast<int>(p[i + 1] - u'0'), out)) {
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+std::u16string rewriteWordEscapes(const std::u16string &pattern, const std::u16string &seps,
+                                  const std::u16string &chars)
+{
+    std::u16string body = u"\\p{L}\\p{Nd}\\p{Pc}";
+    for (char16_t c : chars)
+        appendHexEscape(body, c);
+    std::u16string word = u"[" + body + u"]";
+    if (!seps.empty()) {
+        std::u16string sepClass = u"[";
+        for (char16_t c : seps)
+            appendHexEscape(sepClass, c);
+        sepClass += u"]";
+        word = u"(?:(?!" + sepClass + u")" + word + u")";
+    }
+    const std::u16string nonWord = u"(?:(?!" + word + u")[\\s\\S])";
+    const std::u16string boundary = u"(?:(?<=" + word + u")(?!" + word + u")|(?<!" + word + u")(?=" + word + u"))";
+    const std::u16string nonBoundary = u"(?:(?<=" + word + u")(?=" + word + u")|(?<!" + word + u")(?!" + word + u"))";
+    return walkPattern(
+        pattern,
+        [&](char16_t d, bool inClass, std::u16string &out) {
+            if (inClass) {
+                if (d == u'w') {
+                    out += body;
+                    return true;
+                }
+                return false;
+            }
+            switch (d) {
+            case u'w': out += word; return true;
+            case u'W': out += nonWord; return true;
+            case u'b': out += boundary; return true;
+            case u'B': out += nonBoundary; return true;
+            default: return false;
+            }
+        },
+        [](int, std::u16string &) { return false; });
+}
+
+template <typename InfoFn, typename Code>
+void readFirstChars(InfoFn info, Code *code, bool caseless, FirstChars &first)
+{
+    uint32_t minLength = 0;
+    info(code, PCRE2_INFO_MINLENGTH, &minLength);
+    if (minLength == 0) {
+        first.setAll();
+        return;
+    }
+    uint32_t type = 0;
+    info(code, PCRE2_INFO_FIRSTCODETYPE, &type);
+    if (type == 1) {
+        uint32_t unit = 0;
+        info(code, PCRE2_INFO_FIRSTCODEUNIT, &unit);
+        auto add = [&](uint32_t c) {
+            if (c < 256)
+                first.ansi.set(c);
+            else
+                first.unicode = true;
+        };
+        add(unit);
+        if (caseless && unit <= 0xFFFF) {
+            QChar q(static_cast<char16_t>(unit));
+            if (q.isLetter()) {
+                add(q.toUpper().unicode());
+                add(q.toLower().unicode());
+                add(q.toTitleCase().unicode());
+                first.unicode = true; // other case partners beyond the simple mapping
+            }
+        }
+        return;
+    }
+    if (type == 0) {
+        const uint8_t *bitmap = nullptr;
+        info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap);
+        if (bitmap) {
+            for (int c = 0; c < 256; ++c)
+                if (bitmap[c / 8] & (1u << (c % 8)))
+                    first.ansi.set(c);
+            if (first.ansi.test(255))
+                first.unicode = true;
+            return;
+        }
+    }
+    first.setAll();
+}
+
+QString pcreError16(int code)
+{
+    PCRE2_UCHAR16 buf[256];
+    int n = pcre2_get_error_message_16(code, buf, 256);
+    return n > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(buf), n) : QStringLiteral("unknown error");
+}
+
+QString pcreError32(int code)
+{
+    PCRE2_UCHAR32 buf[256];
+    int n = pcre2_get_error_message_32(code, buf, 256);
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QChar(static_cast<char16_t>(buf[i]));
+    return s;
+}
+
+} // namespace
+
+RuleRegex::~RuleRegex()
+{
+    if (code_)
+        pcre2_code_free_16(static_cast<pcre2_code_16 *>(code_));
+}
+
+std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, bool caseless,
+                                              const std::u16string &moreSeparators,
+                                              const std::u16string &moreWordChars, QString *error)
+{
+    std::u16string rewritten = rewriteWordEscapes(pattern, moreSeparators, moreWordChars);
+    uint32_t options = PCRE2_ANCHORED | PCRE2_EXTENDED | PCRE2_DOLLAR_ENDONLY | PCRE2_UCP;
+    if (caseless)
+        options |= PCRE2_CASELESS;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_16 *code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(rewritten.data()), rewritten.size(),
+                                           options, &errorCode, &errorOffset, nullptr);
+    if (!code) {
+        if (error)
+            *error = pcreError16(errorCode);
+        return nullptr;
+    }
+    pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE);
+    std::unique_ptr<RuleRegex> r(new RuleRegex);
+    r->code_ = code;
+    uint32_t captures = 0;
+    pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
+    readFirstChars(pcre2_pattern_info_16, code, caseless, r->first_);
+    return r;
+}
+
+bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatch &m) const
+{
+    if (offset > length)
+        return false;
+    Resources16 &r = res16();
+    auto *code = static_cast<pcre2_code_16 *>(code_);
+    static const char16_t empty = 0;
+    PCRE2_SPTR16 s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : &empty);
+    int rc = pcre2_match_16(code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0,
+                            r.data, r.context);
+    if (rc < 0)
+        return false;
+    PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(r.data);
+    for (int g = 0; g < kMaxGroups; ++g) {
+        if (g < groups_ && ov[2 * g] != PCRE2_UNSET) {
+            m.starts[g] = static_cast<int>(ov[2 * g]);
+            m.ends[g] = static_cast<int>(ov[2 * g + 1]);
+        } else {
+            m.starts[g] = -1;
+            m.ends[g] = -1;
+        }
+    }
+    return true;
+}
+
+bool RuleRegex::refersToVariables(const std::u16string &pattern)
+{
+    bool found = false;
+    walkPattern(
+        pattern, [](char16_t, bool, std::u16string &) { return false; },
+        [&](int, std::u16string &) {
+            found = true;
+            return false;
+        });
+    return found;
+}
+
+std::u16string RuleRegex::substitute(const std::u16string &pattern, const VariableText16 &vars)
+{
+    return walkPattern(
+        pattern, [](char16_t, bool, std::u16string &) { return false; },
+        [&](int n, std::u16string &out) {
+            std::u16string text;
+            if (vars && vars(n, text))
+                out += u"(?:" + escapeText(text) + u")";
+            else
+                out += u"(?:)";
+            return true;
+        });
+}
+
+// ---- code expressions ----
+
+CodeRegex::~CodeRegex()
+{
+    if (code_)
+        pcre2_code_free_32(static_cast<pcre2_code_32 *>(code_));
+}
+
+namespace {
+bool isCodeNameChar(QChar c)
+{
+    static const QString stops = QStringLiteral("^$.[()|?+*{\\");
+    return !c.isSpace() && !stops.contains(c);
+}
+} // namespace
+
+bool CodeRegex::refersToVariables(const QString &e)
+{
+    for (int i = 0; i + 1 < e.size(); ++i) {
+        if (e[i] == u'{') {
+            int close = e.indexOf(u'}', i + 1);
+            if (close < 0)
+                return false;
+            i = close;
+            continue;
+        }
+        if (e[i] == u'$' && e[i + 1].isDigit() && e[i + 1].unicode() < 128)
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolver &resolve, const VariableCodes &vars,
+                                              QString *error)
+{
+    std::u32string pat;
+    auto atom = [&](uint32_t code) {
+        std::u16string tmp;
+        appendHexEscape(tmp, code);
+        for (char16_t c : tmp)
+            pat += static_cast<char32_t>(c);
+    };
+    auto lit = [&](const char *s) {
+        for (; *s; ++s)
+            pat += static_cast<char32_t>(*s);
+    };
+    const int n = e.size();
+    int i = 0;
+    while (i < n) {
+        QChar c = e[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'{': {
+            int close = e.indexOf(u'}', i + 1);
+            if (close < 0) {
+                if (error)
+                    *error = QStringLiteral("missing '}' after '{' in a code name");
+                return nullptr;
+            }
+            atom(resolve(e.mid(i + 1, close - i - 1)));
+            i = close + 1;
+            continue;
+        }
+        case u'.': lit("(?s:.)"); ++i; continue;
+        case u'(':
+            if (i + 2 < n && e[i + 1] == u'?' && (e[i + 2] == u':' || e[i + 2] == u'=' || e[i + 2] == u'!')) {
+                pat += U'(';
+                pat += U'?';
+                pat += static_cast<char32_t>(e[i + 2].unicode());
+                i += 3;
+                continue;
+            }
+            [[fallthrough]];
+        case u')':
+        case u'|':
+        case u'?':
+        case u'+':
+        case u'*':
+        case u'^':
+            pat += static_cast<char32_t>(c.unicode());
+            ++i;
+            continue;
+        case u'$':
+            if (i + 1 < n && e[i + 1].unicode() >= u'0' && e[i + 1].unicode() <= u'9') {
+                int v = e[i + 1].unicode() - u'0';
+                std::vector<uint32_t> codes;
+                lit("(?:");
+                if (vars && vars(v, codes))
+                    for (uint32_t k : codes)
+                        atom(k);
+                lit(")");
+                i += 2;
+                continue;
+            }
+            pat += U'$';
+            ++i;
+            continue;
+        case u'[':
+        case u'\\':
+            if (error)
+                *error = QStringLiteral("'%1' is not supported in code expressions").arg(c);
+            return nullptr;
+        default: break;
+        }
+        int start = i;
+        while (i < n && isCodeNameChar(e[i]))
+            ++i;
+        atom(resolve(e.mid(start, i - start)));
+    }
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_32 *code = pcre2_compile_32(reinterpret_cast<PCRE2_SPTR32>(pat.data()), pat.size(),
+                                           PCRE2_ANCHORED | PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &errorCode,
+                                           &errorOffset, nullptr);
+    if (!code) {
+        if (error)
+            *error = pcreError32(errorCode);
+        return nullptr;
+    }
+    pcre2_jit_compile_32(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT);
+    std::unique_ptr<CodeRegex> r(new CodeRegex);
+    r->code_ = code;
+    uint32_t captures = 0;
+    pcre2_pattern_info_32(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
+    readFirstChars(pcre2_pattern_info_32, code, false, r->first_);
+    return r;
+}
+
+CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch &m) const
+{
+    Resources32 &r = res32();
+    static const uint32_t empty = 0;
+    int rc = pcre2_match_32(static_cast<pcre2_code_32 *>(code_),
+                            reinterpret_cast<PCRE2_SPTR32>(codes ? codes : &empty), static_cast<PCRE2_SIZE>(length), 0,
+                            PCRE2_PARTIAL_SOFT, r.data, r.context);
+    if (rc == PCRE2_ERROR_PARTIAL)
+        return NeedMore;
+    if (rc < 0)
+        return NoMatch;
+    PCRE2_SIZE *ov = pcre2_get_ovector_pointer_32(r.data);
+    for (int g = 0; g < kMaxGroups; ++g) {
+        if (g < groups_ && ov[2 * g] != PCRE2_UNSET) {
+            m.starts[g] = static_cast<int>(ov[2 * g]);
+            m.ends[g] = static_cast<int>(ov[2 * g + 1]);
+        } else {
+            m.starts[g] = m.ends[g] = -1;
+        }
+    }
+    return Match;
+}
+
+} // namespace vandrel::schemes

@@ -1,0 +1,85 @@
+// Rule expressions over one line (PCRE2, 16-bit units, JIT), and code
+// expressions over a context's syntax tail (PCRE2, 32-bit codes, JIT).
+#pragma once
+
+#include <QString>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vandrel::schemes {
+
+// Which first characters (or codes) can begin a match.
+struct FirstChars {
+    std::bitset<256> ansi;
+    bool unicode = false;
+    void setAll() { ansi.set(); unicode = true; }
+    bool accepts(uint32_t c) const { return c < 256 ? ansi.test(c) : unicode; }
+};
+
+constexpr int kMaxGroups = 16;
+
+struct RegexMatch {
+    int starts[kMaxGroups];
+    int ends[kMaxGroups];
+};
+
+// Gives the text a `$n` reference stands for; false when the group took no part.
+using VariableText16 = std::function<bool(int n, std::u16string &text)>;
+using VariableCodes = std::function<bool(int n, std::vector<uint32_t> &codes)>;
+
+class RuleRegex {
+public:
+    ~RuleRegex();
+    // Compiles anchored, extended, optionally caseless, with word characters
+    // adjusted. Returns null and sets error on failure.
+    static std::unique_ptr<RuleRegex> compile(const std::u16string &pattern, bool caseless,
+                                              const std::u16string &moreSeparators,
+                                              const std::u16string &moreWordChars, QString *error);
+    int groupCount() const { return groups_; }
+    const FirstChars &firstChars() const { return first_; }
+    // Matches at offset in subject[0, length); match positions relative to
+    // the subject. A limit error counts as no match.
+    bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
+
+    // `$0`..`$9` outside escapes, classes and comments.
+    static bool refersToVariables(const std::u16string &pattern);
+    // The pattern with each reference replaced by the text it stands for,
+    // escaped unit by unit.
+    static std::u16string substitute(const std::u16string &pattern, const VariableText16 &vars);
+
+private:
+    RuleRegex() = default;
+    void *code_ = nullptr;
+    int groups_ = 1;
+    FirstChars first_;
+};
+
+// Turns a code name into a code (may raise a load error).
+using CodeResolver = std::function<uint32_t(const QString &name)>;
+
+class CodeRegex {
+public:
+    ~CodeRegex();
+    // Translates a code expression (atoms, ".", groups, alternation,
+    // repetition, "^", "$") and compiles it. `$n` references are replaced
+    // through vars (empty sequence when vars is null).
+    static std::unique_ptr<CodeRegex> compile(const QString &expression, const CodeResolver &resolve,
+                                              const VariableCodes &vars, QString *error);
+    int groupCount() const { return groups_; }
+    const FirstChars &firstChars() const { return first_; }
+    enum Result { NoMatch, Match, NeedMore };
+    Result match(const uint32_t *codes, int length, RegexMatch &m) const;
+    static bool refersToVariables(const QString &expression);
+
+private:
+    CodeRegex() = default;
+    void *code_ = nullptr;
+    int groups_ = 1;
+    FirstChars first_;
+};
+
+} // namespace vandrel::schemes

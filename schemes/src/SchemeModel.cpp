@@ -1,0 +1,135 @@
+#include "SchemeModel.h"
+
+#include <QChar>
+
+namespace vandrel::schemes {
+
+namespace {
+inline char16_t upper(char16_t c)
+{
+    if (c < 128)
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    return QChar(c).toUpper().unicode();
+}
+} // namespace
+
+uint32_t TKeywordMap::hash(const char16_t *text, int count) const
+{
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < count; ++i) {
+        char16_t c = FIgnoreCase ? upper(text[i]) : text[i];
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
+}
+
+bool TKeywordMap::equal(const std::u16string &w, const char16_t *text, int count) const
+{
+    if (static_cast<int>(w.size()) != count)
+        return false;
+    if (!FIgnoreCase)
+        return std::char_traits<char16_t>::compare(w.data(), text, count) == 0;
+    for (int i = 0; i < count; ++i)
+        if (w[i] != text[i] && upper(w[i]) != upper(text[i]))
+            return false;
+    return true;
+}
+
+void TKeywordMap::rehash(size_t buckets)
+{
+    FMap.assign(buckets, -1);
+    for (size_t i = 0; i < words_.size(); ++i)
+        words_[i].Next = -1;
+    for (size_t i = 0; i < words_.size(); ++i) {
+        uint32_t b = hash(words_[i].Word.data(), static_cast<int>(words_[i].Word.size())) & (buckets - 1);
+        int *slot = &FMap[b];
+        while (*slot >= 0)
+            slot = &words_[*slot].Next;
+        *slot = static_cast<int>(i);
+    }
+}
+
+int TKeywordMap::AddWord(const std::u16string &word, int id)
+{
+    int found = Find(word.data(), static_cast<int>(word.size()));
+    if (found >= 0)
+        return found;
+    words_.push_back({id, word, -1});
+    if (words_.size() - 1 >= FMap.size()) {
+        rehash(FMap.empty() ? 4 : FMap.size() * 2);
+    } else {
+        uint32_t b = hash(word.data(), static_cast<int>(word.size())) & (FMap.size() - 1);
+        int *slot = &FMap[b];
+        while (*slot >= 0)
+            slot = &words_[*slot].Next;
+        *slot = static_cast<int>(words_.size() - 1);
+    }
+    return static_cast<int>(words_.size() - 1);
+}
+
+int TKeywordMap::Find(const char16_t *text, int count) const
+{
+    if (FMap.empty())
+        return -1;
+    uint32_t b = hash(text, count) & (FMap.size() - 1);
+    for (int i = FMap[b]; i >= 0; i = words_[i].Next)
+        if (equal(words_[i].Word, text, count))
+            return i;
+    return -1;
+}
+
+void TRulesHash::addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block)
+{
+    for (TRuleRef *r = head; r; r = r->Next)
+        if (r->Rule == rule && r->SynBlock == block)
+            return;
+    auto link = std::make_unique<TRuleRef>();
+    link->Rule = rule;
+    link->SynBlock = block;
+    int prio = link->priority();
+    TRuleRef **slot = &head;
+    while (*slot && (*slot)->priority() >= prio)
+        slot = &(*slot)->Next;
+    link->Next = *slot;
+    *slot = link.get();
+    links_.push_back(std::move(link));
+    ++Count;
+}
+
+void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted)
+{
+    for (int c = 0; c < 256; ++c)
+        if (accepted.ansi.test(c))
+            addTo(FAnsiHash[c], rule, block);
+    if (accepted.unicode)
+        addTo(FUnicodeRules, rule, block);
+}
+
+TLMDEditAttributes mergeAttributes(const TLMDEditAttributes &base, const TLMDEditAttributes &overlay, bool *ownsResult)
+{
+    TLMDEditAttributes r = base;
+    bool owns = false;
+    if (overlay.AttributesSet & TLMDEditAttributes::SetBackground)
+        r.BackgroundColor = overlay.BackgroundColor;
+    if (overlay.AttributesSet & TLMDEditAttributes::SetText)
+        r.TextColor = overlay.TextColor;
+    if (overlay.AttributesSet & TLMDEditAttributes::SetFontStyle)
+        r.FontStyle |= overlay.FontStyle;
+    const bool baseCustom = base.AttributesSet & TLMDEditAttributes::SetCustom;
+    const bool overCustom = overlay.AttributesSet & TLMDEditAttributes::SetCustom;
+    if (baseCustom && overCustom && base.CustomAttributes && overlay.CustomAttributes) {
+        auto merged = std::make_shared<CustomAttributeTable>(*base.CustomAttributes);
+        for (auto it = overlay.CustomAttributes->cbegin(); it != overlay.CustomAttributes->cend(); ++it)
+            merged->insert(it.key(), it.value());
+        r.CustomAttributes = std::move(merged);
+        owns = true;
+    } else if (overCustom) {
+        r.CustomAttributes = overlay.CustomAttributes;
+    }
+    r.AttributesSet = base.AttributesSet | overlay.AttributesSet;
+    if (ownsResult)
+        *ownsResult = owns;
+    return r;
+}
+
+} // namespace vandrel::schemes

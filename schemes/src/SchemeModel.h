@@ -1,0 +1,148 @@
+// The compiled model of loaded schemes: tokens, keyword maps, rules, syntax
+// blocks, lookup chains and schemes. Read-only once loaded.
+#pragma once
+
+#include "RuleRegex.h"
+#include "schemes/TLMDEditAttributes.h"
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vandrel::schemes {
+
+struct TScheme;
+
+// A hash set of words with chained buckets (4, then doubling).
+class TKeywordMap {
+public:
+    explicit TKeywordMap(bool ignoreCase = false) : FIgnoreCase(ignoreCase) {}
+    void setIgnoreCase(bool v) { FIgnoreCase = v; }
+    bool ignoreCase() const { return FIgnoreCase; }
+    // Adds a word unless present; returns the index of the (new or old) entry.
+    int AddWord(const std::u16string &word, int id);
+    // Index of the first word equal to the text, -1 when none.
+    int Find(const char16_t *text, int count) const;
+    int IdAt(int index) const { return words_[index].ID; }
+    void SetIdAt(int index, int id) { words_[index].ID = id; }
+    int Count() const { return static_cast<int>(words_.size()); }
+
+private:
+    struct TKeyword {
+        int ID;
+        std::u16string Word;
+        int Next;
+    };
+    uint32_t hash(const char16_t *text, int count) const;
+    bool equal(const std::u16string &w, const char16_t *text, int count) const;
+    void rehash(size_t buckets);
+    bool FIgnoreCase;
+    std::vector<int> FMap; // bucket heads
+    std::vector<TKeyword> words_;
+};
+
+struct TTokenProps {
+    QString Name;
+    int ID = -1;
+    TLMDEditAttributes Attributes;
+    int DefaultContentID = -1;
+    TKeywordMap ContentMap{false};
+    TKeywordMap ContentMapCI{true};
+};
+
+struct TRuleBase {
+    int Priority = 0;
+    FirstChars Accepted;
+    FirstChars EndAccepted;
+};
+
+enum class RuleKind { Regex, RegexBlock, ChainBlock, Keywords };
+
+struct TRule : TRuleBase {
+    RuleKind Kind = RuleKind::Regex;
+    QString FXml;
+    TScheme *FScheme = nullptr;
+    int FInnerContentGroup = -1;
+    QString Name; // qualified chain-block name
+    std::vector<int> Tokens[2]; // token id per group, -1 none
+    bool HasTokens[2] = {false, false};
+    QString InnerSchemeName;
+    TScheme *InnerScheme = nullptr;
+    bool CloseInnerSchemesOnMatchEnd = false;
+    TRule *ChainedBlockRule = nullptr;
+    QString ChainedBlockRuleName;
+    bool IsBlockRule = false;
+    bool LineBound = false;
+    std::unique_ptr<RuleRegex> StartRegex;
+    std::unique_ptr<RuleRegex> EndRegex; // unbound form when the end needs variables
+    // End expression source, for binding `$n`.
+    std::u16string EndPattern;
+    bool EndNeedsVariables = false;
+    bool EndCaseless = false;
+    std::u16string EndSeparators, EndWordChars;
+    int MaxVarId() const { return StartRegex ? StartRegex->groupCount() - 1 : -1; }
+};
+
+struct TSyntaxBlock : TRuleBase {
+    QString FXml;
+    int MinLines = 2;
+    bool Capture = false;
+    std::unique_ptr<CodeRegex> StartRegex;
+    std::unique_ptr<CodeRegex> EndRegex; // unbound form when the end needs variables
+    QString EndExpression;
+    bool EndNeedsVariables = false;
+    int StartGroupUsed = 0;
+    int EndGroupUsed = 0;
+};
+
+struct TRuleRef {
+    TRule *Rule = nullptr;
+    TSyntaxBlock *SynBlock = nullptr;
+    TRuleRef *Next = nullptr;
+    int priority() const { return Rule ? Rule->Priority : SynBlock->Priority; }
+};
+
+// 256 chains by first code plus one for everything from 256 up.
+class TRulesHash {
+public:
+    TRulesHash() : FAnsiHash(256, nullptr) {}
+    TRuleRef *GetRuleChain(uint32_t code) const { return code < 256 ? FAnsiHash[code] : FUnicodeRules; }
+    void Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted);
+    int Count = 0;
+    bool empty() const { return Count == 0; }
+
+private:
+    void addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block);
+    std::vector<TRuleRef *> FAnsiHash;
+    TRuleRef *FUnicodeRules = nullptr;
+    std::vector<std::unique_ptr<TRuleRef>> links_;
+};
+
+struct TScheme {
+    bool FLoading = false;
+    bool Resolved = false;
+    std::vector<std::unique_ptr<TRule>> FRules;
+    std::vector<std::unique_ptr<TSyntaxBlock>> FSyntaxBlocks;
+    QString FSynTokensToSkip;
+    bool AllIgnoreCase = false;
+    std::vector<bool> SkipSyntaxTokens; // by token id
+    QString Name;
+    std::vector<TScheme *> ParentSchemes;
+    QStringList ParentSchemeNames;
+    int DefaultToken = -1;
+    TKeywordMap Keywords;
+    bool KeywordsIgnoreCase = false;
+    TRulesHash RulesHash;
+    TRulesHash SynBlocksHash;
+    int SyntaxTailMaxLength = 500;
+    std::u16string MoreWordSeparators;
+    std::u16string MoreWordChars;
+    bool hasSyntaxBlocks() const { return !SynBlocksHash.empty(); }
+    bool skips(int tokenId) const
+    {
+        return tokenId >= 0 && tokenId < static_cast<int>(SkipSyntaxTokens.size()) && SkipSyntaxTokens[tokenId];
+    }
+};
+
+} // namespace vandrel::schemes

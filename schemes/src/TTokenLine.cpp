@@ -1,0 +1,45 @@
+#include "schemes/TTokenLine.h"
+
+#include "schemes/ParserErrors.h"
+
+namespace vandrel::schemes {
+
+void TTokenLine::AddItem(TTokenLineItem item)
+{
+    if (!items_.empty()) {
+        TTokenLineItem &last = items_.back();
+        // Equal kinds merge only when they are drawn alike too.
+        if (last.Token == item.Token && last.Start + last.Count == item.Start
+            && last.RuntimeAttributes == item.RuntimeAttributes) {
+            last.Count += item.Count;
+            return;
+        }
+    }
+    items_.push_back(std::move(item));
+}
+
+int TTokenLine::GetTokenIdx(int column) const
+{
+    if (items_.empty())
+        throw ELMDEditParserError(QStringLiteral("This line does not have any tokens"));
+    const int base = items_.front().Start;
+    int found = 0;
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+        if (items_[static_cast<size_t>(i)].Start - base <= column)
+            found = i;
+    return found;
+}
+
+int TTokenLine::GetTokens(int start, int count, std::vector<TTokenLineItem> &out) const
+{
+    const int n = static_cast<int>(items_.size());
+    if (start < 0 || start >= n)
+        throw ELMDEditParserError(
+            QStringLiteral("Bad index for token: %1. Valid range: [%2, %3]").arg(start).arg(0).arg(n - 1));
+    int copied = 0;
+    for (int i = start; i < n && copied < count; ++i, ++copied)
+        out.push_back(items_[static_cast<size_t>(i)]);
+    return copied;
+}
+
+} // namespace vandrel::schemes

@@ -1,0 +1,427 @@
+// The line tokenizer: one line under a stack of scheme contexts.
+#include "ParserCore.h"
+
+#include <QChar>
+
+#include <climits>
+
+namespace vandrel::schemes {
+
+namespace {
+
+bool isIgnored(char16_t c)
+{
+    if (c <= 32)
+        return true;
+    if (c < 127)
+        return false;
+    switch (QChar(c).category()) {
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Separator_Space:
+    case QChar::Other_Control:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Iterations at one position after which the scan moves on regardless.
+constexpr int kMaxStepsWithoutProgress = 256;
+
+} // namespace
+
+void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int groups)
+{
+    TMatchRec &r = FMatch;
+    r.Count = groups;
+    const std::vector<int> &tokens = rule->Tokens[row];
+    for (int g = 0; g < kMaxGroups; ++g) {
+        bool report = g < groups && m.starts[g] >= 0
+            && (g == 0 || (g < static_cast<int>(tokens.size()) && tokens[static_cast<size_t>(g)] >= 0));
+        r.Starts[g] = report ? m.starts[g] + L_.S : -1;
+        r.Ends[g] = report ? m.ends[g] + L_.S : -1;
+    }
+    for (int n = groups - 1; n >= 2; --n) {
+        if (r.Starts[n] < 0)
+            continue;
+        for (int k = 1; k < n; ++k) {
+            if (r.Starts[k] >= 0 && r.Ends[k] >= r.Ends[n]) {
+                r.Starts[n] = r.Ends[n] = -1;
+                break;
+            }
+        }
+    }
+    int ig = rule->FInnerContentGroup;
+    if (ig >= 0 && ig < groups && m.starts[ig] >= 0) {
+        r.InnerStart = m.starts[ig] + L_.S;
+        r.InnerCount = m.ends[ig] - m.starts[ig];
+    } else {
+        r.InnerStart = -1;
+        r.InnerCount = 0;
+    }
+}
+
+bool ParserCore::matchStart(TRule *rule, int pos, int count)
+{
+    if (rule->LineBound && !(L_.state & 1))
+        return false;
+    if (!rule->StartRegex || (rule->InnerSchemeName.size() && !rule->InnerScheme))
+        return false;
+    // A match never reaches further than twice the parse limit.
+    long long capEnd = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
+    long long end = static_cast<long long>(pos) + count;
+    if (end > capEnd)
+        end = capEnd < pos ? pos : capEnd;
+    RegexMatch m;
+    if (!rule->StartRegex->match(L_.chars, static_cast<int>(end - L_.S), pos - L_.S, m))
+        return false;
+    if (rule->Kind == RuleKind::Keywords) {
+        TMatchRec &r = FMatch;
+        r.clear();
+        r.Count = 3;
+        r.Starts[0] = m.starts[0] + L_.S;
+        r.Ends[0] = m.ends[0] + L_.S;
+        const TKeywordMap &kw = rule->FScheme->Keywords;
+        bool isKeyword = kw.Find(L_.chars + m.starts[0], m.ends[0] - m.starts[0]) >= 0;
+        int g = isKeyword ? 1 : 2;
+        r.Starts[g] = r.Starts[0];
+        r.Ends[g] = r.Ends[0];
+        return true;
+    }
+    fillRecord(rule, 0, m, rule->StartRegex->groupCount());
+    return true;
+}
+
+bool ParserCore::matchEnd(TContextItem &ctx, int pos, int count)
+{
+    TRule *rule = ctx.SchemeEndRule;
+    if (!rule || !rule->IsBlockRule)
+        return false;
+    if (rule->LineBound && !(L_.state & 1))
+        return false;
+    const RuleRegex *re = ctx.BoundEnd ? ctx.BoundEnd.get() : rule->EndRegex.get();
+    if (!re)
+        return false;
+    if (pos < L_.E) {
+        const FirstChars &fc = ctx.BoundEnd ? re->firstChars() : rule->EndAccepted;
+        if (!fc.accepts(L_.chars[pos - L_.S]))
+            return false;
+    }
+    long long capEnd = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
+    long long end = static_cast<long long>(pos) + count;
+    if (end > capEnd)
+        end = capEnd < pos ? pos : capEnd;
+    RegexMatch m;
+    if (!re->match(L_.chars, static_cast<int>(end - L_.S), pos - L_.S, m))
+        return false;
+    fillRecord(rule, 1, m, re->groupCount());
+    FMatch.InnerStart = -1;
+    FMatch.InnerCount = 0;
+    return true;
+}
+
+void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
+{
+    if (!rule || !rule->EndNeedsVariables) {
+        ctx.BoundEnd.reset();
+        return;
+    }
+    std::u16string pat = RuleRegex::substitute(rule->EndPattern, [&](int n, std::u16string &text) {
+        if (n >= static_cast<int>(ctx.Variables.size()) || !ctx.VariableValid[static_cast<size_t>(n)])
+            return false;
+        text = ctx.Variables[static_cast<size_t>(n)];
+        return true;
+    });
+    auto key = std::make_pair(static_cast<const void *>(rule), pat);
+    auto it = boundRules_.find(key);
+    if (it == boundRules_.end()) {
+        if (boundRules_.size() > 4096)
+            boundRules_.clear();
+        QString error;
+        std::shared_ptr<const RuleRegex> re(
+            RuleRegex::compile(pat, rule->EndCaseless, rule->EndSeparators, rule->EndWordChars, &error).release());
+        it = boundRules_.emplace(key, std::move(re)).first;
+    }
+    ctx.BoundEnd = it->second;
+}
+
+void ParserCore::emitToken(int tokenId, int a, int b)
+{
+    if (!L_.emitOn || !L_.out || b <= a || tokenId < 0)
+        return;
+    const TContextItem &c = L_.st->LastItem();
+    TTokenLineItem item;
+    item.Token = tokenId;
+    item.RuntimeAttributes = mergeAttributes(c.DefaultAttributes, FTokenProps[static_cast<size_t>(tokenId)]->Attributes,
+                                             &item.OwnsCustomAttrs);
+    item.Start = a;
+    item.Count = b - a;
+    L_.out->AddItem(std::move(item));
+}
+
+void ParserCore::emitDefault(int a, int b)
+{
+    if (!L_.emitOn || a >= b)
+        return;
+    TContextItem &c = L_.st->LastItem();
+    if (L_.out) {
+        TTokenLineItem item;
+        item.Token = c.Scheme->DefaultToken;
+        item.RuntimeAttributes = c.DefaultAttributes;
+        item.OwnsCustomAttrs = false;
+        item.Start = a;
+        item.Count = b - a;
+        L_.out->AddItem(std::move(item));
+    }
+    for (int i = a; i < b; ++i) {
+        if (!isIgnored(L_.chars[i - L_.S])) {
+            addCode(*L_.st, c.Scheme->DefaultToken, nullptr, 0);
+            break;
+        }
+    }
+}
+
+void ParserCore::emitMatch(const std::vector<int> &row, int pos, int *newPos)
+{
+    TMatchRec &r = FMatch;
+    emitDefault(L_.T, pos);
+    L_.T = pos;
+    const int s0 = r.Starts[0], e0 = r.Ends[0] < pos ? pos : r.Ends[0];
+    auto tok = [&](int g) { return g < static_cast<int>(row.size()) ? row[static_cast<size_t>(g)] : -1; };
+    if (e0 <= pos) {
+        int t = -1;
+        for (int g = 0; g < static_cast<int>(row.size()) && t < 0; ++g)
+            t = row[static_cast<size_t>(g)];
+        if (t < 0)
+            t = L_.st->LastItem().Scheme->DefaultToken;
+        addCode(*L_.st, t, nullptr, 0);
+        *newPos = pos;
+        return;
+    }
+    if (tok(0) >= 0) {
+        emitToken(tok(0), pos, e0);
+        addCode(*L_.st, tok(0), L_.chars + (pos - L_.S), e0 - pos);
+    } else {
+        int last = pos;
+        for (int n = 1; n < r.Count && n < kMaxGroups; ++n) {
+            if (r.Starts[n] < 0 || tok(n) < 0)
+                continue;
+            int gs = r.Starts[n] < last ? last : r.Starts[n];
+            int ge = r.Ends[n] > e0 ? e0 : r.Ends[n];
+            if (ge < gs)
+                continue;
+            emitDefault(last, gs);
+            emitToken(tok(n), gs, ge);
+            addCode(*L_.st, tok(n), L_.chars + (gs - L_.S), ge - gs);
+            last = ge;
+        }
+        emitDefault(last, e0);
+    }
+    (void)s0;
+    L_.T = e0;
+    *newPos = e0;
+}
+
+void ParserCore::enterContext(TRule *rule)
+{
+    TContextItem &c = L_.st->LastItem();
+    TContextItem item;
+    item.Scheme = rule->InnerScheme;
+    item.SchemeEndRule = rule;
+    item.CheckEndParentContext =
+        c.CheckEndParentContext || (c.SchemeEndRule && c.SchemeEndRule->CloseInnerSchemesOnMatchEnd);
+    item.EndOfScheme = rule->IsBlockRule ? -1 : FMatch.Ends[0];
+    item.DefaultAttributes = mergeAttributes(
+        c.DefaultAttributes, FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes,
+        &item.OwnsCustomAttributes);
+    L_.st->Items.push_back(std::move(item));
+}
+
+void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fresh, TTokenLine *out)
+{
+    L_.st = &st;
+    L_.line = line;
+    L_.S = FDoc->lineStart(line);
+    const int N = FDoc->lineLength(line);
+    L_.E = L_.S + N;
+    L_.chars = FDoc->lineChars(line);
+    L_.T = L_.S;
+    L_.emitOn = emitOn;
+    L_.fresh = fresh;
+    L_.out = out;
+    L_.state = 1;
+    const int S = L_.S, E = L_.E;
+    const long long pl = static_cast<long long>(S) + FMaxLineLengthToParse;
+    const int P = pl > INT_MAX ? INT_MAX : static_cast<int>(pl);
+    if (fresh)
+        pendingFoldNodes(st);
+
+    // no-progress guard: an empty match at the same place, depth and rule is no match
+    int emptyPos = -1, emptyDepth = -1;
+    const TRule *emptyRule = nullptr;
+    int stepPos = -1, steps = 0;
+
+    int l = S;
+    while (l <= E) {
+        if (l == stepPos) {
+            if (++steps > kMaxStepsWithoutProgress) {
+                ++l;
+                steps = 0;
+                L_.state &= ~1u;
+                continue;
+            }
+        } else {
+            stepPos = l;
+            steps = 0;
+        }
+        TContextItem *C = &st.LastItem();
+        bool ends = false;
+        if (endedByPosition(*C, l)) {
+            ends = true;
+            FMatch.clear();
+        } else if (C->SchemeEndRule && C->SchemeEndRule->IsBlockRule && matchEnd(*C, l, E - l)) {
+            ends = true;
+        } else if (C->CheckEndParentContext) {
+            for (int k = st.Count() - 2; k >= 0; --k) {
+                TContextItem &p = st.Items[static_cast<size_t>(k)];
+                if (endedByPosition(p, l) || (p.SchemeEndRule && p.SchemeEndRule->IsBlockRule && matchEnd(p, l, E - l))) {
+                    ends = true;
+                    FMatch.clear();
+                    FMatch.Count = 1;
+                    FMatch.Starts[0] = FMatch.Ends[0] = l;
+                    break;
+                }
+            }
+        }
+        if (ends && st.Count() > 1) {
+            TRule *rule = C->SchemeEndRule;
+            int np = l;
+            if (rule && rule->IsBlockRule && FMatch.Starts[0] >= 0) {
+                emitMatch(rule->Tokens[1], l, &np);
+            } else {
+                emitDefault(L_.T, l);
+                L_.T = l;
+            }
+            runSyntaxTail(st, true);
+            std::vector<std::u16string> vars = std::move(st.LastItem().Variables);
+            std::vector<bool> valid = std::move(st.LastItem().VariableValid);
+            st.Items.pop_back();
+            while (st.Count() > 1 && endedByPosition(st.LastItem(), np))
+                st.Items.pop_back();
+            if (rule && rule->ChainedBlockRule && rule->ChainedBlockRule->InnerScheme) {
+                FMatch.Ends[0] = np;
+                enterContext(rule->ChainedBlockRule);
+                st.LastItem().Variables = std::move(vars);
+                st.LastItem().VariableValid = std::move(valid);
+                bindVariables(rule->ChainedBlockRule, st.LastItem());
+            }
+            l = np;
+            L_.state &= ~1u;
+            continue;
+        }
+        const TRuleRef *chain = nullptr;
+        if (l == E) {
+            chain = C->Scheme->RulesHash.GetRuleChain(0);
+        } else if (l < P) {
+            chain = C->Scheme->RulesHash.GetRuleChain(L_.chars[l - S]);
+        } else {
+            FMatch.clear();
+            FMatch.Count = 3;
+            FMatch.Starts[0] = FMatch.Starts[1] = l;
+            FMatch.Ends[0] = FMatch.Ends[1] = E;
+            int np = l;
+            emitMatch(FMaxLnTokens, l, &np);
+            l = E;
+            L_.state &= ~1u;
+            continue;
+        }
+        TRule *taken = nullptr;
+        const int depth = st.Count();
+        for (const TRuleRef *ref = chain; ref; ref = ref->Next) {
+            TRule *rule = ref->Rule;
+            int count = C->EndOfScheme >= 0 ? C->EndOfScheme - l : E - l;
+            if (count < 0)
+                count = 0;
+            if (!matchStart(rule, l, count))
+                continue;
+            bool consumes = FMatch.Ends[0] > l && (!rule->InnerScheme || rule->HasTokens[0]);
+            if (!consumes) {
+                if (emptyPos == l && emptyDepth == depth && emptyRule == rule)
+                    continue;
+                emptyPos = l;
+                emptyDepth = depth;
+                emptyRule = rule;
+            }
+            taken = rule;
+            break;
+        }
+        if (!taken) {
+            ++l;
+            L_.state &= ~1u;
+            continue;
+        }
+        if (taken->InnerScheme) {
+            emitDefault(L_.T, l);
+            L_.T = l;
+            const int innerStart = FMatch.InnerStart;
+            addCode(st, taken->InnerScheme->DefaultToken, innerStart >= 0 ? L_.chars + (innerStart - S) : nullptr,
+                    innerStart >= 0 ? FMatch.InnerCount : 0);
+            runSyntaxTail(st, false);
+            // the record may have been overwritten by nothing else; keep its start match for variables
+            TMatchRec rec = FMatch;
+            enterContext(taken);
+            if (taken->EndNeedsVariables) {
+                TContextItem &n = st.LastItem();
+                int maxVar = taken->MaxVarId();
+                n.Variables.assign(static_cast<size_t>(maxVar + 1), std::u16string());
+                n.VariableValid.assign(static_cast<size_t>(maxVar + 1), false);
+                RegexMatch raw;
+                // re-run to get every group, not only those with tokens
+                long long capEnd = static_cast<long long>(S) + 2LL * FMaxLineLengthToParse;
+                long long end = std::min<long long>(static_cast<long long>(E), capEnd);
+                if (taken->StartRegex->match(L_.chars, static_cast<int>(std::max<long long>(end, l) - S), l - S, raw)) {
+                    for (int g = 0; g <= maxVar && g < kMaxGroups; ++g) {
+                        if (raw.starts[g] >= 0) {
+                            n.Variables[static_cast<size_t>(g)] =
+                                std::u16string(L_.chars + raw.starts[g], L_.chars + raw.ends[g]);
+                            n.VariableValid[static_cast<size_t>(g)] = true;
+                        }
+                    }
+                }
+                bindVariables(taken, n);
+            }
+            FMatch = rec;
+            if (!taken->HasTokens[0]) {
+                L_.state &= ~1u;
+                continue;
+            }
+            int np = l;
+            emitMatch(taken->Tokens[0], l, &np);
+            l = np;
+        } else {
+            int np = l;
+            emitMatch(taken->Tokens[0], l, &np);
+            l = np;
+        }
+        L_.state &= ~1u;
+    }
+    if (L_.T < E)
+        emitDefault(L_.T, E);
+    const bool closing = static_cast<long long>(E) + 1 == FDoc->totalCount();
+    runSyntaxTail(st, closing);
+    while (st.Count() > 1 && st.LastItem().EndOfScheme >= 0)
+        st.Items.pop_back();
+    // A context that ended by position below the top never outlives its line.
+    for (TContextItem &c : st.Items)
+        if (c.EndOfScheme >= 0)
+            c.EndOfScheme = 0;
+    if (fresh)
+        pendingFoldNodes(st);
+    L_.out = nullptr;
+}
+
+} // namespace vandrel::schemes

@@ -1,0 +1,148 @@
+// The line tokenizer on the fixture schemes: tokens, contexts across lines,
+// the parse limit, variables in block ends, empty matches.
+#include "scheme_test_util.h"
+#include "schemes/ParserErrors.h"
+#include "schemes/TParserImpl.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace vandrel::schemes;
+using namespace vandrel::test;
+
+namespace {
+
+struct Parsed {
+    TParserImpl parser;
+    U16TextSource source;
+    Parsed(const std::string &syntax, const std::string &text)
+    {
+        useFixtureSchemes(parser);
+        parser.LoadSchemeDoc(QString::fromStdString(syntax), QStringLiteral("default"));
+        source.setText(u16(text));
+        parser.SetDocument(&source);
+        parser.SetMaxLineLengthToParse(2000);
+    }
+};
+
+} // namespace
+
+TEST(Tokenizer, TokensOfEachKind)
+{
+    struct Case {
+        const char *syntax;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"JavaScript", "var x = 10; // hi", "{keyword}var{default} {id}x{default} {symbol}={default} {number}10{symbol};{default} {comment}// hi"},
+        {"JavaScript", "s = \"a\\\"b\"", "{id}s{default} {symbol}={default} {string}\"a\\\"b\""},
+        {"HTML", "<p class=\"x\">a &amp; b</p>",
+         "{tag}<{tagname}p{tag} {attribute}class{symbol}={attrvalue}\"x\"{tag}>{text}a {entity}&amp;{text} b{tag}</{tagname}p{tag}>"},
+        {"HTML", "<!-- c -->x", "{comment}<!-- c -->{text}x"},
+        {"CSS", "a.b { color: #fff; }", "{selector}a.b{default} {symbol}{{default} {property}color{symbol}:{default} {number}#fff{symbol};{default} {symbol}}"},
+    };
+    for (const Case &c : cases) {
+        Parsed p(c.syntax, c.text);
+        EXPECT_EQ(renderLine(p.parser, p.source, 0), c.expected) << c.text;
+    }
+}
+
+TEST(Tokenizer, RegionsTakeTheirBackgroundAndInnerSchemes)
+{
+    Parsed p("HTML", "<script>var a;</script><?php echo $x; ?>");
+    EXPECT_EQ(renderLine(p.parser, p.source, 0),
+              "{tag}<script>{keyword}var{script} {id}a{symbol};{tag}</script>{tag}<?php{php} {keyword}echo{php} {variable}$x{symbol};{php} {tag}?>");
+    const TTokenLine &tl = p.parser.GetParsedLine(0);
+    // "var" inside the script region keeps the keyword colour over the region background
+    const TTokenLineItem &var = tl.item(1);
+    EXPECT_EQ(var.RuntimeAttributes.AttributesSet & TLMDEditAttributes::SetBackground, TLMDEditAttributes::SetBackground);
+    EXPECT_EQ(var.RuntimeAttributes.BackgroundColor, 0xFFF0F0u); // #F0F0FF as 0x00BBGGRR
+    EXPECT_EQ(var.RuntimeAttributes.TextColor, 0x800000u);       // Navy
+    EXPECT_EQ(var.RuntimeAttributes.FontStyle, TLMDEditAttributes::Bold);
+}
+
+TEST(Tokenizer, BlocksSpanLinesAndCloseInnerContexts)
+{
+    Parsed p("HTML", "<!-- a\nb -->\n<script>\n/* x\n</script>y");
+    EXPECT_EQ(render(p.parser, p.source),
+              "{comment}<!-- a\n{comment}b -->\n{tag}<script>\n{comment}/* x\n{tag}</script>{text}y");
+}
+
+TEST(Tokenizer, HeredocEndRefersToTheStartWord)
+{
+    Parsed p("HTML", "<?php $a = <<<EOT\nEND $b\n  EOT;\n?>");
+    EXPECT_EQ(render(p.parser, p.source),
+              "{tag}<?php{php} {variable}$a{php} {symbol}={php} {string}<<<EOT\n"
+              "{string}END {variable}$b\n"
+              "{string}  EOT{symbol};\n"
+              "{tag}?>");
+}
+
+TEST(Tokenizer, TextPastTheLimitIsOneDefaultToken)
+{
+    std::string line = "var a = 1; " + std::string(300, 'x') + " var";
+    Parsed p("JavaScript", line);
+    p.parser.SetMaxLineLengthToParse(11);
+    EXPECT_EQ(renderLine(p.parser, p.source, 0),
+              "{keyword}var{default} {id}a{default} {symbol}={default} {number}1{symbol};{default} " + std::string(300, 'x') + " var");
+}
+
+TEST(Tokenizer, SameKindWithOtherAttributesDoesNotMerge)
+{
+    // "x" is text in the page and "<" an attribute-less default in a tag:
+    // equal tokens with different colours stay apart.
+    TTokenLine tl;
+    TTokenLineItem a;
+    a.Token = 3;
+    a.Start = 0;
+    a.Count = 2;
+    TTokenLineItem b = a;
+    b.Start = 2;
+    b.RuntimeAttributes.TextColor = 0xFF;
+    b.RuntimeAttributes.AttributesSet = TLMDEditAttributes::SetText;
+    TTokenLineItem c = b;
+    c.Start = 4;
+    tl.AddItem(a);
+    tl.AddItem(b);
+    tl.AddItem(c);
+    ASSERT_EQ(tl.TokenCount(), 2);
+    EXPECT_EQ(tl.item(1).Count, 4);
+    EXPECT_EQ(tl.GetTokenIdx(3), 1);
+    std::vector<TTokenLineItem> out;
+    EXPECT_THROW(tl.GetTokens(2, 1, out), ELMDEditParserError);
+    TTokenLine empty;
+    EXPECT_THROW(empty.GetTokenIdx(0), ELMDEditParserError);
+}
+
+TEST(Tokenizer, LineIndexOutsideTheDocumentIsAnError)
+{
+    Parsed p("JavaScript", "a\nb");
+    EXPECT_THROW(p.parser.GetParsedLine(2), ELMDEditParserError);
+    try {
+        p.parser.GetParsedLine(-1);
+        FAIL();
+    } catch (const ELMDEditParserError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Invalid line index: -1. Valid range: [0, 1]"));
+    }
+    EXPECT_FALSE(p.parser.IsFoldStart(-1));
+    EXPECT_EQ(p.parser.GetFoldEnd(-1), -1);
+}
+
+TEST(Tokenizer, NothingLoadedGivesTheNoSchemeAnswers)
+{
+    TParserImpl parser;
+    U16TextSource src(u"abc\ndef");
+    parser.SetDocument(&src);
+    EXPECT_EQ(parser.GetParsedLine(1).TokenCount(), 0);
+    int calls = 0;
+    parser.MarkTokens(1, [&](int start, int count, int id, const TLMDEditAttributes &a) {
+        ++calls;
+        EXPECT_EQ(start, 4);
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(a.BackgroundColor, 0xFF000001u);
+        EXPECT_EQ(a.TextColor, 0xFF000009u);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(parser.GetAllTokenIDs(QStringLiteral("comment")).empty());
+}
