@@ -1,0 +1,168 @@
+// Same text two ways, same answer: incremental re-parse after edits against a
+// fresh parse, small caches against the default ones, any order of asking,
+// LF against CR LF.
+#include "mixed_page.h"
+#include "scheme_test_util.h"
+#include "schemes/TParserImpl.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace vandrel::schemes;
+using namespace vandrel::test;
+
+namespace {
+
+// Tokens as (line-relative start, count, token, attributes) per line.
+struct LineTokens {
+    std::vector<std::tuple<int, int, int, uint32_t, uint32_t, int>> items;
+    bool operator==(const LineTokens &) const = default;
+};
+
+std::vector<LineTokens> snapshot(TParserImpl &p, ParserTextSource &src, const std::vector<int> &order)
+{
+    std::vector<LineTokens> out(static_cast<size_t>(src.lineCount()));
+    for (int l : order) {
+        const TTokenLine &tl = p.GetParsedLine(l);
+        LineTokens lt;
+        for (const auto &it : tl.items())
+            lt.items.emplace_back(it.Start - src.lineStart(l), it.Count, it.Token, it.RuntimeAttributes.TextColor,
+                                  it.RuntimeAttributes.BackgroundColor, it.RuntimeAttributes.AttributesSet);
+        out[static_cast<size_t>(l)] = std::move(lt);
+    }
+    return out;
+}
+
+std::vector<int> sequential(int n)
+{
+    std::vector<int> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<size_t>(i)] = i;
+    return v;
+}
+
+std::vector<std::pair<int, int>> regions(TParserImpl &p)
+{
+    std::vector<std::pair<int, int>> r;
+    for (const auto &f : p.Regions())
+        r.emplace_back(f.startLine, f.endLine);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+void load(TParserImpl &p, U16TextSource &src)
+{
+    useFixtureSchemes(p);
+    p.LoadSchemeDoc(QStringLiteral("HTML"), QStringLiteral("default"));
+    p.SetMaxLineLengthToParse(2000);
+    p.SetDocument(&src);
+}
+
+int firstDiff(const std::vector<LineTokens> &a, const std::vector<LineTokens> &b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (!(a[i] == b[i]))
+            return static_cast<int>(i);
+    return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
+}
+
+} // namespace
+
+TEST(Equivalence, IncrementalReparseAfterRandomEditsMatchesAFreshParse)
+{
+    U16TextSource src(u16(mixedPage(700)));
+    TParserImpl live;
+    load(live, src);
+    std::mt19937 rng(12345);
+    const std::u16string pieces[] = {u"x", u"\n", u"{", u"}", u"<!--", u"-->", u"<script>", u"</script>", u"\"",
+                                     u"/*", u"*/", u"<?php ", u"?>", u"<div>", u"</div>", u"\r\n", u"EOT;\n"};
+    for (int round = 0; round < 120; ++round) {
+        // a view looks at some lines first
+        int top = static_cast<int>(rng() % static_cast<unsigned>(src.lineCount()));
+        for (int l = top; l < std::min(src.lineCount(), top + 40); ++l)
+            live.GetParsedLine(l);
+        live.IsFoldStart(top);
+        // then the user edits
+        bool within = false;
+        int line = 0;
+        int pos = static_cast<int>(rng() % static_cast<unsigned>(src.totalCount() + 1));
+        switch (rng() % 4) {
+        case 0:
+        case 1:
+            line = src.insert(pos, pieces[rng() % std::size(pieces)], &within);
+            break;
+        case 2:
+            line = src.remove(pos, static_cast<int>(rng() % 12), &within);
+            break;
+        default: { // join a line with the next one, or split one
+            int l = static_cast<int>(rng() % static_cast<unsigned>(src.lineCount()));
+            int end = src.lineStart(l) + src.lineLength(l);
+            if (end < src.totalCount() && (rng() & 1))
+                line = src.remove(end, src.text()[static_cast<size_t>(end)] == u'\r' ? 2 : 1, &within);
+            else
+                line = src.insert(src.lineStart(l) + src.lineLength(l) / 2, u"\n", &within);
+        }
+        }
+        live.InvalidateFrom(line);
+        if (round % 10 != 9)
+            continue;
+        TParserImpl fresh;
+        load(fresh, src);
+        auto order = sequential(src.lineCount());
+        auto a = snapshot(live, src, order);
+        auto b = snapshot(fresh, src, order);
+        ASSERT_EQ(firstDiff(a, b), -1) << "round " << round;
+        ASSERT_EQ(regions(live), regions(fresh)) << "round " << round;
+    }
+}
+
+TEST(Equivalence, AnyOrderAndAnyCacheSizeGiveTheSameTokensAndFolds)
+{
+    U16TextSource src(u16(mixedPage(900)));
+    TParserImpl reference;
+    load(reference, src);
+    auto order = sequential(src.lineCount());
+    auto expected = snapshot(reference, src, order);
+    auto expectedFolds = regions(reference);
+    ASSERT_FALSE(expectedFolds.empty());
+
+    TParserImpl tiny(3, 1);
+    load(tiny, src);
+    EXPECT_EQ(firstDiff(snapshot(tiny, src, order), expected), -1);
+    EXPECT_EQ(regions(tiny), expectedFolds);
+
+    // asking from the bottom up, and at random, re-parses from saved stacks
+    TParserImpl backwards;
+    load(backwards, src);
+    std::vector<int> rev(order.rbegin(), order.rend());
+    EXPECT_EQ(firstDiff(snapshot(backwards, src, rev), expected), -1);
+    TParserImpl shuffled;
+    load(shuffled, src);
+    std::vector<int> mixed = order;
+    std::shuffle(mixed.begin(), mixed.end(), std::mt19937(7));
+    EXPECT_EQ(firstDiff(snapshot(shuffled, src, mixed), expected), -1);
+    snapshot(shuffled, src, order);
+    EXPECT_EQ(regions(shuffled), expectedFolds);
+}
+
+TEST(Equivalence, CrLfAndLfGiveTheSameTokensAndFolds)
+{
+    std::string lf = mixedPage(400);
+    std::string crlf;
+    for (char c : lf) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    U16TextSource a(u16(lf)), b(u16(crlf));
+    TParserImpl pa, pb;
+    load(pa, a);
+    load(pb, b);
+    ASSERT_EQ(a.lineCount(), b.lineCount());
+    auto order = sequential(a.lineCount());
+    EXPECT_EQ(firstDiff(snapshot(pa, a, order), snapshot(pb, b, order)), -1);
+    EXPECT_EQ(regions(pa), regions(pb));
+}
