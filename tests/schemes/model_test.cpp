@@ -1,0 +1,113 @@
+// The compiled model: token references, content codes, keyword case,
+// inheritance across documents, value formats.
+#include "scheme_test_util.h"
+#include "schemes/ParserErrors.h"
+#include "schemes/TParserImpl.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace vandrel::schemes;
+using namespace vandrel::test;
+
+namespace {
+
+// Loads colour document "c" and syntax document "S" from texts in memory.
+struct Mem {
+    TParserImpl p;
+    QMap<QString, QByteArray> docs;
+    Mem()
+    {
+        p.SetSchemeLoaders(
+            [this](const QString &n) {
+                if (!docs.contains(n))
+                    throw ELMDEditDocumentError(QStringLiteral("Can't find syntax scheme by name: ") + n);
+                return docs[n];
+            },
+            [this](const QString &n) { return docs.value(QStringLiteral("color:") + n); });
+        docs[QStringLiteral("color:c")] =
+            "<Attributes><Token name='default'/><Token name='Comment' textColor='#FFF' fontStyle='Bold, italic'/>"
+            "<Token name='keyword' textColor='navy'/><Token name='x' backgroundColor=' Navy '/></Attributes>";
+    }
+};
+
+} // namespace
+
+TEST(SchemeModel, TokenReferencesAndAliases)
+{
+    Mem m;
+    m.docs[QStringLiteral("CSS")] = "<SchemeList root='Main'><TokenAlias name='note' baseToken='comment'/>"
+                                    "<Scheme name='Main' defaultToken='X'><Regex regex='a' token0='Y'/>"
+                                    "<Regex regex='b' token0='CSS.note'/><Regex regex='c' token0='note'/></Scheme></SchemeList>";
+    m.p.LoadSchemeDoc(QStringLiteral("CSS"), QStringLiteral("c"));
+    // "X" matches colour token "x" regardless of case; "Y" becomes CSS.Y
+    EXPECT_EQ(m.p.GetAllTokenIDs(QStringLiteral("Y")).size(), 1u);
+    EXPECT_EQ(m.p.TokenName(m.p.GetAllTokenIDs(QStringLiteral("Y"))[0]), QStringLiteral("CSS.Y"));
+    EXPECT_EQ(m.p.GetAllTokenIDs(QStringLiteral("note")).size(), 1u);
+    // case matters for GetAllTokenIDs
+    EXPECT_EQ(m.p.GetAllTokenIDs(QStringLiteral("comment")).size(), 0u);
+    EXPECT_EQ(m.p.GetAllTokenIDs(QStringLiteral("Comment")).size(), 1u);
+    U16TextSource src(u"abc");
+    m.p.SetDocument(&src);
+    const TTokenLine &tl = m.p.GetParsedLine(0);
+    ASSERT_EQ(tl.TokenCount(), 2); // b and c are the same alias token
+    const TLMDEditAttributes &note = tl.item(1).RuntimeAttributes;
+    EXPECT_EQ(note.TextColor, 0xFF0F00u); // "#FFF" is red 00, green 0F, blue FF
+    EXPECT_EQ(note.FontStyle, TLMDEditAttributes::Bold | TLMDEditAttributes::Italic);
+    EXPECT_EQ(note.BackgroundColor, 0x800000u); // from the scheme's default token "x"
+}
+
+TEST(SchemeModel, InheritanceAcrossDocumentsAndPriorities)
+{
+    Mem m;
+    m.docs[QStringLiteral("HTML")] = "<SchemeList root='Tags'><Scheme name='Tags' inherit='CSS.Base'>"
+                                     "<Regex regex='&lt;' token0='keyword' priority='5'/>"
+                                     "<Regex regex='&lt;&lt;' token0='comment' priority='9'/></Scheme></SchemeList>";
+    m.docs[QStringLiteral("CSS")] = "<SchemeList root='Base'><Scheme name='Base'>"
+                                    "<Regex regex='&lt;&lt;&lt;' token0='x' priority='5'/></Scheme></SchemeList>";
+    m.p.LoadSchemeDoc(QStringLiteral("HTML"), QStringLiteral("c"));
+    U16TextSource src(u"<<<");
+    m.p.SetDocument(&src);
+    // priority 9 first, then own rules before the parent's at equal priority
+    const TTokenLine &tl = m.p.GetParsedLine(0);
+    ASSERT_EQ(tl.TokenCount(), 2);
+    EXPECT_EQ(m.p.TokenName(tl.item(0).Token), QStringLiteral("Comment"));
+    EXPECT_EQ(tl.item(0).Count, 2);
+    EXPECT_EQ(m.p.TokenName(tl.item(1).Token), QStringLiteral("keyword"));
+}
+
+TEST(SchemeModel, KeywordsAndContentCodesFollowTheirCaseSettings)
+{
+    Mem m;
+    const char *main = "<Scheme name='Main' keywordsIgnoreCase='TRUE '><KeywordRegex regex='\\w+'/><Keywords>begin end</Keywords>"
+                       "<SyntaxBlock start='kw:begin' end='kw:end' capture='1'/></Scheme>";
+    m.docs[QStringLiteral("P")] = QByteArray("<SchemeList root='Main'>") + main + "</SchemeList>";
+    m.p.LoadSchemeDoc(QStringLiteral("P"), QStringLiteral("c"));
+    U16TextSource src(u"BEGIN\nx\nEnd");
+    m.p.SetDocument(&src);
+    EXPECT_EQ(m.p.TokenName(m.p.GetParsedLine(0).item(0).Token), QStringLiteral("keyword"));
+    EXPECT_EQ(m.p.TokenName(m.p.GetParsedLine(1).item(0).Token), QStringLiteral("P.id"));
+    EXPECT_EQ(m.p.GetFoldEnd(0), 2) << folds(m.p);
+    // a later "kw:Begin" gets a code of its own, and the case-blind word takes
+    // it over: "BEGIN" no longer opens the first scheme's block
+    m.docs[QStringLiteral("P")] = QByteArray("<SchemeList root='Main'>") + main
+        + "<Scheme name='Strict'><SyntaxBlock start='kw:Begin' end='kw:end'/></Scheme></SchemeList>";
+    m.p.LoadSchemeDoc(QStringLiteral("P"), QStringLiteral("c"));
+    m.p.SetDocument(&src);
+    EXPECT_EQ(m.p.GetFoldEnd(0), -1);
+    // a repeated KeywordRegex element: only the first counts
+    m.docs[QStringLiteral("Q")] = "<SchemeList root='Main'><Scheme name='Main'><Keyword>if</Keyword>"
+                                  "<KeywordRegex regex='i'/><KeywordRegex regex='\\w+'/></Scheme></SchemeList>";
+    m.p.LoadSchemeDoc(QStringLiteral("Q"), QStringLiteral("c"));
+    U16TextSource q(u"if");
+    m.p.SetDocument(&q);
+    EXPECT_EQ(m.p.GetParsedLine(0).TokenCount(), 2);
+}
+
+TEST(SchemeModel, NumberedInheritStopsAtTheFirstGap)
+{
+    Mem m;
+    m.docs[QStringLiteral("D")] = "<SchemeList root='Main'><Scheme name='Main' inherit1='A' inherit3='Missing'/>"
+                                  "<Scheme name='A'><Regex regex='a' token0='comment'/></Scheme></SchemeList>";
+    EXPECT_NO_THROW(m.p.LoadSchemeDoc(QStringLiteral("D"), QStringLiteral("c")));
+}
