@@ -40,7 +40,7 @@ void TParserTree::CommitLastNode(int node, int endLine, int parseLine)
     ends_[endLine].push_back(node);
     commits_.push_back({node, parseLine});
     LastKnownLine = endLine;
-    markDirty(nodes_[node].StartLine + 1);
+    markDirty(endLine + 1);
 }
 
 void TParserTree::KillMadeFrom(int parseLine)
@@ -56,7 +56,7 @@ void TParserTree::KillMadeFrom(int parseLine)
             if (v.empty())
                 ends_.erase(it);
         }
-        markDirty(n.StartLine + 1);
+        markDirty(n.EndLine + 1);
         n.EndLine = -1;
         commits_.pop_back();
     }

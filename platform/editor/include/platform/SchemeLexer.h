@@ -1,0 +1,45 @@
+// Colours and folds a view's text through its document's scheme parser.
+// The parser belongs to the document; a lexer serves one view.
+#pragma once
+
+#include "schemes/TLMDEditParser.h"
+
+#include <Qsci/qscilexercustom.h>
+#include <Qsci/qsciscintillabase.h>
+#include <QByteArray>
+
+namespace vandrel {
+
+class SciTextSource;
+
+class SchemeLexer : public QsciLexerCustom {
+    Q_OBJECT
+public:
+    SchemeLexer(schemes::TLMDEditParser *parser, SciTextSource *source, QObject *parent = nullptr);
+    ~SchemeLexer() override;
+
+    const char *language() const override { return "Scheme"; }
+    QString description(int style) const override;
+    void styleText(int start, int end) override;
+    const char *wordCharacters() const override;
+    // Word separators of the document's file type (printable ASCII minus
+    // these and blanks make the word characters).
+    void setDelimiters(const QString &delimiters);
+
+    // Forwards the editor's text changes to the parser (insertions and
+    // deletions only, undo and redo included).
+    void watchChanges(QsciScintillaBase *editor);
+
+    // Applies a style the table just allocated.
+    void applyStyle(int number);
+
+private:
+    void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
+                    int foldNow, int foldPrev, int token, int annotationLinesAdded);
+    void updateFoldLevels(int first, int last);
+    schemes::TLMDEditParser *parser_;
+    SciTextSource *source_;
+    QByteArray wordChars_;
+};
+
+} // namespace vandrel

@@ -1,0 +1,134 @@
+#include "platform/SchemeLexer.h"
+
+#include "platform/SciTextSource.h"
+#include "platform/StyleTable.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace vandrel {
+
+SchemeLexer::SchemeLexer(schemes::TLMDEditParser *parser, SciTextSource *source, QObject *parent)
+    : QsciLexerCustom(parent), parser_(parser), source_(source)
+{
+    StyleTable::instance().addLexer(this);
+    for (int n = 1; n < 256; ++n)
+        if (StyleTable::instance().isAllocated(n))
+            applyStyle(n);
+    setDelimiters(QStringLiteral("{}+-*()=,;><$[]^|'\""));
+}
+
+SchemeLexer::~SchemeLexer() { StyleTable::instance().removeLexer(this); }
+
+QString SchemeLexer::description(int style) const
+{
+    return StyleTable::instance().isAllocated(style) ? QStringLiteral("Scheme style %1").arg(style) : QString();
+}
+
+void SchemeLexer::applyStyle(int number)
+{
+    const StyleTable::Style *s = StyleTable::instance().style(number);
+    if (!s)
+        return;
+    setColor(s->hasColor ? s->color : defaultColor(), number);
+    setPaper(s->hasPaper ? s->paper : defaultPaper(), number);
+    QFont f = defaultFont();
+    f.setBold(s->fontStyle & schemes::TLMDEditAttributes::Bold);
+    f.setItalic(s->fontStyle & schemes::TLMDEditAttributes::Italic);
+    f.setUnderline(s->fontStyle & schemes::TLMDEditAttributes::Underline);
+    setFont(f, number);
+}
+
+const char *SchemeLexer::wordCharacters() const { return wordChars_.constData(); }
+
+void SchemeLexer::setDelimiters(const QString &delimiters)
+{
+    wordChars_.clear();
+    for (char c = 33; c < 127; ++c)
+        if (!delimiters.contains(QLatin1Char(c)))
+            wordChars_ += c;
+}
+
+void SchemeLexer::styleText(int start, int end)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    const int first = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+    int last = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    StyleTable &table = StyleTable::instance();
+    int line = first;
+    try {
+        for (; line <= last; ++line) {
+            const long lineByte = source_->bytePositionOfLine(line);
+            const long nextByte = source_->bytePositionOfLine(line + 1);
+            startStyling(static_cast<int>(lineByte));
+            const schemes::TTokenLine *tl = parser_->GetParsedLine(line);
+            const int s16 = source_->lineStart(line);
+            long styled = 0;
+            int lastStyle = 0;
+            if (tl) {
+                for (const auto &it : tl->items()) {
+                    int bytes = source_->bytesOfRun(line, it.Start - s16, it.Start - s16 + it.Count);
+                    lastStyle = table.lookup(it.RuntimeAttributes);
+                    setStyling(bytes, lastStyle);
+                    styled += bytes;
+                }
+            }
+            const long rest = nextByte - lineByte - styled;
+            if (rest > 0)
+                setStyling(static_cast<int>(rest), lastStyle);
+        }
+        updateFoldLevels(first, last);
+    } catch (...) {
+        // never unwind through Scintilla: the rest keeps the default style
+        if (line <= last) {
+            long from = source_->bytePositionOfLine(line);
+            startStyling(static_cast<int>(from));
+            long to = end > from ? end : from;
+            setStyling(static_cast<int>(to - from), 0);
+        }
+    }
+}
+
+void SchemeLexer::updateFoldLevels(int first, int last)
+{
+    QsciScintilla *ed = editor();
+    schemes::TParserImpl &impl = parser_->impl();
+    int dirty = impl.TakeFoldDirtyLine();
+    int from = std::min(first, dirty == INT_MAX ? first : dirty);
+    const int count = source_->lineCount();
+    if (last >= count)
+        last = count - 1;
+    for (int l = std::max(0, from); l <= last; ++l) {
+        int level = QsciScintillaBase::SC_FOLDLEVELBASE + impl.FoldDepth(l);
+        if (impl.KnownFoldStart(l))
+            level |= QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+        long old = ed->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(l));
+        if (old != level)
+            ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), static_cast<long>(level));
+    }
+}
+
+void SchemeLexer::watchChanges(QsciScintillaBase *ed)
+{
+    connect(ed, &QsciScintillaBase::SCN_MODIFIED, this, &SchemeLexer::onModified);
+}
+
+void SchemeLexer::onModified(int position, int modificationType, const char *, int, int linesAdded, int, int, int, int, int)
+{
+    if (!(modificationType & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+        return;
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    int line = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    if (linesAdded == 0)
+        parser_->LineChanged(line);
+    else
+        parser_->LinesChangedFrom(line);
+}
+
+} // namespace vandrel

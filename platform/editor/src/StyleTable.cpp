@@ -1,0 +1,91 @@
+#include "platform/StyleTable.h"
+
+#include "platform/SchemeLexer.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <algorithm>
+#include <cstdio>
+
+namespace vandrel {
+
+using schemes::TLMDEditAttributes;
+
+StyleTable &StyleTable::instance()
+{
+    static StyleTable table;
+    return table;
+}
+
+bool StyleTable::toColor(uint32_t value, bool background, QColor &out)
+{
+    if (value == TLMDEditAttributes::ColorNone || value == TLMDEditAttributes::ColorDefault)
+        return false;
+    if ((value & 0xFF000000u) == TLMDEditAttributes::SystemColorBase) {
+        const QPalette pal = QGuiApplication::palette();
+        switch (value & 0xFFu) {
+        case 5: out = pal.color(QPalette::Base); return true;
+        case 8: out = pal.color(QPalette::Text); return true;
+        case 13: out = pal.color(QPalette::Highlight); return true;
+        case 14: out = pal.color(QPalette::HighlightedText); return true;
+        case 15: out = pal.color(QPalette::Button); return true;
+        case 17: out = pal.color(QPalette::Disabled, QPalette::Text); return true;
+        case 18: out = pal.color(QPalette::ButtonText); return true;
+        case 23: out = pal.color(QPalette::ToolTipText); return true;
+        case 24: out = pal.color(QPalette::ToolTipBase); return true;
+        default: return false; // the view's own colours
+        }
+    }
+    (void)background;
+    out = QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF));
+    return true;
+}
+
+int StyleTable::lookup(const TLMDEditAttributes &a)
+{
+    Style s;
+    if (a.AttributesSet & TLMDEditAttributes::SetBackground)
+        s.hasPaper = toColor(a.BackgroundColor, true, s.paper);
+    if (a.AttributesSet & TLMDEditAttributes::SetText)
+        s.hasColor = toColor(a.TextColor, false, s.color);
+    if (a.AttributesSet & TLMDEditAttributes::SetFontStyle)
+        s.fontStyle = a.FontStyle & (TLMDEditAttributes::Bold | TLMDEditAttributes::Italic | TLMDEditAttributes::Underline);
+    if (!s.hasPaper && !s.hasColor && !s.fontStyle)
+        return 0;
+    Key key{s.hasPaper, s.hasPaper ? s.paper.rgb() : 0u, s.hasColor, s.hasColor ? s.color.rgb() : 0u, s.fontStyle};
+    auto it = numbers_.find(key);
+    if (it != numbers_.end())
+        return it->second;
+    if (next_ > 255) {
+        // full: the closest style without a background
+        if (!warned_) {
+            warned_ = true;
+            std::fputs("vandrel: more than 248 distinct token styles; reusing the closest\n", stderr);
+        }
+        for (const auto &[k, n] : numbers_)
+            if (!std::get<0>(k) && std::get<2>(k) == s.hasColor && std::get<3>(k) == std::get<3>(key))
+                return n;
+        return 0;
+    }
+    int number = next_++;
+    if (next_ == 32)
+        next_ = 40; // 32-39 are Scintilla's own
+    numbers_[key] = number;
+    styles_[number] = s;
+    for (SchemeLexer *l : lexers_)
+        l->applyStyle(number);
+    return number;
+}
+
+bool StyleTable::isAllocated(int style) const { return style == 0 || styles_.count(style) != 0; }
+
+const StyleTable::Style *StyleTable::style(int number) const
+{
+    auto it = styles_.find(number);
+    return it == styles_.end() ? nullptr : &it->second;
+}
+
+void StyleTable::addLexer(SchemeLexer *lexer) { lexers_.push_back(lexer); }
+void StyleTable::removeLexer(SchemeLexer *lexer) { lexers_.erase(std::remove(lexers_.begin(), lexers_.end(), lexer), lexers_.end()); }
+
+} // namespace vandrel

@@ -1,0 +1,209 @@
+// The scheme lexer inside a real QsciScintilla (offscreen): styles from the
+// shared table, fold levels from the fold tree, restyling after edits, and
+// the screenshot of a highlighted page with a fold closed.
+//
+// VANDREL_SCREENSHOT=docs/highlighting.png writes the screenshot.
+#include "platform/SchemeLexer.h"
+#include "platform/SciTextSource.h"
+#include "platform/StyleTable.h"
+#include "schemes/ParserErrors.h"
+#include "test_env.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QFile>
+#include <QtTest>
+
+using namespace vandrel;
+using namespace vandrel::schemes;
+
+namespace {
+
+QString shipped(const QString &rel)
+{
+    return QString::fromStdString((vandrel::test::sourceDir() / "programdata" / "ParserSchemes").string()) + u'/' + rel;
+}
+
+void installLoaders(TLMDEditParser &p)
+{
+    p.SetSchemeLoaders(
+        [](const QString &name) -> QByteArray {
+            QString file = name == QLatin1String("DELPHI") ? QStringLiteral("Pascal")
+                         : name == QLatin1String("XML")    ? QStringLiteral("xml")
+                                                            : name;
+            QFile f(shipped(QStringLiteral("syntax/") + file + QStringLiteral(".xml")));
+            if (!f.open(QIODevice::ReadOnly))
+                throw ELMDEditDocumentError(QStringLiteral("Can't find syntax scheme by name: ") + name);
+            return f.readAll();
+        },
+        [](const QString &) -> QByteArray {
+            QFile f(shipped(QStringLiteral("color/default.xml")));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        });
+}
+
+// One view with its document's parser.
+struct View {
+    QsciScintilla editor;
+    TLMDEditParser parser;
+    std::unique_ptr<SciTextSource> source;
+    std::unique_ptr<SchemeLexer> lexer;
+    explicit View(const QByteArray &text)
+    {
+        editor.setUtf8(true);
+        editor.setText(QString::fromUtf8(text));
+        source = std::make_unique<SciTextSource>(&editor);
+        installLoaders(parser);
+        parser.LoadSchemeDoc(QStringLiteral("HTML"), QStringLiteral("default"));
+        parser.SetDocument(source.get());
+        parser.SetMaxLineLengthToParse(2000);
+        lexer = std::make_unique<SchemeLexer>(&parser, source.get());
+        editor.setLexer(lexer.get());
+        lexer->watchChanges(&editor);
+        editor.setFolding(QsciScintilla::BoxedTreeFoldStyle);
+    }
+    void colourise() { editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L); }
+    int styleAt(long pos) { return static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos))); }
+    int level(int line) { return static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line))); }
+    QByteArray styles()
+    {
+        QByteArray out;
+        long n = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        for (long i = 0; i < n; ++i)
+            out += static_cast<char>(styleAt(i));
+        return out;
+    }
+    QList<int> levels()
+    {
+        QList<int> out;
+        for (int l = 0; l < editor.lines(); ++l)
+            out << level(l);
+        return out;
+    }
+};
+
+const char kPage[] =
+    "<!DOCTYPE html>\n"
+    "<html>\n"
+    "<head>\n"
+    "  <title>Caf\xc3\xa9 &amp; more \xf0\x9f\x98\x80</title>\n"
+    "  <style>\n"
+    "    body { color: #333; margin: 0 auto; }\n"
+    "    .menu > li { float: left; }\n"
+    "  </style>\n"
+    "  <script>\n"
+    "    function greet(name) {\n"
+    "      // say hello\n"
+    "      return \"Hello, \" + name + 42;\n"
+    "    }\n"
+    "  </script>\n"
+    "</head>\n"
+    "<body>\n"
+    "  <div class=\"menu\">\n"
+    "    <!-- the menu -->\n"
+    "    <ul>\n"
+    "      <li><a href=\"/\">Home</a></li>\n"
+    "      <li><a href=\"/shop\">Shop</a></li>\n"
+    "    </ul>\n"
+    "  </div>\n"
+    "  <?php\n"
+    "    foreach ($items as $item) {\n"
+    "      echo \"<p>\" . htmlspecialchars($item) . \"</p>\";\n"
+    "    }\n"
+    "  ?>\n"
+    "</body>\n"
+    "</html>";
+
+} // namespace
+
+class SchemeLexerTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<vandrel::test::FreshEnvironment> env_;
+private slots:
+    void init() { env_ = std::make_unique<vandrel::test::FreshEnvironment>(); }
+    void cleanup() { env_.reset(); }
+
+    void stylesFollowTheTokens()
+    {
+        View v(kPage);
+        v.colourise();
+        const QByteArray text = kPage;
+        // "function" is a keyword in the script region: its style carries the
+        // keyword's merged attributes
+        long fn = text.indexOf("function");
+        const TTokenLine *tl = v.parser.GetParsedLine(9);
+        int expected = -1;
+        for (const auto &it : tl->items())
+            if (v.parser.impl().TokenName(it.Token) == QLatin1String("keyword"))
+                expected = StyleTable::instance().lookup(it.RuntimeAttributes);
+        QVERIFY(expected > 0);
+        QCOMPARE(v.styleAt(fn), expected);
+        QCOMPARE(v.styleAt(fn + 7), expected);
+        // bytes after the non-ASCII characters still line up with their tokens
+        long amp = text.indexOf("&amp;");
+        long more = text.indexOf("more");
+        QVERIFY(v.styleAt(amp) != v.styleAt(more));
+        QCOMPARE(v.styleAt(amp), v.styleAt(amp + 4));
+        QVERIFY(!v.lexer->description(expected).isEmpty());
+    }
+
+    void foldLevelsComeFromTheFoldTree()
+    {
+        View v(kPage);
+        v.colourise();
+        const int base = QsciScintillaBase::SC_FOLDLEVELBASE;
+        const int header = QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+        for (int l = 0; l < v.editor.lines(); ++l) {
+            int want = base + v.parser.impl().FoldDepth(l) + (v.parser.impl().KnownFoldStart(l) ? header : 0);
+            QCOMPARE(v.level(l), want);
+        }
+        QVERIFY(v.level(1) & header);       // <html>
+        QVERIFY(v.level(9) & header);       // function {
+        QVERIFY(!(v.level(11) & header));
+    }
+
+    void editsRestyleLikeAFreshView()
+    {
+        View v(kPage);
+        v.colourise();
+        struct Edit {
+            int line, index;
+            const char *text;
+        } edits[] = {{10, 6, "/* "}, {12, 5, " */"}, {16, 2, "<!--"}, {22, 8, "-->"}, {24, 0, "\n{\n"}, {5, 0, "x"}};
+        for (const Edit &e : edits) {
+            v.editor.insertAt(QString::fromUtf8(e.text), e.line, e.index);
+            v.colourise();
+            View fresh(v.editor.text().toUtf8());
+            fresh.colourise();
+            QCOMPARE(v.styles(), fresh.styles());
+            QCOMPARE(v.levels(), fresh.levels());
+        }
+        // deleting and undoing gets back the first styles
+        View ref(kPage);
+        ref.colourise();
+        for (size_t i = 0; i < std::size(edits); ++i)
+            v.editor.undo();
+        v.colourise();
+        QCOMPARE(v.styles(), ref.styles());
+        QCOMPARE(v.levels(), ref.levels());
+    }
+
+    void screenshot()
+    {
+        const QByteArray path = qgetenv("VANDREL_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("set VANDREL_SCREENSHOT to write the screenshot");
+        View v(kPage);
+        v.editor.resize(760, 560);
+        v.editor.setMarginLineNumbers(0, true);
+        v.editor.setMarginWidth(0, QStringLiteral("0000"));
+        v.colourise();
+        v.editor.SendScintilla(QsciScintillaBase::SCI_FOLDLINE, 9UL, static_cast<long>(QsciScintillaBase::SC_FOLDACTION_CONTRACT));
+        v.editor.show();
+        QCoreApplication::processEvents();
+        QVERIFY(v.editor.grab().save(QString::fromLocal8Bit(path)));
+    }
+};
+
+QTEST_MAIN(SchemeLexerTest)
+#include "scheme_lexer_test.moc"
