@@ -1,5 +1,7 @@
 #include "mainwindow/StatusLine.h"
 
+#include "foundation/StrStoreW.h"
+
 namespace vandrel::mainwindow {
 
 StatusLine::StatusLine(StatusLineHost &host, const Clock &clock) : host_(host), clock_(clock) {}
@@ -24,13 +26,16 @@ int StatusLine::SetStatusMessage(std::u16string_view text, int flags)
     if (text.empty())
         return kHandled;
 
-    const std::u16string shown = (flags & StatusRemoveTags) ? removeTags(text) : std::u16string(text);
-    setStatusLineText(shown, flags & StatusCaption);
+    StrStoreW shown;
+    shown.setStringAndStringLength(text.data(), static_cast<int>(text.size()));
+    if (flags & StatusRemoveTags)
+        shown.removeTags();
+    setStatusLineText(shown.view(), flags & StatusCaption);
 
     if (flags & StatusRememberNotice) {
         const std::u16string notice(text);
         if ((flags & StatusAnnounceNotice) && notice != host_.rememberedNotice())
-            host_.showNewNotice(shown);
+            host_.showNewNotice(std::u16string(shown.view()));
         host_.setRememberedNotice(notice);
     }
 
@@ -78,33 +83,6 @@ std::u16string collapseLineFeeds(std::u16string_view text)
         }
         afterLineFeed = false;
         out.push_back(c);
-    }
-    return out;
-}
-
-std::u16string removeTags(std::u16string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] != u'<') {
-            out.push_back(text[i++]);
-            continue;
-        }
-        char16_t quote = 0;
-        ++i;
-        while (i < text.size()) {
-            const char16_t c = text[i++];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == u'>') {
-                break;
-            }
-        }
     }
     return out;
 }

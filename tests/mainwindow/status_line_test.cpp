@@ -162,6 +162,8 @@ TEST(StatusLine, TagsLineFeedsAndTheCaption)
     Fixture f;
     f.line.SetStatusMessage(u"<b>New</b> version: <a href=\"https://e.org/?a>b\">get it</a>", 0x20);
     EXPECT_EQ(utf8(f.host.itemText), "New version: get it");
+    f.line.SetStatusMessage(u"keep <unclosed tag", 0x20);
+    EXPECT_EQ(utf8(f.host.itemText), "keep ");
 
     f.line.SetStatusMessage(u"first\n\nsecond\nthird", 0x100);
     EXPECT_EQ(utf8(f.host.itemText), "first second third");
@@ -198,7 +200,7 @@ TEST(StatusLine, TheRememberedNoticeIsAnnouncedOnceWhenNew)
     EXPECT_EQ(utf8(g.host.notice), "Quiet");
 }
 
-TEST(StatusLine, CollapsingLineFeedsAndRemovingTags)
+TEST(StatusLine, CollapsingLineFeeds)
 {
     const std::pair<std::u16string, std::u16string> collapse[] = {
         {u"a\n\nb\nc", u"a b c"}, {u"a\n\n\n\n\nb", u"a b"}, {u"end\n", u"end "},
@@ -206,15 +208,4 @@ TEST(StatusLine, CollapsingLineFeedsAndRemovingTags)
     };
     for (const auto &[in, out] : collapse)
         EXPECT_EQ(utf8(collapseLineFeeds(in)), utf8(out)) << utf8(in);
-
-    const std::pair<std::u16string, std::u16string> tags[] = {
-        {u"a<b>c</b>d", u"acd"},
-        {u"x<a title='1>2'>y", u"xy"},
-        {u"x<a title=\"it's\">y", u"xy"},
-        {u"keep <unclosed tag rest", u"keep "},
-        {u"1 > 0", u"1 > 0"},
-        {u"", u""},
-    };
-    for (const auto &[in, out] : tags)
-        EXPECT_EQ(utf8(removeTags(in)), utf8(out)) << utf8(in);
 }

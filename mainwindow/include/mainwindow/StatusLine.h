@@ -92,9 +92,4 @@ private:
 // feed a blank.
 std::u16string collapseLineFeeds(std::u16string_view text);
 
-// The text without its markup tags: from each "<" up to the first ">" that
-// is not inside a single- or double-quoted part; a tag that is not closed
-// takes the rest of the text.
-std::u16string removeTags(std::u16string_view text);
-
 } // namespace vandrel::mainwindow

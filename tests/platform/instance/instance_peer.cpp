@@ -10,7 +10,6 @@
 #include "instance/SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -79,8 +78,8 @@ int main(int argc, char **argv)
         say(QStringLiteral("error ") + error);
         return 2;
     case vandrel::instance::SingleInstance::Role::Secondary: {
-        const std::u16string line = vandrel::instance::absoluteFileNames(
-            words.join(QLatin1Char(' ')).toStdU16String(), QDir::currentPath(), isCommandWord);
+        const std::u16string line =
+            vandrel::instance::absoluteFileNames(words.join(QLatin1Char(' ')).toStdU16String(), isCommandWord);
         const auto result = instance.handOver(line);
         switch (result.status) {
         case vandrel::instance::HandOverStatus::Sent:

@@ -185,7 +185,19 @@ TEST(HandOver, ALineThatDoesNotFitIsRefusedWithAClearError)
 
 TEST(HandOverLine, MakesFileNamesAbsoluteAgainstTheSendersFolder)
 {
-    const QString folder = QStringLiteral("/home/ann/site");
+    // The sender's working folder: @ in the table, its parent ^.
+    const fs::path work = fs::path(std::getenv("HOME")) / "ann" / "site";
+    fs::create_directories(work);
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    const auto expand = [&](std::u16string text) {
+        for (const auto &[mark, path] : {std::pair{u'@', work}, std::pair{u'^', work.parent_path()}}) {
+            const std::u16string replacement = QString::fromStdString(path.string()).toStdU16String();
+            for (std::size_t at = text.find(mark); at != std::u16string::npos; at = text.find(mark, at + replacement.size()))
+                text.replace(at, 1, replacement);
+        }
+        return text;
+    };
     const auto isCommand = [](std::u16string_view word) {
         return word == u"-BringToFront" || word == u"-x" || word.substr(0, 5) == u"-Quit";
     };
@@ -194,25 +206,28 @@ TEST(HandOverLine, MakesFileNamesAbsoluteAgainstTheSendersFolder)
         std::u16string expected;
     };
     const Case cases[] = {
-        {u"index.html", u"/home/ann/site/index.html"},
-        {u"a.html  ../css/b.css\tsub/./c.js", u"/home/ann/site/a.html  /home/ann/css/b.css\t/home/ann/site/sub/c.js"},
-        {u"\"my page.html\" x.html", u"\"/home/ann/site/my page.html\" /home/ann/site/x.html"},
-        {u"\"quoted.html\"", u"/home/ann/site/quoted.html"},
+        {u"index.html", u"@/index.html"},
+        {u"a.html  ../css/b.css\tsub/./c.js", u"@/a.html ^/css/b.css @/sub/c.js"},
+        {u"\"my page.html\" x.html", u"\"@/my page.html\" @/x.html"},
+        {u"\"quoted.html\"", u"@/quoted.html"},
         {u"/abs/one.html /abs/../two.html", u"/abs/one.html /two.html"},
         {u"http://e.org/a HTTPS://e.org/b file:///tmp/c.html FILE:/d", u"http://e.org/a HTTPS://e.org/b file:///tmp/c.html FILE:/d"},
+        // Split where the receiver splits: a no-break space separates too.
+        {u"a.html\u00a0b.html", u"@/a.html @/b.html"},
         // A command word first: the line goes as it is.
         {u"-BringToFront", u"-BringToFront"},
         {u"-Quit now.html", u"-Quit now.html"},
         {u"  -x", u"  -x"},
         // Any other leading word is a file name to the receiver.
-        {u"-o page.html", u"/home/ann/site/-o /home/ann/site/page.html"},
+        {u"-o page.html", u"@/-o @/page.html"},
         // An empty name ends the receiver's list, and stays.
-        {u"a.html \"\" b.html", u"/home/ann/site/a.html \"\" /home/ann/site/b.html"},
+        {u"a.html \"\" b.html", u"@/a.html \"\" @/b.html"},
         // A name with a quote inside cannot be rewritten to read back the same.
-        {u"ab\"c d\" e.html", u"ab\"c d\" /home/ann/site/e.html"},
+        {u"ab\"c d\" e.html", u"ab\"c d\" @/e.html"},
         {u"", u""},
         {u"   ", u"   "},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(utf8(absoluteFileNames(c.line, folder, isCommand)), utf8(c.expected)) << utf8(c.line);
+        EXPECT_EQ(utf8(absoluteFileNames(c.line, isCommand)), utf8(expand(c.expected))) << utf8(c.line);
+    fs::current_path(before);
 }

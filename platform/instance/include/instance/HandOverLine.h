@@ -2,7 +2,6 @@
 // not ours.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,15 +12,14 @@ namespace vandrel::instance {
 // command processor; such a line is handed over unchanged.
 using CommandWordTest = std::function<bool(std::u16string_view word)>;
 
-// Makes the file names of a line of documents absolute against
-// workingFolder, as the running instance would otherwise resolve them
-// against its own folder. Tokens are split as the command processor splits
-// them (white space; a double-quoted part may hold blanks). Tokens that
-// start "http:", "https:" or "file:/" (any case) stay as they are, as do an
-// empty quoted token and a token with a quote inside; every other token becomes an absolute, normalised path
-// and is put in double quotes when it holds a blank. The white space between
-// tokens is kept.
-std::u16string absoluteFileNames(std::u16string_view line, const QString &workingFolder,
-                                 const CommandWordTest &isCommandWord);
+// Makes the file names of a line of documents absolute against this
+// process's working folder, as the running instance would otherwise resolve
+// them against its own. Tokens are split exactly as the command processor
+// splits them (StrStoreW::getFirstToken: white space; a double-quoted part
+// may hold blanks). Tokens that start "http:", "https:" or "file:/" (any
+// case) stay as they are, as do an empty quoted token and a token with a
+// quote inside; every other token becomes a full path (makeFullPath) and is
+// put in double quotes when it holds a blank. Tokens are joined by one blank.
+std::u16string absoluteFileNames(std::u16string_view line, const CommandWordTest &isCommandWord);
 
 } // namespace vandrel::instance
