@@ -2,11 +2,14 @@
 // the faults that would stop it loading or leave text uncoloured, and the
 // program folder holding the same bytes.
 #include "scheme_checker.h"
+#include "schemes/TParserImpl.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QDomDocument>
+#include <QSet>
+#include <stdexcept>
 
 #include <set>
 
@@ -86,6 +89,50 @@ TEST(ShippedSchemes, ProgramFolderHoldsTheSameBytes)
         const std::filesystem::path laid = programDir() / "ParserSchemes" / s.file;
         ASSERT_TRUE(std::filesystem::exists(laid)) << laid;
         EXPECT_EQ("", firstDifference(readBytes(schemeSource() / s.file), readBytes(laid))) << s.file;
+    }
+}
+
+// Through the scheme parser itself: every syntax scheme loads, and loading
+// creates no token beyond the colour tokens and the files' aliases (a token
+// reference that names nothing would silently leave text uncoloured).
+TEST(ShippedSchemes, LoadThroughTheParserWithoutStrayTokens)
+{
+    std::map<QString, QByteArray> texts;
+    QSet<QString> known;
+    for (const ShippedScheme &s : kShipped) {
+        const std::string bytes = readBytes(schemeSource() / s.file);
+        const QByteArray text(bytes.data(), qsizetype(bytes.size()));
+        texts[QString::fromUtf8(s.name)] = text;
+        QDomDocument dom;
+        ASSERT_TRUE(dom.setContent(text)) << s.file;
+        const QDomElement root = dom.documentElement();
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.tagName() == "Token")
+                known.insert(e.attribute("name").toLower());
+            else if (e.tagName() == "TokenAlias")
+                known.insert((QString::fromUtf8(s.name) + "." + e.attribute("name").trimmed()).toLower());
+        }
+    }
+    for (const ShippedScheme &s : kShipped) {
+        if (std::string(s.file).starts_with("color/"))
+            continue;
+        schemes::TParserImpl parser;
+        const auto loader = [&texts](const QString &name) {
+            const auto it = texts.find(name);
+            if (it == texts.end())
+                throw std::runtime_error("no scheme named " + name.toStdString());
+            return it->second;
+        };
+        parser.SetSchemeLoaders(loader, loader);
+        try {
+            parser.LoadSchemeDoc(QString::fromUtf8(s.name), "default");
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << s.name << ": " << e.what();
+            continue;
+        }
+        for (int id = 0; id < parser.TokenCount(); ++id)
+            EXPECT_TRUE(known.contains(parser.TokenName(id).toLower()))
+                << s.name << " creates the token " << parser.TokenName(id).toStdString() << " without colours";
     }
 }
 
