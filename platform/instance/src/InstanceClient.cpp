@@ -2,6 +2,7 @@
 
 #include "instance/HandOverFrame.h"
 #include "instance/RuntimeFolder.h"
+#include "PeerUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,15 +28,6 @@ bool isOwnSocketFile(const QString &path)
 bool processIsGone(qint64 pid)
 {
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-bool serverIsSameUser(const QLocalSocket &socket)
-{
-    struct ucred cred {};
-    socklen_t length = sizeof cred;
-    const auto fd = static_cast<int>(socket.socketDescriptor());
-    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-           length == sizeof cred && cred.uid == geteuid();
 }
 
 } // namespace
@@ -58,7 +49,7 @@ std::unique_ptr<QLocalSocket> findRunningInstance(const QString &folder,
         auto socket = std::make_unique<QLocalSocket>();
         socket->connectToServer(path);
         if (socket->waitForConnected(connectTimeoutMs)) {
-            if (serverIsSameUser(*socket))
+            if (const auto uid = peerUser(*socket); uid && *uid == geteuid())
                 return socket;
             socket->abort();
             continue;

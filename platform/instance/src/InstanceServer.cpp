@@ -1,12 +1,11 @@
 #include "instance/InstanceServer.h"
 
 #include "instance/HandOverFrame.h"
+#include "PeerUser.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <deque>
 #include <memory>
@@ -39,32 +38,16 @@ struct InstanceServer::Impl {
         }
     }
 
-    // Only a process of the same user may hand anything over.
-    bool peerIsSameUser(QLocalSocket *socket, QString *why)
-    {
-        struct ucred cred {};
-        socklen_t length = sizeof cred;
-        const auto fd = static_cast<int>(socket->socketDescriptor());
-        if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
-            length != sizeof cred) {
-            *why = QStringLiteral("peer credentials unavailable");
-            return false;
-        }
-        if (cred.uid != geteuid()) {
-            *why = QStringLiteral("peer of user id %1 refused").arg(cred.uid);
-            return false;
-        }
-        return true;
-    }
-
     void accept()
     {
         while (QLocalSocket *socket = server->nextPendingConnection()) {
-            QString why;
-            if (!peerIsSameUser(socket, &why)) {
+            // Only a process of the same user may hand anything over.
+            const std::optional<uid_t> uid = peerUser(*socket);
+            if (!uid || *uid != geteuid()) {
                 socket->abort();
                 socket->deleteLater();
-                refuse(why);
+                refuse(uid ? QStringLiteral("peer of user id %1 refused").arg(*uid)
+                           : QStringLiteral("peer credentials unavailable"));
                 continue;
             }
             auto reader = std::make_shared<FrameReader>();

@@ -2,8 +2,10 @@
 // command line over (exit 7), or becomes the running instance and reports
 // every text handed to it on standard output, one line each, until "-Quit".
 //
-//   instance_peer [--caption TEXT] [--wait-go] [--] arguments...
+//   instance_peer [--caption TEXT] [--wait-go] [--alongside] [--] arguments...
 //
+// --alongside listens beside a running instance instead of handing over, as
+// when the user chose to run another instance.
 // --wait-go waits for one byte on standard input before starting, so that a
 // test can start several at the same moment.
 #include "instance/HandOverLine.h"
@@ -44,6 +46,7 @@ int main(int argc, char **argv)
 {
     std::optional<QString> caption;
     bool waitGo = false;
+    bool alongside = false;
     QStringList words;
     int i = 1;
     for (; i < argc; ++i) {
@@ -52,6 +55,8 @@ int main(int argc, char **argv)
             caption = QString::fromUtf8(argv[++i]);
         } else if (arg == "--wait-go") {
             waitGo = true;
+        } else if (arg == "--alongside") {
+            alongside = true;
         } else if (arg == "--") {
             ++i;
             break;
@@ -78,6 +83,13 @@ int main(int argc, char **argv)
         say(QStringLiteral("error ") + error);
         return 2;
     case vandrel::instance::SingleInstance::Role::Secondary: {
+        if (alongside) {
+            if (!instance.listenAlongside(&error)) {
+                say(QStringLiteral("error ") + error);
+                return 2;
+            }
+            break;
+        }
         const std::u16string line =
             vandrel::instance::absoluteFileNames(words.join(QLatin1Char(' ')).toStdU16String(), isCommandWord);
         const auto result = instance.handOver(line);

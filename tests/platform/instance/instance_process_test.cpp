@@ -160,6 +160,28 @@ TEST(InstanceProcesses, TheMessageWindowCaptionChoosesTheInstance)
     }
 }
 
+TEST(InstanceProcesses, AnotherInstanceStartedOnPurposeListensAlongside)
+{
+    Primary first = startPrimary();
+    Primary second = startPrimary({"--alongside"});
+    ASSERT_FALSE(second.socketPath.empty());
+    EXPECT_NE(second.socketPath, first.socketPath);
+    // A later start hands over to one of them, once.
+    auto [said, code] = runPeer({"https://example.org/one"});
+    EXPECT_EQ(code, 7);
+    // A marker sent to each after it shows what each had received before.
+    int received = 0;
+    for (Primary *instance : {&first, &second}) {
+        handOver(instance->socketPath, u"marker");
+        for (auto line = instance->process->readLine(); line && *line != "received marker";
+             line = instance->process->readLine()) {
+            EXPECT_EQ(*line, "received https://example.org/one");
+            ++received;
+        }
+    }
+    EXPECT_EQ(received, 1);
+}
+
 TEST(InstanceProcesses, StaleSocketsOfDeadProcessesAreRemoved)
 {
     const std::string folder = runtimeFolder();
