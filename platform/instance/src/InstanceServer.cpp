@@ -6,7 +6,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-
 #include <deque>
 #include <memory>
 
