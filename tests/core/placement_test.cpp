@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -154,4 +156,37 @@ TEST(Placement, DensityScaling)
     EXPECT_EQ(programPpi(96.0), 96);
     EXPECT_EQ(programPpi(119.6), 120);
     EXPECT_EQ(programPpi(0.0), 96);
+}
+
+TEST(Placement, IntListTextTable)
+{
+    struct Case {
+        std::string name;
+        QString text;
+        std::optional<std::vector<int>> values;
+    };
+    const std::vector<Case> cases = {
+        {"placement of a maximised window", "1,6,100,100,800,600,1,96,", std::vector<int>{100, 100, 800, 600, 1, 96}},
+        {"negative values", "1,3,10,-2,7,", std::vector<int>{10, -2, 7}},
+        {"two values", "1,2,5,6,", std::vector<int>{5, 6}},
+        {"empty list", "1,0,", std::vector<int>{}},
+        {"count larger than the values", "1,3,5,6,", std::nullopt},
+        {"count smaller than the values", "1,1,5,6,", std::nullopt},
+        {"another form number", "2,1,5,", std::nullopt},
+        {"no final comma", "1,1,5", std::nullopt},
+        {"blank inside", "1,1, 5,", std::nullopt},
+        {"text", "left,top", std::nullopt},
+        {"empty text", "", std::nullopt},
+        {"plus sign", "1,1,+5,", std::nullopt},
+        {"lone minus", "1,1,-,", std::nullopt},
+        {"out of range", "1,1,99999999999,", std::nullopt},
+        {"extreme values", "1,2,-2147483648,2147483647,", std::vector<int>{-2147483648, 2147483647}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseIntList(c.text), c.values);
+        if (c.values) {
+            EXPECT_EQ(formatIntList(*c.values), c.text);
+        }
+    }
 }

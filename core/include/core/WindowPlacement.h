@@ -7,13 +7,22 @@
 
 #include <QRect>
 #include <QSize>
+#include <QString>
+#include <QStringView>
 
+#include <optional>
 #include <vector>
 
 namespace vandrel::placement {
 
 // Positions in the stored list.
 enum Slot { Left = 0, Top = 1, Width = 2, Height = 3, Maximised = 4, Ppi = 5 };
+
+// The integer-list text form: "1," (the form number), the count, then each
+// value, every number followed by ","; e.g. 1,3,10,-2,7, for 10, -2, 7.
+// Anything else, or a count that differs from the values, gives nullopt.
+std::optional<std::vector<int>> parseIntList(QStringView text);
+QString formatIntList(const std::vector<int> &values);
 
 // The density ratio for restoring a maximised window's normal rectangle: 1
 // unless the list holds a stored density above 0 that differs from the

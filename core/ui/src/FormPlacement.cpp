@@ -1,6 +1,7 @@
 #include "core/ui/FormPlacement.h"
 
 #include "core/WindowPlacement.h"
+#include "foundation/StrStoreW.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -45,6 +46,21 @@ bool saveFormPlacement(std::vector<int> &values, QWidget *form, int flags)
         show = placement::WindowShow::Maximised;
     values = placement::savedValues(std::move(values), show, QRect(form->pos(), form->size()),
                                     form->normalGeometry(), getScreenPpi(), flags & 1);
+    return true;
+}
+
+bool restoreFormPlacement(const StrStoreW &text, QWidget *form)
+{
+    return restoreFormPlacement(placement::parseIntList(text.toQString()).value_or(std::vector<int>{}), form);
+}
+
+bool saveFormPlacement(StrStoreW &text, QWidget *form, int flags)
+{
+    if (!form)
+        return false;
+    std::vector<int> values = placement::parseIntList(text.toQString()).value_or(std::vector<int>{});
+    saveFormPlacement(values, form, flags);
+    text = StrStoreW(placement::formatIntList(values));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "test_env.h"
 
 #include "core/ui/FormPlacement.h"
+#include "foundation/StrStoreW.h"
 
 #include <QFileDialog>
 #include <QScreen>
@@ -99,6 +100,24 @@ private slots:
         QVERIFY(restoreFormPlacement(values, &other));
         QCOMPARE(QRect(other.pos(), other.size()), QRect(60, 70, 330, 250));
         QVERIFY(!saveFormPlacement(values, nullptr, 0));
+    }
+
+    void storedTextRoundTrips()
+    {
+        QWidget form;
+        form.resize(310, 220);
+        form.move(40, 50);
+        StrStoreW text(u"1,7,1,2,3,4,1,120,99,");
+        QVERIFY(saveFormPlacement(text, &form, 0));
+        QCOMPARE(text.toQString(), QStringLiteral("1,7,40,50,310,220,0,96,99,"));
+        QWidget other;
+        QVERIFY(restoreFormPlacement(text, &other));
+        QCOMPARE(QRect(other.pos(), other.size()), QRect(40, 50, 310, 220));
+        QVERIFY(!restoreFormPlacement(StrStoreW(u"1,3,40,50,310,"), &other));
+        QVERIFY(!restoreFormPlacement(StrStoreW(u"garbage"), &other));
+        StrStoreW broken(u"garbage");
+        QVERIFY(saveFormPlacement(broken, &form, 0));
+        QCOMPARE(broken.toQString(), QStringLiteral("1,6,40,50,310,220,0,96,"));
     }
 
     void keepOnDesktop()

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QFileDialog;
+class StrStoreW;
 class QString;
 class QToolBar;
 class QWidget;
@@ -28,6 +29,11 @@ bool restoreFormPlacement(const std::vector<int> &values, QWidget *form);
 // Updates the list from the form; flag 1 keeps the stored left and top.
 // False for a null form.
 bool saveFormPlacement(std::vector<int> &values, QWidget *form, int flags);
+
+// The same on a stored placement text ("1,<count>,left,top,width,height,
+// maximised,ppi,"); a text that is not a list counts as an empty list.
+bool restoreFormPlacement(const StrStoreW &text, QWidget *form);
+bool saveFormPlacement(StrStoreW &text, QWidget *form, int flags);
 
 bool keepFormOnDesktop(QWidget *form);
 void setFormBoundsOnDesktop(QWidget *form, std::optional<int> left, std::optional<int> top,
