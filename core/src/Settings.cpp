@@ -11,14 +11,26 @@
 
 #include <QGuiApplication>
 
+#include <type_traits>
+
 namespace vandrel::settings {
 
 namespace {
 
+// Placement texts are read and written as the text they derive from.
+template <typename Member>
+void *fieldAddress(Member &member)
+{
+    if constexpr (std::is_base_of_v<StrStoreW, Member>)
+        return static_cast<StrStoreW *>(&member);
+    else
+        return &member;
+}
+
 template <typename Member>
 std::function<void *(prgclass &)> ifaceField(Member interfaceclass::*member)
 {
-    return [member](prgclass &p) -> void * { return &(p.iface->*member); };
+    return [member](prgclass &p) -> void * { return fieldAddress(p.iface->*member); };
 }
 template <typename Member>
 std::function<void *(prgclass &)> configField(Member prgconfigclass::*member)

@@ -1,5 +1,8 @@
 #include "core/WindowPlacement.h"
 
+#include "foundation/IntStoreW.h"
+#include "foundation/StrStoreExW.h"
+
 #include <cmath>
 
 namespace vandrel::placement {
@@ -16,59 +19,24 @@ int valueAt(const std::vector<int> &values, std::size_t slot)
     return slot < values.size() ? values[slot] : 0;
 }
 
-// A decimal number with an optional minus sign, ending at a ","; advances pos
-// past the ",".
-std::optional<long long> takeNumber(QStringView text, qsizetype &pos)
-{
-    qsizetype at = pos;
-    bool negative = false;
-    if (at < text.size() && text[at] == QLatin1Char('-')) {
-        negative = true;
-        ++at;
-    }
-    const qsizetype digitsFrom = at;
-    long long value = 0;
-    while (at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9')) {
-        value = value * 10 + (text[at].unicode() - u'0');
-        if (value > 0xFFFFFFFFll)
-            return std::nullopt;
-        ++at;
-    }
-    if (at == digitsFrom || at >= text.size() || text[at] != QLatin1Char(','))
-        return std::nullopt;
-    pos = at + 1;
-    return negative ? -value : value;
-}
-
 } // namespace
 
-std::optional<std::vector<int>> parseIntList(QStringView text)
+std::vector<int> valuesOfText(const StrStoreExW &text)
 {
-    qsizetype pos = 0;
-    const auto form = takeNumber(text, pos);
-    if (!form || *form != 1)
-        return std::nullopt;
-    const auto count = takeNumber(text, pos);
-    if (!count || *count < 0)
-        return std::nullopt;
+    IntStoreW list;
+    const int count = text.getIntList(list);
     std::vector<int> values;
-    while (pos < text.size()) {
-        const auto value = takeNumber(text, pos);
-        if (!value || *value < -2147483648ll || *value > 2147483647ll)
-            return std::nullopt;
-        values.push_back(int(*value));
-    }
-    if (values.size() != std::size_t(*count))
-        return std::nullopt;
+    for (int i = 0; i < count; ++i)
+        values.push_back(list[unsigned(i)]);
     return values;
 }
 
-QString formatIntList(const std::vector<int> &values)
+void setText(StrStoreExW &text, const std::vector<int> &values)
 {
-    QString text = QStringLiteral("1,") + QString::number(values.size()) + QLatin1Char(',');
-    for (int value : values)
-        text += QString::number(value) + QLatin1Char(',');
-    return text;
+    IntStoreW list(unsigned(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        list[unsigned(i)] = values[i];
+    text.setIntList(list);
 }
 
 double densityRatio(const std::vector<int> &values, int currentPpi)

@@ -3,9 +3,9 @@
 // default window size and the density scaling.
 #include "core/WindowPlacement.h"
 
-#include <gtest/gtest.h>
+#include "foundation/StrStoreExW.h"
 
-#include <optional>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -158,35 +158,45 @@ TEST(Placement, DensityScaling)
     EXPECT_EQ(programPpi(0.0), 96);
 }
 
-TEST(Placement, IntListTextTable)
+TEST(Placement, StoredTextTable)
 {
     struct Case {
         std::string name;
-        QString text;
-        std::optional<std::vector<int>> values;
+        const char16_t *text;
+        bool ok;
+        QRect bounds;
+        bool maximise;
+        QRect normal; // at 120 ppi
     };
     const std::vector<Case> cases = {
-        {"placement of a maximised window", "1,6,100,100,800,600,1,96,", std::vector<int>{100, 100, 800, 600, 1, 96}},
-        {"negative values", "1,3,10,-2,7,", std::vector<int>{10, -2, 7}},
-        {"two values", "1,2,5,6,", std::vector<int>{5, 6}},
-        {"empty list", "1,0,", std::vector<int>{}},
-        {"count larger than the values", "1,3,5,6,", std::nullopt},
-        {"count smaller than the values", "1,1,5,6,", std::nullopt},
-        {"another form number", "2,1,5,", std::nullopt},
-        {"no final comma", "1,1,5", std::nullopt},
-        {"blank inside", "1,1, 5,", std::nullopt},
-        {"text", "left,top", std::nullopt},
-        {"empty text", "", std::nullopt},
-        {"plus sign", "1,1,+5,", std::nullopt},
-        {"lone minus", "1,1,-,", std::nullopt},
-        {"out of range", "1,1,99999999999,", std::nullopt},
-        {"extreme values", "1,2,-2147483648,2147483647,", std::vector<int>{-2147483648, 2147483647}},
+        {"maximised, saved at 96", u"1,6,100,100,800,600,1,96,", true, QRect(100, 100, 800, 600), true,
+         edges(125, 125, 1125, 875)},
+        {"normal with negative position", u"1,6,-8,-4,640,480,0,96,", true, QRect(-8, -4, 640, 480), false, {}},
+        {"four values", u"1,4,1,2,3,4,", true, QRect(1, 2, 3, 4), false, {}},
+        {"three values", u"1,3,1,2,3,", false, {}, false, {}},
+        {"count larger than the values", u"1,5,1,2,3,4,", false, {}, false, {}},
+        {"another form number", u"2,4,1,2,3,4,", false, {}, false, {}},
+        {"no final comma", u"1,4,1,2,3,4", false, {}, false, {}},
+        {"words", u"left,top,width,height", false, {}, false, {}},
+        {"empty", u"", false, {}, false, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parseIntList(c.text), c.values);
-        if (c.values) {
-            EXPECT_EQ(formatIntList(*c.values), c.text);
+        StrStoreExW text;
+        text.setString(c.text);
+        const RestorePlan plan = planRestore(valuesOfText(text), 120);
+        EXPECT_EQ(plan.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(plan.bounds, c.bounds);
+            EXPECT_EQ(plan.maximise, c.maximise);
+        }
+        if (c.maximise) {
+            EXPECT_EQ(plan.normalRect, c.normal);
+        }
+        if (c.ok) {
+            StrStoreExW again;
+            setText(again, valuesOfText(text));
+            EXPECT_EQ(again.toQString(), text.toQString());
         }
     }
 }

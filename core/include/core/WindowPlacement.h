@@ -1,28 +1,27 @@
 // The arithmetic of window placement, free of any widget: the stored integer
 // list of a secondary window ("1,<count>,left,top,width,height,maximised,ppi,"
-// read and written by StrStoreExW), the rescale when the screen density
+// kept in a StrStoreExW), the rescale when the screen density
 // changed, the clamp to the desktop and the default size of large windows.
 // The widget side lives in core/ui/FormPlacement.h.
 #pragma once
 
 #include <QRect>
 #include <QSize>
-#include <QString>
-#include <QStringView>
 
-#include <optional>
 #include <vector>
+
+class StrStoreExW;
 
 namespace vandrel::placement {
 
 // Positions in the stored list.
 enum Slot { Left = 0, Top = 1, Width = 2, Height = 3, Maximised = 4, Ppi = 5 };
 
-// The integer-list text form: "1," (the form number), the count, then each
-// value, every number followed by ","; e.g. 1,3,10,-2,7, for 10, -2, 7.
-// Anything else, or a count that differs from the values, gives nullopt.
-std::optional<std::vector<int>> parseIntList(QStringView text);
-QString formatIntList(const std::vector<int> &values);
+// The values of a stored placement text (StrStoreExW's integer-list form);
+// a text in any other form gives no values.
+std::vector<int> valuesOfText(const StrStoreExW &text);
+// Writes the values back in that form.
+void setText(StrStoreExW &text, const std::vector<int> &values);
 
 // The density ratio for restoring a maximised window's normal rectangle: 1
 // unless the list holds a stored density above 0 that differs from the

@@ -4,6 +4,7 @@
 // secondary windows. One instance, owned by the program object as `iface`.
 #pragma once
 
+#include "foundation/StrStoreExW.h"
 #include "foundation/StrStoreW.h"
 #include "foundation/StringArrayStoreW.h"
 
@@ -48,13 +49,13 @@ public:
     int QuickUpdateCheckDays = 7;
     StrStoreW lastNotice;
     // Placement lists of the secondary windows ("1,<count>,...").
-    StrStoreW OpenFromWebProgressFormPosition;
-    StrStoreW OpenFromWebFormPosition; // this session only, not stored
-    StrStoreW PrintPreviewFormPosition;
-    StrStoreW EditorOptionsFormPosition;
-    StrStoreW EditorSearchDlgOptions;
+    StrStoreExW OpenFromWebProgressFormPosition;
+    StrStoreExW OpenFromWebFormPosition; // this session only, not stored
+    StrStoreExW PrintPreviewFormPosition;
+    StrStoreExW EditorOptionsFormPosition;
+    StrStoreExW EditorSearchDlgOptions;
     // The tips window's placement, kept here for the settings.
-    StrStoreW TipFormPosition;
+    StrStoreExW TipFormPosition;
     uint32_t EditorMaxLineLengthToParse = 2000;
     uint32_t EditorPreciseScrollbarsMaxSize = 200000;
 

@@ -1,7 +1,7 @@
 #include "core/ui/FormPlacement.h"
 
 #include "core/WindowPlacement.h"
-#include "foundation/StrStoreW.h"
+#include "foundation/StrStoreExW.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -49,18 +49,18 @@ bool saveFormPlacement(std::vector<int> &values, QWidget *form, int flags)
     return true;
 }
 
-bool restoreFormPlacement(const StrStoreW &text, QWidget *form)
+bool restoreFormPlacement(const StrStoreExW &text, QWidget *form)
 {
-    return restoreFormPlacement(placement::parseIntList(text.toQString()).value_or(std::vector<int>{}), form);
+    return restoreFormPlacement(placement::valuesOfText(text), form);
 }
 
-bool saveFormPlacement(StrStoreW &text, QWidget *form, int flags)
+bool saveFormPlacement(StrStoreExW &text, QWidget *form, int flags)
 {
     if (!form)
         return false;
-    std::vector<int> values = placement::parseIntList(text.toQString()).value_or(std::vector<int>{});
+    std::vector<int> values = placement::valuesOfText(text);
     saveFormPlacement(values, form, flags);
-    text = StrStoreW(placement::formatIntList(values));
+    placement::setText(text, values);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "test_env.h"
 
 #include "core/ui/FormPlacement.h"
-#include "foundation/StrStoreW.h"
+#include "foundation/StrStoreExW.h"
 
 #include <QFileDialog>
 #include <QScreen>
@@ -107,15 +107,20 @@ private slots:
         QWidget form;
         form.resize(310, 220);
         form.move(40, 50);
-        StrStoreW text(u"1,7,1,2,3,4,1,120,99,");
+        StrStoreExW text;
+        text.setString(u"1,7,1,2,3,4,1,120,99,");
         QVERIFY(saveFormPlacement(text, &form, 0));
         QCOMPARE(text.toQString(), QStringLiteral("1,7,40,50,310,220,0,96,99,"));
         QWidget other;
         QVERIFY(restoreFormPlacement(text, &other));
         QCOMPARE(QRect(other.pos(), other.size()), QRect(40, 50, 310, 220));
-        QVERIFY(!restoreFormPlacement(StrStoreW(u"1,3,40,50,310,"), &other));
-        QVERIFY(!restoreFormPlacement(StrStoreW(u"garbage"), &other));
-        StrStoreW broken(u"garbage");
+        StrStoreExW bad;
+        bad.setString(u"1,3,40,50,310,");
+        QVERIFY(!restoreFormPlacement(bad, &other));
+        bad.setString(u"garbage");
+        QVERIFY(!restoreFormPlacement(bad, &other));
+        StrStoreExW broken;
+        broken.setString(u"garbage");
         QVERIFY(saveFormPlacement(broken, &form, 0));
         QCOMPARE(broken.toQString(), QStringLiteral("1,6,40,50,310,220,0,96,"));
     }

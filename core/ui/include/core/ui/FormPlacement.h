@@ -14,7 +14,7 @@
 #include <vector>
 
 class QFileDialog;
-class StrStoreW;
+class StrStoreExW;
 class QString;
 class QToolBar;
 class QWidget;
@@ -32,8 +32,8 @@ bool saveFormPlacement(std::vector<int> &values, QWidget *form, int flags);
 
 // The same on a stored placement text ("1,<count>,left,top,width,height,
 // maximised,ppi,"); a text that is not a list counts as an empty list.
-bool restoreFormPlacement(const StrStoreW &text, QWidget *form);
-bool saveFormPlacement(StrStoreW &text, QWidget *form, int flags);
+bool restoreFormPlacement(const StrStoreExW &text, QWidget *form);
+bool saveFormPlacement(StrStoreExW &text, QWidget *form, int flags);
 
 bool keepFormOnDesktop(QWidget *form);
 void setFormBoundsOnDesktop(QWidget *form, std::optional<int> left, std::optional<int> top,
