@@ -1,0 +1,45 @@
+// The document checkers of the engine. Each adds its messages to a result;
+// lines are 1-based, characters 1-based in UTF-16 units.
+#pragma once
+
+#include "Engine.h"
+#include "Source.h"
+
+#include <functional>
+
+namespace zntengine {
+
+struct HtmlCheckOptions {
+    bool accessibility = false; // tidy's accessibility checks
+    bool xhtml = false;         // also check well-formedness as XML
+    bool phpShortTags = false;  // "<? ... ?>" is PHP too
+    bool checkStyleSheets = false;
+    bool checkScripts = false;
+};
+
+// Nesting beyond this many open elements is refused before tidy sees it.
+inline constexpr size_t kMaxNestingDepth = 10000;
+
+void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result);
+void checkXml(const Source &source, Result &result);
+// Style sheet and script checks over [begin, end) of the source's text.
+void checkCss(const Source &source, size_t begin, size_t end, Result &result);
+void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result);
+
+// Tidy clean-up of a whole document. Returns false with an error text when
+// tidy could not produce a document; messages go to the result.
+bool tidyDocument(const Source &source, std::u16string &output, Result &result, std::u16string &error);
+
+// Runs work on a thread of its own with a large stack (libtidy recurses per
+// level of nesting). Returns false when the thread could not be started.
+bool runWithLargeStack(const std::function<void()> &work);
+
+// Adds a message given by a 1-based line and a 1-based column counted in code
+// points (as libtidy and libxml2 count); the flagged length is that of the
+// token found there.
+void addCodePointMessage(Result &result, const Source &source, int32_t type, int32_t line, int32_t column,
+                         std::u16string text, int32_t category = 0);
+// Length of the token at index of a line: a whole tag, a word, or 1.
+int32_t tokenLengthAt(std::u16string_view line, size_t index);
+
+} // namespace zntengine

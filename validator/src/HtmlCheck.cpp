@@ -1,0 +1,280 @@
+#include "Checks.h"
+
+#include "TagScanner.h"
+
+#include <pthread.h>
+
+#include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
+
+#include <exception>
+
+namespace zntengine {
+namespace {
+
+constexpr size_t kLargeStackBytes = size_t(512) * 1024 * 1024;
+
+struct RawMessage {
+    TidyReportLevel level;
+    int line;
+    int column;
+    std::string text;
+};
+
+struct TidyRun {
+    std::vector<RawMessage> messages;
+};
+
+Bool TIDY_CALL collectMessage(TidyMessage message)
+{
+    auto *run = static_cast<TidyRun *>(tidyGetAppData(tidyGetMessageDoc(message)));
+    const TidyReportLevel level = tidyGetMessageLevel(message);
+    if (run && level != TidyConfig && level < TidyDialogueSummary) {
+        const char *text = tidyGetMessage(message);
+        run->messages.push_back(
+            RawMessage{level, tidyGetMessageLine(message), tidyGetMessageColumn(message), text ? text : ""});
+    }
+    return no; // nothing goes to tidy's own error output
+}
+
+// A tidy document set up the engine's way: UTF-8 in, tab size 1 so that a
+// column counts characters, every message reported.
+class TidyDocument {
+public:
+    TidyDocument(TidyRun &run, bool accessibility)
+    {
+        doc_ = tidyCreate();
+        tidyBufInit(&errors_);
+        tidySetErrorBuffer(doc_, &errors_);
+        tidySetAppData(doc_, &run);
+        tidySetMessageCallback(doc_, collectMessage);
+        tidySetInCharEncoding(doc_, "utf8");
+        tidySetOutCharEncoding(doc_, "utf8");
+        tidyOptSetInt(doc_, TidyTabSize, 1);
+        tidyOptSetInt(doc_, TidyShowErrors, 1000000);
+        tidyOptSetBool(doc_, TidyShowWarnings, yes);
+        tidyOptSetBool(doc_, TidyShowInfo, yes);
+        tidyOptSetBool(doc_, TidyQuiet, yes);
+        tidyOptSetBool(doc_, TidyMark, no);
+        tidyOptSetInt(doc_, TidyWrapLen, 0);
+        tidyOptSetInt(doc_, TidyAccessibilityCheckLevel, accessibility ? 1 : 0);
+    }
+    ~TidyDocument()
+    {
+        tidyRelease(doc_);
+        tidyBufFree(&errors_);
+    }
+    TidyDocument(const TidyDocument &) = delete;
+    TidyDocument &operator=(const TidyDocument &) = delete;
+
+    TidyDoc doc() const { return doc_; }
+
+    int parse(const std::string &utf8)
+    {
+        TidyBuffer input;
+        tidyBufInit(&input);
+        tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(utf8.data())), uint(utf8.size()));
+        const int rc = tidyParseBuffer(doc_, &input);
+        tidyBufDetach(&input);
+        return rc;
+    }
+
+private:
+    TidyDoc doc_;
+    TidyBuffer errors_;
+};
+
+int32_t typeOfLevel(TidyReportLevel level, int32_t &category)
+{
+    category = 0;
+    switch (level) {
+    case TidyInfo: return 4;
+    case TidyWarning: return 2;
+    case TidyAccess:
+        category = 2;
+        return 2;
+    case TidyError:
+    case TidyBadDocument:
+    case TidyFatal: return 1;
+    default: return 0;
+    }
+}
+
+void addTidyMessages(const TidyRun &run, const Source &source, Result &result)
+{
+    for (const RawMessage &m : run.messages) {
+        int32_t category = 0;
+        const int32_t type = typeOfLevel(m.level, category);
+        if (type == 0)
+            continue;
+        addCodePointMessage(result, source, type, m.line, m.column, fromUtf8(m.text), category);
+    }
+}
+
+void *trampoline(void *arg)
+{
+    auto *work = static_cast<std::pair<const std::function<void()> *, std::exception_ptr> *>(arg);
+    try {
+        (*work->first)();
+    } catch (...) {
+        work->second = std::current_exception();
+    }
+    return nullptr;
+}
+
+// The text of <style> and <script> elements, checked by the engine's own
+// checkers when the configuration asks for it.
+void checkEmbedded(const Source &source, const HtmlCheckOptions &options, Result &result)
+{
+    const std::u16string &text = source.text();
+    TagScanner scanner(text);
+    MarkupToken t;
+    int kind = 0; // 1 style, 2 script
+    while (scanner.next(t)) {
+        if (t.kind == TokenKind::StartTag) {
+            const std::u16string_view name = std::u16string_view(text).substr(t.nameBegin, t.nameEnd - t.nameBegin);
+            kind = 0;
+            if (equalsIgnoreCase(name, "style"))
+                kind = 1;
+            else if (equalsIgnoreCase(name, "script")) {
+                kind = 2;
+                for (const MarkupAttribute &a : t.attributes) {
+                    const std::u16string_view an = std::u16string_view(text).substr(a.nameBegin, a.nameEnd - a.nameBegin);
+                    if (equalsIgnoreCase(an, "src"))
+                        kind = 0; // an external script: its element holds no code
+                    if (equalsIgnoreCase(an, "type") && a.hasValue) {
+                        const std::u16string value =
+                            asciiLower(std::u16string_view(text).substr(a.valueBegin, a.valueEnd - a.valueBegin));
+                        if (value.find(u"javascript") == std::u16string::npos && value != u"module" && !value.empty())
+                            kind = 0; // templates, JSON and other data
+                    }
+                }
+            }
+            continue;
+        }
+        if (t.kind == TokenKind::Text && kind == 1 && options.checkStyleSheets)
+            checkCss(source, t.begin, t.end, result);
+        else if (t.kind == TokenKind::Text && kind == 2 && options.checkScripts)
+            checkJavaScript(source, t.begin, t.end, result);
+        kind = 0;
+    }
+}
+
+} // namespace
+
+bool runWithLargeStack(const std::function<void()> &work)
+{
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_attr_setstacksize(&attributes, kLargeStackBytes);
+    std::pair<const std::function<void()> *, std::exception_ptr> context{&work, nullptr};
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attributes, trampoline, &context);
+    pthread_attr_destroy(&attributes);
+    if (rc != 0)
+        return false;
+    pthread_join(thread, nullptr);
+    if (context.second)
+        std::rethrow_exception(context.second);
+    return true;
+}
+
+int32_t tokenLengthAt(std::u16string_view line, size_t index)
+{
+    if (index >= line.size())
+        return 0;
+    if (line[index] == u'<') {
+        const size_t close = line.find(u'>', index);
+        return int32_t((close == std::u16string_view::npos ? line.size() : close + 1) - index);
+    }
+    auto isWordChar = [](char16_t c) { return isAsciiAlpha(c) || isAsciiDigit(c) || c == u'-' || c == u'_' || c >= 0x80; };
+    if (!isWordChar(line[index]))
+        return 1;
+    size_t end = index;
+    while (end < line.size() && isWordChar(line[end]))
+        ++end;
+    return int32_t(end - index);
+}
+
+void addCodePointMessage(Result &result, const Source &source, int32_t type, int32_t line, int32_t column,
+                         std::u16string text, int32_t category)
+{
+    if (line < 1 || line > source.lineCount()) {
+        result.add(type, 0, 0, 0, std::move(text), category);
+        return;
+    }
+    const std::u16string_view lineText = source.line(line);
+    const int32_t character = std::max<int32_t>(1, codePointColumnToUtf16(lineText, column));
+    result.add(type, line, character, tokenLengthAt(lineText, size_t(character - 1)), std::move(text), category);
+}
+
+void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result)
+{
+    std::u16string text = source.text();
+    if (blankPhpBlocks(text, options.phpShortTags) > 0)
+        result.flags3002 |= 0x20; // PHP code itself is not checked: the program offers its hint
+    const DepthReport depth = measureNestingDepth(text, kMaxNestingDepth);
+    if (depth.exceeded) {
+        const int32_t line = source.lineOf(depth.offset);
+        const int32_t character = source.characterOf(depth.offset);
+        result.add(1, line, character, tokenLengthAt(source.line(line), size_t(character - 1)),
+                   u"Elements are nested more than " + number(int64_t(kMaxNestingDepth)) +
+                       u" levels deep here; the document was not checked further. Close the elements "
+                       u"that are left open.");
+    } else {
+        const std::string utf8 = toUtf8(text);
+        TidyRun run;
+        const bool started = runWithLargeStack([&] {
+            TidyDocument tidy(run, options.accessibility);
+            if (tidy.parse(utf8) >= 0)
+                tidyRunDiagnostics(tidy.doc());
+        });
+        if (!started)
+            throw std::bad_alloc();
+        addTidyMessages(run, source, result);
+    }
+    if (options.xhtml)
+        checkXml(source, result);
+    if (options.checkStyleSheets || options.checkScripts)
+        checkEmbedded(source, options, result);
+}
+
+bool tidyDocument(const Source &source, std::u16string &output, Result &result, std::u16string &error)
+{
+    const DepthReport depth = measureNestingDepth(source.text(), kMaxNestingDepth);
+    if (depth.exceeded) {
+        error = u"Elements are nested more than " + number(int64_t(kMaxNestingDepth)) +
+                u" levels deep (line " + number(source.lineOf(depth.offset)) + u"); Tidy cannot process the document.";
+        return false;
+    }
+    const std::string utf8 = toUtf8(source.text());
+    TidyRun run;
+    std::string cleaned;
+    int status = -1;
+    const bool started = runWithLargeStack([&] {
+        TidyDocument tidy(run, false);
+        tidyOptSetInt(tidy.doc(), TidyNewline, TidyLF);
+        status = tidy.parse(utf8);
+        if (status >= 0)
+            status = tidyCleanAndRepair(tidy.doc());
+        if (status >= 0 && status < 2) {
+            TidyBuffer out;
+            tidyBufInit(&out);
+            if (tidySaveBuffer(tidy.doc(), &out) >= 0 && out.bp)
+                cleaned.assign(reinterpret_cast<const char *>(out.bp), out.size);
+            tidyBufFree(&out);
+        }
+    });
+    if (!started)
+        throw std::bad_alloc();
+    addTidyMessages(run, source, result);
+    if (status < 0) {
+        error = u"Tidy could not read the document.";
+        return false;
+    }
+    output = fromUtf8(cleaned);
+    return status < 2;
+}
+
+} // namespace zntengine

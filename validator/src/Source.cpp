@@ -1,0 +1,45 @@
+#include "Source.h"
+
+#include <algorithm>
+
+namespace zntengine {
+
+Source::Source(const Lines &lines)
+{
+    size_t total = 0;
+    for (const auto &l : lines)
+        total += l.size() + 1;
+    text_.reserve(total);
+    lineStarts_.reserve(lines.size() + 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lineStarts_.push_back(text_.size());
+        text_ += lines[i];
+        if (i + 1 < lines.size())
+            text_ += u'\n';
+    }
+    if (lineStarts_.empty())
+        lineStarts_.push_back(0);
+}
+
+int32_t Source::lineOf(size_t offset) const
+{
+    auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    return int32_t(it - lineStarts_.begin());
+}
+
+int32_t Source::characterOf(size_t offset) const
+{
+    const int32_t line = lineOf(offset);
+    return int32_t(offset - lineStarts_[size_t(line - 1)]) + 1;
+}
+
+std::u16string_view Source::line(int32_t number) const
+{
+    if (number < 1 || number > lineCount())
+        return {};
+    const size_t start = lineStarts_[size_t(number - 1)];
+    const size_t end = size_t(number) < lineStarts_.size() ? lineStarts_[size_t(number)] - 1 : text_.size();
+    return std::u16string_view(text_).substr(start, end - start);
+}
+
+} // namespace zntengine

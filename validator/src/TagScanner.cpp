@@ -1,0 +1,339 @@
+#include "TagScanner.h"
+
+#include "Lookups.h"
+#include "Text.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace zntengine {
+namespace {
+
+bool isNameChar(char16_t c)
+{
+    return !(isSpace(c) || c == u'/' || c == u'>' || c == u'<' || c == u'=' || c == u'"' || c == u'\'');
+}
+
+constexpr std::string_view kRawTextElements[] = {"script", "style", "textarea", "title", "xmp"};
+
+} // namespace
+
+size_t TagScanner::skipProcessingInstruction(size_t from) const
+{
+    const size_t close = s_.find(u"?>", from + 2);
+    return close == std::u16string_view::npos ? s_.size() : close + 2;
+}
+
+size_t TagScanner::findRawTextEnd(size_t from) const
+{
+    size_t p = from;
+    while ((p = s_.find(u"</", p)) != std::u16string_view::npos) {
+        const std::u16string_view rest = s_.substr(p + 2);
+        if (startsWithIgnoreCase(rest, rawLower_)) {
+            const size_t after = p + 2 + rawTextElement_.size();
+            if (after >= s_.size() || !isNameChar(s_[after]) || s_[after] == u'/')
+                return p;
+        }
+        p += 2;
+    }
+    return s_.size();
+}
+
+bool TagScanner::next(MarkupToken &t)
+{
+    t = MarkupToken{};
+    const size_t n = s_.size();
+    if (pos_ >= n)
+        return false;
+    t.begin = pos_;
+    if (!rawTextElement_.empty()) {
+        const size_t end = findRawTextEnd(pos_);
+        rawTextElement_ = {};
+        if (end > pos_) {
+            t.kind = TokenKind::Text;
+            t.end = pos_ = end;
+            return true;
+        }
+    }
+    if (s_[pos_] == u'<' && pos_ + 1 < n) {
+        const char16_t c = s_[pos_ + 1];
+        if (isAsciiAlpha(c)) {
+            scanStartTag(t);
+            return true;
+        }
+        if (c == u'/' && pos_ + 2 < n && isAsciiAlpha(s_[pos_ + 2])) {
+            scanEndTag(t);
+            return true;
+        }
+        if (c == u'!') {
+            std::u16string_view rest = s_.substr(pos_);
+            std::u16string_view closer = u">";
+            t.kind = TokenKind::Declaration;
+            if (rest.starts_with(u"<!--")) {
+                t.kind = TokenKind::Comment;
+                closer = u"-->";
+            } else if (rest.starts_with(u"<![CDATA[")) {
+                t.kind = TokenKind::CData;
+                closer = u"]]>";
+            }
+            const size_t from = pos_ + (t.kind == TokenKind::Comment ? 4 : 2);
+            const size_t close = s_.find(closer, from);
+            t.closed = close != std::u16string_view::npos;
+            t.end = pos_ = t.closed ? close + closer.size() : n;
+            return true;
+        }
+        if (c == u'?') {
+            t.kind = TokenKind::ProcessingInstruction;
+            t.end = pos_ = skipProcessingInstruction(pos_);
+            t.closed = t.end >= 2 && s_.substr(t.end - 2, 2) == u"?>";
+            return true;
+        }
+    }
+    // Text up to the next "<" that can start markup.
+    t.kind = TokenKind::Text;
+    size_t p = pos_ + 1;
+    while (p < n) {
+        p = s_.find(u'<', p);
+        if (p == std::u16string_view::npos || p + 1 >= n) {
+            p = n;
+            break;
+        }
+        const char16_t c = s_[p + 1];
+        if (isAsciiAlpha(c) || c == u'!' || c == u'?' || (c == u'/' && p + 2 < n && isAsciiAlpha(s_[p + 2])))
+            break;
+        ++p;
+    }
+    t.end = pos_ = p;
+    return true;
+}
+
+void TagScanner::scanStartTag(MarkupToken &t)
+{
+    const size_t n = s_.size();
+    t.kind = TokenKind::StartTag;
+    size_t p = pos_ + 1;
+    t.nameBegin = p;
+    while (p < n && isNameChar(s_[p]))
+        ++p;
+    t.nameEnd = p;
+    t.closed = false;
+    while (p < n) {
+        const char16_t c = s_[p];
+        if (isSpace(c)) {
+            ++p;
+            continue;
+        }
+        if (c == u'>') {
+            ++p;
+            t.closed = true;
+            break;
+        }
+        if (c == u'/' && p + 1 < n && s_[p + 1] == u'>') {
+            p += 2;
+            t.selfClosing = t.closed = true;
+            break;
+        }
+        if (c == u'<') {
+            if (p + 1 < n && s_[p + 1] == u'?') {
+                p = skipProcessingInstruction(p);
+                continue;
+            }
+            break; // a tag without its ">": the next markup starts here
+        }
+        if (c == u'/') {
+            ++p;
+            continue;
+        }
+        MarkupAttribute a;
+        a.nameBegin = p;
+        if (c == u'=' || c == u'"' || c == u'\'')
+            ++p; // stray character: part of a malformed name
+        while (p < n && isNameChar(s_[p]))
+            ++p;
+        a.nameEnd = p;
+        size_t q = p;
+        while (q < n && isSpace(s_[q]))
+            ++q;
+        if (q < n && s_[q] == u'=') {
+            ++q;
+            while (q < n && isSpace(s_[q]))
+                ++q;
+            a.hasValue = true;
+            if (q < n && (s_[q] == u'"' || s_[q] == u'\'')) {
+                a.quote = s_[q];
+                a.valueBegin = q + 1;
+                const size_t close = s_.find(a.quote, q + 1);
+                a.valueEnd = close == std::u16string_view::npos ? n : close;
+                p = close == std::u16string_view::npos ? n : close + 1;
+            } else {
+                a.valueBegin = q;
+                while (q < n && !isSpace(s_[q]) && s_[q] != u'>') {
+                    if (s_[q] == u'<' && q + 1 < n && s_[q + 1] == u'?')
+                        q = skipProcessingInstruction(q);
+                    else
+                        ++q;
+                }
+                a.valueEnd = p = q;
+            }
+        }
+        t.attributes.push_back(a);
+    }
+    t.end = pos_ = p;
+    if (!t.selfClosing) {
+        const std::u16string_view name = s_.substr(t.nameBegin, t.nameEnd - t.nameBegin);
+        for (std::string_view raw : kRawTextElements)
+            if (equalsIgnoreCase(name, raw)) {
+                rawTextElement_ = name;
+                rawLower_ = raw;
+            }
+    }
+}
+
+void TagScanner::scanEndTag(MarkupToken &t)
+{
+    const size_t n = s_.size();
+    t.kind = TokenKind::EndTag;
+    size_t p = pos_ + 2;
+    t.nameBegin = p;
+    while (p < n && isNameChar(s_[p]))
+        ++p;
+    t.nameEnd = p;
+    t.closed = false;
+    while (p < n && s_[p] != u'>' && s_[p] != u'<')
+        ++p;
+    if (p < n && s_[p] == u'>') {
+        ++p;
+        t.closed = true;
+    }
+    t.end = pos_ = p;
+}
+
+namespace {
+
+// Which open elements a new element closes implicitly (only the innermost is
+// looked at, repeatedly).
+bool closesImplicitly(std::u16string_view opening, std::u16string_view open)
+{
+    auto is = [](std::u16string_view n, std::initializer_list<std::u16string_view> set) {
+        for (auto s : set)
+            if (n == s)
+                return true;
+        return false;
+    };
+    if (open == u"p")
+        return is(opening, {u"p", u"address", u"article", u"aside", u"blockquote", u"details", u"div",
+                            u"dl", u"fieldset", u"figure", u"footer", u"form", u"h1", u"h2", u"h3", u"h4",
+                            u"h5", u"h6", u"header", u"hr", u"main", u"nav", u"ol", u"pre", u"section",
+                            u"table", u"ul"});
+    if (opening == u"li")
+        return open == u"li";
+    if (opening == u"dt" || opening == u"dd")
+        return is(open, {u"dt", u"dd"});
+    if (opening == u"option")
+        return open == u"option";
+    if (opening == u"optgroup")
+        return is(open, {u"option", u"optgroup"});
+    if (opening == u"tr")
+        return is(open, {u"td", u"th", u"tr"});
+    if (opening == u"td" || opening == u"th")
+        return is(open, {u"td", u"th"});
+    if (opening == u"thead" || opening == u"tbody" || opening == u"tfoot")
+        return is(open, {u"td", u"th", u"tr", u"thead", u"tbody", u"tfoot"});
+    if (opening == u"rt" || opening == u"rp")
+        return is(open, {u"rt", u"rp"});
+    return false;
+}
+
+} // namespace
+
+DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
+{
+    DepthReport report;
+    std::vector<std::u16string> stack;
+    std::unordered_map<std::u16string, size_t> openCount;
+    TagScanner scanner(text);
+    MarkupToken t;
+    while (scanner.next(t)) {
+        if (t.kind != TokenKind::StartTag && t.kind != TokenKind::EndTag)
+            continue;
+        const std::u16string name = asciiLower(text.substr(t.nameBegin, t.nameEnd - t.nameBegin));
+        if (t.kind == TokenKind::EndTag) {
+            auto it = openCount.find(name);
+            if (it == openCount.end() || it->second == 0)
+                continue;
+            while (!stack.empty()) {
+                const std::u16string top = std::move(stack.back());
+                stack.pop_back();
+                --openCount[top];
+                if (top == name)
+                    break;
+            }
+            continue;
+        }
+        if (t.selfClosing || !elementTakesEndTag(name))
+            continue;
+        while (!stack.empty() && closesImplicitly(name, stack.back())) {
+            --openCount[stack.back()];
+            stack.pop_back();
+        }
+        stack.push_back(name);
+        ++openCount[name];
+        if (stack.size() > report.maxDepth)
+            report.maxDepth = stack.size();
+        if (stack.size() > limit) {
+            report.exceeded = true;
+            report.offset = t.begin;
+            break;
+        }
+    }
+    return report;
+}
+
+size_t blankPhpBlocks(std::u16string &text, bool shortTags)
+{
+    if (text.find(u"<?") == std::u16string::npos)
+        return 0;
+    // Attribute values that hold PHP: a block there becomes "x"s, so the value
+    // keeps its length without turning into white space.
+    std::vector<std::pair<size_t, size_t>> values;
+    {
+        TagScanner scanner(text);
+        MarkupToken t;
+        while (scanner.next(t)) {
+            if (t.kind != TokenKind::StartTag)
+                continue;
+            for (const MarkupAttribute &a : t.attributes)
+                if (a.hasValue && a.valueEnd > a.valueBegin)
+                    values.emplace_back(a.valueBegin, a.valueEnd);
+        }
+    }
+    auto insideValue = [&](size_t offset) {
+        auto it = std::upper_bound(values.begin(), values.end(), std::make_pair(offset, SIZE_MAX));
+        return it != values.begin() && offset < std::prev(it)->second;
+    };
+    size_t blocks = 0;
+    size_t p = 0;
+    while ((p = text.find(u"<?", p)) != std::u16string::npos) {
+        const std::u16string_view rest = std::u16string_view(text).substr(p + 2);
+        const bool php = startsWithIgnoreCase(rest, "php") || rest.starts_with(u"=") ||
+                         (shortTags && (rest.empty() || isSpace(rest[0])));
+        if (!php) {
+            p += 2;
+            continue;
+        }
+        const size_t close = text.find(u"?>", p + 2);
+        const size_t end = close == std::u16string::npos ? text.size() : close + 2;
+        const char16_t fill = insideValue(p) ? u'x' : u' ';
+        for (size_t i = p; i < end; ++i)
+            if (text[i] != u'\n')
+                text[i] = fill;
+        ++blocks;
+        p = end;
+    }
+    return blocks;
+}
+
+} // namespace zntengine
