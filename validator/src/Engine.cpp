@@ -15,7 +15,21 @@ int32_t Result::count(int32_t type) const
 void Result::add(int32_t type, int32_t line, int32_t character, int32_t length, std::u16string text,
                  int32_t category)
 {
+    int32_t &kept = perType[(type >= 1 && type <= 4) ? type : 0];
+    if (kept >= kMaxMessages) {
+        truncated = true;
+        return;
+    }
+    ++kept;
     messages.push_back(Message{type, line, character, length, category, std::move(text)});
+}
+
+void Result::finish()
+{
+    if (truncated)
+        messages.push_back(Message{4, 0, 0, 0, 0,
+                                   u"Only the first " + number(kMaxMessages) + u" messages of each type are listed."});
+    truncated = false;
 }
 
 int32_t Object::intValue(int32_t id, int32_t fallback) const

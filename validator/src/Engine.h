@@ -30,10 +30,17 @@ struct Result {
     uint32_t flags3001 = 0;
     uint32_t flags3002 = 0;
     int32_t quotedCount = 0;
+    bool truncated = false; // more messages of a type than kMaxMessages were found
+    int32_t perType[5] = {};
 
+    // Kept per message type, so a flood of notes never hides an error.
+    static constexpr int32_t kMaxMessages = 10000;
     int32_t count(int32_t type) const;
+    // Adds a message; beyond kMaxMessages messages are only counted as lost.
     void add(int32_t type, int32_t line, int32_t character, int32_t length, std::u16string text,
              int32_t category = 0);
+    // Closes the list: a note at its end when messages were left out.
+    void finish();
 };
 
 enum class ObjectKind { Configuration = 1, Job = 2, Result = 3 };

@@ -444,6 +444,7 @@ ZNT_EXPORT int32_t ZNTRunJob(ZNTWindow, int32_t config, int32_t job, int32_t)
         int32_t code = -1;
         try {
             code = runJob(*c, *j, *result, error);
+            result->finish();
         } catch (const std::bad_alloc &) {
             code = -1;
             error = u"There was not enough memory to process the document.";

@@ -205,7 +205,7 @@ void addCodePointMessage(Result &result, const Source &source, int32_t type, int
         return;
     }
     const std::u16string_view lineText = source.line(line);
-    const int32_t character = std::max<int32_t>(1, codePointColumnToUtf16(lineText, column));
+    const int32_t character = std::max<int32_t>(1, source.utf16Column(line, column));
     result.add(type, line, character, tokenLengthAt(lineText, size_t(character - 1)), std::move(text), category);
 }
 

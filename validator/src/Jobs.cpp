@@ -310,12 +310,7 @@ int32_t writeBack(const Input &input, Result &result, std::u16string &error)
         error = u"\"" + input.name + u"\" is not a UTF-8 file; convert it first.";
         return -1;
     }
-    std::string lineBreak = lineBreakOf(bytes);
-    Lines lines = result.output;
-    const bool endsWithBreak = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
-    if (endsWithBreak && (lines.empty() || !lines.back().empty()))
-        lines.emplace_back();
-    const std::string out = encodeLines(lines, lineBreak, bom);
+    const std::string out = encodeLines(result.output, lineBreakOf(bytes), bom);
     if (out == bytes) {
         result.flags3000 |= 0x10;
         return 0;
@@ -374,7 +369,8 @@ int32_t convertFile(const Input &input, Result &result, std::u16string &error)
     std::string out;
     for (size_t i = 0; i < input.lines.size(); ++i) {
         appendUtf8(out, input.lines[i]);
-        out += '\n';
+        if (i + 1 < input.lines.size())
+            out += '\n';
     }
     if (out == input.originalBytes) {
         result.flags3000 |= 0x10;

@@ -33,6 +33,28 @@ int32_t Source::characterOf(size_t offset) const
     return int32_t(offset - lineStarts_[size_t(line - 1)]) + 1;
 }
 
+int32_t Source::utf16Column(int32_t line, int32_t codePointColumn) const
+{
+    if (line != cachedLine_) {
+        cachedLine_ = line;
+        cachedPairs_.clear();
+        const std::u16string_view text = this->line(line);
+        int32_t points = 0;
+        for (size_t i = 0; i < text.size(); ++i, ++points) {
+            if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF) {
+                cachedPairs_.push_back(points);
+                ++i;
+            }
+        }
+    }
+    if (codePointColumn < 1)
+        return codePointColumn;
+    // Every pair before the column's code point adds one unit.
+    const auto before = std::lower_bound(cachedPairs_.begin(), cachedPairs_.end(), codePointColumn - 1);
+    return codePointColumn + int32_t(before - cachedPairs_.begin());
+}
+
 std::u16string_view Source::line(int32_t number) const
 {
     if (number < 1 || number > lineCount())

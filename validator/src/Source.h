@@ -22,12 +22,18 @@ public:
     int32_t characterOf(size_t offset) const;
     // The text of a 1-based line (without the line break).
     std::u16string_view line(int32_t number) const;
+    // A 1-based column counted in code points (as libtidy and libxml2 count)
+    // turned into a 1-based UTF-16 column of the same line. Remembers the last
+    // line, so many messages on one long line stay cheap.
+    int32_t utf16Column(int32_t line, int32_t codePointColumn) const;
     // Offset of a 1-based line's start.
     size_t lineStart(int32_t number) const { return lineStarts_[size_t(number - 1)]; }
 
 private:
     std::u16string text_;
     std::vector<size_t> lineStarts_;
+    mutable int32_t cachedLine_ = 0;
+    mutable std::vector<int32_t> cachedPairs_; // code-point index of each surrogate pair in cachedLine_
 };
 
 } // namespace zntengine

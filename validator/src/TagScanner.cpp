@@ -213,39 +213,44 @@ void TagScanner::scanEndTag(MarkupToken &t)
 
 namespace {
 
-// Which open elements a new element closes implicitly (only the innermost is
-// looked at, repeatedly).
-bool closesImplicitly(std::u16string_view opening, std::u16string_view open)
+using NameSet = std::initializer_list<std::u16string_view>;
+
+bool isIn(std::u16string_view name, NameSet set)
 {
-    auto is = [](std::u16string_view n, std::initializer_list<std::u16string_view> set) {
-        for (auto s : set)
-            if (n == s)
-                return true;
-        return false;
-    };
-    if (open == u"p")
-        return is(opening, {u"p", u"address", u"article", u"aside", u"blockquote", u"details", u"div",
-                            u"dl", u"fieldset", u"figure", u"footer", u"form", u"h1", u"h2", u"h3", u"h4",
-                            u"h5", u"h6", u"header", u"hr", u"main", u"nav", u"ol", u"pre", u"section",
-                            u"table", u"ul"});
-    if (opening == u"li")
-        return open == u"li";
-    if (opening == u"dt" || opening == u"dd")
-        return is(open, {u"dt", u"dd"});
-    if (opening == u"option")
-        return open == u"option";
-    if (opening == u"optgroup")
-        return is(open, {u"option", u"optgroup"});
-    if (opening == u"tr")
-        return is(open, {u"td", u"th", u"tr"});
-    if (opening == u"td" || opening == u"th")
-        return is(open, {u"td", u"th"});
-    if (opening == u"thead" || opening == u"tbody" || opening == u"tfoot")
-        return is(open, {u"td", u"th", u"tr", u"thead", u"tbody", u"tfoot"});
-    if (opening == u"rt" || opening == u"rp")
-        return is(open, {u"rt", u"rp"});
-    return false;
+    return std::find(set.begin(), set.end(), name) != set.end();
 }
+
+// A start tag that closes an open element of its group (an earlier list
+// item, cell, row, option), looking no further down than its scope.
+struct ImpliedEnd {
+    std::u16string_view opening;
+    NameSet group;
+    NameSet scope;
+};
+
+const ImpliedEnd kImpliedEnds[] = {
+    {u"li", {u"li"}, {u"ul", u"ol", u"menu"}},
+    {u"dt", {u"dt", u"dd"}, {u"dl"}},
+    {u"dd", {u"dt", u"dd"}, {u"dl"}},
+    {u"tr", {u"tr"}, {u"table", u"thead", u"tbody", u"tfoot"}},
+    {u"td", {u"td", u"th"}, {u"tr", u"table"}},
+    {u"th", {u"td", u"th"}, {u"tr", u"table"}},
+    {u"thead", {u"thead", u"tbody", u"tfoot"}, {u"table"}},
+    {u"tbody", {u"thead", u"tbody", u"tfoot"}, {u"table"}},
+    {u"tfoot", {u"thead", u"tbody", u"tfoot"}, {u"table"}},
+    {u"option", {u"option"}, {u"select", u"datalist", u"optgroup"}},
+    {u"optgroup", {u"optgroup"}, {u"select"}},
+    {u"rt", {u"rt", u"rp"}, {u"ruby"}},
+    {u"rp", {u"rt", u"rp"}, {u"ruby"}},
+};
+
+// Start tags that end an open paragraph.
+const NameSet kClosesParagraph = {u"p", u"address", u"article", u"aside", u"blockquote", u"details", u"div",
+                                  u"dl", u"dd", u"dt", u"fieldset", u"figure", u"footer", u"form", u"h1", u"h2",
+                                  u"h3", u"h4", u"h5", u"h6", u"header", u"hr", u"li", u"main", u"nav", u"ol",
+                                  u"pre", u"section", u"table", u"ul"};
+
+constexpr size_t kImpliedEndSearch = 64;
 
 } // namespace
 
@@ -275,9 +280,26 @@ DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
         }
         if (t.selfClosing || !elementTakesEndTag(name))
             continue;
-        while (!stack.empty() && closesImplicitly(name, stack.back())) {
-            --openCount[stack.back()];
-            stack.pop_back();
+        auto popTo = [&](size_t size) {
+            while (stack.size() > size) {
+                --openCount[stack.back()];
+                stack.pop_back();
+            }
+        };
+        if (!stack.empty() && stack.back() == u"p" && isIn(name, kClosesParagraph))
+            popTo(stack.size() - 1);
+        for (const ImpliedEnd &rule : kImpliedEnds) {
+            if (rule.opening != name)
+                continue;
+            for (size_t k = stack.size(), seen = 0; k > 0 && seen < kImpliedEndSearch; --k, ++seen) {
+                if (isIn(stack[k - 1], rule.scope))
+                    break;
+                if (isIn(stack[k - 1], rule.group)) {
+                    popTo(k - 1);
+                    break;
+                }
+            }
+            break;
         }
         stack.push_back(name);
         ++openCount[name];

@@ -136,8 +136,8 @@ Lines splitLines(std::u16string_view text)
             start = i + 1;
         }
     }
-    if (start < n)
-        lines.emplace_back(text.substr(start));
+    if (n > 0)
+        lines.emplace_back(text.substr(start)); // after a final line break: an empty last line
     return lines;
 }
 
@@ -163,23 +163,6 @@ std::u16string decodeBytes(std::string_view bytes)
         out.push_back(c >= 0x80 && c <= 0x9F ? kCp1252High[c - 0x80] : char16_t(c));
     }
     return out;
-}
-
-int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column)
-{
-    if (column <= 1)
-        return column < 1 ? column : 1;
-    int32_t points = 1;
-    size_t i = 0;
-    while (i < line.size() && points < column) {
-        if (line[i] >= 0xD800 && line[i] <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 &&
-            line[i + 1] <= 0xDFFF)
-            i += 2;
-        else
-            i += 1;
-        ++points;
-    }
-    return int32_t(i) + 1 + (column - points);
 }
 
 std::u16string asciiLower(std::u16string_view text)

@@ -22,17 +22,13 @@ bool isValidUtf8(std::string_view bytes);
 // ASCII literal to UTF-16.
 std::u16string u16(std::string_view ascii);
 
-// Splits text at CR LF, LF or CR. A final line break does not start a line.
+// Splits text at CR LF, LF or CR, as an editor shows it: a final line break
+// is followed by an empty last line; an empty text has no lines.
 Lines splitLines(std::u16string_view text);
 
 // Decodes a file's bytes: a byte-order mark picks UTF-8 or UTF-16; otherwise
 // UTF-8 when valid, else windows-1252. The mark itself is dropped.
 std::u16string decodeBytes(std::string_view bytes);
-
-// Converts a 1-based count of code points from the line start into a 1-based
-// UTF-16 column (a surrogate pair counts once in code points, twice in
-// UTF-16). A column past the end lands just after the last unit.
-int32_t codePointColumnToUtf16(std::u16string_view line, int32_t column);
 
 // ASCII case helpers; other characters are left alone.
 inline char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }

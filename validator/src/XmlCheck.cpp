@@ -14,14 +14,12 @@ struct XmlRun {
     size_t count = 0;
 };
 
-constexpr size_t kMaxXmlMessages = 10000;
-
 void ignoreGenericError(void *, const char *, ...) {}
 
 void collectXmlError(void *context, xmlErrorPtr error)
 {
     auto *run = static_cast<XmlRun *>(context);
-    if (!run || !error || run->count >= kMaxXmlMessages)
+    if (!run || !error)
         return;
     ++run->count;
     std::u16string text = fromUtf8(error->message ? error->message : "XML error");
@@ -37,7 +35,7 @@ void collectXmlError(void *context, xmlErrorPtr error)
     // libxml2 points just past the token it complains about; a tag is
     // flagged from its "<".
     const std::u16string_view lineText = source.line(line);
-    int32_t character = std::max<int32_t>(1, codePointColumnToUtf16(lineText, error->int2));
+    int32_t character = std::max<int32_t>(1, source.utf16Column(line, error->int2));
     int32_t length = 0;
     if (character >= 2 && size_t(character - 2) < lineText.size() && lineText[size_t(character - 2)] == u'>') {
         const size_t open = lineText.rfind(u'<', size_t(character - 2));
@@ -73,8 +71,6 @@ void checkXml(const Source &source, Result &result)
         xmlFreeDoc(doc);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     xmlSetGenericErrorFunc(nullptr, nullptr);
-    if (run.count >= kMaxXmlMessages)
-        result.add(4, 0, 0, 0, u"Only the first " + number(int64_t(kMaxXmlMessages)) + u" XML messages are listed.");
 }
 
 } // namespace zntengine

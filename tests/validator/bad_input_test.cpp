@@ -1,0 +1,198 @@
+// Documents that are no proper text: each gives a result or a clear failure,
+// never a crash, and leaves no handle behind.
+#include "engine_client.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace vandrel::test;
+
+namespace {
+
+class BadInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.loaded()) << engine.loadError();
+        handlesAtStart = engine.ZNTGetNumberOfHandles();
+    }
+    void TearDown() override { EXPECT_EQ(engine.ZNTGetNumberOfHandles(), handlesAtStart); }
+
+    EngineClient engine{engineLibraryPath()};
+    int32_t handlesAtStart = 0;
+};
+
+void expectSaneMessages(const JobOutcome &o, size_t lineCount)
+{
+    ASSERT_GE(o.runResult, 0) << utf8of(o.errorText);
+    EXPECT_EQ(o.count, int32_t(o.messages.size()));
+    for (const auto &m : o.messages) {
+        EXPECT_GE(m.type, 1);
+        EXPECT_LE(m.type, 4);
+        EXPECT_GE(m.line, 0);
+        EXPECT_LE(m.line, int32_t(lineCount));
+        EXPECT_FALSE(m.text.empty());
+        if (m.line > 0) {
+            EXPECT_GE(m.character, 1);
+        }
+    }
+}
+
+TEST_F(BadInput, DeeplyNestedElementsAreRefusedWithAClearMessage)
+{
+    std::string doc = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n";
+    for (int i = 0; i < 100000; ++i)
+        doc += "<div>";
+    const auto lines = linesOf(doc);
+    for (int32_t type : {ENGINE_JOB_VALIDATE, ENGINE_JOB_TIDY}) {
+        const JobOutcome o = engine.run(type, lines);
+        expectSaneMessages(o, lines.size());
+        ASSERT_FALSE(o.messages.empty());
+        const EngineMessage &m = o.messages.front();
+        EXPECT_EQ(m.type, 1);
+        EXPECT_NE(m.text.find(u"nested more than 10000 levels"), std::u16string::npos) << utf8of(m.text);
+        if (type == ENGINE_JOB_VALIDATE) {
+            // With <html> and <body> open, the 9999th <div> goes past the limit.
+            EXPECT_EQ(m.line, 3);
+            EXPECT_EQ(m.character, 9998 * 5 + 1);
+            EXPECT_EQ(m.length, 5);
+        } else {
+            EXPECT_TRUE(o.toolError);
+            EXPECT_TRUE(o.noOutput);
+        }
+    }
+}
+
+TEST_F(BadInput, NestingWithImpliedEndTagsIsNotDepth)
+{
+    // Long lists and tables whose items are never closed are ordinary HTML.
+    std::string doc = "<!DOCTYPE html>\n<html><head><title>t</title></head><body><ul>\n";
+    for (int i = 0; i < 30000; ++i)
+        doc += "<li>item <p>text\n";
+    doc += "</ul><table>\n";
+    for (int i = 0; i < 20000; ++i)
+        doc += "<tr><td>a<td>b\n";
+    doc += "</table></body></html>\n";
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc));
+    ASSERT_GE(o.runResult, 0);
+    for (const auto &m : o.messages)
+        EXPECT_EQ(m.text.find(u"nested more than"), std::u16string::npos);
+}
+
+TEST_F(BadInput, TwoMegabyteSingleLine)
+{
+    std::string line = "<!DOCTYPE html><html><head><title>t</title></head><body>";
+    while (line.size() < 2 * 1024 * 1024)
+        line += "<p>word <b>bold</b> <img src=x.png></p>";
+    line += "</body></html>";
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, {u16of(line)});
+    expectSaneMessages(o, 1);
+    EXPECT_GT(o.warnings, 1000) << "every img lacks its alt";
+    const JobOutcome css = engine.run(ENGINE_JOB_VALIDATE_CSS, {std::u16string(2 * 1024 * 1024, u'{')});
+    expectSaneMessages(css, 1);
+    const JobOutcome js = engine.run(ENGINE_JOB_VALIDATE_JAVASCRIPT, {std::u16string(2 * 1024 * 1024, u'(')});
+    expectSaneMessages(js, 1);
+    // Only so many messages are kept; the last one says so.
+    EXPECT_EQ(js.errors, 10000);
+    EXPECT_EQ(js.messages.back().type, 4);
+    EXPECT_EQ(js.messages.back().text, u"Only the first 10000 messages of each type are listed.");
+}
+
+TEST_F(BadInput, NulCharactersAreReportedAndChecked)
+{
+    // A NUL cannot travel in a sent line (texts end at NUL); it comes with files.
+    const auto file = std::filesystem::temp_directory_path() / "vandrel-nul.html";
+    writeBytes(file, std::string("<!DOCTYPE html>\n<p>a\0b <img src=x></p>\n", 39));
+    for (int32_t type : {ENGINE_JOB_VALIDATE, ENGINE_JOB_VALIDATE_CSS, ENGINE_JOB_VALIDATE_JAVASCRIPT}) {
+        const JobOutcome o = engine.runFile(type, file);
+        expectSaneMessages(o, 3); // the final line break ends with an empty line
+        const auto nul = std::find_if(o.messages.begin(), o.messages.end(),
+                                      [](const EngineMessage &m) { return m.text.find(u"NUL") != std::u16string::npos; });
+        ASSERT_NE(nul, o.messages.end());
+        EXPECT_EQ(nul->type, 1);
+        EXPECT_EQ(nul->line, 2);
+        EXPECT_EQ(nul->character, 5);
+    }
+    writeBytes(file, std::string("<?xml version=\"1.0\"?>\n<a>\0</a>\n", 31));
+    expectSaneMessages(engine.runFile(ENGINE_JOB_VALIDATE, file), 3);
+    std::filesystem::remove(file);
+}
+
+TEST_F(BadInput, LoneSurrogatesKeepColumnsStraight)
+{
+    // A high surrogate without its partner, and a low one alone: one unit each.
+    std::u16string line = u"<p>";
+    line.push_back(char16_t(0xD800));
+    line += u"y";
+    line.push_back(char16_t(0xDC05));
+    line += u"x</i></p>";
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, {u"<!DOCTYPE html>", u"<title>t</title>", line});
+    expectSaneMessages(o, 3);
+    bool found = false;
+    for (const auto &m : o.messages)
+        if (m.text == u"discarding unexpected </i>") {
+            found = true;
+            EXPECT_EQ(m.line, 3);
+            EXPECT_EQ(m.character, 8);
+        }
+    EXPECT_TRUE(found);
+    std::u16string swapped = u"a {";
+    swapped.push_back(char16_t(0xDC00));
+    swapped.push_back(char16_t(0xD800));
+    // "a {" and a name of two lone surrogates: no colon, no closing brace.
+    EXPECT_EQ(engine.run(ENGINE_JOB_VALIDATE_CSS, {swapped}).errors, 2);
+    EXPECT_GE(engine.run(ENGINE_JOB_VALIDATE, {u"<?xml version=\"1.0\"?>", u"<a>" + swapped + u"</a>"}).runResult, 0);
+}
+
+TEST_F(BadInput, EmptyDocuments)
+{
+    for (const auto &lines : {std::vector<std::u16string>{}, std::vector<std::u16string>{u""},
+                              std::vector<std::u16string>{u"  ", u"\t"}}) {
+        for (int32_t type : {ENGINE_JOB_VALIDATE, ENGINE_JOB_VALIDATE_CSS, ENGINE_JOB_VALIDATE_JAVASCRIPT}) {
+            const JobOutcome o = engine.run(type, lines);
+            expectSaneMessages(o, lines.size());
+            ASSERT_EQ(o.count, 1);
+            EXPECT_EQ(o.messages[0], (EngineMessage{2, 0, 0, 0, 0, u"The document is empty: there is nothing to check."}));
+        }
+        for (int32_t tool : {ENGINE_JOB_LOWERCASE_TAGS, ENGINE_JOB_QUOTE_ATTRIBUTES, ENGINE_JOB_STRIP_TAGS}) {
+            const JobOutcome o = engine.run(tool, lines);
+            ASSERT_GE(o.runResult, 0);
+            EXPECT_TRUE(o.unchanged);
+        }
+    }
+    // An empty file on disk.
+    const auto empty = std::filesystem::temp_directory_path() / "vandrel-empty.html";
+    writeBytes(empty, "");
+    EXPECT_EQ(engine.runFile(ENGINE_JOB_VALIDATE, empty).count, 1);
+    std::filesystem::remove(empty);
+}
+
+TEST_F(BadInput, BinaryFilesAndMissingFiles)
+{
+    std::mt19937 random(42);
+    std::string bytes(200000, '\0');
+    for (auto &b : bytes)
+        b = char(random());
+    const auto file = std::filesystem::temp_directory_path() / "vandrel-binary.html";
+    writeBytes(file, bytes);
+    for (int32_t type : {ENGINE_JOB_VALIDATE, ENGINE_JOB_VALIDATE_CSS, ENGINE_JOB_VALIDATE_JAVASCRIPT}) {
+        const JobOutcome o = engine.runFile(type, file);
+        ASSERT_GE(o.runResult, 0) << utf8of(o.errorText);
+        EXPECT_NE(std::find_if(o.messages.begin(), o.messages.end(),
+                               [](const EngineMessage &m) { return m.text.find(u"NUL") != std::u16string::npos; }),
+                  o.messages.end());
+    }
+    std::filesystem::remove(file);
+    // Failures with a text: no such file, a folder.
+    const JobOutcome missing = engine.runFile(ENGINE_JOB_VALIDATE, "/nonexistent/vandrel/x.html");
+    EXPECT_LT(missing.runResult, 0);
+    EXPECT_EQ(missing.errorText, u"The file \"/nonexistent/vandrel/x.html\" could not be opened.");
+    const JobOutcome folder = engine.runFile(ENGINE_JOB_VALIDATE, std::filesystem::temp_directory_path());
+    EXPECT_LT(folder.runResult, 0);
+    EXPECT_NE(folder.errorText.find(u"is not a regular file"), std::u16string::npos);
+}
+
+} // namespace
