@@ -2,6 +2,7 @@
 // every value, and what bad stored values become.
 #include "test_env.h"
 
+#include "core/MessageSink.h"
 #include "core/Settings.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
@@ -9,6 +10,8 @@
 #include "core/toolsclass.h"
 #include "core/volatileclass.h"
 #include "platform/Registry.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -293,4 +296,54 @@ TEST(Settings, DataFolderFollowsAppDataFolderSetting)
         EXPECT_EQ(program->vol->userTemplateFolder.toQString(),
                   c.useAppData ? expected + QStringLiteral("/NewTemplates") : QStringLiteral("/NewTemplates"));
     }
+}
+
+namespace {
+QString g_boxTitle;
+int g_boxes = 0;
+int captureBox(void *, const char16_t *, const char16_t *title, unsigned, const char16_t *, QVTDInfo *)
+{
+    g_boxTitle = QString::fromUtf16(title);
+    ++g_boxes;
+    return 1;
+}
+} // namespace
+
+TEST(Settings, DeleteOpenFromWebCredentials)
+{
+    // No Secret Service answers here: nothing can have been stored there.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vandrel-no-bus");
+    qunsetenv("DISPLAY");
+    int argc = 1;
+    char name[] = "settings_test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    vandrel::setMessageBoxHandler(&captureBox);
+    auto plantBoth = [] {
+        plant(kWebUserNamesKey, u"String0", vandrel::RegistryValue::fromText(u"alice"));
+        plant(kWebPasswordsKey, u"NumberOfStrings", vandrel::RegistryValue::fromNumber32(0));
+    };
+    vandrel::Registry registry;
+    registry.setRootKey(HKEY_CURRENT_USER);
+    Program program;
+
+    plantBoth();
+    g_boxes = 0;
+    DeleteOpenFromWebCredentials(nullptr, 2, 0);
+    EXPECT_TRUE(registry.keyExists(QStringView(kWebUserNamesKey)));
+    EXPECT_FALSE(registry.keyExists(QStringView(kWebPasswordsKey)));
+    EXPECT_EQ(g_boxes, 0);
+
+    plantBoth();
+    DeleteOpenFromWebCredentials(nullptr, 1, 1);
+    EXPECT_FALSE(registry.keyExists(QStringView(kWebUserNamesKey)));
+    EXPECT_FALSE(registry.keyExists(QStringView(kWebPasswordsKey)));
+    EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(g_boxTitle, QStringLiteral("Vandrel: Success"));
+
+    // Absent keys count as deleted.
+    DeleteOpenFromWebCredentials(nullptr, 1, 1);
+    EXPECT_EQ(g_boxes, 2);
+    EXPECT_EQ(g_boxTitle, QStringLiteral("Vandrel: Success"));
+    vandrel::setMessageBoxHandler(nullptr);
 }
