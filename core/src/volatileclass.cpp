@@ -47,7 +47,7 @@ volatileclass::volatileclass() : commandQueue(-1)
         instruction.append(tempFolder.text());
         instruction.append(u"\" does not exist.");
         vandrel::showTaskMessage(nullptr, u"This may cause miscellaneous problems and should be fixed.",
-                                 u"Vandrel: Temporary Folder Does Not Exist", vandrel::taskbox::StyleError & 0xFFFF,
+                                 u"Vandrel: Temporary Folder Does Not Exist", vandrel::taskbox::StyleError,
                                  instruction.text(), nullptr);
     }
     tabinfoarray = new PointerArrayManagerT<tabinfoclass>(true);

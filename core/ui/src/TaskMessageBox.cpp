@@ -3,6 +3,7 @@
 #include "core/MessageSink.h"
 #include "core/QVTDInfo.h"
 #include "core/TaskBoxModel.h"
+#include "secrets/SecretStore.h"
 #include "taskdialog/PlainMessageBox.h"
 #include "taskdialog/TaskDialog.h"
 
@@ -133,6 +134,18 @@ int boxHandler(void *owner, const char16_t *content, const char16_t *title, unsi
 } // namespace
 
 namespace vandrel {
+
+void reportSecretNotStored(QWidget *owner, const QString &detail)
+{
+    QVTDInfo info;
+    if (!detail.isEmpty()) {
+        const StrStoreW text(detail);
+        info.setExpandedText(text.text(), 0);
+    }
+    const StrStoreW content(SecretStore::noServiceMessage());
+    TaskMessageBox(owner, content.text(), u"Vandrel: Password Not Stored", 0x10030, u"The password was not stored.",
+                   &info);
+}
 
 void installTaskMessageBox()
 {

@@ -395,6 +395,21 @@ private Q_SLOTS:
         setMessageBoxHandler(nullptr);
     }
 
+    void userIsToldWhenAPasswordIsNotStored()
+    {
+        QString instruction, content, expanded;
+        whenTaskDialog([&](TaskDialog *d) {
+            instruction = d->instructionLabel()->text();
+            content = d->contentLabel()->text();
+            expanded = d->expandedLabel() ? d->expandedLabel()->text() : QString();
+            d->buttonsInOrder().front()->click();
+        });
+        reportSecretNotStored(nullptr, QStringLiteral("Could not connect: No such file or directory"));
+        QCOMPARE(instruction, QStringLiteral("The password was not stored."));
+        QVERIFY(content.contains(QStringLiteral("Secret Service")));
+        QCOMPARE(expanded, QStringLiteral("Could not connect: No such file or directory"));
+    }
+
     void printerAndSaveErrorTexts()
     {
         QVTDInfo info;

@@ -4,6 +4,7 @@
 // plain message box.
 #pragma once
 
+class QString;
 class QVTDInfo;
 class QWidget;
 class StrStoreW;
@@ -25,6 +26,10 @@ int FallbackMessageBox(QWidget *ownerWindow, const char16_t *content, const char
                        const char16_t *instruction, QVTDInfo *info);
 
 namespace vandrel {
+
+// Tells the user that a password was not kept because no Secret Service
+// answered (or it refused); detail is the service's own words.
+void reportSecretNotStored(QWidget *owner, const QString &detail);
 
 // Makes TaskMessageBox the box of the code without widgets (core/MessageSink.h).
 void installTaskMessageBox();
