@@ -174,29 +174,29 @@ StrStoreW::StrStoreW(const StrStoreW *source, flags_t f) : buffer(nullptr), leng
     copyFrom(source->text(), source->length, source->capacity, operation);
 }
 
-StrStoreW::StrStoreW(const StrStoreW &source) : buffer(nullptr), length(0), capacity(0)
+void StrStoreW::copyString(const StrStoreW &source, flags_t f, const char16_t *operation)
 {
-    if (source.capacity == 0)
-        return;
-    std::size_t units = std::size_t(source.length) * 2 < source.capacity
-                            ? std::size_t(source.length) + 1
-                            : source.capacity;
-    copyFrom(source.text(), source.length, units, u"StrStoreW::StrStoreW(const StrStoreW &)");
-}
-
-StrStoreW::StrStoreW(const StrStoreW &source, flags_t f) : buffer(nullptr), length(0), capacity(0)
-{
-    const char16_t *operation = u"StrStoreW::StrStoreW(const StrStoreW &, flags_t)";
     if (f & ExactCapacity) {
         copyFrom(source.text(), source.length, std::size_t(source.length) + 1, operation);
         return;
     }
     if (source.capacity == 0)
-        return;
+        return; // a source without buffer gives a string without buffer
+    // A short text in a large buffer gets an exact copy.
     std::size_t units = std::size_t(source.length) * 2 < source.capacity
                             ? std::size_t(source.length) + 1
                             : source.capacity;
     copyFrom(source.text(), source.length, units, operation);
+}
+
+StrStoreW::StrStoreW(const StrStoreW &source) : buffer(nullptr), length(0), capacity(0)
+{
+    copyString(source, NoFlags, u"StrStoreW::StrStoreW(const StrStoreW &)");
+}
+
+StrStoreW::StrStoreW(const StrStoreW &source, flags_t f) : buffer(nullptr), length(0), capacity(0)
+{
+    copyString(source, f, u"StrStoreW::StrStoreW(const StrStoreW &, flags_t)");
 }
 
 StrStoreW::StrStoreW(const QString &text) : buffer(nullptr), length(0), capacity(0)

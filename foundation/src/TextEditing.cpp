@@ -95,6 +95,20 @@ std::u16string_view extensionOf(std::u16string_view text, int flags)
     return {};
 }
 
+// Maps every unit; returns how many changed.
+int mapUnits(char16_t *units, uint32_t n, char16_t (*map)(char16_t))
+{
+    int count = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        char16_t c = map(units[i]);
+        if (c != units[i]) {
+            units[i] = c;
+            ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 // ---- replacing ----
@@ -154,28 +168,12 @@ int StrStoreW::replaceChar(char16_t from, char16_t to)
 
 int StrStoreW::toUpper()
 {
-    int count = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        char16_t c = toUpperUnit(buffer[i]);
-        if (c != buffer[i]) {
-            buffer[i] = c;
-            ++count;
-        }
-    }
-    return count;
+    return mapUnits(buffer, length, toUpperUnit);
 }
 
 int StrStoreW::toLower()
 {
-    int count = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        char16_t c = toLowerUnit(buffer[i]);
-        if (c != buffer[i]) {
-            buffer[i] = c;
-            ++count;
-        }
-    }
-    return count;
+    return mapUnits(buffer, length, toLowerUnit);
 }
 
 int StrStoreW::swapCase()

@@ -216,6 +216,11 @@ void appendNumber(std::u16string &out, int value, int minDigits)
         out.push_back(char16_t(*p));
 }
 
+std::u16string toUtf16(const QString &text)
+{
+    return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+}
+
 void appendText(std::u16string &out, const QString &text)
 {
     out.append(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
@@ -291,9 +296,7 @@ StrStoreW &formatDate(StrStoreW &out, const char16_t *format, const SystemTime *
     }
     QLocale locale = QLocale::system();
     if (!format) {
-        QString text = locale.toString(date, QLocale::LongFormat);
-        finish(out, std::u16string(reinterpret_cast<const char16_t *>(text.utf16()),
-                                   std::size_t(text.size())), error);
+        finish(out, toUtf16(locale.toString(date, QLocale::LongFormat)), error);
         return out;
     }
     std::u16string text = walkPicture(format, [&](char16_t letter, int count, std::u16string &o) {
@@ -340,9 +343,7 @@ StrStoreW &formatTime(StrStoreW &out, const char16_t *format, const SystemTime *
     }
     QLocale locale = QLocale::system();
     if (!format) {
-        QString text = locale.toString(clock, QLocale::LongFormat);
-        finish(out, std::u16string(reinterpret_cast<const char16_t *>(text.utf16()),
-                                   std::size_t(text.size())), error);
+        finish(out, toUtf16(locale.toString(clock, QLocale::LongFormat)), error);
         return out;
     }
     std::u16string text = walkPicture(format, [&](char16_t letter, int count, std::u16string &o) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -223,9 +224,10 @@ TEST(PointerArrayManagerT, ReRaisesWithIdentifier)
     PointerArrayManagerT<Item> array;
     for (int i = 0; i < 75; ++i)
         array.addPointer(new Item(i));
+    auto extra = std::make_unique<Item>(75); // not stored: the growth fails first
     AllocationFailureScope failing;
     try {
-        array.addPointer(new Item(75));
+        array.addPointer(extra.get());
         FAIL() << "no exception";
     } catch (const EOutOfMemoryError &) {
         FAIL() << "not re-raised";

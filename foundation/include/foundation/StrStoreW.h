@@ -223,6 +223,7 @@ private:
     void allocateExact(std::size_t units, const char16_t *operation);
     void copyFrom(const char16_t *text, std::size_t n, std::size_t units,
                   const char16_t *operation);
+    void copyString(const StrStoreW &source, flags_t f, const char16_t *operation);
 };
 
 // A work string that starts without a buffer; the first assignment or append
