@@ -1,6 +1,5 @@
 // String lists: insertion rules, the one-text form of an item and the
 // registry layout of a list.
-// First: its base names a field "slots", which Qt's keyword macros would rewrite.
 #include "foundation/StringArrayStoreW.h"
 #include "foundation/QVRegistryExW.h"
 #include "platform/RegistryStore.h"
