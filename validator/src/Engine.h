@@ -62,8 +62,9 @@ struct Object {
 };
 
 // Runs a job. Returns 0 and fills result, or a negative code with a text for
-// the job's error text (8007).
-int32_t runJob(const Object &config, const Object &job, Result &result, std::u16string &error);
+// the job's error text (8007). A job runs once: the document lines it was
+// given are handed over to the run (the job keeps none afterwards).
+int32_t runJob(const Object &config, Object &job, Result &result, std::u16string &error);
 
 // Job-type name (27002) and message-type label (27000); empty when unknown.
 std::u16string jobTypeName(int32_t type);

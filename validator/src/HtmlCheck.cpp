@@ -37,6 +37,64 @@ Bool TIDY_CALL collectMessage(TidyMessage message)
     return no; // nothing goes to tidy's own error output
 }
 
+// UTF-16 text read as a stream of UTF-8 bytes (a lone surrogate as U+FFFD).
+struct Utf8Stream {
+    const std::u16string &text;
+    size_t position = 0;
+    unsigned char pending[4] = {};
+    int pendingCount = 0;
+    int pendingIndex = 0;
+    std::vector<unsigned char> returned;
+
+    static int TIDY_CALL getByte(void *data)
+    {
+        auto *s = static_cast<Utf8Stream *>(data);
+        if (!s->returned.empty()) {
+            const unsigned char b = s->returned.back();
+            s->returned.pop_back();
+            return b;
+        }
+        if (s->pendingIndex < s->pendingCount)
+            return s->pending[s->pendingIndex++];
+        if (s->position >= s->text.size())
+            return int(EndOfStream);
+        const size_t n = s->text.size();
+        uint32_t c = s->text[s->position++];
+        if (c >= 0xD800 && c <= 0xDBFF && s->position < n && s->text[s->position] >= 0xDC00 &&
+            s->text[s->position] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (s->text[s->position++] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80)
+            return int(c);
+        unsigned char *p = s->pending;
+        if (c < 0x800) {
+            p[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            p[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            s->pendingCount = 2;
+        } else if (c < 0x10000) {
+            p[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            p[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            p[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            s->pendingCount = 3;
+        } else {
+            p[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            p[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            p[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            p[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            s->pendingCount = 4;
+        }
+        s->pendingIndex = 1;
+        return s->pending[0];
+    }
+    static void TIDY_CALL ungetByte(void *data, byte b) { static_cast<Utf8Stream *>(data)->returned.push_back(b); }
+    static Bool TIDY_CALL atEnd(void *data)
+    {
+        auto *s = static_cast<Utf8Stream *>(data);
+        return (s->returned.empty() && s->pendingIndex >= s->pendingCount && s->position >= s->text.size()) ? yes : no;
+    }
+};
+
 // A tidy document set up the engine's way: UTF-8 in, tab size 1 so that a
 // column counts characters, every message reported.
 class TidyDocument {
@@ -69,14 +127,13 @@ public:
 
     TidyDoc doc() const { return doc_; }
 
-    int parse(const std::string &utf8)
+    // Parses UTF-16 text, handing it to tidy as UTF-8 a character at a time.
+    int parse(const std::u16string &text)
     {
-        TidyBuffer input;
-        tidyBufInit(&input);
-        tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(utf8.data())), uint(utf8.size()));
-        const int rc = tidyParseBuffer(doc_, &input);
-        tidyBufDetach(&input);
-        return rc;
+        Utf8Stream stream{text, 0, {}, 0, 0, {}};
+        TidyInputSource source;
+        tidyInitSource(&source, &stream, Utf8Stream::getByte, Utf8Stream::ungetByte, Utf8Stream::atEnd);
+        return tidyParseSource(doc_, &source);
     }
 
 private:
@@ -211,9 +268,15 @@ void addCodePointMessage(Result &result, const Source &source, int32_t type, int
 
 void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result)
 {
-    std::u16string text = source.text();
-    if (blankPhpBlocks(text, options.phpShortTags) > 0)
-        result.flags3002 |= 0x20; // PHP code itself is not checked: the program offers its hint
+    // PHP blocks are blanked in a copy; a page without any keeps the text.
+    std::u16string blanked;
+    const bool mayHavePhp = source.text().find(u"<?") != std::u16string::npos;
+    if (mayHavePhp) {
+        blanked = source.text();
+        if (blankPhpBlocks(blanked, options.phpShortTags) > 0)
+            result.flags3002 |= 0x20; // PHP code itself is not checked: the program offers its hint
+    }
+    const std::u16string &text = mayHavePhp ? blanked : source.text();
     const DepthReport depth = measureNestingDepth(text, kMaxNestingDepth);
     if (depth.exceeded) {
         const int32_t line = source.lineOf(depth.offset);
@@ -223,11 +286,10 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
                        u" levels deep here; the document was not checked further. Close the elements "
                        u"that are left open.");
     } else {
-        const std::string utf8 = toUtf8(text);
         TidyRun run;
         const bool started = runWithLargeStack([&] {
             TidyDocument tidy(run, options.accessibility);
-            if (tidy.parse(utf8) >= 0)
+            if (tidy.parse(text) >= 0)
                 tidyRunDiagnostics(tidy.doc());
         });
         if (!started)
@@ -248,14 +310,13 @@ bool tidyDocument(const Source &source, std::u16string &output, Result &result, 
                 u" levels deep (line " + number(source.lineOf(depth.offset)) + u"); Tidy cannot process the document.";
         return false;
     }
-    const std::string utf8 = toUtf8(source.text());
     TidyRun run;
     std::string cleaned;
     int status = -1;
     const bool started = runWithLargeStack([&] {
         TidyDocument tidy(run, false);
         tidyOptSetInt(tidy.doc(), TidyNewline, TidyLF);
-        status = tidy.parse(utf8);
+        status = tidy.parse(source.text());
         if (status >= 0)
             status = tidyCleanAndRepair(tidy.doc());
         if (status >= 0 && status < 2) {

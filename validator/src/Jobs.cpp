@@ -120,7 +120,7 @@ bool writeFileSafely(const std::u16string &path, const std::string &bytes, std::
     return true;
 }
 
-bool gatherInput(const Object &job, Input &input, std::u16string &error)
+bool gatherInput(Object &job, Input &input, std::u16string &error)
 {
     const std::u16string *name = job.string(ENGINE_JOB_STR_DOCUMENT_NAME);
     const std::u16string *url = job.string(ENGINE_JOB_STR_DOCUMENT_URL);
@@ -136,7 +136,8 @@ bool gatherInput(const Object &job, Input &input, std::u16string &error)
         input.lines = splitLines(decodeBytes(input.originalBytes));
         return true;
     }
-    input.lines = job.lines;
+    input.lines = std::move(job.lines);
+    job.lines.clear();
     return true;
 }
 
@@ -200,25 +201,21 @@ bool isBlank(const Lines &lines)
 }
 
 // A NUL character is no text: it is reported once and checked as U+FFFD.
-Lines withoutNul(const Lines &lines, Result &result)
+void replaceNul(Lines &lines, Result &result)
 {
-    Lines copy;
     bool reported = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t nul = lines[i].find(char16_t(0));
         if (nul == std::u16string::npos)
             continue;
-        if (copy.empty())
-            copy = lines;
         if (!reported) {
             result.add(1, int32_t(i + 1), int32_t(nul + 1), 1,
                        u"The document contains NUL characters, first here: it may be a binary file rather "
                        u"than text.");
             reported = true;
         }
-        std::replace(copy[i].begin(), copy[i].end(), char16_t(0), char16_t(0xFFFD));
+        std::replace(lines[i].begin(), lines[i].end(), char16_t(0), char16_t(0xFFFD));
     }
-    return reported ? copy : lines;
 }
 
 void sortMessages(Result &result)
@@ -230,16 +227,17 @@ void sortMessages(Result &result)
     });
 }
 
-int32_t validate(const Object &config, const Object &job, const Input &input, int32_t type, Result &result)
+int32_t validate(const Object &config, const Object &job, Input &input, int32_t type, Result &result)
 {
     result.flags3000 |= 0x1; // a validation has no output text
     if (isBlank(input.lines)) {
         result.add(2, 0, 0, 0, u"The document is empty: there is nothing to check.");
         return 0;
     }
-    const Lines lines = withoutNul(input.lines, result);
-    const Source source(lines);
-    switch (languageOf(job, input, source, type)) {
+    replaceNul(input.lines, result);
+    const Source source(std::move(input.lines));
+    const Language language = languageOf(job, input, source, type);
+    switch (language) {
     case Language::Css:
         checkCss(source, 0, source.text().size(), result);
         break;
@@ -252,7 +250,7 @@ int32_t validate(const Object &config, const Object &job, const Input &input, in
     case Language::Html:
     case Language::Xhtml: {
         HtmlCheckOptions options;
-        options.xhtml = languageOf(job, input, source, type) == Language::Xhtml;
+        options.xhtml = language == Language::Xhtml;
         options.accessibility = (config.flagWord(1021) & 0x100000) != 0;
         options.checkStyleSheets = (config.flagWord(1022) & 0x1) != 0;
         options.checkScripts = (config.flagWord(1032) & 0x10000) != 0;
@@ -318,9 +316,10 @@ int32_t writeBack(const Input &input, Result &result, std::u16string &error)
     return writeFileSafely(input.name, out, error) ? 0 : -1;
 }
 
-int32_t runTool(const Input &input, int32_t type, Result &result, std::u16string &error)
+int32_t runTool(Input &input, int32_t type, Result &result, std::u16string &error)
 {
-    const Source source(input.lines);
+    const bool noLines = input.lines.empty();
+    const Source source(std::move(input.lines));
     const std::u16string &text = source.text();
     ToolOutput out;
     switch (type) {
@@ -350,7 +349,7 @@ int32_t runTool(const Input &input, int32_t type, Result &result, std::u16string
     }
     result.quotedCount = out.count;
     result.hasOutput = true;
-    result.output = input.lines.empty() && out.text.empty() ? Lines() : outputLines(out.text);
+    result.output = noLines && out.text.empty() ? Lines() : outputLines(out.text);
     if (!out.changed)
         result.flags3000 |= 0x10;
     if (input.fromFile && out.changed)
@@ -381,7 +380,7 @@ int32_t convertFile(const Input &input, Result &result, std::u16string &error)
 
 } // namespace
 
-int32_t runJob(const Object &config, const Object &job, Result &result, std::u16string &error)
+int32_t runJob(const Object &config, Object &job, Result &result, std::u16string &error)
 {
     const int32_t type = job.intValue(ENGINE_JOB_INT_TYPE, 0);
     if (jobTypeName(type).empty()) {

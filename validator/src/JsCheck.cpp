@@ -94,8 +94,8 @@ public:
         }
         for (const Opener &o : stack_)
             report(o.offset, o.templateSubstitution ? 2 : 1,
-                   o.templateSubstitution ? u"The template substitution '${' opened here is not closed."
-                                          : u"The '" + std::u16string(1, o.c) + u"' opened here is not closed.");
+                   o.templateSubstitution ? std::u16string(u"The template substitution '${' opened here is not closed.")
+                                          : notClosed(o.c));
     }
 
 private:
@@ -108,6 +108,12 @@ private:
         return false;
     }
 
+    static std::u16string notClosed(char16_t c)
+    {
+        const char16_t opener[2] = {c, 0};
+        return concat({u"The '", opener, u"' opened here is not closed."});
+    }
+
     static char16_t partner(char16_t closer)
     {
         return closer == u')' ? u'(' : closer == u']' ? u'[' : u'{';
@@ -117,7 +123,8 @@ private:
     {
         const char16_t open = partner(c);
         if (stack_.empty()) {
-            report(i_, 1, u"Unexpected '" + std::u16string(1, c) + u"': nothing is open here.");
+            const char16_t closer[2] = {c, 0};
+            report(i_, 1, concat({u"Unexpected '", closer, u"': nothing is open here."}));
             ++i_;
             regexAllowed_ = c == u'}';
             return;
@@ -130,16 +137,16 @@ private:
                 --k;
             if (k == 0) {
                 const Opener &top = stack_.back();
+                const char16_t closer[2] = {c, 0};
+                const char16_t opener[2] = {top.c, 0};
                 report(i_, 1,
-                       u"'" + std::u16string(1, c) + u"' does not match the '" +
-                           std::u16string(top.templateSubstitution ? u"${" : std::u16string(1, top.c)) +
-                           u"' opened on line " + number(source_.lineOf(top.offset)) + u".");
+                       concat({u"'", closer, u"' does not match the '", top.templateSubstitution ? u"${" : opener,
+                               u"' opened on line ", number(source_.lineOf(top.offset)), u"."}));
                 ++i_;
                 return;
             }
             for (size_t j = k; j < stack_.size(); ++j)
-                report(stack_[j].offset, 1,
-                       u"The '" + std::u16string(1, stack_[j].c) + u"' opened here is not closed.");
+                report(stack_[j].offset, 1, notClosed(stack_[j].c));
             stack_.resize(k);
         }
         const bool resumeTemplate = stack_.back().templateSubstitution;

@@ -21,6 +21,25 @@ Source::Source(const Lines &lines)
         lineStarts_.push_back(0);
 }
 
+Source::Source(Lines &&lines)
+{
+    size_t total = 0;
+    for (const auto &l : lines)
+        total += l.size() + 1;
+    text_.reserve(total);
+    lineStarts_.reserve(lines.size() + 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lineStarts_.push_back(text_.size());
+        text_ += lines[i];
+        std::u16string().swap(lines[i]);
+        if (i + 1 < lines.size())
+            text_ += u'\n';
+    }
+    Lines().swap(lines);
+    if (lineStarts_.empty())
+        lineStarts_.push_back(0);
+}
+
 int32_t Source::lineOf(size_t offset) const
 {
     auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);

@@ -13,6 +13,8 @@ namespace zntengine {
 class Source {
 public:
     explicit Source(const Lines &lines);
+    // Takes the lines over, freeing each once it is copied into the text.
+    explicit Source(Lines &&lines);
 
     const std::u16string &text() const { return text_; }
     int32_t lineCount() const { return int32_t(lineStarts_.size()); }

@@ -188,6 +188,18 @@ bool startsWithIgnoreCase(std::u16string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+std::u16string concat(std::initializer_list<std::u16string_view> parts)
+{
+    size_t size = 0;
+    for (auto p : parts)
+        size += p.size();
+    std::u16string out;
+    out.reserve(size);
+    for (auto p : parts)
+        out.append(p);
+    return out;
+}
+
 std::u16string number(int64_t value)
 {
     char buffer[24];

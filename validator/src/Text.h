@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ bool startsWithIgnoreCase(std::u16string_view text, std::string_view asciiLowerP
 inline bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 inline bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 inline bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Joins texts into one (also keeps GCC's -Wrestrict quiet about chains of +).
+std::u16string concat(std::initializer_list<std::u16string_view> parts);
 
 // Decimal text of a number (no locale).
 std::u16string number(int64_t value);

@@ -1,0 +1,215 @@
+// Validating a 13 MB HTML page through the engine's entry points, beside the
+// tidy command line ("tidy -q -e") on the same file in the same run. Each run
+// is a child process, so that its wall time and peak memory are its own; the
+// ratios are printed at the end.
+#include "validator/ZntValidatorApi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+std::filesystem::path pageFile()
+{
+    return std::filesystem::temp_directory_path() / "vandrel-bench-13mb.html";
+}
+
+// A long page of ordinary sections; every tenth has an image without alt
+// text and with an unquoted source, so there is something to report.
+void writePage(const std::filesystem::path &file)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Large page</title>\n"
+           "</head>\n<body>\n";
+    size_t written = 0;
+    for (int i = 1; written < 13u * 1024 * 1024; ++i) {
+        std::ostringstream block;
+        block << "<div class=\"section\" id=\"s" << i << "\">\n  <h2>Section " << i << "</h2>\n"
+              << "  <p>Lorem ipsum dolor sit amet, <b>consectetur</b> adipiscing elit, sed do <a href=\"page" << i
+              << ".html\">eiusmod</a> tempor.</p>\n  <ul>\n    <li>First item " << i
+              << "</li>\n    <li>Second <em>item</em></li>\n  </ul>\n  <table>\n    <tr><td>" << i
+              << "</td><td>caf\xC3\xA9 \xC3\xBC" "ber</td></tr>\n  </table>\n";
+        if (i % 10 == 0)
+            block << "  <img src=pic" << i << ".png>\n";
+        block << "</div>\n";
+        written += block.str().size();
+        out << block.str();
+    }
+    out << "</body>\n</html>\n";
+}
+
+std::u16string fromUtf8(std::string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = c;
+        size_t n = 1;
+        if (c >= 0xF0 && i + 3 < s.size()) {
+            cp = ((c & 7u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+            n = 4;
+        } else if (c >= 0xE0 && i + 2 < s.size()) {
+            cp = ((c & 0xFu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+            n = 3;
+        } else if (c >= 0xC0 && i + 1 < s.size()) {
+            cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+            n = 2;
+        }
+        if (cp >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+        i += n;
+    }
+    return out;
+}
+
+// Child: one validation as the program runs it, line by line.
+int engineOnce(const char *file)
+{
+    const std::string library = std::string(VANDREL_PROGRAM_DIR) + "/" + ZNT_ENGINE_FILE_NAME;
+    void *module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return 2;
+#define ZNT_BIND(name) [[maybe_unused]] auto name = reinterpret_cast<Pfn##name>(dlsym(module, #name));
+    ZNT_ENGINE_ENTRY_POINTS(ZNT_BIND)
+#undef ZNT_BIND
+    std::ifstream in(file, std::ios::binary);
+    const int32_t config = ZNTGetNewHandle(ENGINE_HANDLE_CONFIGURATION);
+    ZNTHTMLConfiguration(nullptr, config, 1);
+    const int32_t job = ZNTGetNewHandle(ENGINE_HANDLE_JOB);
+    ZNTSetInteger(job, ENGINE_JOB_INT_TYPE, ENGINE_JOB_VALIDATE);
+    ZNTSetInteger(job, ENGINE_JOB_INT_TEXT_RESET, 0);
+    std::string line;
+    while (std::getline(in, line))
+        ZNTSetStringW(job, ENGINE_JOB_STR_TEXT_LINE, fromUtf8(line).c_str());
+    ZNTSetStringW(job, ENGINE_JOB_STR_DOCUMENT_NAME, u"/bench/page.html");
+    const int32_t result = ZNTRunJob(nullptr, config, job, 0);
+    if (result < 0)
+        return 3;
+    const int32_t count = ZNTGetIntegerEZ(result, ENGINE_RESULT_INT_MESSAGES);
+    size_t characters = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        characters += size_t(ZNTGetInteger2EZ(result, ENGINE_MSG_INT_LINE, i));
+        if (const ZNTChar *text = ZNTGetString2W(result, ENGINE_MSG_STR_TEXT, i))
+            characters += std::char_traits<char16_t>::length(text);
+    }
+    ZNTFreeHandle(result, 0);
+    ZNTFreeHandle(job, 0);
+    ZNTFreeHandle(config, 0);
+    std::printf("%d messages\n", count);
+    return characters > 0 ? 0 : 4;
+}
+
+struct ChildRun {
+    double seconds = 0;
+    long peakKilobytes = 0;
+    int status = -1;
+};
+
+ChildRun runChild(std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        return run;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKilobytes = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string selfPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+ChildRun bestEngine, bestTidy;
+
+void keep(ChildRun &best, const ChildRun &run)
+{
+    if (best.seconds == 0 || run.seconds < best.seconds)
+        best.seconds = run.seconds;
+    best.peakKilobytes = std::max(best.peakKilobytes, run.peakKilobytes);
+}
+
+void BM_EngineEntryPoints(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const ChildRun run = runChild({selfPath(), "--engine-once", pageFile().string()});
+        if (run.status != 0)
+            state.SkipWithError("the engine run failed");
+        state.SetIterationTime(run.seconds);
+        keep(bestEngine, run);
+        state.counters["peak_MB"] = double(run.peakKilobytes) / 1024;
+    }
+}
+BENCHMARK(BM_EngineEntryPoints)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TidyCommandLine(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const ChildRun run = runChild({"tidy", "-q", "-e", pageFile().string()});
+        if (run.status < 0 || run.status > 2)
+            state.SkipWithError("tidy did not run");
+        state.SetIterationTime(run.seconds);
+        keep(bestTidy, run);
+        state.counters["peak_MB"] = double(run.peakKilobytes) / 1024;
+    }
+}
+BENCHMARK(BM_TidyCommandLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--engine-once") == 0)
+        return engineOnce(argv[2]);
+    writePage(pageFile());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (bestEngine.seconds > 0 && bestTidy.seconds > 0) {
+        std::printf("13 MB page, best time: engine %.2f s, tidy %.2f s, ratio %.2f\n", bestEngine.seconds,
+                    bestTidy.seconds, bestEngine.seconds / bestTidy.seconds);
+        std::printf("peak memory: engine %.1f MB, tidy %.1f MB, ratio %.2f\n", bestEngine.peakKilobytes / 1024.0,
+                    bestTidy.peakKilobytes / 1024.0, double(bestEngine.peakKilobytes) / double(bestTidy.peakKilobytes));
+    }
+    std::filesystem::remove(pageFile());
+    return 0;
+}
