@@ -23,6 +23,13 @@ int32_t ZNTGetInteger2EZ(int32_t handle, int32_t id, int32_t index);
 const ZNTChar *ZNTGetString2W(int32_t handle, int32_t id, int32_t index);
 }
 
+// libtidy 5.6 loses a few small blocks of its own on some malformed
+// documents; those are not the engine's leaks.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libtidy.so\n";
+}
+
 namespace {
 
 constexpr int32_t kTypes[] = {6, 6, 6, 10, 14, 1, 2, 3, 4, 11, 13};
