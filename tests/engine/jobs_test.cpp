@@ -153,8 +153,9 @@ TEST_F(Jobs, FailuresFreeTheJobAndReturnTheirCodes)
         EXPECT_EQ(boxes()[0].title, c.title);
         EXPECT_EQ(document.resultHandle, -1);
         EXPECT_EQ(pfnZNTGetNumberOfHandles(), startHandles);
-        if (c.expected == -3)
+        if (c.expected == -3) {
             EXPECT_EQ(statusTexts().back().text, u"Validation failed.");
+        }
     }
     EXPECT_EQ(ValidateDocument(nullptr, -1, 0), -7);
 }

@@ -9,6 +9,7 @@
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "foundation/Exception.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
