@@ -260,9 +260,11 @@ int QVNodeClassW::readSpecial(FileStoreW &text, const char16_t *end, int identif
                               int failure)
 {
     if (text.lineHasStringAhead(end, 1)) {
-        const char16_t *from = text.cursorText();
-        const std::u16string_view rest(from);
-        const size_t k = rest.find(std::u16string_view(end), 1);
+        // The line may hold NUL units: measure it by its length, not its NUL.
+        const StrStoreW *line = text.at(static_cast<uint32_t>(text.cursor.line - 1));
+        const size_t at = text.cursor.column <= 0 ? 0 : static_cast<size_t>(text.cursor.column - 1);
+        const char16_t *from = line->text() + at;
+        const size_t k = line->view().find(std::u16string_view(end), at + 1) - at;
         setNodeType(TextOne);
         textOne()->text = new StrStoreW(0, k + 1);
         textOne()->text->setStringAndStringLength(from, static_cast<int>(k));
