@@ -5,6 +5,7 @@
 #include "foundation/Memory.h"
 
 #include <QByteArray>
+#include <unicode/ucnv.h>
 #include <QFile>
 #include <QString>
 
@@ -52,6 +53,62 @@ bool looksLikeUtf16(const unsigned char *bytes, size_t size, bool &signature)
             return false;
     }
     return size > 0;
+}
+
+// Converts bytes straight into the string's own buffer with one ICU call
+// (no intermediate copy of a large file). Returns the length, or -1 when the
+// code page is refused or the conversion fails.
+int convertInto(StrStoreW &text, unsigned codePage, const char *bytes, size_t n)
+{
+    if (!canDecodeCodePage(codePage))
+        return -1;
+    if (n == 0) {
+        text.setStringAndStringLength(u"", 0);
+        return 0;
+    }
+    const CodePageInfo *info = findCodePage(codePage);
+    const char *icuName = (codePage == 0 || codePage == 65001) ? "UTF-8" : (info ? info->icuName : nullptr);
+    if (!icuName || n >= size_t(INT32_MAX) / 2)
+        return text.setStringFromCodePage(bytes, static_cast<int64_t>(n), codePage);
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *cnv = ucnv_open(icuName, &status);
+    if (U_FAILURE(status))
+        return text.setStringFromCodePage(bytes, static_cast<int64_t>(n), codePage);
+    // Every 8-bit and multi-byte code page gives at most one unit per byte.
+    const size_t room = n + 1;
+    auto *units = static_cast<char16_t *>(qvAlloc(room * sizeof(char16_t)));
+    int32_t length = -1;
+    if (units) {
+        status = U_ZERO_ERROR;
+        length = ucnv_toUChars(cnv, reinterpret_cast<UChar *>(units), int32_t(room), bytes, int32_t(n), &status);
+        if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || size_t(length) >= room)
+            length = -1;
+    }
+    ucnv_close(cnv);
+    if (length < 0) {
+        qvFree(units);
+        return text.setStringFromCodePage(bytes, static_cast<int64_t>(n), codePage);
+    }
+    units[length] = 0;
+    text.adoptBuffer(units, length);
+    return length;
+}
+
+// Takes UTF-16 units up to the first zero unit into the string (swapping
+// the bytes of each unit for big-endian data).
+void takeUnits(StrStoreW &text, const char *from, size_t units, bool swap)
+{
+    auto *copy = static_cast<char16_t *>(qvAlloc((units + 1) * sizeof(char16_t)));
+    if (!copy)
+        throw EOutOfMemoryError(u"StrStoreW::setStringAndStringLength()");
+    std::memcpy(copy, from, units * 2);
+    if (swap)
+        StrStoreW::swapByteOrder(reinterpret_cast<uint16_t *>(copy), static_cast<unsigned>(units));
+    size_t n = 0;
+    while (n < units && copy[n] != 0)
+        ++n;
+    copy[n] = 0;
+    text.adoptBuffer(copy, static_cast<int>(n));
 }
 
 // Cuts wholeText at CR LF, a lone CR or LF into lines (LF then CR gives an
@@ -149,11 +206,11 @@ int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
     case 0: {
         const size_t n = std::strlen(data);
         if (isValidUtf8(data, n)) {
-            text.setStringFromCodePage(data, static_cast<int64_t>(n), 65001);
+            convertInto(text, 65001, data, n);
         } else {
             // Not UTF-8 and nothing else decided: windows-1252, kept as the
             // file's code page so that saving writes the same bytes.
-            text.setStringFromCodePage(data, static_cast<int64_t>(n), 1252);
+            convertInto(text, 1252, data, n);
             recorded = 1252;
         }
         store.info[0] = static_cast<int>(size);
@@ -163,12 +220,7 @@ int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
         const bool mark = (bytes[0] == 0xFF && bytes[1] == 0xFE) || signature;
         const char *from = data + (mark ? 2 : 0);
         const size_t units = (size - (mark ? 2 : 0)) / 2;
-        size_t n = 0;
-        std::u16string copy(units, u'\0');
-        std::memcpy(copy.data(), from, units * 2);
-        while (n < units && copy[n] != 0)
-            ++n;
-        text.setStringAndStringLength(copy.data(), static_cast<int>(n));
+        takeUnits(text, from, units, false);
         store.info[0] = static_cast<int>(units);
         break;
     }
@@ -177,19 +229,13 @@ int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
         const bool mark = bytes[0] == 0xFE && bytes[1] == 0xFF;
         const size_t skip = mark ? 2 : 0;
         const size_t units = (size - skip) / 2;
-        std::u16string copy(units, u'\0');
-        std::memcpy(copy.data(), data + skip, units * 2);
-        StrStoreW::swapByteOrder(reinterpret_cast<uint16_t *>(copy.data()), static_cast<unsigned>(units));
-        size_t n = 0;
-        while (n < units && copy[n] != 0)
-            ++n;
-        text.setStringAndStringLength(copy.data(), static_cast<int>(n));
+        takeUnits(text, data + skip, units, true);
         store.info[0] = static_cast<int>(units);
         break;
     }
     case 65001: {
         const size_t skip = (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
-        store.info[0] = text.setStringFromCodePage(data + skip, static_cast<int64_t>(size - skip), 65001);
+        store.info[0] = convertInto(text, 65001, data + skip, size - skip);
         break;
     }
     default: {
@@ -199,7 +245,7 @@ int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
                     .c_str());
             return kFailed;
         }
-        const int n = text.setStringFromCodePage(data, static_cast<int64_t>(size), static_cast<unsigned>(chosen));
+        const int n = convertInto(text, static_cast<unsigned>(chosen), data, size);
         if (n < 0) {
             store.errorRecord().setError(2012072400,
                 (u"setStringFromCodePage() failed in loadWholeFile(), unsupported codepage " + decimal(chosen) + u"?")
@@ -212,12 +258,16 @@ int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
     }
     store.codePage = recorded;
     if ((flags & 1) && text.view().find(u"\r\r\n") != std::u16string_view::npos) {
-        std::u16string folded(text.view());
-        size_t at = 0;
-        while ((at = folded.find(u"\r\r\n", at)) != std::u16string::npos) {
-            folded.replace(at, 3, u"\r");
-            at += 1;
+        const std::u16string_view whole = text.view();
+        std::u16string folded;
+        folded.reserve(whole.size());
+        size_t from = 0;
+        for (size_t at = whole.find(u"\r\r\n"); at != std::u16string_view::npos; at = whole.find(u"\r\r\n", from)) {
+            folded.append(whole.substr(from, at - from));
+            folded.push_back(u'\r');
+            from = at + 3;
         }
+        folded.append(whole.substr(from));
         text.setStringAndStringLength(folded.data(), static_cast<int>(folded.size()));
     }
     return 1;

@@ -59,11 +59,19 @@ u16string_view skipSpace(u16string_view t)
 
 void replaceAll(std::u16string &text, u16string_view find, u16string_view with)
 {
-    size_t pos = 0;
-    while ((pos = text.find(find, pos)) != std::u16string::npos) {
-        text.replace(pos, find.size(), with);
-        pos += with.size();
+    size_t pos = text.find(find);
+    if (pos == std::u16string::npos)
+        return;
+    std::u16string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (; pos != std::u16string::npos; pos = text.find(find, from)) {
+        out.append(text, from, pos - from);
+        out.append(with);
+        from = pos + find.size();
     }
+    out.append(text, from, std::u16string::npos);
+    text.swap(out);
 }
 
 int compareAscending(const void *a, const void *b)

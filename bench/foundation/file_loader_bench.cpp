@@ -1,0 +1,164 @@
+// Loading 20 MB text files with code-page detection, beside a baseline that
+// reads the file and converts it with one ICU call. Each benchmark also
+// reports the peak memory of one load per MB of file ("peak_MB_per_MB").
+#include "foundation/FileLoader.h"
+#include "foundation/FileStoreW.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unicode/ucnv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kFileBytes = 20u * 1024u * 1024u;
+
+struct Sample {
+    const char *kind;
+    const char *icuName;
+    std::string path;
+};
+
+// Markup-like lines of mixed length: ASCII with some Latin-1 letters.
+std::u16string sampleText(size_t units)
+{
+    static const char16_t *const lines[] = {
+        u"<p class=\"intro\">Caf\u00e9 cr\u00e8me and na\u00efve r\u00e9sum\u00e9s \u2013 \u00a9 2024</p>",
+        u"  <li><a href=\"/docs/page.html?x=1&amp;y=2\">A link to somewhere</a></li>",
+        u"",
+        u"body { font-family: sans-serif; margin: 0 auto; max-width: 60em; }",
+        u"\t<td>\u00c4rger \u00fcber \u00f6de Stra\u00dfen</td><td>42</td>",
+    };
+    std::u16string text;
+    text.reserve(units + 128);
+    for (size_t i = 0; text.size() < units; ++i) {
+        text += lines[i % 5];
+        text += (i % 3 == 0) ? u"\r\n" : u"\n";
+    }
+    text.resize(units);
+    return text;
+}
+
+std::string encode(const char *icuName, const std::u16string &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *cnv = ucnv_open(icuName, &status);
+    std::string out(text.size() * 3 + 16, '\0');
+    status = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(cnv, out.data(), int32_t(out.size()), reinterpret_cast<const UChar *>(text.data()),
+                                      int32_t(text.size()), &status);
+    ucnv_close(cnv);
+    out.resize(size_t(n));
+    return out;
+}
+
+std::vector<Sample> &samples()
+{
+    static std::vector<Sample> all = [] {
+        const auto dir = std::filesystem::temp_directory_path() / "vandrel-bench-loader";
+        std::filesystem::create_directories(dir);
+        std::vector<Sample> s = {{"utf8", "UTF-8", ""}, {"windows1252", "windows-1252", ""}, {"utf16le", "UTF-16LE", ""}};
+        for (Sample &x : s) {
+            x.path = (dir / (std::string(x.kind) + ".txt")).string();
+            const bool wide = std::string(x.kind) == "utf16le";
+            std::string bytes = encode(x.icuName, sampleText(wide ? kFileBytes / 2 : kFileBytes));
+            if (wide)
+                bytes.insert(0, "\xFF\xFE"); // the mark decides, as for a saved document
+            bytes.resize(std::min(bytes.size(), kFileBytes));
+            std::ofstream(x.path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        return s;
+    }();
+    return all;
+}
+
+long statusKb(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return 0;
+}
+
+// Peak resident memory of one run of `work`, in MB per MB of file.
+double peakPerMb(const std::function<void()> &work, size_t fileBytes)
+{
+    malloc_trim(0);
+    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f); // resets the high-water mark to the current size
+        std::fclose(f);
+    }
+    const long before = statusKb("VmRSS");
+    work();
+    const long peak = statusKb("VmHWM");
+    return double(peak - before) / 1024.0 / (double(fileBytes) / 1048576.0);
+}
+
+void loadOnce(const Sample &s)
+{
+    FileStoreW store;
+    const std::u16string name(s.path.begin(), s.path.end());
+    if (loadFileEx(store, name.c_str(), "rb", -1, 4) != 1 || store.count == 0)
+        std::abort();
+    benchmark::DoNotOptimize(store.count);
+}
+
+void baselineOnce(const Sample &s)
+{
+    std::FILE *f = std::fopen(s.path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    const size_t size = size_t(std::ftell(f));
+    std::fseek(f, 0, SEEK_SET);
+    std::unique_ptr<char[]> bytes(new char[size]);
+    if (std::fread(bytes.get(), 1, size, f) != size)
+        std::abort();
+    std::fclose(f);
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *cnv = ucnv_open(s.icuName, &status);
+    std::unique_ptr<UChar[]> text(new UChar[size + 1]);
+    const int32_t n = ucnv_toUChars(cnv, text.get(), int32_t(size + 1), bytes.get(), int32_t(size), &status);
+    ucnv_close(cnv);
+    if (U_FAILURE(status))
+        std::abort();
+    benchmark::DoNotOptimize(text[size_t(n) / 2]);
+}
+
+void BM_LoadWithDetection(benchmark::State &state)
+{
+    const Sample &s = samples()[size_t(state.range(0))];
+    state.SetLabel(s.kind);
+    const size_t bytes = std::filesystem::file_size(s.path);
+    for (auto _ : state)
+        loadOnce(s);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["peak_MB_per_MB"] = peakPerMb([&] { loadOnce(s); }, bytes);
+}
+
+void BM_BaselineIcuConvert(benchmark::State &state)
+{
+    const Sample &s = samples()[size_t(state.range(0))];
+    state.SetLabel(s.kind);
+    const size_t bytes = std::filesystem::file_size(s.path);
+    for (auto _ : state)
+        baselineOnce(s);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["peak_MB_per_MB"] = peakPerMb([&] { baselineOnce(s); }, bytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadWithDetection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineIcuConvert)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
