@@ -300,7 +300,6 @@ std::u16string numericReferences(std::u16string_view source, int *count, int fla
     return out;
 }
 
-namespace {
 void replaceAll(std::u16string &text, std::u16string_view find, std::u16string_view with)
 {
     size_t pos = text.find(find);
@@ -317,7 +316,6 @@ void replaceAll(std::u16string &text, std::u16string_view find, std::u16string_v
     out.append(text, from, std::u16string::npos);
     text.swap(out);
 }
-} // namespace
 
 std::u16string decodeBasic(std::u16string_view source, int flags)
 {

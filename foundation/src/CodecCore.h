@@ -34,6 +34,9 @@ std::u16string urlEncodeText(std::u16string_view source, int flags);
 // Returns the result of urlDecode; `changed` tells whether `out` is new.
 int urlDecodeText(std::u16string_view in, std::u16string &out, bool &changed, int flags);
 
+// Every occurrence of find replaced, scanning on behind each replacement.
+void replaceAll(std::u16string &text, std::u16string_view find, std::u16string_view with);
+
 std::u16string escapeControls(std::u16string_view source, int flags);
 std::u16string unescapeBackslashPairs(std::u16string_view source, bool quoteAndBackslashOnly);
 

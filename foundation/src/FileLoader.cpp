@@ -1,5 +1,7 @@
 #include "foundation/FileLoader.h"
 
+#include "CodecCore.h"
+
 #include "foundation/CodePages.h"
 #include "foundation/FileStoreW.h"
 #include "foundation/Memory.h"
@@ -258,16 +260,8 @@ int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
     }
     store.codePage = recorded;
     if ((flags & 1) && text.view().find(u"\r\r\n") != std::u16string_view::npos) {
-        const std::u16string_view whole = text.view();
-        std::u16string folded;
-        folded.reserve(whole.size());
-        size_t from = 0;
-        for (size_t at = whole.find(u"\r\r\n"); at != std::u16string_view::npos; at = whole.find(u"\r\r\n", from)) {
-            folded.append(whole.substr(from, at - from));
-            folded.push_back(u'\r');
-            from = at + 3;
-        }
-        folded.append(whole.substr(from));
+        std::u16string folded(text.view());
+        vandrel::detail::replaceAll(folded, u"\r\r\n", u"\r");
         text.setStringAndStringLength(folded.data(), static_cast<int>(folded.size()));
     }
     return 1;

@@ -1,5 +1,7 @@
 #include "foundation/FileStoreW.h"
 
+#include "CodecCore.h"
+#include "foundation/TextOperations.h"
 #include "foundation/TextUnits.h"
 
 #include <cstdlib>
@@ -18,18 +20,6 @@ StrStoreW *newLine(const char16_t *text, size_t n)
     auto *line = new StrStoreW(0, n + 1);
     line->setStringAndStringLength(text, static_cast<int>(n));
     return line;
-}
-
-// XML 1.0 (fifth edition) NameChar within the 16-bit range.
-bool isXmlNameUnit(char16_t c)
-{
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u':' ||
-        c == u'_' || c == u'-' || c == u'.')
-        return true;
-    return c == 0xB7 || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x37D) ||
-           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x203F && c <= 0x2040) ||
-           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
 }
 
 bool startsWithNoCase(u16string_view text, u16string_view prefix)
@@ -55,23 +45,6 @@ u16string_view skipSpace(u16string_view t)
     while (!t.empty() && isSpaceUnit(t.front()))
         t.remove_prefix(1);
     return t;
-}
-
-void replaceAll(std::u16string &text, u16string_view find, u16string_view with)
-{
-    size_t pos = text.find(find);
-    if (pos == std::u16string::npos)
-        return;
-    std::u16string out;
-    out.reserve(text.size());
-    size_t from = 0;
-    for (; pos != std::u16string::npos; pos = text.find(find, from)) {
-        out.append(text, from, pos - from);
-        out.append(with);
-        from = pos + find.size();
-    }
-    out.append(text, from, std::u16string::npos);
-    text.swap(out);
 }
 
 int compareAscending(const void *a, const void *b)
@@ -162,9 +135,9 @@ void FileStoreW::addText(StrStoreW *&text, int flags)
     bool first = true;
     for (std::u16string &piece : pieces) {
         if (flags & 2) {
-            replaceAll(piece, u"&amp;", u"&");
-            replaceAll(piece, u"&lt;", u"<");
-            replaceAll(piece, u"&gt;", u">");
+            vandrel::detail::replaceAll(piece, u"&amp;", u"&");
+            vandrel::detail::replaceAll(piece, u"&lt;", u"<");
+            vandrel::detail::replaceAll(piece, u"&gt;", u">");
         }
         if (first && info[2] == 1 && count > 0) {
             StrStoreW *last = at(count - 1);
@@ -512,30 +485,25 @@ int FileStoreW::readThroughString(StrStoreW &out, const char16_t *text, int flag
     return 0;
 }
 
-int FileStoreW::readUntilChar(FileStoreW *out, char16_t ch, int flags)
+bool FileStoreW::readUntilText(FileStoreW *out, u16string_view want, bool movePast, int textFlags)
 {
-    if (out)
-        out->reset();
-    const int textFlags = flags & (2 | 8);
+    // Lines (the first from the cursor on) are added to out until the line
+    // that holds the text; its part before the text is added when not empty.
     int32_t l = cursor.line < 1 ? 1 : cursor.line;
     uint32_t from = cursor.line < 1 ? 0 : cursorIndex();
     while (static_cast<uint32_t>(l) <= count) {
-        const StrStoreW *line = at(static_cast<uint32_t>(l - 1));
-        const u16string_view t = line->view();
+        const u16string_view t = at(static_cast<uint32_t>(l - 1))->view();
         if (from > t.size())
             from = static_cast<uint32_t>(t.size());
-        const size_t k = t.find(ch, from);
-        if (k != u16string_view::npos) {
-            if (out && k > from) {
-                StrStoreW *part = newLine(t.data() + from, k - from);
-                out->addText(part, textFlags);
-            }
-            placeCursor(l, static_cast<uint32_t>(k));
-            return 0;
-        }
-        if (out) {
-            StrStoreW *part = newLine(t.data() + from, t.size() - from);
+        const size_t k = t.find(want, from);
+        const size_t end = k == u16string_view::npos ? t.size() : k;
+        if (out && (k == u16string_view::npos || k > from)) {
+            StrStoreW *part = newLine(t.data() + from, end - from);
             out->addText(part, textFlags);
+        }
+        if (k != u16string_view::npos) {
+            placeCursor(l, static_cast<uint32_t>(k + (movePast ? want.size() : 0)));
+            return true;
         }
         placeCursor(l, static_cast<uint32_t>(t.size()));
         if (static_cast<uint32_t>(l) == count)
@@ -543,6 +511,14 @@ int FileStoreW::readUntilChar(FileStoreW *out, char16_t ch, int flags)
         ++l;
         from = 0;
     }
+    return false;
+}
+
+int FileStoreW::readUntilChar(FileStoreW *out, char16_t ch, int flags)
+{
+    if (out)
+        out->reset();
+    readUntilText(out, u16string_view(&ch, 1), false, flags & (2 | 8));
     return 0;
 }
 
@@ -553,32 +529,7 @@ int FileStoreW::readUntilString(FileStoreW *out, const char16_t *text, int flags
     if (!text)
         return -2;
     out->reset();
-    const u16string_view want(text);
-    const int textFlags = flags & 2;
-    int32_t l = cursor.line < 1 ? 1 : cursor.line;
-    uint32_t from = cursor.line < 1 ? 0 : cursorIndex();
-    while (static_cast<uint32_t>(l) <= count) {
-        const u16string_view t = at(static_cast<uint32_t>(l - 1))->view();
-        if (from > t.size())
-            from = static_cast<uint32_t>(t.size());
-        const size_t k = t.find(want, from);
-        if (k != u16string_view::npos) {
-            if (k > from) {
-                StrStoreW *part = newLine(t.data() + from, k - from);
-                out->addText(part, textFlags);
-            }
-            placeCursor(l, static_cast<uint32_t>(k + want.size()));
-            return 0;
-        }
-        StrStoreW *part = newLine(t.data() + from, t.size() - from);
-        out->addText(part, textFlags);
-        placeCursor(l, static_cast<uint32_t>(t.size()));
-        if (static_cast<uint32_t>(l) == count)
-            break;
-        ++l;
-        from = 0;
-    }
-    return -3;
+    return readUntilText(out, u16string_view(text), true, flags & 2) ? 0 : -3;
 }
 
 void FileStoreW::readToken(StrStoreW &out, int mode)
@@ -641,7 +592,7 @@ void FileStoreW::readToken(StrStoreW &out, int mode)
     uint32_t end = i + 1;
     while (end < line->length) {
         const char16_t d = line->buffer[end];
-        const bool more = mode == 1 ? isXmlNameUnit(d) : (isLetterUnit(d) || (d >= u'0' && d <= u'9') || d == u'-');
+        const bool more = mode == 1 ? isXmlNameChar(d) : (isLetterUnit(d) || (d >= u'0' && d <= u'9') || d == u'-');
         if (!more)
             break;
         ++end;

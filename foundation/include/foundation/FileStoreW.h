@@ -9,6 +9,7 @@
 #include "foundation/StrStoreW.h"
 
 #include <cstdint>
+#include <string_view>
 
 // A read position laid out like a location record: a third value (always
 // -1 here), the 1-based line and the 1-based column of the next unread
@@ -94,4 +95,5 @@ private:
     StrStoreW *cursorLine() const;
     uint32_t cursorIndex() const;
     void placeCursor(int32_t line, uint32_t index);
+    bool readUntilText(FileStoreW *out, std::u16string_view want, bool movePast, int textFlags);
 };
