@@ -168,6 +168,17 @@ TEST(MarkupTree, TextReferencesAndBuildingByHand)
     EXPECT_EQ(root.children->at(0)->textOne()->text->view(), u"&");
     EXPECT_EQ(root.tag()->attributes.at(1)->writtenValue->view(), u"&amp;");
 
+    // A NUL unit inside a one-line comment is part of the comment.
+    FileStoreW withNul;
+    const char16_t raw[] = u"<!-- a\0b -->x";
+    StrStoreW *line = new StrStoreW(0, 16);
+    line->setStringAndStringLength(raw, 14);
+    withNul.addText(line, 0);
+    QVNodeClassW comment;
+    EXPECT_EQ(comment.loadNodeTree(withNul, 1), 0);
+    ASSERT_EQ(comment.type, QVNodeClassW::TextOne);
+    EXPECT_EQ(comment.textOne()->text->view(), std::u16string_view(u" a\0b ", 5));
+
     QVNodeClassW tree;
     QVNodeClassW *a = tree.addChild(u"a", 0);
     EXPECT_EQ(tree.addChild(u"a", 1), a);
