@@ -1,0 +1,37 @@
+// Converting a document's text to and from the bytes of its file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace documents {
+
+struct DecodedText {
+    std::u16string text;
+    int codePage = 0;     // what the load ended with (0, 1252, 65001, ...)
+    bool preamble = false; // the file began with a byte-order mark
+};
+
+// Decodes a file's bytes. codePage < 0 detects (mark, then XML, CSS or HTML
+// charset declaration in the first 1023 bytes; else 0). A byte-order mark
+// overrides any code page. Code page 0 reads UTF-8, or windows-1252 (and
+// reports 1252) when the bytes are not valid UTF-8. False with a reason in
+// error when the code page cannot be read.
+bool decodeDocumentBytes(const std::string &bytes, int codePage, DecodedText &out, std::u16string &error);
+
+// The line break for the SaveFileFormat setting: 1 CR LF, 2 LF, 3 CR, any
+// other value CR LF.
+std::u16string_view lineBreakForFormat(int saveFileFormat);
+// The engine's code for it: 2 LF, 1 CR, 3 CR LF.
+int engineLineBreakCode(int saveFileFormat);
+
+// Every CR LF, lone CR and lone LF becomes lineBreak.
+std::u16string normalizeLineBreaks(std::u16string_view text, std::u16string_view lineBreak);
+
+// Encodes for a save. Code page < 0 or 0 is UTF-8. A mark is written when
+// preamble is true and the code page has one (65001, 1200, 1201). lossless
+// is false when some character could not be written and became "?".
+bool encodeDocumentText(std::u16string_view text, int codePage, bool preamble, std::string &out, bool &lossless,
+                        std::u16string &error);
+
+} // namespace documents

@@ -1,0 +1,121 @@
+// One editor document: the text of an open document, held in Scintilla.
+//
+// The program counts every position, length and character in UTF-16 units;
+// Scintilla counts UTF-8 bytes. This class and EditView are the only places
+// that talk to QScintilla, and every conversion between the two units
+// happens here. A hidden host widget attached to the document gives text
+// access and sees every change, whichever view made it.
+//
+// The document keeps its own "modified" flag beside Scintilla's (Scintilla
+// can clear its flag but not set it). Code page, byte-order mark and the
+// line-break text are plain fields: loading and saving are the caller's.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QsciDocument;
+class QsciScintilla;
+
+class EditDocument : public QObject {
+    Q_OBJECT
+public:
+    // Marker numbers of the line kinds (1 error, 2 warning, 3 other message).
+    static constexpr int kLineKindMarkerBase = 10;
+
+    explicit EditDocument(QObject *owner = nullptr);
+    ~EditDocument() override;
+    EditDocument(const EditDocument &) = delete;
+    EditDocument &operator=(const EditDocument &) = delete;
+
+    // The shared Scintilla document, for views (EditView::setEditDocument).
+    const QsciDocument &sciDocument() const { return *doc_; }
+    // Whatever the owner wants to find again (the program's document object).
+    void *tag = nullptr;
+
+    // Fields kept for loading and saving.
+    int codePage = 0;
+    bool preamble = false;
+    std::u16string lineBreak = u"\r\n";
+
+    // Text, all in UTF-16 units.
+    std::u16string text() const;
+    int length() const;
+    int lineCount() const;
+    std::u16string lineText(int line) const;     // without its line break
+    int lineLength(int line) const;              // without its line break
+    int lineStart(int line) const;               // -1 for a line that does not exist
+    int lineFromPosition(int position) const;
+    // Replaces the whole text, taking every unit (U+0000 included); the undo
+    // history is emptied and the document is not modified afterwards.
+    void loadText(std::u16string_view text);
+    // Edits that the user could undo.
+    void insertText(int position, std::u16string_view text);
+    void deleteText(int position, int count);
+    void replaceAll(std::u16string_view text);
+    bool undo();
+    void emptyUndoHistory();
+    void beginUndoAction();
+    void endUndoAction();
+
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+
+    // Modified: Scintilla's flag or our own forced one.
+    bool isModified() const;
+    void setModified(bool modified);
+
+    // Unit conversions (clamped to the text).
+    long toBytePosition(int position) const;
+    int fromBytePosition(long bytePosition) const;
+
+    // Named position markers with data, in two sets. They follow edits: text
+    // inserted before a marker moves it on, text deleted around it moves it
+    // to the start of the deletion.
+    bool addMarker(int set, const std::u16string &name, int position, std::intptr_t data);
+    // The marker's position, -1 when there is no such marker.
+    int markerPosition(int set, const std::u16string &name) const;
+    int markerLine(int set, const std::u16string &name) const;
+    std::intptr_t markerData(int set, const std::u16string &name) const;
+    bool removeMarker(int set, const std::u16string &name);
+    void clearMarkers(int set);
+    int markerCount(int set) const;
+
+    // Line kinds (1..3) held as Scintilla markers, so that they move with the
+    // lines. 0 clears the line.
+    bool setLineKind(int line, int kind);
+    int lineKind(int line) const;
+    void clearLineKinds();
+
+    // For EditView and this layer only.
+    QsciScintilla *host() const { return host_; }
+
+signals:
+    void modifiedChanged(bool modified);
+
+private:
+    struct Marker {
+        long bytePosition;
+        std::intptr_t data;
+    };
+    struct MarkerSet {
+        std::unordered_map<std::u16string, Marker> byName;
+    };
+    long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
+    void onModified(int position, int type, int length);
+    void onHostModification(bool);
+    void reportModified();
+
+    QsciDocument *doc_;
+    QsciScintilla *host_;
+    bool forcedModified_ = false;
+    bool lastReported_ = false;
+    MarkerSet sets_[2];
+};

@@ -1,0 +1,275 @@
+#include "platform/EditDocument.h"
+
+#include <Qsci/qscidocument.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+
+namespace {
+
+std::u16string fromUtf8(const char *bytes, long count) {
+    if (count <= 0)
+        return {};
+    const QString s = QString::fromUtf8(bytes, count);
+    return std::u16string(reinterpret_cast<const char16_t *>(s.utf16()), static_cast<size_t>(s.size()));
+}
+
+QByteArray toUtf8(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar *>(text.data()), static_cast<qsizetype>(text.size())).toUtf8();
+}
+
+constexpr unsigned long kUtf16Index = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
+
+} // namespace
+
+EditDocument::EditDocument(QObject *owner) : QObject(owner) {
+    host_ = new QsciScintilla();
+    host_->setUtf8(true);
+    host_->hide();
+    doc_ = new QsciDocument(host_->document());
+    send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
+    for (int kind = 0; kind < 3; ++kind)
+        host_->markerDefine(QsciScintilla::Background, kLineKindMarkerBase + kind);
+    connect(host_, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                onModified(position, type, length);
+            });
+    connect(host_, &QsciScintilla::modificationChanged, this, [this](bool) { reportModified(); });
+}
+
+EditDocument::~EditDocument() {
+    delete doc_;
+    delete host_;
+}
+
+long EditDocument::send(unsigned msg, unsigned long wParam, long lParam) const {
+    return host_->SendScintilla(msg, wParam, lParam);
+}
+
+std::u16string EditDocument::text() const {
+    const long bytes = send(QsciScintillaBase::SCI_GETLENGTH);
+    const auto *data = reinterpret_cast<const char *>(send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return fromUtf8(data, bytes);
+}
+
+int EditDocument::length() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS, 0, send(QsciScintillaBase::SCI_GETLENGTH)));
+}
+
+int EditDocument::lineCount() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETLINECOUNT));
+}
+
+std::u16string EditDocument::lineText(int line) const {
+    if (line < 0 || line >= lineCount())
+        return {};
+    const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const auto *data = reinterpret_cast<const char *>(
+        send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return fromUtf8(data, end - start);
+}
+
+int EditDocument::lineLength(int line) const {
+    if (line < 0 || line >= lineCount())
+        return 0;
+    const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    return static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), end));
+}
+
+int EditDocument::lineStart(int line) const {
+    if (line < 0 || line >= lineCount())
+        return -1;
+    return static_cast<int>(send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                 static_cast<long>(kUtf16Index)));
+}
+
+int EditDocument::lineFromPosition(int position) const {
+    position = std::clamp(position, 0, length());
+    return static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(position),
+                                 static_cast<long>(kUtf16Index)));
+}
+
+long EditDocument::toBytePosition(int position) const {
+    position = std::clamp(position, 0, length());
+    const int line = lineFromPosition(position);
+    const long lineByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const int offset = position - lineStart(line);
+    if (offset == 0)
+        return lineByte;
+    return send(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(lineByte), offset);
+}
+
+int EditDocument::fromBytePosition(long bytePosition) const {
+    bytePosition = std::clamp(bytePosition, 0L, send(QsciScintillaBase::SCI_GETLENGTH));
+    const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(bytePosition));
+    const long lineByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return lineStart(static_cast<int>(line)) +
+           static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS, static_cast<unsigned long>(lineByte),
+                                 bytePosition));
+}
+
+void EditDocument::loadText(std::u16string_view text) {
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    clearMarkers(0);
+    clearMarkers(1);
+    clearLineKinds();
+    const QByteArray bytes = toUtf8(text);
+    send(QsciScintillaBase::SCI_CLEARALL);
+    host_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
+                         bytes.constData());
+    send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    send(QsciScintillaBase::SCI_SETSAVEPOINT);
+    setReadOnly(readOnly);
+    forcedModified_ = false;
+    reportModified();
+}
+
+void EditDocument::insertText(int position, std::u16string_view text) {
+    const QByteArray bytes = toUtf8(text);
+    const long at = toBytePosition(position);
+    host_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(at), at);
+    host_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                         bytes.constData());
+}
+
+void EditDocument::deleteText(int position, int count) {
+    const long from = toBytePosition(position);
+    const long to = toBytePosition(position + count);
+    if (to > from)
+        send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+}
+
+void EditDocument::replaceAll(std::u16string_view text) {
+    const QByteArray bytes = toUtf8(text);
+    host_->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, send(QsciScintillaBase::SCI_GETLENGTH));
+    host_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                         bytes.constData());
+}
+
+bool EditDocument::undo() {
+    if (!send(QsciScintillaBase::SCI_CANUNDO))
+        return false;
+    send(QsciScintillaBase::SCI_UNDO);
+    return true;
+}
+
+void EditDocument::emptyUndoHistory() { send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER); }
+void EditDocument::beginUndoAction() { send(QsciScintillaBase::SCI_BEGINUNDOACTION); }
+void EditDocument::endUndoAction() { send(QsciScintillaBase::SCI_ENDUNDOACTION); }
+
+bool EditDocument::isReadOnly() const { return send(QsciScintillaBase::SCI_GETREADONLY) != 0; }
+void EditDocument::setReadOnly(bool readOnly) { send(QsciScintillaBase::SCI_SETREADONLY, readOnly ? 1 : 0); }
+
+bool EditDocument::isModified() const {
+    return forcedModified_ || send(QsciScintillaBase::SCI_GETMODIFY) != 0;
+}
+
+void EditDocument::setModified(bool modified) {
+    if (modified) {
+        forcedModified_ = true;
+    } else {
+        forcedModified_ = false;
+        send(QsciScintillaBase::SCI_SETSAVEPOINT);
+    }
+    reportModified();
+}
+
+void EditDocument::reportModified() {
+    const bool now = isModified();
+    if (now != lastReported_) {
+        lastReported_ = now;
+        emit modifiedChanged(now);
+    }
+}
+
+void EditDocument::onModified(int position, int type, int length) {
+    const bool inserted = (type & QsciScintillaBase::SC_MOD_INSERTTEXT) != 0;
+    const bool deleted = (type & QsciScintillaBase::SC_MOD_DELETETEXT) != 0;
+    if (!inserted && !deleted)
+        return;
+    for (MarkerSet &set : sets_) {
+        for (auto &entry : set.byName) {
+            long &at = entry.second.bytePosition;
+            if (inserted) {
+                if (at >= position)
+                    at += length;
+            } else if (at >= position + length) {
+                at -= length;
+            } else if (at > position) {
+                at = position;
+            }
+        }
+    }
+}
+
+bool EditDocument::addMarker(int set, const std::u16string &name, int position, std::intptr_t data) {
+    if (set < 0 || set > 1 || position < 0 || position > length())
+        return false;
+    sets_[set].byName[name] = Marker{toBytePosition(position), data};
+    return true;
+}
+
+int EditDocument::markerPosition(int set, const std::u16string &name) const {
+    if (set < 0 || set > 1)
+        return -1;
+    const auto found = sets_[set].byName.find(name);
+    return found == sets_[set].byName.end() ? -1 : fromBytePosition(found->second.bytePosition);
+}
+
+int EditDocument::markerLine(int set, const std::u16string &name) const {
+    if (set < 0 || set > 1)
+        return -1;
+    const auto found = sets_[set].byName.find(name);
+    if (found == sets_[set].byName.end())
+        return -1;
+    return static_cast<int>(
+        send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(found->second.bytePosition)));
+}
+
+std::intptr_t EditDocument::markerData(int set, const std::u16string &name) const {
+    if (set < 0 || set > 1)
+        return 0;
+    const auto found = sets_[set].byName.find(name);
+    return found == sets_[set].byName.end() ? 0 : found->second.data;
+}
+
+bool EditDocument::removeMarker(int set, const std::u16string &name) {
+    return set >= 0 && set <= 1 && sets_[set].byName.erase(name) > 0;
+}
+
+void EditDocument::clearMarkers(int set) {
+    if (set >= 0 && set <= 1)
+        sets_[set].byName.clear();
+}
+
+int EditDocument::markerCount(int set) const {
+    return set >= 0 && set <= 1 ? static_cast<int>(sets_[set].byName.size()) : 0;
+}
+
+bool EditDocument::setLineKind(int line, int kind) {
+    if (line < 0 || line >= lineCount() || kind < 0 || kind > 3)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        host_->markerDelete(line, kLineKindMarkerBase + k);
+    if (kind == 0)
+        return true;
+    return host_->markerAdd(line, kLineKindMarkerBase + kind - 1) >= 0;
+}
+
+int EditDocument::lineKind(int line) const {
+    if (line < 0 || line >= lineCount())
+        return 0;
+    const unsigned mask = host_->markersAtLine(line);
+    for (int k = 0; k < 3; ++k)
+        if (mask & (1u << (kLineKindMarkerBase + k)))
+            return k + 1;
+    return 0;
+}
+
+void EditDocument::clearLineKinds() {
+    for (int k = 0; k < 3; ++k)
+        host_->markerDeleteAll(kLineKindMarkerBase + k);
+}

@@ -1,0 +1,149 @@
+// The document object: names, saved state, change on disk, the version
+// chain, and the code-page fields across loads and saves.
+#include "documents/AtomicSave.h"
+#include "documents/fileinfoclass.h"
+#include "platform/EditDocument.h"
+#include "test_env.h"
+
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using vandrel::test::readBytes;
+using vandrel::test::writeBytes;
+
+namespace {
+QString q(const StrStoreW &s) { return s.buffer ? QString::fromUtf16(s.buffer, s.length) : QString(); }
+StrStoreW s16(const fs::path &p) { return StrStoreW(QString::fromStdString(p.string())); }
+} // namespace
+
+class FileInfoTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<vandrel::test::FreshEnvironment> env_;
+private slots:
+    void init() { env_ = std::make_unique<vandrel::test::FreshEnvironment>(); }
+    void cleanup() {
+        documents::setSaveFaultInjector({});
+        env_.reset();
+    }
+
+    void namesOfUntitledAndLocalDocuments() {
+        fileinfoclass doc(nullptr);
+        StrStoreW out;
+        QCOMPARE(q(doc.getName(out, 2)), QStringLiteral("[Untitled]"));
+        QCOMPARE(q(doc.getName(out, 0x402)), QString());
+        QCOMPARE(q(doc.getName(out, 1)), QStringLiteral("[Untitled]"));
+        doc.path = StrStoreW(u"/home/u/site/index.html");
+        doc.isFile = 1;
+        QCOMPARE(q(doc.getName(out, 1)), QStringLiteral("index.html"));
+        QCOMPARE(q(doc.getName(out, 0x800)), QStringLiteral("/home/u/site"));
+        doc.document->insertText(0, u"x");
+        QCOMPARE(q(doc.getName(out, 16)), QStringLiteral("index.html**"));
+        QCOMPARE(q(doc.getName(out, 0x110)), QStringLiteral("index.html"));
+        doc.path = StrStoreW(u"/x");
+        QCOMPARE(q(doc.getName(out, 0x800)), QStringLiteral("/"));
+    }
+
+    void loadAndSaveKeepTheCodePageFields() {
+        const fs::path file = env_->root() / "p.html";
+        writeBytes(file, "\xEF\xBB\xBF<p>\xC3\xA9</p>\r\n");
+        fileinfoclass doc(nullptr);
+        doc.path = s16(file);
+        doc.isFile = 1;
+        QCOMPARE(doc.loadFromFile(doc.path.buffer), 0);
+        QCOMPARE(doc.codePage, 65001);
+        QCOMPARE(doc.loadedCodePage, 65001);
+        QVERIFY(doc.usePreamble && doc.loadedUsePreamble);
+        QVERIFY(doc.hasFileTime);
+        QCOMPARE(doc.checkChangedOnDisk(0), 0);
+        doc.document->insertText(3, u"\u00E9");
+        QVERIFY(doc.document->isModified());
+        QCOMPARE(doc.saveToOwnPath(), 0);
+        QVERIFY(!doc.document->isModified());
+        QCOMPARE(readBytes(file), std::string("\xEF\xBB\xBF<p>\xC3\xA9\xC3\xA9</p>\r\n"));
+
+        // A failed save keeps the document modified and says why.
+        doc.document->insertText(0, u"x");
+        documents::setSaveFaultInjector([](documents::SaveStep s) { return s == documents::SaveStep::Write ? ENOSPC : 0; });
+        QCOMPARE(doc.saveToOwnPath(), -1);
+        QVERIFY(doc.document->isModified());
+        QVERIFY(q(doc.errorText).contains(QStringLiteral("not changed")));
+        QCOMPARE(readBytes(file), std::string("\xEF\xBB\xBF<p>\xC3\xA9\xC3\xA9</p>\r\n"));
+        documents::setSaveFaultInjector({});
+
+        // A failed load keeps "detect again" and the fields.
+        doc.flags |= 0x10;
+        QCOMPARE(doc.loadFromFile(u"/nonexistent/file.html"), -1);
+        QVERIFY(doc.flags & 0x10);
+        QCOMPARE(doc.codePage, 65001);
+
+        // A copy of a never-loaded document is UTF-8 with a mark.
+        fileinfoclass fresh(nullptr);
+        fresh.document->loadText(u"\u00E9");
+        const fs::path copy = env_->root() / "copy.txt";
+        QCOMPARE(fresh.save(s16(copy).buffer, -1, false, 2), 0);
+        QCOMPARE(readBytes(copy), std::string("\xEF\xBB\xBF\xC3\xA9"));
+        QCOMPARE(fresh.save(nullptr, -1, false, 2), -3);
+        QCOMPARE(fresh.codePage, -1);
+    }
+
+    void changeOnDisk() {
+        const fs::path file = env_->root() / "c.html";
+        writeBytes(file, "abc");
+        fileinfoclass doc(nullptr);
+        QCOMPARE(doc.checkChangedOnDisk(0), 0); // untitled
+        doc.path = s16(file);
+        doc.isFile = 1;
+        QCOMPARE(doc.checkChangedOnDisk(0), -1); // no time yet
+        QCOMPARE(doc.loadFromFile(doc.path.buffer), 0);
+        struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+        QCOMPARE(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        QCOMPARE(doc.checkChangedOnDisk(0), 1);
+        fs::remove(file);
+        QCOMPARE(doc.checkChangedOnDisk(0), 2);
+        QVERIFY(!doc.document->isModified());
+        QCOMPARE(doc.checkChangedOnDisk(1), 2);
+        QVERIFY(doc.document->isModified());
+        QCOMPARE(doc.checkChangedOnDisk(1), 0);
+    }
+
+    void versionChainKeepsThreePreviousVersions() {
+        auto *current = new fileinfoclass(nullptr);
+        for (int i = 0; i < 4; ++i) {
+            auto *next = new fileinfoclass(nullptr);
+            StrStoreW label(u"tool");
+            next->setPreviousVersion(current, &label);
+            current = next;
+        }
+        int depth = 0;
+        for (fileinfoclass *v = current->previousVersion; v; v = v->previousVersion)
+            ++depth;
+        QCOMPARE(depth, 3);
+        QCOMPARE(q(current->previousVersion->changeLabel), QStringLiteral("tool"));
+        // Undo: the previous version becomes current and keeps the newer one.
+        fileinfoclass *older = current->previousVersion;
+        current->previousVersion = nullptr;
+        older->setNextVersion(current);
+        QVERIFY(older->nextVersion == current);
+        QVERIFY(current->previousVersion == nullptr);
+        delete older;
+    }
+
+    void blankAndXhtmlTests() {
+        EditDocument doc;
+        QVERIFY(isDocumentBlank(&doc));
+        doc.loadText(u" \t\r\n  \n");
+        QVERIFY(isDocumentBlank(&doc));
+        doc.loadText(u"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">");
+        QVERIFY(isXhtmlDoctype(&doc));
+        doc.loadText(u"\n\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">");
+        QVERIFY(!isXhtmlDoctype(&doc));
+    }
+};
+
+QTEST_MAIN(FileInfoTest)
+#include "fileinfo_test.moc"

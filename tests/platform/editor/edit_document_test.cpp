@@ -1,0 +1,109 @@
+// The editor document: UTF-16 positions, its own modified flag, markers that
+// follow edits.
+#include "platform/EditDocument.h"
+#include "platform/EditView.h"
+#include "test_env.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class EditDocumentTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<vandrel::test::FreshEnvironment> env_;
+private slots:
+    void init() { env_ = std::make_unique<vandrel::test::FreshEnvironment>(); }
+    void cleanup() { env_.reset(); }
+
+    void positionsCountUtf16Units() {
+        EditDocument doc;
+        // Line 1: "a", tab, U+1F600 (two units), "é", "z".
+        const std::u16string line1 = u"a\t\U0001F600\u00E9z";
+        doc.loadText(u"first\r\n" + line1 + u"\nlast");
+        QCOMPARE(doc.lineCount(), 3);
+        QCOMPARE(doc.lineStart(1), 7);
+        QCOMPARE(doc.lineLength(1), 6);
+        QVERIFY(doc.lineText(1) == line1);
+        QCOMPARE(doc.length(), 7 + 6 + 1 + 4);
+        struct Case { int unit; long byte; } cases[] = {
+            {7, 7}, {8, 8}, {9, 9}, {11, 13}, {12, 15}, {13, 16}, {14, 17}, {18, 21}};
+        for (const Case &c : cases) {
+            QCOMPARE(doc.toBytePosition(c.unit), c.byte);
+            QCOMPARE(doc.fromBytePosition(c.byte), c.unit);
+        }
+        QCOMPARE(doc.lineFromPosition(12), 1);
+        QCOMPARE(doc.lineFromPosition(14), 2);
+        QCOMPARE(doc.toBytePosition(1000), 21L);
+
+        EditView view;
+        view.setEditDocument(&doc);
+        view.setCaretPosition(12); // after the character above U+FFFF and "é"
+        QCOMPARE(view.caretPosition(), 12);
+        int line = -1, index = -1;
+        view.getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);
+    }
+
+    void loadKeepsEveryUnitAndIsUnmodified() {
+        EditDocument doc;
+        const std::u16string text(u"a\0b\r\nc", 6);
+        doc.loadText(text);
+        QVERIFY(doc.text() == text);
+        QVERIFY(!doc.isModified());
+        QVERIFY(!doc.undo());
+    }
+
+    void modifiedFlagCanBeSetAndCleared() {
+        EditDocument doc;
+        doc.loadText(u"x");
+        QSignalSpy spy(&doc, &EditDocument::modifiedChanged);
+        doc.setModified(true);
+        QVERIFY(doc.isModified());
+        QCOMPARE(spy.count(), 1);
+        doc.setModified(false);
+        QVERIFY(!doc.isModified());
+        doc.insertText(1, u"y");
+        QVERIFY(doc.isModified());
+        QCOMPARE(spy.count(), 3);
+        doc.setModified(false);
+        QVERIFY(!doc.isModified());
+        QVERIFY(doc.text() == u"xy");
+    }
+
+    void markersFollowEditsAboveThem() {
+        EditDocument doc;
+        doc.loadText(u"one\ntwo\n\U0001F600three\nfour\n");
+        QVERIFY(doc.addMarker(0, u"mark0", doc.lineStart(2) + 2, 42)); // after the emoji
+        QVERIFY(doc.setLineKind(2, 1));
+        QVERIFY(doc.setLineKind(3, 2));
+        doc.insertText(0, u"new\n\u00E9\u00E9\n");
+        QCOMPARE(doc.markerLine(0, u"mark0"), 4);
+        QCOMPARE(doc.markerPosition(0, u"mark0"), doc.lineStart(4) + 2);
+        QCOMPARE(doc.markerData(0, u"mark0"), std::intptr_t(42));
+        QCOMPARE(doc.lineKind(4), 1);
+        QCOMPARE(doc.lineKind(5), 2);
+        QCOMPARE(doc.lineKind(2), 0);
+        // Deleting the text around a marker moves it to the deletion's start.
+        const int start = doc.lineStart(4);
+        doc.deleteText(start, 3);
+        QCOMPARE(doc.markerPosition(0, u"mark0"), start);
+        // Through a view on the same document too.
+        EditView view;
+        view.setEditDocument(&doc);
+        view.setCaretPosition(0);
+        view.insert(QStringLiteral("\n"));
+        QCOMPARE(doc.markerLine(0, u"mark0"), 5);
+        QCOMPARE(doc.lineKind(5), 1);
+        // A line-kind marker is one per line.
+        QVERIFY(doc.setLineKind(5, 3));
+        QCOMPARE(doc.lineKind(5), 3);
+        doc.clearLineKinds();
+        QCOMPARE(doc.lineKind(5), 0);
+        QVERIFY(doc.removeMarker(0, u"mark0"));
+        QCOMPARE(doc.markerPosition(0, u"mark0"), -1);
+    }
+};
+
+QTEST_MAIN(EditDocumentTest)
+#include "edit_document_test.moc"
