@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class EditDocument;
+class msginfoclass;
 
 class fileinfoclass {
 public:
@@ -40,6 +41,7 @@ public:
     int lastSavedState = -1;
     StrStoreW path;
     int longLineState = -1;
+    msginfoclass *selectedMessage = nullptr; // not owned
 
     // Line-break style used by save (the editor option SaveFileFormat:
     // 1 CR LF, 2 LF, 3 CR). Taken from the program's settings when they exist.
