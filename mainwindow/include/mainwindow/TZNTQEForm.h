@@ -1,0 +1,171 @@
+// The editor's one main window, reached through ZNTQEForm. Built once by the
+// program entry after the settings are read; its constructor loads the
+// validator engine. Idle passes and the window's timers run through
+// IdleScheduler, the status line's rules through StatusLine.
+//
+// Parts of the window that later layers build (menus and toolbars in full,
+// editor views and tab strips with their documents, the results list, the
+// splash, tips and welcome dialogs, the update check) have named places
+// here: a member that stays null, or a function marked "not built yet" that
+// does nothing.
+#pragma once
+
+#include "mainwindow/Clock.h"
+#include "mainwindow/IdleDriver.h"
+#include "mainwindow/IdleHost.h"
+#include "mainwindow/IdleScheduler.h"
+#include "mainwindow/StatusLine.h"
+#include "startup/CommandProcessor.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QLabel;
+class QSplitter;
+class QTabBar;
+class QToolBar;
+class QMenuBar;
+class QDockWidget;
+class fileinfoclass;
+
+namespace vandrel::instance {
+class SingleInstance;
+}
+namespace vandrel::mainwindow {
+class ElidedLabel;
+}
+
+class TZNTQEForm final : public QMainWindow,
+                         private vandrel::mainwindow::IdleHost,
+                         private vandrel::mainwindow::StatusLineHost {
+public:
+    // Loads the validator engine for the constructor: 0 loaded (the run-time
+    // state's engineModule is set), negative when it could not be loaded
+    // (the loader has told the user and queued "-Quit"). The engine binding
+    // installs its loader here; without one the engine counts as missing.
+    static inline int (*loadEngine)(QWidget *owner) = nullptr;
+
+    explicit TZNTQEForm(QWidget *owner = nullptr);
+    ~TZNTQEForm() override;
+
+    // Called by the program entry right after the constructor: the hand-over
+    // receiver (the message window), the caption and the view.
+    void InitMainWindowExtras(vandrel::instance::SingleInstance &instance);
+    // Idle passes start when the program enters its message loop.
+    void startIdleProcessing();
+
+    int ApplyViewSettings(int flags);
+    int UpdateInterface(int flags);
+    int RefreshCaptionAndView(int flags);
+    void RememberWindowBounds();
+    int ShowResultsPanel(int show, int flags);
+    int SetWindowStateCommand(QWidget *form, int state);
+    void BringFormToFront(QWidget *form, int flags);
+
+    int SetStatusMessage(std::u16string_view text, int flags);
+    int ShowStartupStatus(const char16_t *text, int flags);
+    int ShowMessageBox(std::u16string_view text, std::u16string_view caption, class QVTDInfo *info,
+                       std::u16string_view instruction, int flags);
+    void ShowStandardNotice(int flags);
+    void UpdateCaption(QTabBar *tabStrip, fileinfoclass *document);
+
+    // The handed-over text of a later start (the message window's 0x8001).
+    void ReceiveCommand(const std::u16string &text);
+
+    // Runs the exit sequence: true when the window may close.
+    bool QueryCloseMainWindow();
+    bool ExitSequence();
+
+    // What tests and the exit sequence look at.
+    vandrel::mainwindow::StatusLine &statusLine() { return statusLine_; }
+    vandrel::mainwindow::IdleScheduler &scheduler() { return scheduler_; }
+    QString statusText() const;
+    QWidget *ResultsPanel = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // IdleHost
+    bool guardPasses() const override;
+    bool ready() const override;
+    bool quitRequested() const override;
+    bool engineLoadFailed() const override;
+    bool modalDialogOpen() const override;
+    void closeMainWindow() override;
+    void FinishStartup() override;
+    void LoadEngineConfigOnIdle() override;
+    void PrepareSystemImagesAndWelcome() override;
+    void ShowOsNoticeAndCheckUpdates() override;
+    std::size_t commandQueueSize() const override;
+    void ProcessQueuedCommands() override;
+    void queueCommand(std::u16string_view line, int mode) override;
+    bool hasViewToJudge() const override;
+    void enableCommands() override;
+    void refreshResultsIfLinesChanged() override;
+    void updateInserters() override;
+    void checkLongLines() override;
+    void disposeLeftovers() override;
+    void saveRecentLists() override;
+    void SaveOpenDocumentList(int flags) override;
+    void SaveSearchHistory() override;
+    void closeRegistryKey() override;
+    bool updateDue() const override;
+    bool askToCheckForNewVersion() const override;
+    bool quietStart() const override;
+    bool CanRunHourlyUpdateCheck() const override;
+    bool userIsInAnEditor() const override;
+    void ShowWelcomeDialog() override;
+
+    // StatusLineHost
+    void setStatusItemText(const std::u16string &text) override;
+    void setStatusItemStyle(const vandrel::mainwindow::StatusStyle &style) override;
+    void setWindowCaption(const std::u16string &text) override;
+    void repaintStatusBar() override;
+    bool statusBarVisible() const override;
+    void beep() override;
+    std::u16string rememberedNotice() const override;
+    void setRememberedNotice(const std::u16string &text) override;
+    void showNewNotice(const std::u16string &content) override;
+
+    void buildLayout();
+    void buildStatusBar();
+    void installCommandActions();
+    // The engine could not be loaded: the user is told, "-Quit" is queued.
+    int reportEngineMissing();
+    bool shuttingDown() const;
+
+    // Layout (names as other parts find them).
+    QMenuBar *EditorMainMenuSPX = nullptr;
+    QToolBar *FileToolbarSPX = nullptr;
+    QToolBar *MainToolbarSPX = nullptr;
+    QToolBar *EditorToolbarSPX = nullptr;
+    QSplitter *EditorAndResultsPanel = nullptr;
+    QSplitter *BothLMDEditsPanel = nullptr;
+    QTabBar *LMDTabControl1 = nullptr;
+    QTabBar *LMDTabControl2 = nullptr;
+    QWidget *LMDTabPanel1 = nullptr; // tab strip 1 with its editor
+    QWidget *LMDTabPanel2 = nullptr; // tab strip 2 with its editor
+    QWidget *ActiveEditView = nullptr; // the editor views are not built yet
+    QDockWidget *MessagePanelSPX = nullptr; // not built yet
+    QLabel *MessagesPanel = nullptr;
+    QLabel *DocLocationStatusBarLabel = nullptr;
+    QLabel *EditorStatusBarInsOvrLabel = nullptr;
+    QLabel *DocModifiedStatusBarLabel = nullptr;
+    vandrel::mainwindow::ElidedLabel *StatusTextStatusBarLabel = nullptr;
+
+    vandrel::mainwindow::SteadyClock clock_;
+    vandrel::mainwindow::QtTimerFactory timerFactory_;
+    vandrel::mainwindow::StatusLine statusLine_;
+    vandrel::mainwindow::IdleScheduler scheduler_;
+    vandrel::mainwindow::IdleDriver idleDriver_;
+    vandrel::startup::CommandActions actions_;
+    std::u16string CaptionText;
+    bool terminating_ = false;
+    bool constructed_ = false;
+};
+
+extern TZNTQEForm *ZNTQEForm;

@@ -1,0 +1,598 @@
+#include "mainwindow/TZNTQEForm.h"
+
+#include "ElidedLabel.h"
+#include "mainwindow/Caption.h"
+
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "core/Settings.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "core/ui/FormPlacement.h"
+#include "core/ui/TaskMessageBox.h"
+#include "core/volatileclass.h"
+#include "foundation/Exception.h"
+#include "foundation/QVRegistryExW.h"
+#include "mainwindow/OpenRequestLog.h"
+#include "instance/SingleInstance.h"
+#include "startup/StartupChecks.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRandomGenerator>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TZNTQEForm *ZNTQEForm = nullptr;
+
+using namespace vandrel::mainwindow;
+
+namespace {
+
+constexpr char16_t kReopenKey[] = u"Software\\Orvane\\Vandrel Lite v6\\Editor\\Reopen";
+constexpr char16_t kReopenFoldersKey[] = u"Software\\Orvane\\Vandrel Lite v6\\Editor\\ReopenFolders";
+
+QString qs(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor fromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+interfaceclass &iface()
+{
+    return *prgptr->iface;
+}
+
+volatileclass &vol()
+{
+    return *prgptr->vol;
+}
+
+// The hourglass for the rest of a scope.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+TZNTQEForm::TZNTQEForm(QWidget *owner)
+    : QMainWindow(owner), statusLine_(*this, clock_), scheduler_(*this, timerFactory_),
+      idleDriver_([this] { scheduler_.ApplicationEvents1Idle(); }, this)
+{
+    setObjectName(QStringLiteral("ZNTQEForm"));
+    buildLayout();
+    ZNTQEForm = this;
+    BusyCursor busy;
+    vol().flags |= RunFlag::MainWindowUnderConstruction;
+    // Not built yet: the splash (ShowSplash).
+    ShowStartupStatus(u"Entering main form constructor...", 0);
+    vol().flashLines = vol().flashLines ? vol().flashLines : new PointerArrayManagerT<FlashLineClass>(true);
+    vandrel::setFormBoundsOnDesktop(this, iface().MainFormLeft, iface().MainFormTop, iface().MainFormWidth,
+                           iface().MainFormHeight);
+    // Not built yet: the spell checker, the edition trimming of the menus.
+    ShowStartupStatus(u"Initializing editors and other controls...", 0);
+    // Not built yet: the editor views with their settings, tab-strip state
+    // per strip (tabinfoclass), the end-tag list's users.
+    ShowStartupStatus(u"Initializing syntax parsers...", 0);
+    // Not built yet: the file-type table and the schemes of the master
+    // editor document.
+    ShowStartupStatus(u"Initializing other properties...", 0);
+    UpdateInterface(0x8400000);
+    ShowStartupStatus(u"Updating menus...", 0);
+    iface().recentFiles.loadFromRegistry(prgptr->globalConfig.registry, HKEY_CURRENT_USER, kReopenKey, 15, 0);
+    iface().recentFolders.loadFromRegistry(prgptr->globalConfig.registry, HKEY_CURRENT_USER, kReopenFoldersKey, 15,
+                                           0);
+    prgptr->globalConfig.registry->close();
+    ResultsPanel->setMinimumHeight(150);
+    if (iface().Flags40 & 0x4000)
+        SetWindowStateCommand(this, 2);
+
+    vol().viewUpdatesEnabled = 1;
+    ApplyViewSettings(0x0A);
+
+    scheduler_.startQuitTimer();
+    if (iface().Flags40 & 0x800)
+        vol().queueCommand(StrStoreW(u"-IFACETIPFLAGFULLSCREEN"), 2);
+    vol().queueCommand(StrStoreW(u"-ShowStartupTips"), 2);
+    vol().flags &= ~RunFlag::MainWindowUnderConstruction;
+    installCommandActions();
+    constructed_ = true;
+
+    if (!vol().engineModule) {
+        const int loaded = loadEngine ? loadEngine(this) : reportEngineMissing();
+        if (loaded < 0)
+            return; // stays hidden; the first idle pass runs the queued "-Quit"
+        if (!vol().engineModule)
+            throw Exception(u"Cannot continue - cannot load required DLL - please try reinstalling");
+    }
+    // Not built yet: the engine global 16008 gets this window (engine binding).
+    show();
+}
+
+TZNTQEForm::~TZNTQEForm()
+{
+    idleDriver_.uninstall();
+    vandrel::startup::setCommandActions(nullptr);
+    if (ZNTQEForm == this)
+        ZNTQEForm = nullptr;
+}
+
+void TZNTQEForm::buildLayout()
+{
+    EditorMainMenuSPX = menuBar();
+    EditorMainMenuSPX->setObjectName(QStringLiteral("EditorMainMenuSPX"));
+    // Not built yet: the menus of the menu bar.
+    auto makeToolbar = [this](const char *name) {
+        auto *bar = new QToolBar(this);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setWindowTitle(QString::fromLatin1(name));
+        addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    // Not built yet: the toolbar buttons.
+    FileToolbarSPX = makeToolbar("FileToolbarSPX");
+    MainToolbarSPX = makeToolbar("MainToolbarSPX");
+    EditorToolbarSPX = makeToolbar("EditorToolbarSPX");
+
+    EditorAndResultsPanel = new QSplitter(Qt::Vertical, this);
+    EditorAndResultsPanel->setObjectName(QStringLiteral("EditorAndResultsPanel"));
+    EditorAndResultsPanel->setChildrenCollapsible(false);
+    BothLMDEditsPanel = new QSplitter(Qt::Horizontal, EditorAndResultsPanel);
+    BothLMDEditsPanel->setObjectName(QStringLiteral("BothLMDEditsPanel"));
+    auto makeStrip = [this](const char *panelName, const char *stripName, QTabBar *&strip) {
+        auto *panel = new QWidget(BothLMDEditsPanel);
+        panel->setObjectName(QString::fromLatin1(panelName));
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        strip = new QTabBar(panel);
+        strip->setObjectName(QString::fromLatin1(stripName));
+        strip->setDocumentMode(true);
+        strip->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(strip);
+        // Not built yet: the editor view of this strip (LMDEdit1/LMDEdit2).
+        auto *editorPlace = new QWidget(panel);
+        editorPlace->setObjectName(QString::fromLatin1(stripName) + QStringLiteral("EditorPlace"));
+        editorPlace->setAutoFillBackground(true);
+        editorPlace->setBackgroundRole(QPalette::Base);
+        layout->addWidget(editorPlace, 1);
+        return panel;
+    };
+    LMDTabPanel1 = makeStrip("LMDTabPanel1", "LMDTabControl1", LMDTabControl1);
+    LMDTabPanel2 = makeStrip("LMDTabPanel2", "LMDTabControl2", LMDTabControl2);
+    LMDTabPanel2->hide();
+
+    ResultsPanel = new QWidget(EditorAndResultsPanel);
+    ResultsPanel->setObjectName(QStringLiteral("ResultsPanel"));
+    auto *resultsLayout = new QVBoxLayout(ResultsPanel);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    MessagesPanel = new QLabel(ResultsPanel);
+    MessagesPanel->setObjectName(QStringLiteral("MessagesPanel"));
+    MessagesPanel->setTextFormat(Qt::PlainText);
+    MessagesPanel->setAlignment(Qt::AlignCenter);
+    MessagesPanel->setText(QString::fromUtf16(notValidatedText(1)));
+    MessagesPanel->setAutoFillBackground(true);
+    // Not built yet: the results list and the message viewer.
+    resultsLayout->addWidget(MessagesPanel);
+    EditorAndResultsPanel->setStretchFactor(0, 1);
+    EditorAndResultsPanel->setStretchFactor(1, 0);
+    setCentralWidget(EditorAndResultsPanel);
+    buildStatusBar();
+}
+
+void TZNTQEForm::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("TBXStatusBar"));
+    bar->setSizeGripEnabled(true);
+    auto label = [bar](const char *name, const char *text) {
+        auto *item = new QLabel(QString::fromLatin1(text), bar);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setTextFormat(Qt::PlainText);
+        item->setContentsMargins(4, 0, 4, 0);
+        bar->addWidget(item);
+        return item;
+    };
+    DocLocationStatusBarLabel = label("DocLocationStatusBarLabel", "1: 1");
+    EditorStatusBarInsOvrLabel = label("EditorStatusBarInsOvrLabel", "INS");
+    DocModifiedStatusBarLabel = label("DocModifiedStatusBarLabel", "CHANGED");
+    StatusTextStatusBarLabel = new ElidedLabel(bar);
+    StatusTextStatusBarLabel->setObjectName(QStringLiteral("StatusTextStatusBarLabel"));
+    bar->addWidget(StatusTextStatusBarLabel, 1);
+}
+
+void TZNTQEForm::installCommandActions()
+{
+    actions_.mainWindow = this;
+    actions_.bringToFront = [this] { BringFormToFront(this, 1); };
+    actions_.quitNotice = [this] { SetStatusMessage(u"Quit signal received.", StatusInformation); };
+    actions_.randomBelow = [](quint32 bound) {
+        QRandomGenerator generator(QRandomGenerator::system()->generate());
+        return generator.bounded(bound);
+    };
+    // Not built yet, each left empty so that its command does nothing: the
+    // engine's options window, the Editor Options dialog, the file
+    // associations and the source viewer, the one-time hints and the tips,
+    // the update check, the check of files changed on disk.
+    actions_.openDocument = [](const StrStoreW &name) {
+        // Not built yet: AddNewFileTab(name, -1, 0x10) opens the document in
+        // the current tab strip. Until then the request is only recorded.
+        vandrel::mainwindow::recordOpenRequest(name.view());
+    };
+    vandrel::startup::setCommandActions(&actions_);
+}
+
+int TZNTQEForm::reportEngineMissing()
+{
+    const volatileclass &state = vol();
+    StrStoreW text(u"Is \"");
+    text.append(state.dllName1.text());
+    text.append(u"\" or \"");
+    text.append(state.dllName2.text());
+    text.append(u"\" on your system?\n\nReinstalling this software using the setup program may correct the problem.");
+    QVTDInfo info(this);
+    info.ownerOverride = true;
+    vandrel::showTaskMessage(this, text.text(), u"Vandrel: Can't Load Required DLL", 0x10010,
+                             u"Can't load a required DLL.", &info);
+    vol().requestQuit();
+    return -1;
+}
+
+void TZNTQEForm::InitMainWindowExtras(vandrel::instance::SingleInstance &instance)
+{
+    instance.server().setReceiver([this](const std::u16string &text) { ReceiveCommand(text); });
+    RefreshCaptionAndView(0);
+}
+
+void TZNTQEForm::startIdleProcessing()
+{
+    idleDriver_.install();
+}
+
+void TZNTQEForm::ReceiveCommand(const std::u16string &text)
+{
+    if (!prgptr || !prgptr->vol || prgptr->vol->exiting)
+        return;
+    StrStoreW line;
+    line.setStringAndStringLength(text.data(), static_cast<int>(text.size()));
+    prgptr->vol->queueCommand(line, 0);
+}
+
+bool TZNTQEForm::shuttingDown() const
+{
+    return !prgptr || !prgptr->vol || prgptr->vol->exiting || terminating_;
+}
+
+// ---- view settings ----
+
+int TZNTQEForm::ApplyViewSettings(int flags)
+{
+    if (shuttingDown())
+        return 2;
+    if (!vol().viewUpdatesEnabled)
+        return 0;
+    // Not built yet: the editor views' settings, gutters and wrap modes.
+    if (flags & 0x4)
+        return 0;
+    if (isMinimized())
+        return 1;
+    setUpdatesEnabled(false);
+    // Not built yet: the current document's scheme (unless 0x10).
+    vol().viewUpdatesEnabled = 0;
+    if (!(flags & 0x1))
+        UpdateInterface(0x800);
+    const interfaceclass &ui = iface();
+    MainToolbarSPX->setVisible(ui.Flags40 & 0x4);
+    FileToolbarSPX->setVisible(ui.Flags3 & 0x4000);
+    EditorToolbarSPX->setVisible(ui.Flags2V45 & 0x8000000);
+    if (MessagePanelSPX)
+        MessagePanelSPX->setVisible(ui.Flags3 & 0x20);
+
+    if (ui.Flags40 & 0x800) {
+        if (vol().fullScreenActive != 1)
+            vol().windowStateBeforeFullScreen = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+        statusBar()->hide();
+        if (vol().fullScreenActive != 1) {
+            vol().fullScreenActive = 1;
+            setWindowState(windowState() | Qt::WindowFullScreen);
+        }
+        ShowResultsPanel((ui.Flags40 & 0x1) && (ui.Flags40 & 0x400) ? 1 : 0, 0);
+    } else {
+        if (vol().fullScreenActive == 1) {
+            setWindowState(windowState() & ~Qt::WindowFullScreen);
+            SetWindowStateCommand(this, vol().windowStateBeforeFullScreen);
+        }
+        statusBar()->setVisible(ui.Flags40 & 0x8);
+        ShowResultsPanel(ui.Flags40 & 0x400 ? 1 : 0, 0);
+        vol().fullScreenActive = 0;
+    }
+
+    if (ui.Flags40 & 0x8000) {
+        BothLMDEditsPanel->setOrientation(ui.Flags40 & 0x400000 ? Qt::Vertical : Qt::Horizontal);
+        if (LMDTabPanel2->isHidden()) {
+            LMDTabPanel2->show();
+            const int whole = BothLMDEditsPanel->orientation() == Qt::Vertical ? BothLMDEditsPanel->height()
+                                                                               : BothLMDEditsPanel->width();
+            const int first = int(whole * iface().editorSplitRatio);
+            BothLMDEditsPanel->setSizes({first, whole - first});
+        }
+    } else if (!LMDTabPanel2->isHidden()) {
+        LMDTabPanel2->hide();
+    }
+    if (flags & 0x2)
+        UpdateInterface(1);
+    setUpdatesEnabled(true);
+    vol().viewUpdatesEnabled = 1;
+    return 0;
+}
+
+int TZNTQEForm::UpdateInterface(int flags)
+{
+    if (shuttingDown())
+        return 2;
+    if (flags & 0x1)
+        flags |= 0x3FF9FCE;
+    // Not built yet: the Validate drop-down (0x20), the template menu
+    // (0x2000), the editor views' margins and colours (0x2, 0x8), the
+    // documents' schemes (0x4), message-line highlighting (0x80), the Tags
+    // shortcuts (0x40000), the menus shown (0x80000), tab strips (0x100000),
+    // the results font (0x200000), live spelling (0x1000000), repaints.
+    if (flags & 0x800)
+        RememberWindowBounds();
+    if (flags & 0x400000) {
+        const bool movable = !(iface().Flags4 & 0x4) || (flags & 0x8000000);
+        for (QToolBar *bar : {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX})
+            bar->setMovable(movable);
+    }
+    return 0;
+}
+
+int TZNTQEForm::RefreshCaptionAndView(int flags)
+{
+    if (!(flags & 0x2)) {
+        UpdateCaption(nullptr, nullptr);
+        ApplyViewSettings(0);
+    }
+    return 1;
+}
+
+void TZNTQEForm::RememberWindowBounds()
+{
+    if (!prgptr || !prgptr->vol || terminating_ || !vol().ready || !isVisible() || vol().fullScreenActive == 1)
+        return;
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect bounds = geometry();
+    vol().mainBounds[0] = bounds.x();
+    vol().mainBounds[1] = bounds.y();
+    vol().mainBounds[2] = bounds.width();
+    vol().mainBounds[3] = bounds.height();
+    vol().boundsValid = 1;
+}
+
+int TZNTQEForm::ShowResultsPanel(int show, int flags)
+{
+    if (shuttingDown())
+        return 0;
+    const bool visible = !ResultsPanel->isHidden();
+    if (show == -1)
+        show = visible ? 1 : 0;
+    if ((visible || (flags & 0x1)) && show == 0) {
+        iface().HorzSplit1Position = ResultsPanel->height();
+        ResultsPanel->hide();
+    } else if (show == 1 && (!visible || (flags & 0x1))) {
+        ResultsPanel->show();
+        int &height = iface().HorzSplit1Position;
+        if (height < 150)
+            height = 150;
+        else if (EditorAndResultsPanel->height() * 0.85 < height)
+            height = int(EditorAndResultsPanel->height() * 0.85);
+        const int whole = EditorAndResultsPanel->height();
+        EditorAndResultsPanel->setSizes({qMax(0, whole - height), height});
+    }
+    return 0;
+}
+
+int TZNTQEForm::SetWindowStateCommand(QWidget *form, int state)
+{
+    if (shuttingDown())
+        return 0;
+    if (!form)
+        return -1;
+    switch (state) {
+    case 2: form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
+    case 1: form->setWindowState(form->windowState() | Qt::WindowMinimized); break;
+    case 0:
+        if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+            form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void TZNTQEForm::BringFormToFront(QWidget *form, int flags)
+{
+    if (!form || shuttingDown() || !form->isVisible())
+        return;
+    if (flags & 0x1)
+        flags = (flags & 0x80) ? 0x2E | (flags & 0x91) : 0x6E | (flags & 0x91);
+    if (flags & 0x20)
+        SetWindowStateCommand(form, 0);
+    if (flags & 0x2)
+        form->show();
+    if (flags & 0x8)
+        form->raise();
+    if (flags & 0x10 || flags & 0x4)
+        form->activateWindow();
+}
+
+// ---- status line, caption, message box ----
+
+int TZNTQEForm::SetStatusMessage(std::u16string_view text, int flags)
+{
+    return statusLine_.SetStatusMessage(text, flags);
+}
+
+int TZNTQEForm::ShowStartupStatus(const char16_t *text, int flags)
+{
+    if (!text)
+        return 0;
+    // Not built yet: the splash window's status label.
+    if (prgptr && prgptr->vol && prgptr->vol->ready)
+        SetStatusMessage(text, StatusSuccess | ((flags & 0x1) ? StatusCaption : 0));
+    return 1;
+}
+
+int TZNTQEForm::ShowMessageBox(std::u16string_view text, std::u16string_view caption, QVTDInfo *info,
+                               std::u16string_view instruction, int flags)
+{
+    const MessageBoxPlan plan = planMessageBox(text, caption, instruction, flags);
+    if (plan.echo)
+        SetStatusMessage(plan.echoText, plan.echoFlags);
+    if (!plan.show)
+        return 0;
+    const std::u16string content(text);
+    const std::u16string head(instruction);
+    const int result =
+        vandrel::showTaskMessage(this, content.c_str(), plan.caption.c_str(), plan.style, head.c_str(), info);
+    return plan.buttonIsResult ? result : 0;
+}
+
+void TZNTQEForm::ShowStandardNotice(int flags)
+{
+    for (int flag : {0x1, 0x2, 0x8, 0x20, 0x40})
+        if (flags & flag)
+            if (const StandardNotice *notice = standardNotice(flag))
+                ShowMessageBox(notice->text, notice->caption, nullptr, notice->instruction, MessageBoxInformation);
+}
+
+void TZNTQEForm::UpdateCaption(QTabBar *, fileinfoclass *document)
+{
+    // Not built yet: the documents of the tab strips. Without them the
+    // current strip shows no document.
+    const auto caption = BuildCaption(shuttingDown(), document == nullptr, nullptr);
+    if (!caption)
+        return;
+    CaptionText = *caption;
+    setWindowTitle(qs(CaptionText));
+}
+
+QString TZNTQEForm::statusText() const
+{
+    return StatusTextStatusBarLabel->fullText();
+}
+
+void TZNTQEForm::setStatusItemText(const std::u16string &text)
+{
+    StatusTextStatusBarLabel->setFullText(qs(text));
+}
+
+void TZNTQEForm::setStatusItemStyle(const StatusStyle &style)
+{
+    QPalette palette = StatusTextStatusBarLabel->palette();
+    palette.setColor(QPalette::WindowText, style.colour ? fromBgr(*style.colour)
+                                                        : QApplication::palette().color(QPalette::WindowText));
+    StatusTextStatusBarLabel->setPalette(palette);
+    QFont font = StatusTextStatusBarLabel->font();
+    font.setBold(style.bold);
+    StatusTextStatusBarLabel->setFont(font);
+}
+
+void TZNTQEForm::setWindowCaption(const std::u16string &text)
+{
+    setWindowTitle(qs(text));
+}
+
+void TZNTQEForm::repaintStatusBar()
+{
+    statusBar()->update();
+}
+
+bool TZNTQEForm::statusBarVisible() const
+{
+    return statusBar()->isVisible();
+}
+
+void TZNTQEForm::beep()
+{
+    QApplication::beep();
+}
+
+std::u16string TZNTQEForm::rememberedNotice() const
+{
+    return std::u16string(iface().lastNotice.view());
+}
+
+void TZNTQEForm::setRememberedNotice(const std::u16string &text)
+{
+    iface().lastNotice.setStringAndStringLength(text.data(), static_cast<int>(text.size()));
+}
+
+void TZNTQEForm::showNewNotice(const std::u16string &content)
+{
+    StrStoreW text;
+    text.setStringAndStringLength(content.data(), static_cast<int>(content.size()));
+    ShowMessageText(this, text, u"Vandrel: New Update Notification", 0x10040,
+                    u"A new update notification is available:", nullptr);
+}
+
+// ---- events ----
+
+bool TZNTQEForm::event(QEvent *event)
+{
+    // Menu and toolbar hints go through the status line's rules instead of
+    // the status bar's own message, which would cover the items.
+    if (event->type() == QEvent::StatusTip) {
+        if (!shuttingDown())
+            SetStatusMessage(static_cast<QStatusTipEvent *>(event)->tip().toStdU16String(), 0);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TZNTQEForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && constructed_)
+        scheduler_.FormActivate();
+}
+
+void TZNTQEForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (constructed_)
+        ShowResultsPanel(-1, 1);
+}
+
+void TZNTQEForm::closeEvent(QCloseEvent *event)
+{
+    if (terminating_) {
+        event->accept();
+        return;
+    }
+    if (!QueryCloseMainWindow()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    terminating_ = true;
+    idleDriver_.uninstall();
+    // Other top-level windows may still be open, and a window that was never
+    // shown does not end the loop by closing: the loop is ended here.
+    QCoreApplication::quit();
+}

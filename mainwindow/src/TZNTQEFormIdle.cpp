@@ -1,0 +1,255 @@
+// The main window's idle work, timers and exit sequence.
+#include "mainwindow/TZNTQEForm.h"
+
+#include "core/Settings.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "core/volatileclass.h"
+#include "foundation/QVRegistryExW.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QSplitter>
+
+using namespace vandrel::mainwindow;
+
+namespace {
+
+constexpr char16_t kReopenKey[] = u"Software\\Orvane\\Vandrel Lite v6\\Editor\\Reopen";
+constexpr char16_t kReopenFoldersKey[] = u"Software\\Orvane\\Vandrel Lite v6\\Editor\\ReopenFolders";
+
+void saveRecentListsToRegistry()
+{
+    QVRegistryExW *registry = prgptr->globalConfig.registry;
+    registry->reset(false);
+    prgptr->iface->recentFiles.saveToRegistry(registry, HKEY_CURRENT_USER, kReopenKey, 15, 3);
+    prgptr->iface->recentFolders.saveToRegistry(registry, HKEY_CURRENT_USER, kReopenFoldersKey, 15, 3);
+    registry->close();
+}
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+bool TZNTQEForm::guardPasses() const
+{
+    return !shuttingDown();
+}
+
+bool TZNTQEForm::ready() const
+{
+    return prgptr->vol->ready;
+}
+
+bool TZNTQEForm::quitRequested() const
+{
+    return prgptr->vol->flags & RunFlag::QuitRequested;
+}
+
+bool TZNTQEForm::engineLoadFailed() const
+{
+    return prgptr->vol->flags & RunFlag::EngineNotLoaded;
+}
+
+bool TZNTQEForm::modalDialogOpen() const
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+void TZNTQEForm::closeMainWindow()
+{
+    close();
+}
+
+void TZNTQEForm::FinishStartup()
+{
+    prgptr->vol->ready = 1;
+    // Not built yet: the drag-and-drop window.
+    ShowStartupStatus(u"Finishing up...", 0);
+    // Not built yet: the online-help item of the menu bar; reopening the last
+    // documents; a blank document per empty tab strip; the Tags hints;
+    // dynamic help; the search history; the focus in the first editor and
+    // its status-bar items.
+    UpdateCaption(nullptr, nullptr);
+    scheduler_.startFiveMinuteTimer();
+    // Not built yet: the splash, freed here.
+}
+
+void TZNTQEForm::LoadEngineConfigOnIdle()
+{
+    if (prgptr->vol->configHandle < 0) {
+        SetStatusMessage(u"Loading configuration...", 0);
+        // Not built yet: loadDLLConfig makes the configuration handle.
+    }
+    UpdateInterface(0x20);
+    if (prgptr->vol->flags & RunFlag::StartMinimised)
+        showMinimized();
+}
+
+void TZNTQEForm::PrepareSystemImagesAndWelcome()
+{
+    if (prgptr->vol->flags & RunFlag::FirstRunAfterInstall)
+        prgptr->iface->Flags5 |= 0x40000;
+    if ((prgptr->iface->Flags5 & 0x40000) || (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
+        scheduler_.startWelcomeTimer();
+}
+
+void TZNTQEForm::ShowOsNoticeAndCheckUpdates()
+{
+    // Not built yet: the quick update check.
+}
+
+std::size_t TZNTQEForm::commandQueueSize() const
+{
+    return prgptr->vol->commandQueue.count;
+}
+
+void TZNTQEForm::ProcessQueuedCommands()
+{
+    ::ProcessQueuedCommands();
+}
+
+void TZNTQEForm::queueCommand(std::u16string_view line, int mode)
+{
+    StrStoreW text;
+    text.setStringAndStringLength(line.data(), static_cast<int>(line.size()));
+    prgptr->vol->queueCommand(text, mode);
+}
+
+bool TZNTQEForm::hasViewToJudge() const
+{
+    // The editor views are not built yet: without a view the pass ends here.
+    return ActiveEditView != nullptr;
+}
+
+void TZNTQEForm::enableCommands()
+{
+    // Not built yet: the commands' items.
+    UpdateInterface(0x800);
+}
+
+void TZNTQEForm::refreshResultsIfLinesChanged() {}   // not built yet: the results list
+void TZNTQEForm::updateInserters() {}                // not built yet: the inserter toolbars
+void TZNTQEForm::checkLongLines() {}                 // not built yet: documents
+void TZNTQEForm::disposeLeftovers()
+{
+    // Not built yet: closed documents' editor documents, finished transfers.
+    prgptr->vol->freeClosedProgressForms();
+}
+
+void TZNTQEForm::saveRecentLists()
+{
+    saveRecentListsToRegistry();
+}
+
+void TZNTQEForm::SaveOpenDocumentList(int) {}  // not built yet: the open-documents list
+void TZNTQEForm::SaveSearchHistory() {}        // not built yet: the search histories
+
+void TZNTQEForm::closeRegistryKey()
+{
+    prgptr->globalConfig.registry->close();
+}
+
+bool TZNTQEForm::updateDue() const
+{
+    return prgptr->vol->flags & RunFlag::UpdateCheckDue;
+}
+
+bool TZNTQEForm::askToCheckForNewVersion() const
+{
+    return prgptr->config->Flags40 & 0x8000000;
+}
+
+bool TZNTQEForm::quietStart() const
+{
+    return prgptr->vol->flags & RunFlag::QuietStart;
+}
+
+bool TZNTQEForm::CanRunHourlyUpdateCheck() const
+{
+    return true; // the open-from-the-web dialog is not built yet
+}
+
+bool TZNTQEForm::userIsInAnEditor() const
+{
+    return ActiveEditView && isActiveWindow() && ActiveEditView->hasFocus();
+}
+
+void TZNTQEForm::ShowWelcomeDialog()
+{
+    // Not built yet: the welcome dialog.
+}
+
+// ---- shut-down ----
+
+bool TZNTQEForm::QueryCloseMainWindow()
+{
+    // Not built yet: the dynamic-help timer, paused while the sequence runs.
+    return ExitSequence();
+}
+
+bool TZNTQEForm::ExitSequence()
+{
+    volatileclass &vol = *prgptr->vol;
+    interfaceclass &ui = *prgptr->iface;
+    // Not built yet: the tips window.
+    if (!vol.engineModule)
+        return true; // nothing of this run is saved
+    // Not built yet: the update-check transfers.
+    const bool quit = vol.flags & RunFlag::QuitRequested;
+    if (quit)
+        SetStatusMessage(u"Quit signal received--exiting--unsaved changes will be lost.", StatusError);
+    // Not built yet: the documents, offered for saving (without quit), the
+    // open-documents list and closing them for good.
+    BusyCursor busy;
+    // Not built yet: the search-dialog values, the search histories and the
+    // toolbar layout.
+    vol.exiting = 1;
+    vol.freeClosedProgressForms();
+    // Not built yet: the printer settings.
+    SetStatusMessage(u"Exiting...", StatusSuccess);
+    setWindowTitle(QStringLiteral("Vandrel - Exiting..."));
+    setEnabled(false);
+    menuBar()->setEnabled(false);
+    // Not built yet: the editor views' line colouring, the options dialog,
+    // flashing lines, the documents' saved versions.
+    if (!ResultsPanel->isHidden())
+        ui.HorzSplit1Position = ResultsPanel->height();
+    if (ui.Flags3 & 0x40)
+        DeleteOpenFromWebCredentials(nullptr, 2, 0);
+    // Not built yet: the editor font taken from the active editor view.
+    RememberWindowBounds();
+    const bool fullOrMaximised = (ui.Flags40 & 0x800) || isMaximized();
+    if (fullOrMaximised) {
+        if (vol.boundsValid == 1) {
+            ui.MainFormLeft = vol.mainBounds[0];
+            ui.MainFormTop = vol.mainBounds[1];
+            ui.MainFormWidth = vol.mainBounds[2];
+            ui.MainFormHeight = vol.mainBounds[3];
+        }
+    } else {
+        ui.MainFormLeft = x();
+        ui.MainFormTop = y();
+        ui.MainFormWidth = width();
+        ui.MainFormHeight = height();
+    }
+    if (isMaximized())
+        ui.Flags40 |= 0x4000;
+    else
+        ui.Flags40 &= ~0x4000u;
+    // Not built yet: the drag-and-drop window's place.
+    saveRecentListsToRegistry();
+    if (vol.inserters)
+        vol.inserters->deleteAll();
+    SaveConfiguration();
+    // Not built yet: the engine writes its configuration; the spelling
+    // service frees its parsers.
+    vol.deleteAllDocuments();
+    return true;
+}

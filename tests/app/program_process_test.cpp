@@ -1,0 +1,195 @@
+// The program as real processes: start-up with the engine missing, the
+// command-line operation, the engine's options window, the hand-over to a
+// running instance and two starts at the same moment.
+#include "test_env.h"
+
+#include "instance/RuntimeFolder.h"
+#include "startup/StartupChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+QString program()
+{
+    return QString::fromStdString((vandrel::test::programDir() / "vandrel").string());
+}
+
+QString root()
+{
+    return QString::fromStdString(std::filesystem::path(qgetenv("HOME").toStdString()).parent_path().string());
+}
+
+QString boxLog()
+{
+    return QDir(root()).filePath(QStringLiteral("boxes.log"));
+}
+
+QString eventLog()
+{
+    return QDir(root()).filePath(QStringLiteral("events.log"));
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+std::unique_ptr<QProcess> start(const QStringList &arguments, bool engine, const QString &folder = {})
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VANDREL_MESSAGE_BOX_LOG"), boxLog());
+    environment.insert(QStringLiteral("VANDREL_EVENT_LOG"), eventLog());
+    if (engine)
+        environment.insert(QStringLiteral("VANDREL_TEST_ENGINE"), QStringLiteral("stand-in"));
+    process->setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        process->setWorkingDirectory(folder);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(program(), arguments);
+    return process;
+}
+
+int finish(QProcess &process, int timeoutMs = 60000)
+{
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+int run(const QStringList &arguments, bool engine = false, const QString &folder = {})
+{
+    auto process = start(arguments, engine, folder);
+    return finish(*process);
+}
+
+// Waits (without a fixed sleep) until the condition holds or a minute passed.
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    QDeadlineTimer deadline(60000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QStringList sockets()
+{
+    QString error;
+    const QString folder = vandrel::instance::runtimeFolder(&error);
+    return QDir(folder).entryList({QStringLiteral("msgwin-*.sock")}, QDir::System | QDir::Files);
+}
+
+class ProgramProcessTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "program_process_test";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            app_ = new QCoreApplication(argc, argv);
+    }
+    static inline QCoreApplication *app_ = nullptr;
+};
+
+TEST_F(ProgramProcessTest, WithTheEngineMissingTheUserIsToldAndTheProgramEnds)
+{
+    EXPECT_EQ(run({}), 0);
+    const QString boxes = readText(boxLog());
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Vandrel: Can't Load Required DLL\nCan't load a required DLL.\n"
+                                              "Is \"zntvalidatorliteV150.so\" or \"zntvalidator.so\" on your "
+                                              "system?\n\nReinstalling this software using the setup program may "
+                                              "correct the problem.\n")))
+        << boxes.toStdString();
+    EXPECT_TRUE(sockets().isEmpty());
+}
+
+TEST_F(ProgramProcessTest, MinusXEndsWithSix)
+{
+    EXPECT_EQ(run({QStringLiteral("-x")}), 6);
+    EXPECT_EQ(run({QStringLiteral("-Xmas.html")}), 6);
+    EXPECT_TRUE(readText(boxLog()).isEmpty());
+}
+
+TEST_F(ProgramProcessTest, AStartWhileTheEngineOptionsWindowIsOpenEndsWithTen)
+{
+    QString error;
+    const QString folder = vandrel::instance::runtimeFolder(&error);
+    ASSERT_FALSE(folder.isEmpty()) << error.toStdString();
+    QLockFile lock(vandrel::startup::engineWindowLockPath(folder));
+    ASSERT_TRUE(lock.tryLock(0));
+    EXPECT_EQ(run({}), 10);
+    EXPECT_TRUE(readText(boxLog()).contains(QStringLiteral(
+        "Vandrel: Close Window First\nPlease close window.\nBefore running Vandrel Lite, both the options dialog "
+        "box and Configuration Editor must be closed.\n")));
+    lock.unlock();
+}
+
+TEST_F(ProgramProcessTest, ASecondStartHandsItsCommandLineToTheFirstAndEndsWithSeven)
+{
+    auto first = start({}, true);
+    ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(eventually([] { return sockets().size() == 1; }));
+
+    const QString folder = QDir(root()).filePath(QStringLiteral("work"));
+    QDir().mkpath(folder);
+    EXPECT_EQ(run({QStringLiteral("page.html"), QStringLiteral("my page.html")}, true, folder), 7);
+    const QString page = QDir(folder).filePath(QStringLiteral("page.html"));
+    const QString spaced = QDir(folder).filePath(QStringLiteral("my page.html"));
+    EXPECT_TRUE(eventually([&] { return readText(eventLog()).contains(spaced); }));
+    EXPECT_EQ(readText(eventLog()), QStringLiteral("open ") + page + QStringLiteral("\nopen ") + spaced +
+                                        QStringLiteral("\n"));
+
+    EXPECT_EQ(run({QStringLiteral("-Quit")}, true), 7);
+    EXPECT_EQ(finish(*first), 0);
+    EXPECT_TRUE(sockets().isEmpty());
+}
+
+TEST_F(ProgramProcessTest, TwoStartsAtTheSameMomentEndWithExactlyOneRunning)
+{
+    auto a = start({QStringLiteral("a.html")}, true);
+    auto b = start({QStringLiteral("b.html")}, true);
+    ASSERT_TRUE(a->waitForStarted());
+    ASSERT_TRUE(b->waitForStarted());
+    // One of them hands over and ends with 7; the other keeps running.
+    QProcess *ended = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        if (a->waitForFinished(10))
+            ended = a.get();
+        else if (b->waitForFinished(10))
+            ended = b.get();
+        return ended != nullptr;
+    }));
+    EXPECT_EQ(finish(*ended), 7);
+    QProcess *running = ended == a.get() ? b.get() : a.get();
+    EXPECT_EQ(running->state(), QProcess::Running);
+    EXPECT_EQ(sockets().size(), 1);
+    EXPECT_TRUE(eventually([] {
+        const QString log = readText(eventLog());
+        return log.contains(QStringLiteral("a.html")) && log.contains(QStringLiteral("b.html"));
+    }));
+    EXPECT_EQ(run({QStringLiteral("-Quit")}, true), 7);
+    EXPECT_EQ(finish(*running), 0);
+}
+
+} // namespace
