@@ -1,0 +1,57 @@
+// Saves a picture of the main window after start-up for people to look at
+// (docs/main-window.png); not a test. Run under Xvfb:
+//   xvfb-run -a build/tests/main_window_screenshot docs/main-window.png
+// The engine counts as loaded through the stand-in of unattended runs.
+#include "core/MessageSink.h"
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+#include "instance/SingleInstance.h"
+#include "mainwindow/TZNTQEForm.h"
+#include "startup/StartupChecks.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+int g_module = 0;
+int standInEngine(QWidget *)
+{
+    prgptr->vol->engineModule = &g_module;
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: main_window_screenshot <file.png>\n", stderr);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    new prgclass(prgptr);
+    vandrel::instance::SingleInstance instance;
+    bool stop = true;
+    if (StartupChecks(instance, stop) != 0)
+        return 1;
+    TZNTQEForm::loadEngine = &standInEngine;
+    auto *form = new TZNTQEForm();
+    form->InitMainWindowExtras(instance);
+    form->ShowStartupStatus(u"Running...", 0);
+    form->startIdleProcessing();
+    QEventLoop settle;
+    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+    settle.exec();
+    const QPixmap picture = form->screen()->grabWindow(0, form->x(), form->y(), form->width(), form->height());
+    const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
+    delete form;
+    delete prgptr;
+    prgptr = nullptr;
+    return saved ? 0 : 1;
+}
