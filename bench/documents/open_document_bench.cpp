@@ -55,10 +55,6 @@ void OpenLargeHtmlUntilFirstScreenStyled(benchmark::State &state) {
         const long before = residentBytes();
         EditDocument doc;
         std::u16string error;
-        if (documents::loadDocumentFromFile(path, &doc, -1, error) != 0) {
-            state.SkipWithError("load failed");
-            return;
-        }
         EditView view;
         view.resize(1000, 700);
         view.setEditDocument(&doc);
@@ -82,6 +78,12 @@ void OpenLargeHtmlUntilFirstScreenStyled(benchmark::State &state) {
         vandrel::SchemeLexer lexer(&parser, &source);
         view.setLexer(&lexer);
         lexer.watchChanges(&view);
+        // The lexer is set while the document is empty: setting one recolours
+        // the whole text.
+        if (documents::loadDocumentFromFile(path, &doc, -1, error) != 0) {
+            state.SkipWithError("load failed");
+            return;
+        }
         view.show();
         benchmark::DoNotOptimize(view.grab()); // paints, and so styles, the first screen
         endStyled = view.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
