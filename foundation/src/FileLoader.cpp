@@ -186,6 +186,13 @@ int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
         if (detectCodePage(data, detected, store.sniffMode)) {
             chosen = detected;
             final = true;
+            // A declaration of UTF-8 over bytes that are not UTF-8 (a file
+            // saved as windows-1252 that kept its old meta tag) would read
+            // its bad bytes as U+FFFD and a save would destroy them. Read it
+            // as windows-1252 instead, so that saving writes the same bytes.
+            const bool utf8Mark = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+            if (detected == 65001 && !utf8Mark && !isValidUtf8(data, size))
+                chosen = 1252;
         }
     }
     bool signature = false;

@@ -77,9 +77,12 @@ TEST(FileLoader, DetectionAndLoadingCases)
           u"</head><body>caf\u00e9 \u2013 \u20ac</body></html>"}},
         {"loader/html-meta-1255.html", -1, 4, 1252, -1,                        // unknown name; 0xE0 is not UTF-8
          {u"<!DOCTYPE html>", u"<meta charset=\"windows-1255\">", u"<p>\u00e0</p>"}},
-        // A windows-1252 file declaring UTF-8: the declaration is final, so
-        // its bad bytes read as U+FFFD.
-        {"loader/html-1252-declares-utf8.html", -1, 4, 65001, 65001,
+        // A windows-1252 file declaring UTF-8: its bytes are not UTF-8, so it
+        // reads as windows-1252 and keeps every byte.
+        {"loader/html-1252-declares-utf8.html", -1, 4, 1252, 65001,
+         {u"<!DOCTYPE html>", u"<meta charset=\"utf-8\">", u"<p>caf\u00e9 na\u00efve</p>"}},
+        // The user's explicit choice of UTF-8 still stands.
+        {"loader/html-1252-declares-utf8.html", 65001, 4, 65001, 65001,
          {u"<!DOCTYPE html>", u"<meta charset=\"utf-8\">", u"<p>caf\uFFFD na\uFFFDve</p>"}},
         {"loader/invalid-utf8-1252.txt", -1, 4, 1252, -1,
          {u"caf\u00e9 na\u00efve \u2013 \u00a9 \u0081\u008d", u"second line"}},
@@ -205,6 +208,7 @@ TEST(FileLoader, RoundTripOverEveryCodePage)
         {"roundtrip/cp1201.txt", -1, "\xFE\xFF"},
         {"loader/invalid-utf8-1252.txt", -1, ""},
         {"loader/html-meta-content-1252.html", -1, ""},
+        {"loader/html-1252-declares-utf8.html", -1, ""},
         {"loader/xml-iso-8859-2.xml", -1, ""},
         {"loader/css-charset-1251.css", -1, ""},
         {"loader/mixed-breaks.txt", -1, ""},
