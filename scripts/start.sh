@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
-scripts/build.sh >/dev/null
+scripts/build.sh
 if [ -x build/bin/vandrel ]; then
   exec build/bin/vandrel "$@"
 fi

@@ -14,7 +14,15 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi
-"${build[@]}" >/dev/null
+# The build's own output is kept out of the way unless it fails.
+log=$(mktemp)
+if ! "${build[@]}" >"$log" 2>&1; then
+  cat "$log"
+  rm -f "$log"
+  echo "The build failed; no test was run." >&2
+  exit 1
+fi
+rm -f "$log"
 
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 cd "$dir"

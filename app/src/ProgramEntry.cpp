@@ -8,6 +8,7 @@
 #include "foundation/CharacterTables.h"
 #include "foundation/Exception.h"
 #include "instance/SingleInstance.h"
+#include "engine/EngineBinding.h"
 #include "mainwindow/TZNTQEForm.h"
 #include "startup/CommandLine.h"
 #include "startup/StartupChecks.h"
@@ -92,6 +93,13 @@ int standInEngine(QWidget *)
     return 0;
 }
 
+// The validator engine from the program folder; a failure has shown its box
+// and queued the quit.
+int loadValidatorEngine(QWidget *owner)
+{
+    return loadDLL(owner, 0);
+}
+
 void installMessageBoxes()
 {
     g_boxLog = qEnvironmentVariable("VANDREL_MESSAGE_BOX_LOG");
@@ -101,6 +109,8 @@ void installMessageBoxes()
         vandrel::setMessageBoxHandler(&loggedBox);
     if (qEnvironmentVariable("VANDREL_TEST_ENGINE") == QLatin1String("stand-in"))
         TZNTQEForm::loadEngine = &standInEngine;
+    else
+        TZNTQEForm::loadEngine = &loadValidatorEngine;
 }
 
 int startupStatus(const char16_t *text, int flags)

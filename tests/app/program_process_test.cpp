@@ -46,7 +46,20 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-std::unique_ptr<QProcess> start(const QStringList &arguments, bool engine, const QString &folder = {})
+// The program copied alone into a folder of its own: no engine library
+// beside it.
+QString programWithoutEngine()
+{
+    const QString folder = QDir(root()).filePath(QStringLiteral("no-engine"));
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath(QStringLiteral("vandrel"));
+    if (!QFile::exists(copy))
+        QFile::copy(program(), copy);
+    return copy;
+}
+
+std::unique_ptr<QProcess> start(const QStringList &arguments, bool engine, const QString &folder = {},
+                                const QString &programPath = program())
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -59,7 +72,7 @@ std::unique_ptr<QProcess> start(const QStringList &arguments, bool engine, const
     if (!folder.isEmpty())
         process->setWorkingDirectory(folder);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(program(), arguments);
+    process->start(programPath, arguments);
     return process;
 }
 
@@ -73,9 +86,10 @@ int finish(QProcess &process, int timeoutMs = 60000)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
-int run(const QStringList &arguments, bool engine = false, const QString &folder = {})
+int run(const QStringList &arguments, bool engine = false, const QString &folder = {},
+        const QString &programPath = program())
 {
-    auto process = start(arguments, engine, folder);
+    auto process = start(arguments, engine, folder, programPath);
     return finish(*process);
 }
 
@@ -114,13 +128,20 @@ protected:
 
 TEST_F(ProgramProcessTest, WithTheEngineMissingTheUserIsToldAndTheProgramEnds)
 {
-    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(run({}, false, {}, programWithoutEngine()), 0);
     const QString boxes = readText(boxLog());
     EXPECT_TRUE(boxes.contains(QStringLiteral("Vandrel: Can't Load Required DLL\nCan't load a required DLL.\n"
                                               "Is \"zntvalidatorliteV150.so\" or \"zntvalidator.so\" on your "
                                               "system?\n\nReinstalling this software using the setup program may "
                                               "correct the problem.\n")))
         << boxes.toStdString();
+    EXPECT_TRUE(sockets().isEmpty());
+}
+
+TEST_F(ProgramProcessTest, TheEngineBesideTheProgramLoadsAndAQuitEndsTheRun)
+{
+    EXPECT_EQ(run({QStringLiteral("-Quit")}), 0);
+    EXPECT_TRUE(readText(boxLog()).isEmpty()) << readText(boxLog()).toStdString();
     EXPECT_TRUE(sockets().isEmpty());
 }
 
