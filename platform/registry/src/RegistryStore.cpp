@@ -306,6 +306,26 @@ struct RegistryStore::Impl {
         }
     }
 
+    // The names a query lists for the key at path (its one parameter is the
+    // key's id); nothing when the key is missing or the store failed.
+    std::optional<QStringList> listNames(QStringView path, const char *query)
+    {
+        QStringList names;
+        const Result result = guarded(false, [&] {
+            const auto id = findKey(path);
+            if (!id)
+                return Result::Missing;
+            Statement list(*this, query);
+            list.bind(1, *id);
+            while (list.step())
+                names.append(list.text16(0));
+            return Result::Ok;
+        });
+        if (result != Result::Ok)
+            return std::nullopt;
+        return names;
+    }
+
     void createSchema()
     {
         Transaction transaction(*this, true);
@@ -597,38 +617,12 @@ RegistryStore::Result RegistryStore::deleteKey(QStringView path)
 
 std::optional<QStringList> RegistryStore::subkeyNames(QStringView path)
 {
-    QStringList names;
-    const Result result = d->guarded(false, [&] {
-        const auto id = d->findKey(path);
-        if (!id)
-            return Result::Missing;
-        Impl::Statement list(*d, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
-        list.bind(1, *id);
-        while (list.step())
-            names.append(list.text16(0));
-        return Result::Ok;
-    });
-    if (result != Result::Ok)
-        return std::nullopt;
-    return names;
+    return d->listNames(path, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
 }
 
 std::optional<QStringList> RegistryStore::valueNames(QStringView path)
 {
-    QStringList names;
-    const Result result = d->guarded(false, [&] {
-        const auto id = d->findKey(path);
-        if (!id)
-            return Result::Missing;
-        Impl::Statement list(*d, "SELECT name FROM vals WHERE key = ?1 ORDER BY fold");
-        list.bind(1, *id);
-        while (list.step())
-            names.append(list.text16(0));
-        return Result::Ok;
-    });
-    if (result != Result::Ok)
-        return std::nullopt;
-    return names;
+    return d->listNames(path, "SELECT name FROM vals WHERE key = ?1 ORDER BY fold");
 }
 
 RegistryStore::Result RegistryStore::readValue(QStringView path, QStringView name, RegistryValue &out)
