@@ -135,7 +135,6 @@ void TZNTQEForm::buildLayout()
 {
     EditorMainMenuSPX = menuBar();
     EditorMainMenuSPX->setObjectName(QStringLiteral("EditorMainMenuSPX"));
-    // Not built yet: the menus of the menu bar.
     auto makeToolbar = [this](const char *name) {
         auto *bar = new QToolBar(this);
         bar->setObjectName(QString::fromLatin1(name));
@@ -143,10 +142,13 @@ void TZNTQEForm::buildLayout()
         addToolBar(Qt::TopToolBarArea, bar);
         return bar;
     };
-    // Not built yet: the toolbar buttons.
     FileToolbarSPX = makeToolbar("FileToolbarSPX");
     MainToolbarSPX = makeToolbar("MainToolbarSPX");
     EditorToolbarSPX = makeToolbar("EditorToolbarSPX");
+    commands_ = std::make_unique<CommandSet>(*this, commandRows());
+    commands_->buildMenus(EditorMainMenuSPX);
+    QToolBar *const toolbars[] = {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX};
+    commands_->buildToolbars(toolbars);
 
     EditorAndResultsPanel = new QSplitter(Qt::Vertical, this);
     EditorAndResultsPanel->setObjectName(QStringLiteral("EditorAndResultsPanel"));

@@ -130,7 +130,7 @@ bool TZNTQEForm::hasViewToJudge() const
 
 void TZNTQEForm::enableCommands()
 {
-    // Not built yet: the commands' items.
+    commands_->applyRules(gatherCommandState());
     UpdateInterface(0x800);
 }
 

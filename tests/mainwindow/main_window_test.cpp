@@ -13,7 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -198,6 +205,117 @@ TEST_F(MainWindowTest, TheFirstPassFinishesTheStartAndTheQuitTimerEndsTheProgram
     EXPECT_EQ(prgptr->vol->commandQueue.count, 0u);
     scheduler.ApplicationEvents1Idle();
     EXPECT_EQ(scheduler.idlePassCount(), 3u);
+}
+
+// ---- commands ----
+
+TEST_F(MainWindowTest, EveryCommandRowIsSoundAndItsActionSitsWhereTheLayoutPlacesIt)
+{
+    TZNTQEForm *form = build(true);
+    std::set<std::string> names;
+    std::set<QKeySequence> keys;
+    for (const CommandRow &row : TZNTQEForm::commandRows()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(names.insert(row.name).second) << "two rows with one name";
+        EXPECT_NE(row.handler, nullptr);
+        EXPECT_STRNE(row.caption, "");
+        QAction *action = form->commands().action(row.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->objectName(), QString::fromLatin1(row.name));
+        EXPECT_EQ(action->text(), QString::fromUtf8(row.caption));
+        if (row.shortcut) {
+            EXPECT_FALSE(action->shortcut().isEmpty());
+            EXPECT_TRUE(keys.insert(action->shortcut()).second) << "shortcut taken twice";
+        }
+        // Commands outside the menus still answer their keys from the window.
+        EXPECT_TRUE(form->actions().contains(action));
+        const std::string_view parent = layoutParentOf(row.name);
+        if (!parent.empty()) {
+            QMenu *menu = form->commands().menu(parent);
+            ASSERT_NE(menu, nullptr) << parent;
+            EXPECT_TRUE(menu->actions().contains(action));
+        }
+        // Each button it names has a place on a toolbar.
+        for (const QString &button : QString::fromLatin1(row.buttons ? row.buttons : "").split(u',', Qt::SkipEmptyParts)) {
+            const std::string name = button.trimmed().toStdString();
+            const std::string_view toolbar = layoutParentOf(name);
+            EXPECT_TRUE(toolbar.ends_with("ToolbarSPX")) << name;
+        }
+    }
+    // The menu bar holds only menus that have items.
+    for (QAction *top : form->findChild<QMenuBar *>(QStringLiteral("EditorMainMenuSPX"))->actions()) {
+        ASSERT_NE(top->menu(), nullptr);
+        EXPECT_FALSE(top->menu()->actions().isEmpty()) << top->text().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, ExitInTheFileMenuClosesTheWindowThroughTheExitSequence)
+{
+    TZNTQEForm *form = build(true);
+    QMenu *file = form->commands().menu("MainFileSubmenu");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->title(), QStringLiteral("&File"));
+    QAction *exitItem = file->actions().constLast();
+    EXPECT_EQ(exitItem->objectName(), QStringLiteral("FileExit"));
+    EXPECT_EQ(exitItem->shortcut(), QKeySequence(QStringLiteral("Alt+F4")));
+    EXPECT_EQ(exitItem->text(), QStringLiteral("E&xit"));
+
+    form->scheduler().ApplicationEvents1Idle();
+    exitItem->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prgptr->vol->exiting, 1);
+    // Once shutting down the command does nothing.
+    exitItem->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsAndEnablingFollowTheRowsRules)
+{
+    TZNTQEForm *form = build(true);
+    static const CommandRow rows[] = {
+        COMMAND(EditPaste, FileExitClick, "&Paste (Ctrl+V)", nullptr, rules::paste, "EditPasteBtn"),
+        COMMAND(FileReload, FileExitClick, "&Reload", nullptr, rules::documentCanReload, "FileReloadBtn"),
+        COMMAND(ValidateMenuItem, FileExitClick, "Validate &Current Document", nullptr, rules::documentNotBlank,
+                "ValidateBigBtn, ValidateBtn"),
+        COMMAND(FileNew, FileExitClick, "&New", nullptr, nullptr, nullptr),
+    };
+    CommandSet set(*form, rows);
+    QToolBar file(QStringLiteral("file")), main(QStringLiteral("main")), editor(QStringLiteral("editor"));
+    file.setObjectName(QStringLiteral("FileToolbarSPX"));
+    main.setObjectName(QStringLiteral("MainToolbarSPX"));
+    editor.setObjectName(QStringLiteral("EditorToolbarSPX"));
+    QToolBar *const toolbars[] = {&file, &main, &editor};
+    set.buildToolbars(toolbars);
+    EXPECT_EQ(file.actions(), QList<QAction *>{set.action("FileReload")});
+    EXPECT_EQ(main.actions(), (QList<QAction *>{set.action("ValidateMenuItem"), set.action("EditPaste")}));
+    EXPECT_EQ(editor.actions(), QList<QAction *>{set.action("ValidateMenuItem")});
+    EXPECT_EQ(main.widgetForAction(set.action("EditPaste"))->objectName(), QStringLiteral("EditPasteBtn"));
+    EXPECT_EQ(editor.widgetForAction(set.action("ValidateMenuItem"))->objectName(), QStringLiteral("ValidateBtn"));
+
+    CommandState state;
+    state.focusInEditor = true;
+    state.pasteAttemptCount = 3;
+    state.hasDocument = true;
+    state.documentCanReload = false;
+    set.applyRules(state);
+    EXPECT_FALSE(set.action("EditPaste")->isEnabled());
+    EXPECT_FALSE(set.action("FileReload")->isEnabled());
+    EXPECT_FALSE(set.action("ValidateMenuItem")->isEnabled());
+    EXPECT_TRUE(set.action("FileNew")->isEnabled());
+
+    // Without a current document Reload keeps its state; the others follow.
+    state.hasDocument = false;
+    state.clipboardHasText = true;
+    state.writable = true;
+    set.applyRules(state);
+    EXPECT_TRUE(set.action("EditPaste")->isEnabled());
+    EXPECT_FALSE(set.action("FileReload")->isEnabled());
+    state.hasDocument = true;
+    state.documentCanReload = true;
+    state.documentNotBlank = true;
+    set.applyRules(state);
+    EXPECT_TRUE(set.action("FileReload")->isEnabled());
+    EXPECT_TRUE(set.action("ValidateMenuItem")->isEnabled());
 }
 
 } // namespace

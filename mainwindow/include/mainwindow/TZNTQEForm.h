@@ -11,6 +11,7 @@
 #pragma once
 
 #include "mainwindow/Clock.h"
+#include "mainwindow/CommandTable.h"
 #include "mainwindow/IdleDriver.h"
 #include "mainwindow/IdleHost.h"
 #include "mainwindow/IdleScheduler.h"
@@ -76,11 +77,21 @@ public:
     bool QueryCloseMainWindow();
     bool ExitSequence();
 
+    // The command table and the actions, menus and buttons made from it.
+    static std::span<const vandrel::mainwindow::CommandRow> commandRows();
+    vandrel::mainwindow::CommandSet &commands() { return *commands_; }
+    // What the idle pass judges the commands by.
+    vandrel::mainwindow::CommandState gatherCommandState() const;
+
+    // Command handlers (rows of the command table).
+    void FileExitClick(QObject *sender);
+
     // What tests and the exit sequence look at.
     vandrel::mainwindow::StatusLine &statusLine() { return statusLine_; }
     vandrel::mainwindow::IdleScheduler &scheduler() { return scheduler_; }
     QString statusText() const;
     QWidget *ResultsPanel = nullptr;
+    int PasteAttemptCount = 0; // the first paste commands, counted up to 3
 
 protected:
     bool event(QEvent *event) override;
@@ -163,6 +174,7 @@ private:
     vandrel::mainwindow::IdleScheduler scheduler_;
     vandrel::mainwindow::IdleDriver idleDriver_;
     vandrel::startup::CommandActions actions_;
+    std::unique_ptr<vandrel::mainwindow::CommandSet> commands_;
     std::u16string CaptionText;
     bool terminating_ = false;
     bool constructed_ = false;

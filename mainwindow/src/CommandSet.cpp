@@ -1,0 +1,153 @@
+#include "mainwindow/CommandTable.h"
+
+#include "mainwindow/TZNTQEForm.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace vandrel::mainwindow {
+
+namespace {
+
+QString latin(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool listsButton(const char *buttons, std::string_view button)
+{
+    if (!buttons)
+        return false;
+    std::string_view rest(buttons);
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view one = rest.substr(0, comma);
+        while (!one.empty() && one.front() == ' ')
+            one.remove_prefix(1);
+        while (!one.empty() && one.back() == ' ')
+            one.remove_suffix(1);
+        if (one == button)
+            return true;
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+CommandSet::CommandSet(TZNTQEForm &form, std::span<const CommandRow> rows) : form_(form), rows_(rows)
+{
+    actions_.reserve(rows.size());
+    for (const CommandRow &row : rows_) {
+        auto *action = new QAction(QString::fromUtf8(row.caption), &form);
+        action->setObjectName(QString::fromLatin1(row.name));
+        if (row.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
+        if (row.hint) {
+            action->setStatusTip(QString::fromUtf8(row.hint));
+            action->setToolTip(QString::fromUtf8(row.hint));
+        }
+        const CommandHandler handler = row.handler;
+        QObject::connect(action, &QAction::triggered, &form, [&form, handler, action] { (form.*handler)(action); });
+        form.addAction(action);
+        actions_.push_back(action);
+    }
+}
+
+QMenu *CommandSet::makeMenu(QWidget *parent, std::string_view name, std::string_view caption)
+{
+    auto *menu = new QMenu(latin(caption), parent);
+    menu->setObjectName(latin(name));
+    menus_.push_back(menu);
+    return menu;
+}
+
+void CommandSet::fillMenu(QMenu *menu, const std::vector<PlannedItem> &items)
+{
+    for (const PlannedItem &item : items) {
+        switch (item.kind) {
+        case PlannedItem::Separator: menu->addSeparator(); break;
+        case PlannedItem::Command: menu->addAction(action(item.name)); break;
+        case PlannedItem::Submenu: {
+            QMenu *sub = makeMenu(menu, item.name, item.caption);
+            fillMenu(sub, item.items);
+            menu->addMenu(sub);
+            break;
+        }
+        }
+    }
+}
+
+void CommandSet::buildMenus(QMenuBar *bar)
+{
+    const auto exists = [this](std::string_view name) { return action(name) != nullptr; };
+    for (const PlannedItem &top : planMenu(kMenuBar, exists)) {
+        if (top.kind != PlannedItem::Submenu)
+            continue;
+        QMenu *menu = makeMenu(bar, top.name, top.caption);
+        fillMenu(menu, top.items);
+        bar->addMenu(menu);
+    }
+}
+
+void CommandSet::buildToolbars(std::span<QToolBar *const> toolbars)
+{
+    for (QToolBar *toolbar : toolbars) {
+        const std::string name = toolbar->objectName().toStdString();
+        const auto exists = [this](std::string_view button) { return rowForButton(button) != nullptr; };
+        for (const PlannedItem &item : planMenu(name, exists)) {
+            if (item.kind == PlannedItem::Separator) {
+                toolbar->addSeparator();
+                continue;
+            }
+            if (item.kind != PlannedItem::Command)
+                continue;
+            QAction *command = action(rowForButton(item.name)->name);
+            toolbar->addAction(command);
+            if (QWidget *button = toolbar->widgetForAction(command); button && button->objectName().isEmpty())
+                button->setObjectName(latin(item.name));
+        }
+    }
+}
+
+const CommandRow *CommandSet::rowForButton(std::string_view button) const
+{
+    for (const CommandRow &row : rows_)
+        if (listsButton(row.buttons, button))
+            return &row;
+    return nullptr;
+}
+
+void CommandSet::applyRules(const CommandState &state)
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].enabled)
+            continue;
+        if (const std::optional<bool> on = rows_[i].enabled(state))
+            actions_[i]->setEnabled(*on);
+    }
+}
+
+QAction *CommandSet::action(std::string_view name) const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (name == rows_[i].name)
+            return actions_[i];
+    return nullptr;
+}
+
+QMenu *CommandSet::menu(std::string_view name) const
+{
+    for (QMenu *menu : menus_)
+        if (menu->objectName() == latin(name))
+            return menu;
+    return nullptr;
+}
+
+} // namespace vandrel::mainwindow
