@@ -12,6 +12,7 @@
 #include "core/ui/FormPlacement.h"
 #include "core/ui/TaskMessageBox.h"
 #include "core/volatileclass.h"
+#include "engine/EngineBinding.h"
 #include "foundation/Exception.h"
 #include "foundation/QVRegistryExW.h"
 #include "mainwindow/OpenRequestLog.h"
@@ -116,10 +117,18 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
         const int loaded = loadEngine ? loadEngine(this) : reportEngineMissing();
         if (loaded < 0)
             return; // stays hidden; the first idle pass runs the queued "-Quit"
-        if (!vol().engineModule)
+        if (!vol().engineModule) {
+            // No destructor runs for a constructor that throws: nothing may
+            // keep pointing at this window.
+            vandrel::startup::setCommandActions(nullptr);
+            ZNTQEForm = nullptr;
             throw Exception(u"Cannot continue - cannot load required DLL - please try reinstalling");
+        }
     }
-    // Not built yet: the engine global 16008 gets this window (engine binding).
+    // The engine learns the program's window: the low 32 bits of its id (all
+    // of an X11 window id).
+    if (pfnZNTSetInteger3)
+        pfnZNTSetInteger3(ENGINE_GLOBAL_INT_APP_WINDOW, static_cast<int32_t>(winId()));
     show();
 }
 

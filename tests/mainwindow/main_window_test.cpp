@@ -7,6 +7,8 @@
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
+#include "engine/EngineBinding.h"
+#include "foundation/Exception.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/OpenRequestLog.h"
 #include "instance/SingleInstance.h"
@@ -316,6 +318,49 @@ TEST_F(MainWindowTest, ToolbarButtonsAndEnablingFollowTheRowsRules)
     set.applyRules(state);
     EXPECT_TRUE(set.action("FileReload")->isEnabled());
     EXPECT_TRUE(set.action("ValidateMenuItem")->isEnabled());
+}
+
+// ---- the engine at construction ----
+
+std::vector<std::pair<int32_t, int32_t>> g_engineGlobals;
+int32_t recordGlobal(int32_t id, int32_t value)
+{
+    g_engineGlobals.emplace_back(id, value);
+    return 0;
+}
+
+int loadedWithoutModule(QWidget *)
+{
+    return 0;
+}
+
+TEST_F(MainWindowTest, AfterTheEngineLoadsItLearnsTheWindow)
+{
+    g_engineGlobals.clear();
+    pfnZNTSetInteger3 = &recordGlobal;
+    TZNTQEForm *form = build(true);
+    pfnZNTSetInteger3 = nullptr;
+    ASSERT_EQ(g_engineGlobals.size(), 1u);
+    EXPECT_EQ(g_engineGlobals[0].first, 16008);
+    EXPECT_EQ(g_engineGlobals[0].second, static_cast<int32_t>(form->winId()));
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, ALoadReportedAsDoneWithoutTheEngineStopsTheStart)
+{
+    g_engineGlobals.clear();
+    pfnZNTSetInteger3 = &recordGlobal;
+    TZNTQEForm::loadEngine = &loadedWithoutModule;
+    std::u16string message;
+    try {
+        TZNTQEForm form;
+    } catch (const Exception &error) {
+        message = error.message();
+    }
+    pfnZNTSetInteger3 = nullptr;
+    EXPECT_EQ(message, u"Cannot continue - cannot load required DLL - please try reinstalling");
+    EXPECT_TRUE(g_engineGlobals.empty());
+    EXPECT_EQ(ZNTQEForm, nullptr);
 }
 
 } // namespace
