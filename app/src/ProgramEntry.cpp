@@ -5,6 +5,7 @@
 #include "core/prgclass.h"
 #include "core/ui/TaskMessageBox.h"
 #include "core/volatileclass.h"
+#include "documents/TFileEncodingDlg.h"
 #include "foundation/CharacterTables.h"
 #include "foundation/Exception.h"
 #include "instance/SingleInstance.h"
@@ -154,7 +155,7 @@ int programEntry(int argc, char **argv)
         exitCode = StartupChecks(instance, stop);
         if (!stop) {
             form = new TZNTQEForm();
-            // Not built yet: the encoding dialog (FileEncodingDlg).
+            FileEncodingDlg = new TFileEncodingDlg(form);
             form->InitMainWindowExtras(instance);
             form->ShowStartupStatus(u"Running...", 0);
         }

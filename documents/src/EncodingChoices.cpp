@@ -53,4 +53,27 @@ int EncodingChoices::openCodePage(bool &autodetect) const {
     return cp <= 0 ? 0 : cp;
 }
 
+EncodingChoices::PathField EncodingChoices::pathFieldFor(const QStringList &selectedFiles) {
+    if (selectedFiles.size() > 1)
+        return {QStringLiteral("(multiple files selected - use browse button or double-click to change)"), true};
+    if (selectedFiles.size() == 1)
+        return {selectedFiles.front(), false};
+    return {QString(), false};
+}
+
+QString EncodingChoices::initialPathText() {
+    return QStringLiteral("(read only - to change use browse button or double-click)");
+}
+
+void EncodingChoices::beginOpen(int codePage) {
+    setMode(Open);
+    selectCodePage(codePage);
+}
+
+void EncodingChoices::beginSave(int codePage, bool preamble) {
+    setMode(Save);
+    selectCodePage(codePage <= 0 ? 65001 : codePage);
+    preamble_ = preamble;
+}
+
 } // namespace documents

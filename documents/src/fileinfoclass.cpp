@@ -1,9 +1,11 @@
 #include "documents/fileinfoclass.h"
 
+#include "DocumentSettings.h"
 #include "core/MessageSink.h"
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "documents/DocumentFile.h"
+#include "documents/DocumentHost.h"
 #include "documents/DocumentText.h"
 #include "foundation/CodePages.h"
 #include "platform/EditDocument.h"
@@ -53,15 +55,117 @@ int fileinfoclass::saveFileFormat() {
     return prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 1;
 }
 
-fileinfoclass::fileinfoclass(PointerArrayManagerT<fileinfoclass> *list) : filearray(list) {
+fileinfoclass::fileinfoclass(PointerArrayManagerT<fileinfoclass> *list)
+    : resultsList(DocumentHost::resultsList), filearray(list), sortOrder(getInteger(0x8000)) {
+    // Lists of documents free them through this.
+    PointerArrayDeleter<fileinfoclass>::hook = [](fileinfoclass *doc) { delete doc; };
     document = new EditDocument();
     document->tag = this;
 }
 
 fileinfoclass::~fileinfoclass() {
+    // A document on its way out has no tab to refresh.
+    const bool current = DocumentHost::currentDocument && DocumentHost::currentDocument() == this;
+    filearray = nullptr;
     deleteChain(previousVersion);
     deleteChain(nextVersion);
-    delete document;
+    clearResults(current ? 3 : 1);
+    selectedMessage = nullptr;
+    messages.items.clear();
+    if (document) {
+        document->clearMarkers(0);
+        document->clearLineKinds();
+        document->tag = nullptr;
+        if (DocumentHost::disposeEditDocument)
+            DocumentHost::disposeEditDocument(document);
+        else
+            delete document;
+        document = nullptr;
+    }
+}
+
+int fileinfoclass::copyFrom(fileinfoclass *src, unsigned f) {
+    if (!src)
+        return -2;
+    forcedFileType = src->forcedFileType;
+    loadedCodePage = src->loadedCodePage;
+    loadedUsePreamble = src->loadedUsePreamble;
+    copyPath = src->copyPath;
+    copySchemeNames(*src);
+    path = src->path;
+    isFile = src->isFile;
+    fileTime = src->fileTime;
+    hasFileTime = src->hasFileTime;
+    fileSizeHigh = src->fileSizeHigh;
+    fileType = src->fileType;
+    doctypeFlags = src->doctypeFlags;
+    flags = src->flags;
+    longLineState = src->longLineState;
+    resultsLineCount = src->resultsLineCount;
+    resultsList = src->resultsList;
+    sortOrder = src->sortOrder;
+    codePage = src->codePage;
+    usePreamble = src->usePreamble;
+    tabColor = src->tabColor;
+    selectedMessage = nullptr;
+    deleteChain(previousVersion);
+    deleteChain(nextVersion);
+    filearray = (f & 0x4) ? nullptr : src->filearray;
+    if (f & 0x2) {
+        clearResults(1);
+    } else {
+        clearResults(1);
+        resultHandle = src->resultHandle;
+        src->clearResults(9); // src keeps no claim on the handle
+    }
+    messages.items.clear();
+    messages.counters.assign(1, 0);
+    // A handle that moved over still has to be read.
+    messages.loaded = resultHandle < 0;
+    return 0;
+}
+
+namespace {
+// Puts replacement into current's slot of its list (the list does not free
+// current: it is kept as a version).
+void takeSlot(PointerArrayManagerT<fileinfoclass> *list, fileinfoclass *current, fileinfoclass *replacement) {
+    const int index = list ? list->indexOf(current) : -1;
+    if (index >= 0)
+        list->setPointer(replacement, static_cast<unsigned>(index), false, 1);
+}
+} // namespace
+
+fileinfoclass *fileinfoclass::undoLastMajorChange(fileinfoclass *current) {
+    fileinfoclass *older = current ? current->previousVersion : nullptr;
+    if (!older)
+        return nullptr;
+    PointerArrayManagerT<fileinfoclass> *list = current->filearray;
+    older->setNextVersion(current);
+    takeSlot(list, current, older);
+    older->assignScheme();
+    return older;
+}
+
+fileinfoclass *fileinfoclass::redoLastMajorChange(fileinfoclass *current) {
+    fileinfoclass *newer = current ? current->nextVersion : nullptr;
+    if (!newer)
+        return nullptr;
+    PointerArrayManagerT<fileinfoclass> *list = current->filearray;
+    newer->setPreviousVersion(current, nullptr);
+    takeSlot(list, current, newer);
+    newer->assignScheme();
+    return newer;
+}
+
+void fileinfoclass::deleteSavedVersions(PointerArrayManagerT<fileinfoclass> *list) {
+    if (!list)
+        return;
+    for (uint32_t i = 0; i < list->extent(); ++i) {
+        if (fileinfoclass *doc = list->at(i)) {
+            deleteChain(doc->previousVersion);
+            deleteChain(doc->nextVersion);
+        }
+    }
 }
 
 int fileinfoclass::setPreviousVersion(fileinfoclass *old, StrStoreW *label) {
@@ -69,6 +173,7 @@ int fileinfoclass::setPreviousVersion(fileinfoclass *old, StrStoreW *label) {
         deleteChain(previousVersion);
     previousVersion = old;
     if (old) {
+        filearray = old->filearray;
         old->filearray = nullptr;
         if (old->nextVersion == this)
             old->nextVersion = nullptr;
@@ -96,6 +201,7 @@ int fileinfoclass::setNextVersion(fileinfoclass *newer) {
         deleteChain(nextVersion);
     nextVersion = newer;
     if (newer) {
+        filearray = newer->filearray;
         newer->filearray = nullptr;
         if (newer->previousVersion == this)
             newer->previousVersion = nullptr;
@@ -137,6 +243,101 @@ StrStoreW &fileinfoclass::getName(StrStoreW &out, unsigned f) const {
             out.append(u"**");
     }
     return out;
+}
+
+StrStoreW &fileinfoclass::getQuotedName(StrStoreW &out, unsigned f) const {
+    out.clear();
+    if (!(f & 0x1))
+        return out;
+    StrStoreW name;
+    getName(name, 1);
+    assign(out, u"\"" + view(name) + u"\"");
+    return out;
+}
+
+StrStoreW &fileinfoclass::appendCodePageName(StrStoreW &out, unsigned f) const {
+    if (!(f & 0x2))
+        out.clear();
+    const int cp = (f & 0x4) ? loadedCodePage : codePage;
+    const CodePageInfo *info = cp > 0 ? findCodePage(static_cast<unsigned>(cp)) : nullptr;
+    if (info) {
+        if (f & 0x1)
+            out.append(u" [");
+        out.append(info->description);
+        if (f & 0x1)
+            out.append(u"]");
+    }
+    if (f & 0x8)
+        out.append(u".");
+    return out;
+}
+
+int fileinfoclass::getInteger(int what) const {
+    using namespace documents::settings;
+    auto count = [&](int id) { return resultHandle < 0 ? -1 : resultReader()->resultInteger(resultHandle, id); };
+    switch (what) {
+    case 1: return count(6000);
+    case 2: return count(6001);
+    case 8: return count(6003);
+    case 4096: return resultHandle < 0 ? -1 : count(6000) + count(6001);
+    case 0x8000: return (flags2V45() & kSortByType) ? 7 : 0;
+    default: {
+        const std::u16string text =
+            u"Error in call to fileinfoclass::getInteger(); bad getwhat value " + decimal(what) + u".";
+        vandrel::showTaskMessage(nullptr, text.c_str(), u"Vandrel: Error", 0x10010, u"Error!", nullptr);
+        return -1;
+    }
+    }
+}
+
+int fileinfoclass::getInfo(int what) {
+    switch (what) {
+    case 1:
+        loadMessages(0x40);
+        return static_cast<int>(doctypeFlags);
+    case 3: return resultHandle >= 0 ? 1 : 0;
+    default: return -1; // 4: no validation mode is kept per document
+    }
+}
+
+uint32_t fileinfoclass::getTabColor() const {
+    using namespace documents::settings;
+    if (!(flags5() & kColourTabsByResult) || resultHandle < 0)
+        return tabColor;
+    if (getInteger(1) > 0)
+        return 0xA6A6FF;
+    if (getInteger(2) > 0)
+        return 0xA6FFFF;
+    return 0xA6FFA6;
+}
+
+bool fileinfoclass::hasLineTooLong(bool *computed, int *maxLength, int *maxLine) {
+    if (computed)
+        *computed = false;
+    if (maxLength)
+        *maxLength = 0;
+    if (maxLine)
+        *maxLine = 0;
+    if (longLineState != -1)
+        return longLineState == 1;
+    const int limit = documents::settings::maxLineLengthToParse();
+    int longest = 0, longestLine = 0;
+    const int lines = document ? document->lineCount() : 0;
+    for (int i = 0; i < lines; ++i) {
+        const int length = document->lineLength(i);
+        if (length > longest) {
+            longest = length;
+            longestLine = i + 1;
+        }
+    }
+    longLineState = longest > limit ? 1 : 0;
+    if (computed)
+        *computed = true;
+    if (maxLength)
+        *maxLength = longest;
+    if (maxLine)
+        *maxLine = longestLine;
+    return longLineState == 1;
 }
 
 bool fileinfoclass::isWritable() const { return document && !document->isReadOnly(); }
@@ -187,8 +388,15 @@ int fileinfoclass::setSaved(bool saved) {
 
 int fileinfoclass::checkSavedState() {
     const int state = !document || !document->isModified() ? 1 : 0;
+    if (state != lastSavedState || lastSavedState == -1)
+        updateTab(3);
     lastSavedState = state;
     return state;
+}
+
+void fileinfoclass::updateTab(int f) {
+    if (filearray && DocumentHost::updateTabName)
+        DocumentHost::updateTabName(this, (f >> 1) & 1);
 }
 
 int fileinfoclass::loadFromFile(const char16_t *filePath) {
@@ -210,9 +418,11 @@ int fileinfoclass::loadFromFile(const char16_t *filePath) {
 }
 
 int fileinfoclass::reload() {
-    if (isFile == 1)
-        return loadFromFile(path.buffer) < 0 ? -1 : 1;
-    return 0;
+    const int result = isFile == 1 ? (loadFromFile(path.buffer) < 0 ? -1 : 1) : 0;
+    // The old messages no longer match the text.
+    if (result >= 0)
+        clearResults(3);
+    return result;
 }
 
 int fileinfoclass::save(const char16_t *filePath, int cp, bool preamble, int mode) {
@@ -273,6 +483,25 @@ void fileinfoclass::setCodePage(int cp, bool force) {
 }
 
 int fileinfoclass::getEngineLineBreakCode() { return documents::engineLineBreakCode(saveFileFormat()); }
+
+fileinfoclass *findFileInfoByDocument(PointerArrayManagerT<fileinfoclass> *list, const EditDocument *doc,
+                                      unsigned f) {
+    if (!(f & 0x1) || !list || !doc)
+        return nullptr;
+    for (uint32_t i = 0; i < list->extent(); ++i)
+        if (fileinfoclass *info = list->at(i); info && info->document == doc)
+            return info;
+    return nullptr;
+}
+
+bool areAllDocumentsUnmodified(PointerArrayManagerT<fileinfoclass> *list) {
+    if (!list)
+        return true;
+    for (uint32_t i = 0; i < list->extent(); ++i)
+        if (fileinfoclass *info = list->at(i); info && info->document && info->document->isModified())
+            return false;
+    return true;
+}
 
 bool isDocumentBlank(const EditDocument *doc) {
     if (!doc)

@@ -12,6 +12,7 @@
 #include "core/ui/FormPlacement.h"
 #include "core/ui/TaskMessageBox.h"
 #include "core/volatileclass.h"
+#include "documents/DocumentSchemes.h"
 #include "engine/EngineBinding.h"
 #include "foundation/Exception.h"
 #include "foundation/QVRegistryExW.h"
@@ -89,8 +90,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     // Not built yet: the editor views with their settings, tab-strip state
     // per strip (tabinfoclass), the end-tag list's users.
     ShowStartupStatus(u"Initializing syntax parsers...", 0);
-    // Not built yet: the file-type table and the schemes of the master
-    // editor document.
+    DocumentSchemes::initFileTypeTable(prgptr->globalConfig.programFolder.toQString());
     ShowStartupStatus(u"Initializing other properties...", 0);
     UpdateInterface(0x8400000);
     ShowStartupStatus(u"Updating menus...", 0);

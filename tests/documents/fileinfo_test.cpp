@@ -133,6 +133,59 @@ private slots:
         delete older;
     }
 
+    void undoAndRedoOfMajorChanges() {
+        PointerArrayManagerT<fileinfoclass> list(true);
+        auto *first = new fileinfoclass(&list);
+        first->document->loadText(u"v0");
+        list.addPointer(first);
+        // A tool run: a new object copies the current one, gets the new text
+        // and takes its slot; the old one is kept as its previous version.
+        auto change = [&](fileinfoclass *current, const std::u16string &text) {
+            auto *next = new fileinfoclass(nullptr);
+            next->copyFrom(current, 0x2);
+            next->document->loadText(text);
+            list.setPointer(next, unsigned(list.indexOf(current)), false, 1);
+            StrStoreW label(QStringLiteral("tool ") + QString::fromStdU16String(text));
+            next->setPreviousVersion(current, &label);
+            return next;
+        };
+        auto text = [](const fileinfoclass *doc) { return QString::fromStdU16String(doc->document->text()); };
+        fileinfoclass *current = first;
+        for (const char16_t *t : {u"v1", u"v2", u"v3", u"v4"})
+            current = change(current, t);
+        QCOMPARE(list.count, 1u);
+        QVERIFY(current->filearray == &list);
+
+        // Three steps back, then nothing more (v0 is gone).
+        QStringList seen;
+        for (fileinfoclass *older; (older = fileinfoclass::undoLastMajorChange(current)); current = older) {
+            QVERIFY(list.at(0) == older);
+            QVERIFY(older->filearray == &list && current->filearray == nullptr);
+            QVERIFY(older->nextVersion == current && current->previousVersion == nullptr);
+            QCOMPARE(q(current->changeLabel), QStringLiteral("tool ") + text(current));
+            seen << text(older);
+        }
+        QCOMPARE(seen, (QStringList{"v3", "v2", "v1"}));
+        QVERIFY(fileinfoclass::redoLastMajorChange(nullptr) == nullptr);
+
+        // And forward again to the newest.
+        seen.clear();
+        for (fileinfoclass *newer; (newer = fileinfoclass::redoLastMajorChange(current)); current = newer) {
+            QVERIFY(list.at(0) == newer);
+            QVERIFY(newer->previousVersion == current && current->nextVersion == nullptr);
+            QCOMPARE(q(current->changeLabel), QStringLiteral("tool ") + text(newer));
+            seen << text(newer);
+        }
+        QCOMPARE(seen, (QStringList{"v2", "v3", "v4"}));
+
+        // A new change after an undo: the list owns one chain, freed once.
+        current = fileinfoclass::undoLastMajorChange(current);
+        current = change(current, u"v5");
+        QCOMPARE(text(list.at(0)), QStringLiteral("v5"));
+        fileinfoclass::deleteSavedVersions(&list);
+        QVERIFY(current->previousVersion == nullptr && current->nextVersion == nullptr);
+    }
+
     void blankAndXhtmlTests() {
         EditDocument doc;
         QVERIFY(isDocumentBlank(&doc));

@@ -3,6 +3,7 @@
 #include "documents/DocumentMessages.h"
 #include "documents/fileinfoclass.h"
 #include "platform/EditDocument.h"
+#include "fake_result.h"
 #include "test_env.h"
 
 #include <QtTest>
@@ -12,30 +13,7 @@
 
 namespace {
 
-struct Msg { int type, line, character, length; std::u16string text; };
-
-class FakeResult : public ResultReader {
-public:
-    std::vector<Msg> messages;
-    std::map<int, int> lineWrites;
-    int messageCount(int) override { return static_cast<int>(messages.size()); }
-    int messageInteger(int, int id, int n) override {
-        const Msg &m = messages[static_cast<size_t>(n - 1)];
-        switch (id) {
-        case 15000: return m.type;
-        case 15001: return m.line;
-        case 15002: return m.character;
-        case 15003: return m.length;
-        default: return 0;
-        }
-    }
-    std::u16string messageText(int, int n) override { return messages[static_cast<size_t>(n - 1)].text; }
-    std::u16string typeLabel(int, int type) override {
-        static const char16_t *const labels[] = {u"?", u"Error", u"Warning", u"Message", u"Comment"};
-        return labels[type >= 1 && type <= 4 ? type : 0];
-    }
-    void setMessageLine(int, int n, int line) override { lineWrites[n] = line; }
-};
+using Msg = FakeMessage;
 
 constexpr uint32_t kAllLines = documents::kLineHighlighting | documents::kErrorLines | documents::kWarningLines |
                                documents::kMessageLines;

@@ -38,7 +38,17 @@ public:
     virtual std::u16string messageText(int resultHandle, int number) = 0;  // 12001
     virtual std::u16string typeLabel(int resultHandle, int type) = 0;      // 27000
     virtual void setMessageLine(int resultHandle, int number, int line) = 0; // 15001
+    // A count of the result (6000 errors, 6001 warnings, 6003 messages).
+    virtual int resultInteger(int /*resultHandle*/, int /*id*/) { return 0; }
+    // The result's information flag word (3002).
+    virtual uint32_t resultFlags(int /*resultHandle*/) { return 0; }
+    // Frees a result handle the document no longer needs.
+    virtual void freeHandle(int /*resultHandle*/) {}
 };
+
+// Reads results through the bound validator engine (nothing while it is not
+// bound).
+ResultReader &engineResultReader();
 
 // The list of a document: records, counters [total, errors, warnings] and
 // whether it matches the current result.

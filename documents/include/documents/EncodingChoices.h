@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+#include <QStringList>
+
 namespace documents {
 
 struct EncodingRow {
@@ -36,7 +39,32 @@ public:
     // mark or the code-page-0 rule decides); autodetect tells -1 was chosen.
     int openCodePage(bool &autodetect) const;
 
+    // What the path field shows for the files chosen in the open dialog:
+    // several give a read-only notice, one its path (writable), none "".
+    struct PathField {
+        QString text;
+        bool readOnly = false;
+    };
+    static PathField pathFieldFor(const QStringList &selectedFiles);
+    // The field's text before anything was chosen.
+    static QString initialPathText();
+
+    // Opening: open mode, the row of the given code page chosen.
+    void beginOpen(int codePage);
+    // Saving: save mode, the row of the given code page chosen. Code page
+    // 0 and -1 (UTF-8 without a mark, or not known yet) choose UTF-8, so
+    // pressing OK never changes the encoding unasked. The signature box
+    // starts with the given mark and is usable only for Unicode rows.
+    void beginSave(int codePage, bool preamble);
+    bool preambleChecked() const { return preamble_; }
+    void setPreambleChecked(bool on) { preamble_ = on; }
+    // The code page and mark a save with the chosen row writes; the mark
+    // only where the encoding has one.
+    int saveCodePage() const { return selectedCodePage(); }
+    bool savePreamble() const { return preamble_ && preambleEnabled(); }
+
 private:
+    bool preamble_ = false;
     Mode mode_ = Open;
     bool built_ = false;
     std::vector<EncodingRow> rows_;

@@ -1,0 +1,86 @@
+#include "documents/DocumentSchemes.h"
+
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "platform/EditDocument.h"
+
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+// The editor document's text as the parser reads it.
+class EditDocumentText final : public vandrel::schemes::ParserTextSource {
+public:
+    explicit EditDocumentText(EditDocument &doc) : doc_(doc) {}
+    int lineCount() const override { return doc_.lineCount(); }
+    int lineStart(int line) const override { return doc_.lineStart(line); }
+    int lineLength(int line) const override { return doc_.lineLength(line); }
+    const char16_t *lineChars(int line) override {
+        chars_ = doc_.lineText(line);
+        return chars_.c_str();
+    }
+    int totalCount() const override { return doc_.length(); }
+
+private:
+    EditDocument &doc_;
+    std::u16string chars_;
+};
+
+const vandrel::schemes::ParserList *table = nullptr;
+const vandrel::schemes::SchemeCollections *master = nullptr;
+} // namespace
+
+void DocumentSchemes::setFileTypeTable(const vandrel::schemes::ParserList *fileTypes,
+                                       const vandrel::schemes::SchemeCollections *masterCollections) {
+    table = fileTypes;
+    master = masterCollections;
+}
+
+const vandrel::schemes::ParserList *DocumentSchemes::fileTypeTable() { return table; }
+
+void DocumentSchemes::initFileTypeTable(const QString &programFolder) {
+    static vandrel::schemes::ParserList programTable;
+    static vandrel::schemes::SchemeCollections programMaster;
+    programTable.clear();
+    programMaster = {};
+    vandrel::schemes::initDefaultParsers(&programTable, programFolder);
+    const auto show = [](const vandrel::schemes::SchemeLoadMessage &m) {
+        QVTDInfo info;
+        info.setFooterInfo(m.footer.toStdU16String().c_str(), 0);
+        vandrel::showTaskMessage(nullptr, m.text.toStdU16String().c_str(), m.caption.toStdU16String().c_str(),
+                                 m.Style, m.instruction.toStdU16String().c_str(), &info);
+    };
+    vandrel::schemes::loadSchemesIntoDocument(&programTable, &programMaster, show);
+    setFileTypeTable(&programTable, &programMaster);
+}
+
+DocumentSchemes &DocumentSchemes::of(EditDocument &doc) {
+    if (DocumentSchemes *found = find(&doc))
+        return *found;
+    return *new DocumentSchemes(doc);
+}
+
+DocumentSchemes *DocumentSchemes::find(const EditDocument *doc) {
+    return doc ? doc->findChild<DocumentSchemes *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+DocumentSchemes::DocumentSchemes(EditDocument &doc)
+    : QObject(&doc), doc_(doc), text_(std::make_unique<EditDocumentText>(doc)) {
+    if (master)
+        parser_.collections() = *master;
+    parser_.setTextSource(text_.get());
+    connect(doc.host(), &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *text, int length, int linesAdded, int, int, int, int, int) {
+                onModified(position, type, text, length, linesAdded);
+            });
+}
+
+DocumentSchemes::~DocumentSchemes() { parser_.setTextSource(nullptr); }
+
+void DocumentSchemes::onModified(int position, int type, const char *, int, int linesAdded) {
+    if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+        return;
+    const int line = static_cast<int>(
+        doc_.host()->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    parser_.textChanged(line, linesAdded);
+}
