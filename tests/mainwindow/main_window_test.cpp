@@ -12,6 +12,7 @@
 #include "mainwindow/Caption.h"
 #include "mainwindow/OpenRequestLog.h"
 #include "instance/SingleInstance.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ protected:
         g_boxes.clear();
         vandrel::setMessageBoxHandler(&recordBox);
         new prgclass(prgptr);
+        // The window loads the shipped schemes from the program folder.
+        prgptr->globalConfig.programFolder = StrStoreW(QString::fromStdString(vandrel::test::programDir().string()));
     }
     void TearDown() override
     {
