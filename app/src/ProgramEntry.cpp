@@ -110,8 +110,10 @@ void installMessageBoxes()
         vandrel::setMessageBoxHandler(&loggedBox);
     if (qEnvironmentVariable("VANDREL_TEST_ENGINE") == QLatin1String("stand-in"))
         TZNTQEForm::loadEngine = &standInEngine;
-    else
+    else {
         TZNTQEForm::loadEngine = &loadValidatorEngine;
+        TZNTQEForm::loadEngineConfig = &loadDLLConfig;
+    }
 }
 
 int startupStatus(const char16_t *text, int flags)

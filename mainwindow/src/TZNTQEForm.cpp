@@ -14,9 +14,11 @@
 #include "core/volatileclass.h"
 #include "documents/DocumentSchemes.h"
 #include "engine/EngineBinding.h"
+#include "engine/EngineJobs.h"
 #include "foundation/Exception.h"
 #include "foundation/QVRegistryExW.h"
 #include "mainwindow/OpenRequestLog.h"
+#include "instance/RuntimeFolder.h"
 #include "instance/SingleInstance.h"
 #include "startup/StartupChecks.h"
 
@@ -235,8 +237,14 @@ void TZNTQEForm::installCommandActions()
         QRandomGenerator generator(QRandomGenerator::system()->generate());
         return generator.bounded(bound);
     };
+    actions_.openValidatorOptions = [](int page) {
+        // A later start waits while the window is open (exit code 10).
+        QString error;
+        const vandrel::startup::EngineWindowLock lock(vandrel::instance::runtimeFolder(&error));
+        OpenValidatorOptions(nullptr, page);
+    };
     // Not built yet, each left empty so that its command does nothing: the
-    // engine's options window, the Editor Options dialog, the file
+    // Editor Options dialog, the file
     // associations and the source viewer, the one-time hints and the tips,
     // the update check, the check of files changed on disk.
     actions_.openDocument = [](const StrStoreW &name) {

@@ -6,6 +6,7 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
+#include "engine/EngineBinding.h"
 #include "foundation/QVRegistryExW.h"
 
 #include <QApplication>
@@ -85,7 +86,8 @@ void TZNTQEForm::LoadEngineConfigOnIdle()
 {
     if (prgptr->vol->configHandle < 0) {
         SetStatusMessage(u"Loading configuration...", 0);
-        // Not built yet: loadDLLConfig makes the configuration handle.
+        if (loadEngineConfig)
+            loadEngineConfig();
     }
     UpdateInterface(0x20);
     if (prgptr->vol->flags & RunFlag::StartMinimised)
@@ -248,8 +250,9 @@ bool TZNTQEForm::ExitSequence()
     if (vol.inserters)
         vol.inserters->deleteAll();
     SaveConfiguration();
-    // Not built yet: the engine writes its configuration; the spelling
-    // service frees its parsers.
+    if (vol.configHandle >= 0 && pfnZNTWriteToRegistry)
+        pfnZNTWriteToRegistry(static_cast<QWidget *>(this), vol.configHandle, 0);
+    // Not built yet: the spelling service frees its parsers.
     vol.deleteAllDocuments();
     return true;
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <future>
@@ -273,6 +275,27 @@ TEST_F(StartupTest, TheEngineWindowCountsAsOpenOnlyWhileALiveProcessHoldsItsLock
     EXPECT_TRUE(engineWindowOpen(folder.path()));
     lock.unlock();
     EXPECT_FALSE(engineWindowOpen(folder.path()));
+}
+
+TEST_F(StartupTest, TheEngineWindowLockKeepsLaterStartsBackHoweverLongTheWindowIsOpen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        EngineWindowLock lock(folder.path());
+        ASSERT_TRUE(lock.held());
+        EXPECT_TRUE(engineWindowOpen(folder.path()));
+        // An hour later the window is still open.
+        QFile file(engineWindowLockPath(folder.path()));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+        EXPECT_TRUE(engineWindowOpen(folder.path()));
+        EXPECT_TRUE(lock.held());
+    }
+    EXPECT_FALSE(engineWindowOpen(folder.path()));
+    // No usable folder: nothing is held and nothing is refused.
+    EXPECT_FALSE(EngineWindowLock(QString()).held());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "engine/EngineBinding.h"
+#include "instance/RuntimeFolder.h"
+#include "startup/StartupChecks.h"
 #include "foundation/Exception.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/OpenRequestLog.h"
@@ -79,6 +81,10 @@ protected:
         delete prgptr;
         prgptr = nullptr;
         TZNTQEForm::loadEngine = nullptr;
+        TZNTQEForm::loadEngineConfig = nullptr;
+        pfnZNTSetInteger3 = nullptr;
+        pfnZNTWriteToRegistry = nullptr;
+        pfnZNTOpenValidatorOptions = nullptr;
         vandrel::setMessageBoxHandler(nullptr);
     }
     TZNTQEForm *build(bool engine)
@@ -364,6 +370,79 @@ TEST_F(MainWindowTest, ALoadReportedAsDoneWithoutTheEngineStopsTheStart)
     EXPECT_EQ(message, u"Cannot continue - cannot load required DLL - please try reinstalling");
     EXPECT_TRUE(g_engineGlobals.empty());
     EXPECT_EQ(ZNTQEForm, nullptr);
+}
+
+int g_configLoads = 0;
+int makeConfig()
+{
+    ++g_configLoads;
+    prgptr->vol->configHandle = 4;
+    return 4;
+}
+
+std::vector<std::pair<void *, int32_t>> g_writes;
+int32_t recordWrite(ZNTWindow owner, int32_t config, int32_t)
+{
+    g_writes.emplace_back(owner, config);
+    return 0;
+}
+
+TEST_F(MainWindowTest, TheSecondPassMakesTheEngineConfigurationAndTheExitWritesIt)
+{
+    g_configLoads = 0;
+    g_writes.clear();
+    TZNTQEForm::loadEngineConfig = &makeConfig;
+    pfnZNTWriteToRegistry = &recordWrite;
+    TZNTQEForm *form = build(true);
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_EQ(g_configLoads, 0);
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_EQ(g_configLoads, 1);
+    EXPECT_EQ(prgptr->vol->configHandle, 4);
+
+    form->commands().action("FileExit")->trigger();
+    ASSERT_EQ(g_writes.size(), 1u);
+    EXPECT_EQ(g_writes[0].first, static_cast<QWidget *>(form));
+    EXPECT_EQ(g_writes[0].second, 4);
+}
+
+TEST_F(MainWindowTest, WithoutTheEngineTheExitWritesNoEngineConfiguration)
+{
+    g_writes.clear();
+    pfnZNTWriteToRegistry = &recordWrite;
+    TZNTQEForm *form = build(false);
+    prgptr->vol->configHandle = 4;
+    form->scheduler().ApplicationEvents1Idle(); // runs the queued quit
+    EXPECT_EQ(prgptr->vol->exiting, 0); // the sequence ended at once
+    EXPECT_TRUE(g_writes.empty());
+}
+
+struct OptionsCall {
+    int page;
+    bool laterStartRefused;
+};
+std::vector<OptionsCall> g_optionsCalls;
+int32_t recordOptions(ZNTWindow, int32_t, int32_t page)
+{
+    QString error;
+    g_optionsCalls.push_back({page, vandrel::startup::engineWindowOpen(vandrel::instance::runtimeFolder(&error))});
+    return 0;
+}
+
+TEST_F(MainWindowTest, TheEngineOptionsCommandHoldsOffLaterStartsWhileItsWindowIsOpen)
+{
+    g_optionsCalls.clear();
+    pfnZNTOpenValidatorOptions = &recordOptions;
+    TZNTQEForm *form = build(true);
+    prgptr->vol->configHandle = 4;
+    form->scheduler().ApplicationEvents1Idle();
+    form->ReceiveCommand(u"-1");
+    form->scheduler().ApplicationEvents1Idle();
+    ASSERT_EQ(g_optionsCalls.size(), 1u);
+    EXPECT_EQ(g_optionsCalls[0].page, 1);
+    EXPECT_TRUE(g_optionsCalls[0].laterStartRefused);
+    QString error;
+    EXPECT_FALSE(vandrel::startup::engineWindowOpen(vandrel::instance::runtimeFolder(&error)));
 }
 
 } // namespace

@@ -37,6 +37,22 @@ bool engineWindowOpen(const QString &runtimeFolder)
     return lock.error() == QLockFile::LockFailedError;
 }
 
+EngineWindowLock::EngineWindowLock(const QString &runtimeFolder)
+{
+    if (runtimeFolder.isEmpty())
+        return;
+    lock_ = std::make_unique<QLockFile>(engineWindowLockPath(runtimeFolder));
+    if (!lock_->tryLock(0))
+        lock_.reset();
+}
+
+EngineWindowLock::~EngineWindowLock() = default;
+
+bool EngineWindowLock::held() const
+{
+    return lock_ && lock_->isLocked();
+}
+
 } // namespace vandrel::startup
 
 namespace {

@@ -45,6 +45,9 @@ public:
     // (the loader has told the user and queued "-Quit"). The engine binding
     // installs its loader here; without one the engine counts as missing.
     static inline int (*loadEngine)(QWidget *owner) = nullptr;
+    // Makes the engine's configuration handle on the second idle pass
+    // (loadDLLConfig); without one the engine has no configuration.
+    static inline int (*loadEngineConfig)() = nullptr;
 
     explicit TZNTQEForm(QWidget *owner = nullptr);
     ~TZNTQEForm() override;

@@ -7,6 +7,9 @@
 #include "foundation/StrStoreW.h"
 
 #include <QString>
+#include <memory>
+
+class QLockFile;
 
 namespace vandrel::instance {
 class SingleInstance;
@@ -29,6 +32,20 @@ enum ExitCode : int {
 QString engineWindowLockPath(const QString &runtimeFolder);
 // True when a live process holds that lock.
 bool engineWindowOpen(const QString &runtimeFolder);
+
+// Held while this process shows the engine's options window. A folder that
+// cannot be used holds nothing.
+class EngineWindowLock {
+public:
+    explicit EngineWindowLock(const QString &runtimeFolder);
+    ~EngineWindowLock();
+    EngineWindowLock(const EngineWindowLock &) = delete;
+    EngineWindowLock &operator=(const EngineWindowLock &) = delete;
+    bool held() const;
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
 
 // How a start tells the user what it is doing (the splash, later the status
 // line); installed by the window layer. Null: nothing is shown.
