@@ -1,8 +1,8 @@
 // Full parse and edit-restyle on a generated 100,000-line HTML/CSS/JavaScript/
 // PHP page. Prints lines per second for the scheme parser alone, for the
 // scheme lexer inside a QsciScintilla, and for Scintilla's QsciLexerHTML on
-// the same text; and the time to restyle the visible lines after a
-// one-character edit in the middle (mean and 95th percentile).
+// the same text, with their ratio; and the time to restyle the visible lines
+// after a one-character edit in the middle (median and 95th percentile).
 #include "mixed_page.h"
 #include "platform/SchemeLexer.h"
 #include "platform/SciTextSource.h"
@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace vandrel;
 using namespace vandrel::schemes;
@@ -44,6 +47,8 @@ void installLoaders(TLMDEditParser &p)
                        [read](const QString &) { return read(QStringLiteral("color/default.xml")); });
 }
 
+// A view as the editor sets one up: UTF-8, the fold margin on, and the
+// document's scheme lexer watching its changes.
 struct SchemeView {
     QsciScintilla editor;
     TLMDEditParser parser;
@@ -61,13 +66,45 @@ struct SchemeView {
         lexer = std::make_unique<SchemeLexer>(&parser, source.get());
         editor.setLexer(lexer.get());
         lexer->watchChanges(&editor);
+        editor.setFolding(QsciScintilla::BoxedTreeFoldStyle);
     }
+    void restart() { parser.Refresh(); }
+};
+
+// The same text under Scintilla's own HTML lexer, folding on as well.
+struct HtmlView {
+    QsciScintilla editor;
+    QsciLexerHTML lexer;
+    HtmlView()
+    {
+        editor.setUtf8(true);
+        editor.setText(QString::fromStdString(page()));
+        editor.setLexer(&lexer);
+        editor.setFolding(QsciScintilla::BoxedTreeFoldStyle);
+    }
+    void restart() {}
 };
 
 void restyleAll(QsciScintilla &e)
 {
     e.SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
     e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+}
+
+// CPU time of this thread, so that other work on the machine counts less.
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * p + 0.5)];
 }
 
 void BM_ParserFullParse(benchmark::State &state)
@@ -89,87 +126,85 @@ void BM_ParserFullParse(benchmark::State &state)
                                                    benchmark::Counter::kIsRate);
 }
 
-void BM_SchemeLexerColourise(benchmark::State &state)
+template <class View> void BM_FullStyle(benchmark::State &state)
 {
-    SchemeView v;
+    View v;
     for (auto _ : state) {
-        v.parser.Refresh();
+        v.restart();
         restyleAll(v.editor);
     }
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(v.editor.lines()) * state.iterations(),
                                                    benchmark::Counter::kIsRate);
 }
 
-void BM_QsciLexerHtmlColourise(benchmark::State &state)
+void BM_SchemeLexerColourise(benchmark::State &state) { BM_FullStyle<SchemeView>(state); }
+void BM_QsciLexerHtmlColourise(benchmark::State &state) { BM_FullStyle<HtmlView>(state); }
+
+// Whole-text styling through the scheme lexer beside QsciLexerHTML, turn
+// about in one loop so that both see the same machine load. Rates use the
+// median CPU time of each; ratio = ours / QsciLexerHTML in lines per second.
+void BM_FullStyleRatio(benchmark::State &state)
 {
-    QsciScintilla editor;
-    editor.setUtf8(true);
-    editor.setText(QString::fromStdString(page()));
-    QsciLexerHTML lexer;
-    editor.setLexer(&lexer);
-    for (auto _ : state)
-        restyleAll(editor);
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(editor.lines()) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    SchemeView ours;
+    HtmlView html;
+    std::vector<double> tOurs, tHtml;
+    for (auto _ : state) {
+        double a = threadSeconds();
+        ours.restart();
+        restyleAll(ours.editor);
+        double b = threadSeconds();
+        restyleAll(html.editor);
+        double c = threadSeconds();
+        tOurs.push_back(b - a);
+        tHtml.push_back(c - b);
+    }
+    const double lines = static_cast<double>(ours.editor.lines());
+    const double mo = percentile(tOurs, 0.5), mh = percentile(tHtml, 0.5);
+    state.counters["ours_lines/s"] = lines / mo;
+    state.counters["html_lines/s"] = lines / mh;
+    state.counters["ratio"] = mh / mo;
 }
 
-// A one-character edit at line 50,000, then styling of the 60 lines a view
-// shows there (Scintilla restyles from the edited line).
-void BM_EditRestyleVisible(benchmark::State &state)
+// A one-character edit at line 50,000 (typed, then taken back, in turn), then
+// the styling a view showing that line needs: Scintilla restyles from the
+// edited line to the end of the screen (60 lines at most). "edit" is the
+// insertion or deletion itself (Scintilla, QScintilla's own notifications and
+// the parser's invalidation); "restyle" is the styling afterwards.
+template <class View> void editRestyle(benchmark::State &state, int line, const char *text, int visible)
 {
-    SchemeView v;
+    View v;
     restyleAll(v.editor);
-    const int line = kLines / 2;
-    std::vector<double> times;
+    const long len = static_cast<long>(std::strlen(text));
+    std::vector<double> edit, restyle;
     bool insert = true;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         if (insert)
-            v.editor.insertAt(QStringLiteral("x"), line, 2);
+            v.editor.insertAt(QString::fromLatin1(text), line, 2);
         else
             v.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
-                                   static_cast<unsigned long>(v.editor.positionFromLineIndex(line, 2)), 1L);
+                                   static_cast<unsigned long>(v.editor.positionFromLineIndex(line, 2)), len);
         insert = !insert;
-        long from = v.editor.positionFromLineIndex(line, 0);
-        long to = v.editor.positionFromLineIndex(line + 60, 0);
-        v.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(from), to);
         auto t1 = std::chrono::steady_clock::now();
-        double s = std::chrono::duration<double>(t1 - t0).count();
-        times.push_back(s);
-        state.SetIterationTime(s);
+        long from = v.editor.positionFromLineIndex(line, 0);
+        long to = v.editor.positionFromLineIndex(line + visible, 0);
+        v.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(from), to);
+        auto t2 = std::chrono::steady_clock::now();
+        edit.push_back(std::chrono::duration<double>(t1 - t0).count());
+        restyle.push_back(std::chrono::duration<double>(t2 - t1).count());
+        state.SetIterationTime(restyle.back());
     }
-    std::sort(times.begin(), times.end());
-    state.counters["p95_ms"] = times[static_cast<size_t>(static_cast<double>(times.size() - 1) * 0.95)] * 1000.0;
-    state.counters["max_ms"] = times.back() * 1000.0;
+    state.counters["restyle_median_ms"] = percentile(restyle, 0.5) * 1000.0;
+    state.counters["restyle_p95_ms"] = percentile(restyle, 0.95) * 1000.0;
+    state.counters["edit_median_ms"] = percentile(edit, 0.5) * 1000.0;
+    state.counters["edit_p95_ms"] = percentile(edit, 0.95) * 1000.0;
 }
 
+void BM_EditRestyleVisible(benchmark::State &state) { editRestyle<SchemeView>(state, kLines / 2, "x", 60); }
+void BM_EditRestyleVisibleHtml(benchmark::State &state) { editRestyle<HtmlView>(state, kLines / 2, "x", 60); }
 // The worst edit: "<!--" typed near the top turns the rest into a comment;
 // styling stays lazy (the visible lines only).
-void BM_EditOpenCommentNearTop(benchmark::State &state)
-{
-    SchemeView v;
-    restyleAll(v.editor);
-    std::vector<double> times;
-    bool insert = true;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (insert)
-            v.editor.insertAt(QStringLiteral("<!--"), 10, 0);
-        else
-            v.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
-                                   static_cast<unsigned long>(v.editor.positionFromLineIndex(10, 0)), 4L);
-        insert = !insert;
-        long from = v.editor.positionFromLineIndex(10, 0);
-        long to = v.editor.positionFromLineIndex(70, 0);
-        v.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(from), to);
-        auto t1 = std::chrono::steady_clock::now();
-        double s = std::chrono::duration<double>(t1 - t0).count();
-        times.push_back(s);
-        state.SetIterationTime(s);
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["p95_ms"] = times[static_cast<size_t>(static_cast<double>(times.size() - 1) * 0.95)] * 1000.0;
-}
+void BM_EditOpenCommentNearTop(benchmark::State &state) { editRestyle<SchemeView>(state, 10, "<!--", 60); }
 
 void BM_LoadHtmlSchemes(benchmark::State &state)
 {
@@ -185,7 +220,9 @@ void BM_LoadHtmlSchemes(benchmark::State &state)
 BENCHMARK(BM_ParserFullParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SchemeLexerColourise)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QsciLexerHtmlColourise)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullStyleRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_EditRestyleVisible)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
+BENCHMARK(BM_EditRestyleVisibleHtml)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 BENCHMARK(BM_EditOpenCommentNearTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
 BENCHMARK(BM_LoadHtmlSchemes)->Unit(benchmark::kMillisecond);
 
