@@ -51,6 +51,14 @@ void SchemeLexer::setDelimiters(const QString &delimiters)
             wordChars_ += c;
 }
 
+void SchemeLexer::flushStyles()
+{
+    if (styles_.empty())
+        return;
+    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<uintptr_t>(styles_.size()), styles_.data());
+    styles_.clear();
+}
+
 void SchemeLexer::styleText(int start, int end)
 {
     QsciScintilla *ed = editor();
@@ -59,31 +67,50 @@ void SchemeLexer::styleText(int start, int end)
     const int first = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
     int last = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
     StyleTable &table = StyleTable::instance();
+    // Styles are gathered and handed over in large pieces: one call per run
+    // would cost a change notification each.
+    constexpr size_t kFlushBytes = 1 << 20;
+    styles_.clear();
     int line = first;
+    long lineByte = source_->bytePositionOfLine(first);
+    size_t lineAt = 0; // where the current line's styles start in the buffer
     try {
+        startStyling(static_cast<int>(lineByte));
         for (; line <= last; ++line) {
-            const long lineByte = source_->bytePositionOfLine(line);
+            lineAt = styles_.size();
             const long nextByte = source_->bytePositionOfLine(line + 1);
-            startStyling(static_cast<int>(lineByte));
             const schemes::TTokenLine *tl = parser_->GetParsedLine(line);
-            const int s16 = source_->lineStart(line);
-            long styled = 0;
-            int lastStyle = 0;
-            if (tl) {
+            char lastStyle = 0;
+            if (tl && !tl->items().empty()) {
+                long n = 0;
+                const unsigned char *bytes = source_->lineBytes(line, &n);
+                SciTextSource::Columns cols(bytes, n);
+                const int s16 = source_->lineStart(line);
                 for (const auto &it : tl->items()) {
-                    int bytes = source_->bytesOfRun(line, it.Start - s16, it.Start - s16 + it.Count);
-                    lastStyle = table.lookup(it.RuntimeAttributes);
-                    setStyling(bytes, lastStyle);
-                    styled += bytes;
+                    const int a = std::max(0, it.Start - s16);
+                    const int b = std::max(a, it.Start - s16 + it.Count);
+                    const long from = cols.byteOf(a);
+                    const long runBytes = cols.byteOf(b) - from;
+                    lastStyle = static_cast<char>(table.lookup(it.RuntimeAttributes));
+                    styles_.append(static_cast<size_t>(runBytes), lastStyle);
                 }
             }
-            const long rest = nextByte - lineByte - styled;
+            const long rest = nextByte - lineByte - static_cast<long>(styles_.size() - lineAt);
             if (rest > 0)
-                setStyling(static_cast<int>(rest), lastStyle);
+                styles_.append(static_cast<size_t>(rest), lastStyle);
+            else if (rest < 0)
+                styles_.resize(lineAt + static_cast<size_t>(nextByte - lineByte));
+            lineByte = nextByte;
+            if (styles_.size() >= kFlushBytes)
+                flushStyles();
         }
+        flushStyles();
         updateFoldLevels(first, last);
     } catch (...) {
-        // never unwind through Scintilla: the rest keeps the default style
+        // never unwind through Scintilla: the lines styled so far keep their
+        // styles, the rest gets the default style
+        styles_.resize(std::min(lineAt, styles_.size()));
+        flushStyles();
         if (line <= last) {
             long from = source_->bytePositionOfLine(line);
             startStyling(static_cast<int>(from));

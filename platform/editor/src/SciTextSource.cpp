@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <algorithm>
+
 namespace vandrel {
 
 SciTextSource::SciTextSource(QsciScintillaBase *editor) : editor_(editor)
@@ -33,62 +35,122 @@ int SciTextSource::lineStart(int line) const
 
 int SciTextSource::lineLength(int line) const
 {
-    long a = bytePositionOfLine(line);
-    long b = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    // From the UTF-16 line index: the next line's start less this line's
+    // start and its line break (CR, LF or CR LF: one unit per byte).
+    const long a = bytePositionOfLine(line);
+    const long b = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     if (b <= a)
         return 0;
+    const long next = line + 1 < lineCount() ? bytePositionOfLine(line + 1)
+                                             : editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long units = static_cast<long>(unitStart(line + 1)) - lineStart(line) - (next - b);
+    if (units >= 0)
+        return static_cast<int>(units);
     return static_cast<int>(editor_->SendScintilla(QsciScintillaBase::SCI_COUNTCODEUNITS, static_cast<unsigned long>(a), b));
 }
 
 int SciTextSource::totalCount() const
 {
+    const int total = unitStart(lineCount());
+    if (total >= 0)
+        return total;
     long len = editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     return static_cast<int>(editor_->SendScintilla(QsciScintillaBase::SCI_COUNTCODEUNITS, 0UL, len));
 }
 
-void SciTextSource::decode(int line)
+int SciTextSource::unitStart(int line) const
+{
+    return static_cast<int>(editor_->SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
+                                                   static_cast<unsigned long>(line),
+                                                   static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16)));
+}
+
+const unsigned char *SciTextSource::lineBytes(int line, long *length) const
 {
     long a = bytePositionOfLine(line);
     long b = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     long n = b > a ? b - a : 0;
-    const auto *p = reinterpret_cast<const unsigned char *>(reinterpret_cast<const char *>(
+    *length = n;
+    return reinterpret_cast<const unsigned char *>(reinterpret_cast<const char *>(
         editor_->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(a), n)));
-    chars_.clear();
-    byteOffsets_.clear();
-    ascii_ = true;
-    for (long i = 0; i < n;) {
-        unsigned char c = p[i];
-        uint32_t cp = c;
-        int len = 1;
-        if (c >= 0x80) {
-            ascii_ = false;
-            if ((c & 0xE0) == 0xC0 && i + 1 < n) {
-                cp = ((c & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-                len = 2;
-            } else if ((c & 0xF0) == 0xE0 && i + 2 < n) {
-                cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-                len = 3;
-            } else if ((c & 0xF8) == 0xF0 && i + 3 < n) {
-                cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
-                len = 4;
-            } else {
-                cp = 0xFFFD; // a byte Scintilla shows on its own
+}
+
+int SciTextSource::step(const unsigned char *p, long i, long n, uint32_t *cp)
+{
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+        *cp = c;
+        return 1;
+    }
+    if ((c & 0xE0) == 0xC0 && i + 1 < n) {
+        *cp = ((c & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+        return 2;
+    }
+    if ((c & 0xF0) == 0xE0 && i + 2 < n) {
+        *cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+        return 3;
+    }
+    if ((c & 0xF8) == 0xF0 && i + 3 < n) {
+        *cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+        return 4;
+    }
+    *cp = 0xFFFD; // a byte Scintilla shows on its own
+    return 1;
+}
+
+long SciTextSource::Columns::byteOf(int column)
+{
+    if (column < column_) {
+        byte_ = 0;
+        column_ = 0;
+    }
+    while (column_ < column && byte_ < n_) {
+        // runs of ASCII need no decoding
+        if (p_[byte_] < 0x80) {
+            long run = std::min<long>(n_ - byte_, static_cast<long>(column - column_));
+            long k = 0;
+            while (k < run && p_[byte_ + k] < 0x80)
+                ++k;
+            if (k > 0) {
+                byte_ += k;
+                column_ += static_cast<int>(k);
+                continue;
             }
         }
+        uint32_t cp = 0;
+        byte_ += step(p_, byte_, n_, &cp);
+        column_ += cp >= 0x10000 ? 2 : 1;
+    }
+    return byte_;
+}
+
+void SciTextSource::decode(int line)
+{
+    long n = 0;
+    const unsigned char *p = lineBytes(line, &n);
+    chars_.resize(static_cast<size_t>(n) + 1);
+    char16_t *out = chars_.data();
+    size_t k = 0;
+    for (long i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            out[k++] = p[i++];
+            continue;
+        }
+        uint32_t cp = 0;
+        const int len = step(p, i, n, &cp);
         if (cp >= 0x10000) {
+            // a pair never takes more units than its four bytes
             cp -= 0x10000;
-            chars_.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            byteOffsets_.push_back(static_cast<int>(i));
-            chars_.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-            byteOffsets_.push_back(static_cast<int>(i + len)); // the low half starts after the pair
+            out[k++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            out[k++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            chars_.push_back(static_cast<char16_t>(cp));
-            byteOffsets_.push_back(static_cast<int>(i));
+            out[k++] = static_cast<char16_t>(cp);
         }
         i += len;
     }
-    byteOffsets_.push_back(static_cast<int>(n));
-    decodedLine_ = line;
+    // Never fewer units than bytes are readable: what follows the decoded
+    // text reads as NUL.
+    std::fill(out + k, out + n + 1, u'\0');
 }
 
 const char16_t *SciTextSource::lineChars(int line)
@@ -99,14 +161,13 @@ const char16_t *SciTextSource::lineChars(int line)
 
 int SciTextSource::bytesOfRun(int line, int a, int b)
 {
-    if (decodedLine_ != line)
-        decode(line);
-    const int n = static_cast<int>(chars_.size());
-    a = a < 0 ? 0 : (a > n ? n : a);
-    b = b < a ? a : (b > n ? n : b);
-    if (ascii_)
-        return b - a;
-    return byteOffsets_[static_cast<size_t>(b)] - byteOffsets_[static_cast<size_t>(a)];
+    long n = 0;
+    const unsigned char *p = lineBytes(line, &n);
+    Columns cols(p, n); // n is known by now
+    a = a < 0 ? 0 : a;
+    b = b < a ? a : b;
+    const long from = cols.byteOf(a);
+    return static_cast<int>(cols.byteOf(b) - from);
 }
 
 } // namespace vandrel

@@ -43,6 +43,26 @@ bool StyleTable::toColor(uint32_t value, bool background, QColor &out)
 
 int StyleTable::lookup(const TLMDEditAttributes &a)
 {
+    // The same attributes come back for most tokens: answer them without
+    // converting colours again.
+    const uint8_t set = a.AttributesSet;
+    const RawKey raw{(set & TLMDEditAttributes::SetBackground) ? a.BackgroundColor : 0u,
+                     (set & TLMDEditAttributes::SetText) ? a.TextColor : 0u,
+                     static_cast<uint32_t>(set & 7u) | ((set & TLMDEditAttributes::SetFontStyle) ? a.FontStyle << 8u : 0u)};
+    if (auto it = raw_.find(raw); it != raw_.end())
+        return it->second;
+    const int number = convert(a);
+    // System colours follow the palette and a full table falls back to near
+    // styles: those answers are worked out each time.
+    const bool system = (raw.background & 0xFF000000u) == TLMDEditAttributes::SystemColorBase
+                     || (raw.text & 0xFF000000u) == TLMDEditAttributes::SystemColorBase;
+    if (!system && next_ <= 255)
+        raw_.emplace(raw, number);
+    return number;
+}
+
+int StyleTable::convert(const TLMDEditAttributes &a)
+{
     Style s;
     if (a.AttributesSet & TLMDEditAttributes::SetBackground)
         s.hasPaper = toColor(a.BackgroundColor, true, s.paper);

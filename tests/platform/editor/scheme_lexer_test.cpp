@@ -188,6 +188,79 @@ private slots:
         QCOMPARE(v.levels(), ref.levels());
     }
 
+    // The text source agrees with the text as Qt decodes it: line starts,
+    // lengths without the line break, characters and the total, in UTF-16
+    // units; and the byte runs it gives the lexer cover each character whole.
+    void textSourceMatchesTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ascii lf") << QStringLiteral("ab\ncd\n");
+        QTest::newRow("cr lf and cr") << QStringLiteral("a\r\nb\rc\r\n\r\nd");
+        QTest::newRow("two and three bytes") << QStringLiteral("caf\u00e9 \u20ac\n\u00e9\u00e9\u00e9x");
+        QTest::newRow("surrogate pairs") << QString::fromUtf8("a\xf0\x9f\x98\x80" "b\n\xf0\x9f\x98\x80\xf0\x9f\x98\x81\r\nz\xf0\x9f\x98\x80");
+    }
+    void textSourceMatchesTheText()
+    {
+        QFETCH(QString, text);
+        QsciScintilla editor;
+        editor.setUtf8(true);
+        editor.setText(text);
+        SciTextSource src(&editor);
+        // the same split into lines as Scintilla: CR LF, CR or LF end a line
+        QStringList lines;
+        QList<int> starts;
+        int at = 0;
+        for (int i = 0; i <= text.size(); ++i) {
+            if (i == text.size() || text[i] == u'\n' || text[i] == u'\r') {
+                lines << text.mid(at, i - at);
+                starts << at;
+                if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                    ++i;
+                at = i + 1;
+            }
+        }
+        QCOMPARE(src.lineCount(), lines.size());
+        QCOMPARE(src.totalCount(), static_cast<int>(text.size()));
+        for (int l = 0; l < lines.size(); ++l) {
+            QCOMPARE(src.lineStart(l), starts[l]);
+            QCOMPARE(src.lineLength(l), static_cast<int>(lines[l].size()));
+            const char16_t *chars = src.lineChars(l);
+            QCOMPARE(QString(reinterpret_cast<const QChar *>(chars), lines[l].size()), lines[l]);
+            // byte runs: column c starts after the UTF-8 of the columns before
+            // it, a column inside a surrogate pair after the whole pair
+            for (int a = 0; a <= lines[l].size(); ++a) {
+                for (int b = a; b <= lines[l].size(); ++b) {
+                    auto bytesBefore = [&](int c) {
+                        if (c > 0 && c < lines[l].size() && lines[l][c].isLowSurrogate())
+                            ++c;
+                        return static_cast<int>(lines[l].left(c).toUtf8().size());
+                    };
+                    QCOMPARE(src.bytesOfRun(l, a, b), bytesBefore(b) - bytesBefore(a));
+                }
+            }
+        }
+    }
+
+    // After an edit the lines a view shows get the styles a fresh view
+    // gives them, and the parser goes no further than its look-ahead.
+    void restylingAfterAnEditStaysNearTheEdit()
+    {
+        const QByteArray page = QByteArray(kPage).repeated(40);
+        View v(page);
+        v.colourise();
+        const int from = 300, to = 330;
+        v.editor.insertAt(QStringLiteral("<!--"), from, 0);
+        const long a = v.editor.positionFromLineIndex(from, 0);
+        const long b = v.editor.positionFromLineIndex(to, 0);
+        v.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(a), b);
+        QVERIFY(v.parser.impl().LastValidLine() <= to + 101);
+        View fresh(v.editor.text().toUtf8());
+        fresh.colourise();
+        const QByteArray want = fresh.styles().mid(0, b);
+        QCOMPARE(v.styles().mid(0, b), want);
+    }
+
     void screenshot()
     {
         const QByteArray path = qgetenv("VANDREL_SCREENSHOT");

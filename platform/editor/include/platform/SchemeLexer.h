@@ -7,6 +7,7 @@
 #include <Qsci/qscilexercustom.h>
 #include <Qsci/qsciscintillabase.h>
 #include <QByteArray>
+#include <string>
 
 namespace vandrel {
 
@@ -37,9 +38,11 @@ private:
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void updateFoldLevels(int first, int last);
+    void flushStyles();
     schemes::TLMDEditParser *parser_;
     SciTextSource *source_;
     QByteArray wordChars_;
+    std::string styles_; // one style byte per text byte, not yet handed over
 };
 
 } // namespace vandrel

@@ -4,8 +4,8 @@
 
 #include "schemes/ParserTextSource.h"
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 class QsciScintillaBase;
 
@@ -27,14 +27,36 @@ public:
     // the pair's bytes to the run holding the high surrogate.
     int bytesOfRun(int line, int a, int b);
     long bytePositionOfLine(int line) const;
+    // The UTF-8 bytes of a line without its line break, straight from the
+    // document; valid until the text changes or another line is read.
+    const unsigned char *lineBytes(int line, long *length) const;
+
+    // Walks the bytes of one line by UTF-16 columns, decoding as lineChars
+    // does: byteOf(c) is the byte offset where column c starts, a column
+    // inside a surrogate pair starting after the pair. Cheapest when asked
+    // for rising columns.
+    class Columns {
+    public:
+        Columns(const unsigned char *bytes, long length) : p_(bytes), n_(length) {}
+        long byteOf(int column);
+
+    private:
+        const unsigned char *p_;
+        long n_;
+        long byte_ = 0;
+        int column_ = 0;
+    };
+    // Bytes of the character at p[i] (n bytes in all) and the UTF-16 units it
+    // decodes to; cp receives the code point (0xFFFD for a lone byte).
+    static int step(const unsigned char *p, long i, long n, uint32_t *cp);
 
 private:
     void decode(int line);
+    // UTF-16 start of a line; the line count gives the total, -1 for lines
+    // outside the document.
+    int unitStart(int line) const;
     QsciScintillaBase *editor_;
-    int decodedLine_ = -1;
     std::u16string chars_;
-    std::vector<int> byteOffsets_; // per UTF-16 column, plus one past the end
-    bool ascii_ = true;
 };
 
 } // namespace vandrel

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vandrel {
@@ -40,7 +41,21 @@ public:
     static bool toColor(uint32_t value, bool background, QColor &out);
 
 private:
+    int convert(const schemes::TLMDEditAttributes &attributes);
     using Key = std::tuple<bool, uint32_t, bool, uint32_t, int>;
+    // attributes as the parser gives them: background, text, set bits and font bits
+    struct RawKey {
+        uint32_t background, text, bits;
+        bool operator==(const RawKey &o) const { return background == o.background && text == o.text && bits == o.bits; }
+    };
+    struct RawHash {
+        size_t operator()(const RawKey &k) const
+        {
+            uint64_t h = (static_cast<uint64_t>(k.background) << 32 | k.text) * 0x9E3779B97F4A7C15ull;
+            return static_cast<size_t>(h ^ (h >> 29) ^ k.bits);
+        }
+    };
+    std::unordered_map<RawKey, int, RawHash> raw_;
     std::map<Key, int> numbers_;
     std::map<int, Style> styles_;
     std::vector<SchemeLexer *> lexers_;
