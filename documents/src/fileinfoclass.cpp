@@ -2,6 +2,8 @@
 
 #include "DocumentSettings.h"
 #include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "foundation/Exception.h"
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "documents/DocumentFile.h"
@@ -61,6 +63,8 @@ fileinfoclass::fileinfoclass(PointerArrayManagerT<fileinfoclass> *list)
     PointerArrayDeleter<fileinfoclass>::hook = [](fileinfoclass *doc) { delete doc; };
     document = new EditDocument();
     document->tag = this;
+    // The editor document's parser, with the master's schemes and the limit.
+    applyMaxParseLength(0x1);
 }
 
 fileinfoclass::~fileinfoclass() {
@@ -378,6 +382,8 @@ void fileinfoclass::setFileTime(const char16_t *filePath) {
     fileTime = 0;
     hasFileTime = false;
     fileSizeHigh = 0;
+    if (DocumentHost::setStatusText)
+        DocumentHost::setStatusText(u"fileinfoclass::setFileTime() failed", 0x2);
 }
 
 int fileinfoclass::setSaved(bool saved) {
@@ -403,7 +409,11 @@ int fileinfoclass::loadFromFile(const char16_t *filePath) {
     errorText.clear();
     const int cp = (flags & 0x10) ? -1 : codePage;
     std::u16string error;
+    if (DocumentHost::beforeLoad)
+        DocumentHost::beforeLoad(document);
     const int result = documents::loadDocumentFromFile(filePath ? filePath : u"", document, cp, error);
+    if (DocumentHost::afterLoad)
+        DocumentHost::afterLoad(document);
     if (result < 0) {
         assign(errorText, error);
         return -1;
@@ -438,11 +448,17 @@ int fileinfoclass::save(const char16_t *filePath, int cp, bool preamble, int mod
             preamble = true;
         }
         std::u16string error;
-        if (documents::saveDocumentToFile(target, document, cp, preamble, saveFileFormat(), error) != 0) {
+        const int written = documents::saveDocumentToFile(target, document, cp, preamble, saveFileFormat(), error);
+        if (written != 0) {
             assign(errorText, error);
-            const std::u16string content = u"Error saving \"" + target + u"\".\n\nMore info: " + error;
-            vandrel::showTaskMessage(nullptr, content.c_str(), u"Vandrel: Save Failed", 0x10, u"Can't save.",
-                                     nullptr);
+            if (written != -4) { // a user who declined has been told already
+                StrStoreW content;
+                QVTDInfo info;
+                const Exception reason(error);
+                buildSaveErrorText(content, StrStoreW((u"\"" + target + u"\"").c_str()), &info, &reason);
+                vandrel::showTaskMessage(nullptr, content.text(), u"Vandrel: Save Failed", 0x10, u"Can't save.",
+                                         &info);
+            }
             return -1;
         }
         return 0;
@@ -453,7 +469,14 @@ int fileinfoclass::save(const char16_t *filePath, int cp, bool preamble, int mod
         return -1;
     }
     setSaved(true);
-    setFileTime(target.c_str());
+    // An unreadable time leaves none remembered (no false "changed on disk").
+    if (!readFileTime(target.c_str(), fileTime, fileSizeHigh)) {
+        fileTime = 0;
+        fileSizeHigh = 0;
+        hasFileTime = false;
+    } else {
+        hasFileTime = true;
+    }
     return 0;
 }
 

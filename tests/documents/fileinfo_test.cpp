@@ -1,6 +1,8 @@
 // The document object: names, saved state, change on disk, the version
 // chain, and the code-page fields across loads and saves.
 #include "documents/AtomicSave.h"
+#include "core/MessageSink.h"
+#include "documents/DocumentHost.h"
 #include "documents/fileinfoclass.h"
 #include "platform/EditDocument.h"
 #include "test_env.h"
@@ -17,6 +19,15 @@ using vandrel::test::readBytes;
 using vandrel::test::writeBytes;
 
 namespace {
+struct Box {
+    std::u16string title, content;
+};
+std::vector<Box> boxes;
+int boxAnswer = 7; // No
+int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *, QVTDInfo *) {
+    boxes.push_back({title, content});
+    return boxAnswer;
+}
 QString q(const StrStoreW &s) { return s.buffer ? QString::fromUtf16(s.buffer, s.length) : QString(); }
 StrStoreW s16(const fs::path &p) { return StrStoreW(QString::fromStdString(p.string())); }
 } // namespace
@@ -25,8 +36,14 @@ class FileInfoTest : public QObject {
     Q_OBJECT
     std::unique_ptr<vandrel::test::FreshEnvironment> env_;
 private slots:
-    void init() { env_ = std::make_unique<vandrel::test::FreshEnvironment>(); }
+    void init() {
+        env_ = std::make_unique<vandrel::test::FreshEnvironment>();
+        boxes.clear();
+        boxAnswer = 7;
+        vandrel::setMessageBoxHandler(&recordBox);
+    }
     void cleanup() {
+        vandrel::setMessageBoxHandler(nullptr);
         documents::setSaveFaultInjector({});
         env_.reset();
     }
@@ -184,6 +201,101 @@ private slots:
         QCOMPARE(text(list.at(0)), QStringLiteral("v5"));
         fileinfoclass::deleteSavedVersions(&list);
         QVERIFY(current->previousVersion == nullptr && current->nextVersion == nullptr);
+    }
+
+    void codePageNames_data() {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<uint>("flags");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << 1252 << -1 << 0u << "Western European (Windows)";
+        QTest::newRow("bracketed, appended, full stop") << 1252 << -1 << 0xBu << "Saved [Western European (Windows)].";
+        QTest::newRow("the loaded one") << 1252 << 65001 << 0x5u << " [Unicode (UTF-8)]";
+        QTest::newRow("code page 0 has no name") << 0 << -1 << 0x9u << ".";
+        QTest::newRow("not known yet") << -1 << -1 << 0x1u << "";
+    }
+    void codePageNames() {
+        QFETCH(int, codePage);
+        QFETCH(int, loaded);
+        QFETCH(uint, flags);
+        QFETCH(QString, expected);
+        fileinfoclass doc(nullptr);
+        doc.codePage = codePage;
+        doc.loadedCodePage = loaded;
+        StrStoreW out(u"Saved");
+        QCOMPARE(q(doc.appendCodePageName(out, flags)), expected);
+    }
+
+    void quotedNameLongLinesAndBadSelectors() {
+        fileinfoclass doc(nullptr);
+        StrStoreW out;
+        QCOMPARE(q(doc.getQuotedName(out, 1)), QStringLiteral("\"[Untitled]\""));
+        QCOMPARE(q(doc.getQuotedName(out, 0)), QString());
+        QCOMPARE(doc.getInteger(77), -1);
+        QCOMPARE(boxes.size(), size_t(1));
+        QVERIFY(boxes[0].content == u"Error in call to fileinfoclass::getInteger(); bad getwhat value 77.");
+
+        doc.document->loadText(u"short\n" + std::u16string(2001, u'x') + u"\n" + std::u16string(2001, u'y'));
+        bool computed = false;
+        int length = 0, line = 0;
+        QVERIFY(doc.hasLineTooLong(&computed, &length, &line));
+        QVERIFY(computed);
+        QCOMPARE(length, 2001);
+        QCOMPARE(line, 2); // the first of equal lines
+        QVERIFY(doc.hasLineTooLong(&computed, &length, &line)); // cached
+        QVERIFY(!computed);
+        QCOMPARE(length, 0);
+    }
+
+    void listHelpers() {
+        PointerArrayManagerT<fileinfoclass> list(true);
+        auto *a = new fileinfoclass(&list), *b = new fileinfoclass(&list);
+        list.addPointer(a);
+        list.addPointer(b);
+        QVERIFY(findFileInfoByDocument(&list, b->document, 1) == b);
+        QVERIFY(findFileInfoByDocument(&list, b->document, 0) == nullptr);
+        QVERIFY(areAllDocumentsUnmodified(&list));
+        b->document->insertText(0, u"x");
+        QVERIFY(!areAllDocumentsUnmodified(&list));
+        QVERIFY(areAllDocumentsUnmodified(nullptr));
+    }
+
+    void saveDeclinedForLostCharactersKeepsEverything() {
+        const fs::path file = env_->root() / "w.txt";
+        writeBytes(file, "old");
+        fileinfoclass doc(nullptr);
+        doc.path = s16(file);
+        doc.isFile = 1;
+        QCOMPARE(doc.loadFromFile(doc.path.buffer), 0);
+        doc.document->replaceAll(u"\u4E2D");
+        // Saved as Windows-1252 (chosen in the encoding dialog): the user is
+        // asked and declines.
+        QCOMPARE(doc.save(doc.path.buffer, 1252, false, 0), -1);
+        QCOMPARE(boxes.size(), size_t(1));
+        QVERIFY(doc.document->isModified());
+        QCOMPARE(readBytes(file), std::string("old"));
+        // A declined copy shows no failure box after the question.
+        QCOMPARE(doc.save(s16(env_->root() / "copy.txt").buffer, 1252, false, 2), -1);
+        QCOMPARE(boxes.size(), size_t(2));
+        QVERIFY(!fs::exists(env_->root() / "copy.txt"));
+        // A copy that fails to write is reported in the save-failed box.
+        documents::setSaveFaultInjector([](documents::SaveStep) { return EACCES; });
+        QCOMPARE(doc.save(s16(env_->root() / "copy.txt").buffer, 65001, false, 2), -1);
+        QCOMPARE(boxes.size(), size_t(3));
+        QVERIFY(boxes[2].title == u"Vandrel: Save Failed");
+        QVERIFY(boxes[2].content.starts_with(u"Error saving \""));
+    }
+
+    void unreadableFileTimeIsReported() {
+        std::u16string status;
+        static std::u16string *seen = &status;
+        DocumentHost::setStatusText = [](const char16_t *text, int) { *seen = text; };
+        fileinfoclass doc(nullptr);
+        doc.hasFileTime = true;
+        doc.setFileTime(u"/nonexistent/x.html");
+        DocumentHost::setStatusText = nullptr;
+        QVERIFY(!doc.hasFileTime);
+        QVERIFY(status == u"fileinfoclass::setFileTime() failed");
     }
 
     void blankAndXhtmlTests() {

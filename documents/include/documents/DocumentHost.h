@@ -46,6 +46,21 @@ inline void (*goToSelectedMessage)(int flags) = nullptr;
 // refreshResults.
 inline int (*updateMessageCountStatus)() = nullptr;
 
+// A tool's output made newer the current version of old: the tabs that held
+// old hold newer now, and the views showing old show newer at the same top
+// line and caret.
+inline void (*documentReplaced)(fileinfoclass *old, fileinfoclass *newer) = nullptr;
+
+// Around a load into an editor document: before, the flashing lines of the
+// document are removed and the active view, when it shows the document,
+// remembers its first visible line and caret; after, they come back (as far
+// as the new text has them).
+inline void (*beforeLoad)(EditDocument *document) = nullptr;
+inline void (*afterLoad)(EditDocument *document) = nullptr;
+
+// The status line (flags as the main window's: 0x2 the error colour).
+inline void (*setStatusText)(const char16_t *text, int flags) = nullptr;
+
 // Puts text on the clipboard (with the retries of the clipboard commands).
 inline void (*setClipboardText)(const std::u16string &text) = nullptr;
 
