@@ -17,6 +17,7 @@
 #include "engine/EngineJobs.h"
 #include "foundation/Exception.h"
 #include "foundation/QVRegistryExW.h"
+#include "mainwindow/BringToFront.h"
 #include "mainwindow/OpenRequestLog.h"
 #include "instance/RuntimeFolder.h"
 #include "instance/SingleInstance.h"
@@ -446,18 +447,27 @@ int TZNTQEForm::SetWindowStateCommand(QWidget *form, int state)
 
 void TZNTQEForm::BringFormToFront(QWidget *form, int flags)
 {
-    if (!form || shuttingDown() || !form->isVisible())
+    if (!form || shuttingDown())
         return;
-    if (flags & 0x1)
-        flags = (flags & 0x80) ? 0x2E | (flags & 0x91) : 0x6E | (flags & 0x91);
-    if (flags & 0x20)
-        SetWindowStateCommand(form, 0);
-    if (flags & 0x2)
-        form->show();
-    if (flags & 0x8)
-        form->raise();
-    if (flags & 0x10 || flags & 0x4)
-        form->activateWindow();
+    for (const FrontStep step : bringToFrontSteps(flags)) {
+        switch (step) {
+        case FrontStep::RestoreApplication:
+            if (isMinimized())
+                SetWindowStateCommand(this, 0);
+            break;
+        case FrontStep::Unminimise:
+            if (form->isMinimized())
+                SetWindowStateCommand(form, 0);
+            break;
+        case FrontStep::Show: form->show(); break;
+        case FrontStep::Foreground:
+            form->raise();
+            form->activateWindow();
+            break;
+        case FrontStep::Focus:
+        case FrontStep::Activate: form->activateWindow(); break;
+        }
+    }
 }
 
 // ---- status line, caption, message box ----

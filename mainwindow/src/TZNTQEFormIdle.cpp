@@ -6,7 +6,9 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "engine/SpellCallbacks.h"
 #include "foundation/QVRegistryExW.h"
 
 #include <QApplication>
@@ -219,8 +221,10 @@ bool TZNTQEForm::ExitSequence()
     setWindowTitle(QStringLiteral("Vandrel - Exiting..."));
     setEnabled(false);
     menuBar()->setEnabled(false);
-    // Not built yet: the editor views' line colouring, the options dialog,
-    // flashing lines, the documents' saved versions.
+    // Not built yet: the editor views' line colouring, the options dialog.
+    delete vol.flashLines;
+    vol.flashLines = nullptr;
+    fileinfoclass::deleteSavedVersions(vol.filearray);
     if (!ResultsPanel->isHidden())
         ui.HorzSplit1Position = ResultsPanel->height();
     if (ui.Flags3 & 0x40)
@@ -252,7 +256,7 @@ bool TZNTQEForm::ExitSequence()
     SaveConfiguration();
     if (vol.configHandle >= 0 && pfnZNTWriteToRegistry)
         pfnZNTWriteToRegistry(static_cast<QWidget *>(this), vol.configHandle, 0);
-    // Not built yet: the spelling service frees its parsers.
+    SpellCheckCallback(nullptr, 16); // the spelling service frees its parsers
     vol.deleteAllDocuments();
     return true;
 }

@@ -1,4 +1,5 @@
 // When the main window's commands are enabled, and where their items sit.
+#include "mainwindow/BringToFront.h"
 #include "mainwindow/CommandRules.h"
 #include "mainwindow/MenuLayout.h"
 
@@ -178,6 +179,27 @@ TEST(MenuLayout, EveryItemHasOnePlaceAndEveryParentIsAMenuOrAToolbar)
     EXPECT_EQ(layoutParentOf("FilePageSetup"), "FilePrintOptionsSubmenu");
     EXPECT_EQ(layoutParentOf("ValidateBtn"), "EditorToolbarSPX");
     EXPECT_EQ(layoutParentOf("NoSuchItem"), "");
+}
+
+// ---- bringing a window to the front ----
+
+TEST(BringToFront, FlagOneStandsForTheUsualStepsInTheirOrder)
+{
+    using S = FrontStep;
+    struct Case {
+        int flags;
+        std::vector<FrontStep> steps;
+    };
+    const Case cases[] = {
+        {0x1, {S::RestoreApplication, S::Unminimise, S::Show, S::Foreground, S::Focus}},
+        {0x81, {S::Unminimise, S::Show, S::Foreground, S::Focus}},
+        {0x11, {S::RestoreApplication, S::Unminimise, S::Show, S::Foreground, S::Focus, S::Activate}},
+        {0x2 | 0x10, {S::Show, S::Activate}},
+        {0x8 | 0x20, {S::Unminimise, S::Foreground}},
+        {0x100, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bringToFrontSteps(c.flags), c.steps) << c.flags;
 }
 
 } // namespace

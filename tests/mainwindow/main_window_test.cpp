@@ -404,6 +404,7 @@ TEST_F(MainWindowTest, TheSecondPassMakesTheEngineConfigurationAndTheExitWritesI
     ASSERT_EQ(g_writes.size(), 1u);
     EXPECT_EQ(g_writes[0].first, static_cast<QWidget *>(form));
     EXPECT_EQ(g_writes[0].second, 4);
+    EXPECT_EQ(prgptr->vol->flashLines, nullptr);
 }
 
 TEST_F(MainWindowTest, WithoutTheEngineTheExitWritesNoEngineConfiguration)
@@ -443,6 +444,18 @@ TEST_F(MainWindowTest, TheEngineOptionsCommandHoldsOffLaterStartsWhileItsWindowI
     EXPECT_TRUE(g_optionsCalls[0].laterStartRefused);
     QString error;
     EXPECT_FALSE(vandrel::startup::engineWindowOpen(vandrel::instance::runtimeFolder(&error)));
+}
+
+TEST_F(MainWindowTest, BringingToTheFrontShowsAMinimisedWindowAgain)
+{
+    TZNTQEForm *form = build(true);
+    form->scheduler().ApplicationEvents1Idle();
+    form->showMinimized();
+    ASSERT_TRUE(form->isMinimized());
+    form->ReceiveCommand(u"-BringToFront");
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
 }
 
 } // namespace
