@@ -2,6 +2,12 @@
 // handlers of the window itself.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
+#include "platform/EditDocument.h"
+#include "platform/EditView.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -11,15 +17,29 @@ using namespace vandrel::mainwindow;
 CommandState TZNTQEForm::gatherCommandState() const
 {
     CommandState state;
-    QWidget *focused = QApplication::focusWidget();
-    state.focusInEditor = ActiveEditView && focused == ActiveEditView;
-    state.isActiveView = ActiveEditView != nullptr;
+    // The view judged: the focused editor view of this window, else the one
+    // that last had the focus.
+    auto *active = qobject_cast<EditView *>(static_cast<QWidget *>(ActiveEditView));
+    auto *view = qobject_cast<EditView *>(QApplication::focusWidget());
+    state.focusInEditor = view && isAncestorOf(view);
+    if (!state.focusInEditor)
+        view = active;
+    state.isActiveView = view && view == active;
+    if (view) {
+        const EditDocument *document = view->editDocument();
+        state.selection = view->hasSelectedText();
+        state.writable = document && !document->isReadOnly();
+        state.notBlank = !isDocumentBlank(document);
+        state.viewCanUndo = view->isUndoAvailable();
+        state.viewCanRedo = view->isRedoAvailable();
+    }
     if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
         state.clipboardHasText = data->hasText();
     state.pasteAttemptCount = PasteAttemptCount;
-    // Not built yet: what the editor views and the documents tell (selection,
-    // read-only, blank, undo and redo, spelling, the current document and its
-    // versions, whether any document is modified).
+    if (prgptr && prgptr->vol)
+        state.allDocumentsUnmodified = areAllDocumentsUnmodified(prgptr->vol->filearray);
+    // Not built yet: the writable view that stands in for a view without the
+    // focus, spelling, and the current document with its versions.
     return state;
 }
 

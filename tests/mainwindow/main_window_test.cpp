@@ -9,6 +9,8 @@
 #include "core/volatileclass.h"
 #include "engine/EngineBinding.h"
 #include "instance/RuntimeFolder.h"
+#include "platform/EditDocument.h"
+#include "platform/EditView.h"
 #include "startup/StartupChecks.h"
 #include "foundation/Exception.h"
 #include "mainwindow/Caption.h"
@@ -456,6 +458,41 @@ TEST_F(MainWindowTest, BringingToTheFrontShowsAMinimisedWindowAgain)
     form->scheduler().ApplicationEvents1Idle();
     EXPECT_FALSE(form->isMinimized());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, CommandsAreJudgedByTheEditorViewThatHasTheFocus)
+{
+    TZNTQEForm *form = build(true);
+    QApplication::setActiveWindow(form);
+    EditDocument document;
+    auto *view = new EditView(form);
+    view->setEditDocument(&document);
+    view->show();
+
+    CommandState state = form->gatherCommandState();
+    EXPECT_FALSE(state.focusInEditor);
+    EXPECT_FALSE(state.notBlank);
+
+    document.loadText(u"  \n\t");
+    view->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    state = form->gatherCommandState();
+    EXPECT_TRUE(state.focusInEditor);
+    EXPECT_TRUE(state.writable);
+    EXPECT_FALSE(state.notBlank); // only white space
+    EXPECT_FALSE(state.selection);
+
+    document.loadText(u"<p>text</p>");
+    view->selectRange(0, 3);
+    state = form->gatherCommandState();
+    EXPECT_TRUE(state.notBlank);
+    EXPECT_TRUE(state.selection);
+    EXPECT_FALSE(state.viewCanUndo);
+    view->insert(QStringLiteral("x"));
+    EXPECT_TRUE(form->gatherCommandState().viewCanUndo);
+    document.setReadOnly(true);
+    EXPECT_FALSE(form->gatherCommandState().writable);
+    delete view;
 }
 
 } // namespace
