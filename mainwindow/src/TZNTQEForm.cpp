@@ -2,6 +2,7 @@
 
 #include "ElidedLabel.h"
 #include "mainwindow/Caption.h"
+#include "platform/SciTextSource.h"
 
 #include "core/MessageSink.h"
 #include "core/QVTDInfo.h"
@@ -90,10 +91,11 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
                            iface().MainFormHeight);
     // Not built yet: the spell checker, the edition trimming of the menus.
     ShowStartupStatus(u"Initializing editors and other controls...", 0);
-    // Not built yet: the editor views with their settings, tab-strip state
-    // per strip (tabinfoclass), the end-tag list's users.
+    // Not built yet: the editor views' settings, the end-tag list's users.
+    buildEditorViews();
     ShowStartupStatus(u"Initializing syntax parsers...", 0);
     DocumentSchemes::initFileTypeTable(prgptr->globalConfig.programFolder.toQString());
+    setUpTabStrips();
     ShowStartupStatus(u"Initializing other properties...", 0);
     UpdateInterface(0x8400000);
     ShowStartupStatus(u"Updating menus...", 0);
@@ -139,6 +141,7 @@ TZNTQEForm::~TZNTQEForm()
 {
     idleDriver_.uninstall();
     vandrel::startup::setCommandActions(nullptr);
+    releaseTabStrips();
     if (ZNTQEForm == this)
         ZNTQEForm = nullptr;
 }
@@ -178,16 +181,12 @@ void TZNTQEForm::buildLayout()
         strip->setDocumentMode(true);
         strip->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(strip);
-        // Not built yet: the editor view of this strip (LMDEdit1/LMDEdit2).
-        auto *editorPlace = new QWidget(panel);
-        editorPlace->setObjectName(QString::fromLatin1(stripName) + QStringLiteral("EditorPlace"));
-        editorPlace->setAutoFillBackground(true);
-        editorPlace->setBackgroundRole(QPalette::Base);
-        layout->addWidget(editorPlace, 1);
         return panel;
     };
     LMDTabPanel1 = makeStrip("LMDTabPanel1", "LMDTabControl1", LMDTabControl1);
     LMDTabPanel2 = makeStrip("LMDTabPanel2", "LMDTabControl2", LMDTabControl2);
+    // The editor views LMDEdit1 and LMDEdit2 under the strips:
+    // buildEditorViews.
     LMDTabPanel2->hide();
 
     ResultsPanel = new QWidget(EditorAndResultsPanel);
@@ -248,10 +247,10 @@ void TZNTQEForm::installCommandActions()
     // Editor Options dialog, the file
     // associations and the source viewer, the one-time hints and the tips,
     // the update check, the check of files changed on disk.
-    actions_.openDocument = [](const StrStoreW &name) {
-        // Not built yet: AddNewFileTab(name, -1, 0x10) opens the document in
-        // the current tab strip. Until then the request is only recorded.
+    actions_.openDocument = [this](const StrStoreW &name) {
         vandrel::mainwindow::recordOpenRequest(name.view());
+        AddNewFileTabParmClass parms(name.text(), -1, 0x10);
+        AddNewFileTab(parms);
     };
     vandrel::startup::setCommandActions(&actions_);
 }
@@ -510,16 +509,6 @@ void TZNTQEForm::ShowStandardNotice(int flags)
                 ShowMessageBox(notice->text, notice->caption, nullptr, notice->instruction, MessageBoxInformation);
 }
 
-void TZNTQEForm::UpdateCaption(QTabBar *, fileinfoclass *document)
-{
-    // Not built yet: the documents of the tab strips. Without them the
-    // current strip shows no document.
-    const auto caption = BuildCaption(shuttingDown(), document == nullptr, nullptr);
-    if (!caption)
-        return;
-    CaptionText = *caption;
-    setWindowTitle(qs(CaptionText));
-}
 
 QString TZNTQEForm::statusText() const
 {

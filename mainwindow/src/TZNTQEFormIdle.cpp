@@ -76,9 +76,12 @@ void TZNTQEForm::FinishStartup()
     // Not built yet: the drag-and-drop window.
     ShowStartupStatus(u"Finishing up...", 0);
     // Not built yet: the online-help item of the menu bar; reopening the last
-    // documents; a blank document per empty tab strip; the Tags hints;
-    // dynamic help; the search history; the focus in the first editor and
-    // its status-bar items.
+    // documents.
+    UpdateTabControls();
+    // Not built yet: the Tags hints; dynamic help; the search history; the
+    // status-bar items of the current document.
+    if (LMDEdit1 && LMDEdit1->isVisible())
+        LMDEdit1->setFocus();
     UpdateCaption(nullptr, nullptr);
     scheduler_.startFiveMinuteTimer();
     // Not built yet: the splash, freed here.
@@ -128,7 +131,6 @@ void TZNTQEForm::queueCommand(std::u16string_view line, int mode)
 
 bool TZNTQEForm::hasViewToJudge() const
 {
-    // The editor views are not built yet: without a view the pass ends here.
     return ActiveEditView != nullptr;
 }
 

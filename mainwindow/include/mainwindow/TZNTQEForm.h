@@ -10,12 +10,14 @@
 // does nothing.
 #pragma once
 
+#include "mainwindow/AddNewFileTabParmClass.h"
 #include "mainwindow/Clock.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/IdleDriver.h"
 #include "mainwindow/IdleHost.h"
 #include "mainwindow/IdleScheduler.h"
 #include "mainwindow/StatusLine.h"
+#include "platform/EditView.h"
 #include "startup/CommandProcessor.h"
 
 #include <QMainWindow>
@@ -28,12 +30,17 @@ class QToolBar;
 class QMenuBar;
 class QDockWidget;
 class fileinfoclass;
+class tabinfoclass;
+class EditDocument;
 
 namespace vandrel::instance {
 class SingleInstance;
 }
 namespace vandrel::mainwindow {
 class ElidedLabel;
+}
+namespace vandrel {
+class SciTextSource;
 }
 
 class TZNTQEForm final : public QMainWindow,
@@ -96,11 +103,49 @@ public:
     QWidget *ResultsPanel = nullptr;
     int PasteAttemptCount = 0; // the first paste commands, counted up to 3
 
+    // Documents in tabs (TZNTQEFormDocuments.cpp, TZNTQEFormOpen.cpp).
+    int AddNewFileTab(AddNewFileTabParmClass &parms);
+    fileinfoclass *FindOpenDocument(const char16_t *path, QTabBar **strip);
+    int selectTabWithIndex(QTabBar *strip, int index, uint32_t *outFlags, uint32_t flags);
+    int selectTab(QTabBar *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags);
+    int UpdateTab(QTabBar *strip, fileinfoclass *document);
+    int UpdateTabControls();
+    void UpdateFirstLastButtons(QTabBar *strip);
+    int firstVisibleTab(QTabBar *strip) const;
+    int lastVisibleTab(QTabBar *strip) const;
+    int CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags);
+    QTabBar *getCurrentTabControl() const;
+    fileinfoclass *getCurrentFileInfo() const;
+    int OpenFiles(QObject *sender, const char16_t *folder, int flags, int codePage, const char16_t *file);
+    void WMDropFiles(const QStringList &paths);
+    void FileNewClick();
+    void FileOpenClick();
+    void FirstTabBtnClick();
+    void LastTabBtnClick();
+    void ViewNextDocumentClick();
+    void ViewPreviousDocumentClick();
+    void TabControlChange(QTabBar *strip);
+    void LMDEditEnter(EditView *view);
+    // A document is about to be freed: views showing it let go of it.
+    void documentClosing(fileinfoclass *document);
+    // Shows an editor document in a view, with its colouring.
+    void setViewDocument(EditView *view, EditDocument *document);
+
+    EditView *LMDEdit1 = nullptr;
+    EditView *LMDEdit2 = nullptr;
+    EditView *ActiveEditView = nullptr; // the editor view that last had the focus
+    EditDocument *MasterEditDocument = nullptr; // shown by a view without a document
+    bool TabSelectionEnabled = true;
+    bool FocusAfterOpen = true;
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // IdleHost
@@ -163,7 +208,6 @@ private:
     QTabBar *LMDTabControl2 = nullptr;
     QWidget *LMDTabPanel1 = nullptr; // tab strip 1 with its editor
     QWidget *LMDTabPanel2 = nullptr; // tab strip 2 with its editor
-    QWidget *ActiveEditView = nullptr; // the editor views are not built yet
     QDockWidget *MessagePanelSPX = nullptr; // not built yet
     QLabel *MessagesPanel = nullptr;
     QLabel *DocLocationStatusBarLabel = nullptr;
@@ -179,6 +223,21 @@ private:
     vandrel::startup::CommandActions actions_;
     std::unique_ptr<vandrel::mainwindow::CommandSet> commands_;
     std::u16string CaptionText;
+
+    // Documents in tabs.
+    void buildEditorViews();
+    void setUpTabStrips();
+    // The strips' records go with the window; the documents stay listed.
+    void releaseTabStrips();
+    void installDocumentCommands();
+    int selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags);
+    int openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, const StrStoreW &name);
+    bool askToOpenUnknownType(AddNewFileTabParmClass &parms, const StrStoreW &name);
+    void watchDocument(fileinfoclass *document);
+    QTabBar *stripOfView(const EditView *view) const;
+    std::unique_ptr<vandrel::SciTextSource> viewSources_[2]; // what the views' lexers read
+    int selectDepth_ = 0;
+    bool tabChangeGuard_ = false;
     bool terminating_ = false;
     bool constructed_ = false;
 };

@@ -41,6 +41,11 @@ void SchemeLexer::applyStyle(int number)
     setFont(f, number);
 }
 
+void SchemeLexer::setParser(schemes::TLMDEditParser *parser)
+{
+    parser_ = parser;
+}
+
 const char *SchemeLexer::wordCharacters() const { return wordChars_.constData(); }
 
 void SchemeLexer::setDelimiters(const QString &delimiters)

@@ -34,6 +34,11 @@ public:
     // Applies a style the table just allocated.
     void applyStyle(int number);
 
+    // Points the lexer at another document's parser (a view that shows
+    // another document keeps its lexer: setting a new one would restyle the
+    // whole text at once). The text source stays: it reads the view.
+    void setParser(schemes::TLMDEditParser *parser);
+
 private:
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);

@@ -1,0 +1,534 @@
+// The main window's tab strips and editor views: selecting, closing and
+// walking through documents, and the caption of the current document.
+#include "mainwindow/TZNTQEForm.h"
+
+#include "mainwindow/Caption.h"
+#include "mainwindow/TabRules.h"
+#include "mainwindow/tabinfoclass.h"
+
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "core/TaskBoxModel.h"
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
+#include "documents/DocumentHost.h"
+#include "documents/DocumentSchemes.h"
+#include "platform/EditDocument.h"
+#include "platform/SchemeLexer.h"
+#include "platform/SciTextSource.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace vandrel::mainwindow;
+
+void attachTabInfo(QTabBar *strip, tabinfoclass *info); // tabinfoclass.cpp
+
+namespace {
+
+QString qs(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+volatileclass &vol()
+{
+    return *prgptr->vol;
+}
+
+bool programShuttingDown()
+{
+    return !prgptr || !prgptr->vol || prgptr->vol->exiting || QCoreApplication::closingDown();
+}
+
+} // namespace
+
+// ---- views and strips ----
+
+void TZNTQEForm::buildEditorViews()
+{
+    MasterEditDocument = new EditDocument(this);
+    auto makeView = [this](QWidget *panel, const char *name) {
+        auto *view = new EditView(panel);
+        view->setObjectName(QString::fromLatin1(name));
+        static_cast<QVBoxLayout *>(panel->layout())->addWidget(view, 1);
+        view->setEditDocument(MasterEditDocument);
+        // The lexer is set while the view shows the empty master document:
+        // setting a lexer restyles the whole text at once. Later documents
+        // re-point it (setViewDocument). Its text source reads whatever
+        // document the view shows.
+        auto &source = viewSources_[view == LMDEdit1 || !LMDEdit1 ? 0 : 1];
+        source = std::make_unique<vandrel::SciTextSource>(view);
+        auto *lexer = new vandrel::SchemeLexer(&DocumentSchemes::of(*MasterEditDocument).parser().parser(),
+                                               source.get(), view);
+        view->setLexer(lexer);
+        view->installEventFilter(this);
+        return view;
+    };
+    LMDEdit1 = makeView(LMDTabPanel1, "LMDEdit1");
+    LMDEdit2 = makeView(LMDTabPanel2, "LMDEdit2");
+    ActiveEditView = LMDEdit1;
+}
+
+void TZNTQEForm::setUpTabStrips()
+{
+    if (!PointerArrayDeleter<tabinfoclass>::hook)
+        PointerArrayDeleter<tabinfoclass>::hook = [](tabinfoclass *info) { delete info; };
+    if (!PointerArrayDeleter<fileinfoclass>::hook)
+        PointerArrayDeleter<fileinfoclass>::hook = [](fileinfoclass *document) { delete document; };
+    for (auto [strip, view] : {std::pair{LMDTabControl1, LMDEdit1}, std::pair{LMDTabControl2, LMDEdit2}}) {
+        auto *info = new tabinfoclass();
+        info->filearray = vol().filearray;
+        info->editView = view;
+        info->tabControl = strip;
+        attachTabInfo(strip, info);
+        vol().tabinfoarray->addPointer(info);
+        strip->setExpanding(false);
+        strip->setUsesScrollButtons(true);
+        strip->installEventFilter(this);
+        connect(strip, &QTabBar::currentChanged, this, [this, strip = strip](int) { TabControlChange(strip); });
+    }
+    installDocumentCommands();
+    DocumentHost::currentDocument = [] { return ZNTQEForm ? ZNTQEForm->getCurrentFileInfo() : nullptr; };
+    DocumentHost::updateTabName = [](fileinfoclass *document, int flags) {
+        if (!ZNTQEForm || !prgptr || !prgptr->vol || !document || !document->filearray)
+            return;
+        tabinfoclass::UpdateTabName(prgptr->vol->tabinfoarray, document, document->filearray, 0);
+        if (flags & 0x1)
+            for (QTabBar *strip : {ZNTQEForm->LMDTabControl1, ZNTQEForm->LMDTabControl2})
+                if (findTabIndex(strip, document) >= 0 && findTabIndex(strip, document) == strip->currentIndex())
+                    ZNTQEForm->selectTab(strip, document, nullptr, 0x1);
+    };
+    DocumentHost::disposeEditDocument = [](EditDocument *document) {
+        if (ZNTQEForm)
+            for (EditView *view : {ZNTQEForm->LMDEdit1, ZNTQEForm->LMDEdit2})
+                if (view && view->editDocument() == document)
+                    ZNTQEForm->setViewDocument(view, ZNTQEForm->MasterEditDocument);
+        document->deleteLater();
+    };
+}
+
+void TZNTQEForm::releaseTabStrips()
+{
+    DocumentHost::currentDocument = nullptr;
+    DocumentHost::updateTabName = nullptr;
+    DocumentHost::disposeEditDocument = nullptr;
+    // The views' text sources go while the views still exist, each view
+    // back on the master document whose line index they took.
+    for (EditView *view : {LMDEdit1, LMDEdit2})
+        setViewDocument(view, MasterEditDocument);
+    for (auto &source : viewSources_)
+        source.reset();
+    if (!prgptr || !prgptr->vol || !prgptr->vol->tabinfoarray)
+        return;
+    PointerArrayManagerT<tabinfoclass> *strips = prgptr->vol->tabinfoarray;
+    for (uint32_t i = strips->extent(); i-- > 0;) {
+        tabinfoclass *info = strips->at(i);
+        if (info && (info->tabControl == LMDTabControl1 || info->tabControl == LMDTabControl2))
+            strips->removeAt(i);
+    }
+}
+
+QTabBar *TZNTQEForm::stripOfView(const EditView *view) const
+{
+    if (view && view == LMDEdit1)
+        return LMDTabControl1;
+    if (view && view == LMDEdit2)
+        return LMDTabControl2;
+    return nullptr;
+}
+
+void TZNTQEForm::setViewDocument(EditView *view, EditDocument *document)
+{
+    if (!view)
+        return;
+    if (!document)
+        document = MasterEditDocument;
+    if (view->editDocument() == document)
+        return;
+    // The view's lexer colours through the shown document's parser.
+    if (auto *lexer = qobject_cast<vandrel::SchemeLexer *>(view->lexer()))
+        lexer->setParser(&DocumentSchemes::of(*document).parser().parser());
+    view->setEditDocument(document);
+}
+
+void TZNTQEForm::documentClosing(fileinfoclass *document)
+{
+    if (!document)
+        return;
+    for (EditView *view : {LMDEdit1, LMDEdit2})
+        if (view && document->document && view->editDocument() == document->document)
+            setViewDocument(view, MasterEditDocument);
+}
+
+QTabBar *TZNTQEForm::getCurrentTabControl() const
+{
+    QTabBar *strip = stripOfView(ActiveEditView);
+    if (!strip)
+        ReportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
+    return strip;
+}
+
+fileinfoclass *TZNTQEForm::getCurrentFileInfo() const
+{
+    QTabBar *strip = stripOfView(ActiveEditView);
+    if (!strip || strip->count() == 0)
+        return nullptr;
+    if (strip->currentIndex() < 0)
+        strip->setCurrentIndex(0);
+    return getFileInfoOfTab(strip, strip->currentIndex());
+}
+
+// ---- selection ----
+
+int TZNTQEForm::selectTabWithIndex(QTabBar *strip, int index, uint32_t *outFlags, uint32_t flags)
+{
+    if (!TabSelectionEnabled)
+        return 6;
+    if (!strip)
+        strip = stripOfView(ActiveEditView);
+    if (!strip)
+        return ZNTError(-5, u"selectTabWithIndex", 1);
+    if (strip->count() == 0)
+        return 4;
+    index = clampTabIndex(index, strip->count(), strip->currentIndex());
+    return selectTab(strip, getFileInfoOfTab(strip, index), outFlags, flags);
+}
+
+int TZNTQEForm::selectTab(QTabBar *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags)
+{
+    if (!TabSelectionEnabled)
+        return 6;
+    if (selectDepth_ > 0 && !(flags & 0x8000))
+        return 5;
+    ++selectDepth_;
+    struct Depth {
+        int &depth;
+        ~Depth() { --depth; }
+    } depth{selectDepth_};
+    return selectTabWork(strip, document, outFlags, flags);
+}
+
+int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t *, uint32_t flags)
+{
+    if (programShuttingDown() || shuttingDown())
+        return 3;
+    if (!TabSelectionEnabled)
+        return 6;
+    if (!document)
+        return ReportFunctionError(-2, u"selectTabWork", u"ficptr is NULL");
+    if (flags & 0x4000)
+        flags |= 0x40;
+    QTabBar *current = stripOfView(ActiveEditView);
+    if (!strip)
+        strip = current;
+    if (!strip)
+        return ZNTError(-5, u"selectTabWork", 1);
+    if (strip->count() == 0) {
+        bool anyTabs = false;
+        for (QTabBar *s : {LMDTabControl1, LMDTabControl2})
+            anyTabs = anyTabs || s->count() > 0;
+        if (!anyTabs && UpdateTabControls() < 0)
+            return -1;
+        return 4;
+    }
+    bool changed = flags & 0x10000;
+    int index = findTabIndex(strip, document);
+    if (index >= strip->count())
+        index = strip->count() - 1;
+    if (index == -1)
+        index = strip->currentIndex();
+    if (index < 0)
+        index = 0;
+    tabinfoclass *info = tabInfoOf(strip);
+    if (!info)
+        return ReportFunctionError(-3, u"selectTabWork", u"tabinfo is NULL");
+    if (!info->filearray)
+        return ReportFunctionError(-4, u"selectTabWork", u"filearray is NULL");
+    if ((flags & 0x2) && index == strip->currentIndex() && info->editView &&
+        info->editView->editDocument() == document->document)
+        return 2;
+    if (!(flags & 0x4000) && info->editView && info->editView->editDocument() != document->document) {
+        info->editView->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+                                      info->editView->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+        setViewDocument(info->editView, document->document);
+    }
+    if (!(flags & 0x2000)) {
+        if (!(flags & 0x4000)) {
+            strip->setTabVisible(index, true);
+            if (strip->currentIndex() != index)
+                strip->setCurrentIndex(index);
+            changed = true;
+        } else {
+            strip->setTabVisible(index, false);
+        }
+        if (strip == current)
+            UpdateFirstLastButtons(strip);
+    }
+    document->checkSavedState();
+    if (!(flags & 0x40) && strip == current && ActiveEditView && ActiveEditView->isVisible() &&
+        ActiveEditView->isEnabled() && FocusAfterOpen)
+        ActiveEditView->setFocus();
+    if (strip == current && changed)
+        UpdateCaption(strip, document);
+    return 0;
+}
+
+void TZNTQEForm::UpdateFirstLastButtons(QTabBar *strip)
+{
+    if (!strip)
+        strip = stripOfView(ActiveEditView);
+    if (!strip)
+        return;
+    const int current = strip->currentIndex();
+    if (QAction *first = findChild<QAction *>(QStringLiteral("FirstTabBtn")))
+        first->setEnabled(current > 0 && current > firstVisibleTab(strip));
+    if (QAction *last = findChild<QAction *>(QStringLiteral("LastTabBtn")))
+        last->setEnabled(strip->count() >= 2 && current < lastVisibleTab(strip));
+}
+
+namespace {
+
+// Which tabs the strip shows whole at the moment.
+std::vector<bool> visibleTabs(const QTabBar *strip)
+{
+    std::vector<bool> visible(std::size_t(std::max(0, strip->count())), false);
+    const QRect area = strip->rect();
+    for (int i = 0; i < strip->count(); ++i)
+        visible[std::size_t(i)] = strip->isTabVisible(i) && area.contains(strip->tabRect(i));
+    return visible;
+}
+
+} // namespace
+
+int TZNTQEForm::firstVisibleTab(QTabBar *strip) const
+{
+    return strip ? firstVisibleIndex(visibleTabs(strip)) : 0;
+}
+
+int TZNTQEForm::lastVisibleTab(QTabBar *strip) const
+{
+    return strip ? lastVisibleIndex(visibleTabs(strip)) : 0;
+}
+
+int TZNTQEForm::UpdateTab(QTabBar *strip, fileinfoclass *document)
+{
+    tabinfoclass *info = tabInfoOf(strip ? strip : LMDTabControl1);
+    if (!info)
+        return ReportFunctionError(-3, u"UpdateTab", u"tabinfo is NULL");
+    if (tabinfoclass::UpdateTabName(vol().tabinfoarray, document, info->filearray, 0) < 0)
+        return ReportFunctionError(-2, u"UpdateTab", u"UpdateTabName() failed");
+    return 0;
+}
+
+int TZNTQEForm::UpdateTabControls()
+{
+    if (programShuttingDown() || shuttingDown())
+        return 1;
+    if (!vol().tabinfoarray || vol().tabinfoarray->extent() == 0)
+        return ReportFunctionError(-1, u"UpdateTabControls", u"no tabs in tabinfoarray");
+    bool filled = false;
+    for (uint32_t i = 0; i < vol().tabinfoarray->extent(); ++i) {
+        tabinfoclass *info = vol().tabinfoarray->at(i);
+        if (!info || !info->tabControl || info->tabControl->count() > 0 || vol().exiting)
+            continue;
+        AddNewFileTabParmClass parms(nullptr, -1, OpenFlag::SelectFlag4 | OpenFlag::ReplaceableBlank);
+        parms.tabControl = info->tabControl;
+        const int result = AddNewFileTab(parms);
+        if (result != 0)
+            return result;
+        filled = true;
+        if (vol().ready && info->editView && info->editView->isVisible())
+            info->editView->setFocus();
+    }
+    if (filled)
+        UpdateCaption(nullptr, nullptr);
+    return 0;
+}
+
+void TZNTQEForm::UpdateCaption(QTabBar *strip, fileinfoclass *document)
+{
+    std::optional<std::u16string> caption;
+    if (shuttingDown()) {
+        caption = BuildCaption(true, true, nullptr);
+    } else {
+        if (!strip)
+            strip = stripOfView(ActiveEditView);
+        fileinfoclass *current = strip ? getFileInfoOfTab(strip, strip->currentIndex()) : nullptr;
+        CaptionDocument shown;
+        if (current) {
+            StrStoreW name;
+            shown.name = std::u16string(current->getName(name, 0x200).view());
+            shown.modified = current->document && current->document->isModified();
+            shown.readOnly = current->document && current->document->isReadOnly();
+        }
+        caption = BuildCaption(false, !document || document == current, current ? &shown : nullptr);
+    }
+    if (!caption)
+        return;
+    CaptionText = *caption;
+    setWindowTitle(qs(CaptionText));
+}
+
+// ---- closing ----
+
+int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags)
+{
+    if (programShuttingDown() || shuttingDown())
+        return 2;
+    if (!strip)
+        return ZNTError(-1, u"CloseFileTab", 1);
+    if (!document)
+        return ReportFunctionError(-2, u"CloseFileTab", u"ficptr is NULL");
+    const int index = findTabIndex(strip, document);
+    if (index < 0)
+        return ReportFunctionError(-7, u"CloseFileTab", u"tabindextoclose<0");
+    const bool wasCurrent = index == strip->currentIndex();
+    int result = 0;
+    if (document->document && document->document->isModified() && !(flags & 0x2)) {
+        selectTab(strip, document, nullptr, (flags & 0x10) ? 0x1 : 0x3);
+        StrStoreW name;
+        std::u16string instruction = u"Save changes to \"" + std::u16string(document->getName(name, 1).view()) + u"\"?";
+        QVTDInfo info(this);
+        info.addButton(u"&Save");
+        info.addButton(u"Do&n't Save");
+        if (flags & 0x8000)
+            info.addButton(u"Save &All");
+        info.displayFlags |= vandrel::taskbox::RemoveOk;
+        if (flags & 0x1)
+            info.displayFlags |= vandrel::taskbox::AddCancel;
+        addChangesLostWarning(&info, 1);
+        const int answer = vandrel::showTaskMessage(this, u"", u"Vandrel: Save Changes?", 0x10020,
+                                                    instruction.c_str(), &info);
+        if (answer == vandrel::taskbox::FirstCustom || answer == vandrel::taskbox::FirstCustom + 2) {
+            if (document->path.length == 0 || document->isFile != 1) {
+                const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"),
+                                                                    prgptr->iface ? QString() : QString());
+                if (target.isEmpty())
+                    return 1;
+                document->path.setStringAndStringLength(reinterpret_cast<const char16_t *>(target.utf16()),
+                                                        static_cast<int>(target.size()));
+                document->isFile = 1;
+            }
+            if (document->saveToOwnPath() != 0) {
+                std::u16string text = u"Error saving \"" + std::u16string(document->path.view()) +
+                                      u"\".\n\nMore info: " + std::u16string(document->errorText.view());
+                vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Save Failed", 0x10010,
+                                         u"Can't save document.", nullptr);
+                return -3;
+            }
+            if (answer == vandrel::taskbox::FirstCustom + 2)
+                result = 3;
+        } else if (answer != vandrel::taskbox::FirstCustom + 1) {
+            return 1;
+        }
+    }
+    if (flags & 0x10000)
+        return result;
+    StrStoreW fileName;
+    document->getName(fileName, 1);
+    uint32_t deleteFlags = 0x1;
+    if (flags & 0x10)
+        deleteFlags |= 0x2;
+    if (flags & 0x20)
+        deleteFlags |= 0x4;
+    deleteFlags |= flags & 0x1000;
+    tabinfoclass::DeleteTab(vol().tabinfoarray, document, tabInfoOf(strip)->filearray, deleteFlags);
+    if (!(flags & 0x10) && wasCurrent && strip->count() > 0) {
+        uint32_t selectFlags = 0x10000 | (flags & 0x1000) | ((flags & 0x20) ? 0x4 : 0) | ((flags & 0x2000) ? 0x40 : 0);
+        selectTabWithIndex(strip, std::min(index, strip->count() - 1), nullptr, selectFlags);
+    }
+    if (!(flags & 0x1000) && !(flags & 0x4))
+        SetStatusMessage(u"Closed \"" + std::u16string(fileName.view()) + u"\".", StatusSuccess);
+    if (!(flags & 0x40))
+        UpdateTabControls();
+    UpdateInterface(0x10);
+    UpdateCaption(nullptr, nullptr);
+    return result;
+}
+
+// ---- commands and events ----
+
+void TZNTQEForm::FirstTabBtnClick()
+{
+    if (shuttingDown())
+        return;
+    QTabBar *strip = stripOfView(ActiveEditView);
+    if (strip)
+        selectTabWithIndex(strip, firstVisibleTab(strip), nullptr, 0);
+}
+
+void TZNTQEForm::LastTabBtnClick()
+{
+    if (shuttingDown())
+        return;
+    QTabBar *strip = stripOfView(ActiveEditView);
+    if (strip)
+        selectTabWithIndex(strip, lastVisibleTab(strip), nullptr, 0);
+}
+
+void TZNTQEForm::ViewNextDocumentClick()
+{
+    if (shuttingDown() || !vol().ready)
+        return;
+    QTabBar *strip = stripOfView(ActiveEditView);
+    if (strip && strip->count() > 0)
+        selectTabWithIndex(strip, neighbourTabIndex(strip->currentIndex(), strip->count(), true), nullptr, 0x2);
+}
+
+void TZNTQEForm::ViewPreviousDocumentClick()
+{
+    if (shuttingDown() || !vol().ready)
+        return;
+    QTabBar *strip = stripOfView(ActiveEditView);
+    if (strip && strip->count() > 0)
+        selectTabWithIndex(strip, neighbourTabIndex(strip->currentIndex(), strip->count(), false), nullptr, 0x2);
+}
+
+void TZNTQEForm::TabControlChange(QTabBar *strip)
+{
+    // A tab that is being added has no document yet.
+    if (shuttingDown() || !strip || !getFileInfoOfTab(strip, strip->currentIndex()))
+        return;
+    tabChangeGuard_ = true;
+    selectTabWithIndex(strip, strip->currentIndex(), nullptr, 0x492000);
+    tabinfoclass *info = tabInfoOf(strip);
+    if (FocusAfterOpen && info && info->editView && info->editView->isVisible() && selectDepth_ == 0)
+        info->editView->setFocus();
+    tabChangeGuard_ = false;
+}
+
+void TZNTQEForm::LMDEditEnter(EditView *view)
+{
+    if (shuttingDown() || !view)
+        return;
+    if (view != ActiveEditView) {
+        ActiveEditView = view;
+        UpdateCaption(nullptr, nullptr);
+    }
+    if (!tabChangeGuard_)
+        selectTabWithIndex(nullptr, -1, nullptr, 0);
+}
+
+bool TZNTQEForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == LMDEdit1 || watched == LMDEdit2))
+        LMDEditEnter(static_cast<EditView *>(watched));
+    if (event->type() == QEvent::MouseButtonPress && (watched == LMDTabControl1 || watched == LMDTabControl2)) {
+        auto *strip = static_cast<QTabBar *>(watched);
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::MiddleButton && strip->count() > 0) {
+            int index = strip->tabAt(mouse->position().toPoint());
+            if (index < 0)
+                index = strip->count() - 1;
+            if (fileinfoclass *document = getFileInfoOfTab(strip, index))
+                CloseFileTab(strip, document, 0x1);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

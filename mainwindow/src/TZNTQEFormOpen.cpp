@@ -1,0 +1,472 @@
+// Opening documents: every way a document comes into the editor ends in
+// AddNewFileTab. File > New and Open, dropped files and names handed over
+// on the command line or by another instance.
+#include "mainwindow/TZNTQEForm.h"
+
+#include "mainwindow/TabRules.h"
+#include "mainwindow/tabinfoclass.h"
+
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "core/TaskBoxModel.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
+#include "foundation/CodePages.h"
+#include "foundation/TextOperations.h"
+#include "documents/DocumentSchemes.h"
+#include "platform/EditDocument.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTabBar>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace vandrel::mainwindow;
+
+namespace {
+
+volatileclass &vol()
+{
+    return *prgptr->vol;
+}
+
+bool programShuttingDown()
+{
+    return !prgptr || !prgptr->vol || prgptr->vol->exiting || QCoreApplication::closingDown();
+}
+
+bool startsWithNoCase(std::u16string_view text, std::u16string_view start)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()))
+        .startsWith(QString::fromUtf16(start.data(), qsizetype(start.size())), Qt::CaseInsensitive);
+}
+
+std::u16string u16(const QString &text)
+{
+    return text.toStdU16String();
+}
+
+// The name as the document keeps it: an absolute, cleaned local path (URLs
+// as they are).
+StrStoreW documentPath(const char16_t *name)
+{
+    StrStoreW path(name ? name : u"");
+    const std::u16string_view text = path.view();
+    if (text.empty() || startsWithNoCase(text, u"http:") || startsWithNoCase(text, u"https:"))
+        return path;
+    const QString absolute = QDir::cleanPath(QFileInfo(path.toQString()).absoluteFilePath());
+    return StrStoreW(u16(absolute).c_str());
+}
+
+// " [description]." of the document's code page (just "." without one).
+std::u16string codePageSuffix(const fileinfoclass *document)
+{
+    StrStoreW out;
+    document->appendCodePageName(out, 0xB);
+    return std::u16string(out.view());
+}
+
+std::u16string quotedName(const fileinfoclass *document)
+{
+    StrStoreW out;
+    document->getQuotedName(out, 1);
+    return std::u16string(out.view());
+}
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+fileinfoclass *TZNTQEForm::FindOpenDocument(const char16_t *path, QTabBar **strip)
+{
+    if (!path || !*path || programShuttingDown() || shuttingDown())
+        return nullptr;
+    const StrStoreW wanted = documentPath(path);
+    PointerArrayManagerT<fileinfoclass> *list = vol().filearray;
+    for (uint32_t i = 0; list && i < list->extent(); ++i) {
+        fileinfoclass *document = list->at(i);
+        if (document && document->isFile == 1 && document->path.view() == wanted.view()) {
+            if (strip)
+                *strip = stripOfView(ActiveEditView);
+            return document;
+        }
+    }
+    return nullptr;
+}
+
+void TZNTQEForm::watchDocument(fileinfoclass *document)
+{
+    EditDocument *text = document->document;
+    // A scheme that changes later (Save As, options) recolours the views
+    // showing the document.
+    DocumentSchemes::of(*text).parser().viewsAfterChange = [this, text] {
+        for (EditView *view : {LMDEdit1, LMDEdit2})
+            if (view && view->editDocument() == text)
+                view->SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
+    };
+    connect(text, &EditDocument::modifiedChanged, this, [this, text](bool) {
+        auto *owner = static_cast<fileinfoclass *>(text->tag);
+        if (!owner || shuttingDown() || !owner->filearray)
+            return;
+        tabinfoclass::UpdateTabName(vol().tabinfoarray, owner, owner->filearray, 0);
+        UpdateCaption(nullptr, owner);
+    });
+}
+
+bool TZNTQEForm::askToOpenUnknownType(AddNewFileTabParmClass &parms, const StrStoreW &name)
+{
+    const std::u16string extension = fileExtension(name.view());
+    if (isBrowserCacheCopy(name.view())) {
+        parms.flags |= OpenFlag::ForceHtml;
+        return true;
+    }
+    if (isRefusedExtension(extension)) {
+        const std::u16string instruction = u"Cannot open files of type \"" + extension + u"\" in the editor.";
+        QVTDInfo info(this);
+        info.setFooterInfo(u"The editor is designed for editing text-based files only.", 0);
+        vandrel::showTaskMessage(this, u"", u"Vandrel: Cannot Open in Editor", 0x10040, instruction.c_str(), &info);
+        return false;
+    }
+    QVTDInfo info(this);
+    info.setFooterInfo(u"You can add your own recognizable file types using the 'File Types' page at "
+                       u"'Options->Editor Options' to avoid this message in the future.",
+                       0);
+    info.setVerifyText(u"Open 'File Types' options page");
+    const std::u16string text = unknownTypeQuestionText(fileNameOf(name.view()));
+    const int answer =
+        vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Open in Editor?", 0x10024, u"Open in editor?", &info);
+    if (info.result & 0x1)
+        vol().queueCommand(StrStoreW(u"-EditorOptionsOpenFileTypesPage"), 0);
+    return answer != vandrel::taskbox::No;
+}
+
+int TZNTQEForm::AddNewFileTab(AddNewFileTabParmClass &parms)
+{
+    if (programShuttingDown() || shuttingDown())
+        return 3;
+    FocusAfterOpen = !(parms.flags & OpenFlag::KeepFocus);
+    const uint32_t selectFlags = selectionFlagsForOpen(parms.flags);
+    const StrStoreW name = documentPath(parms.ownedName ? parms.ownedName->text() : parms.name);
+    const bool hasName = name.length > 0;
+
+    if (hasName && isProgramTemporaryFile(name.view())) {
+        const std::u16string text = temporaryFileQuestionText(name.view());
+        if (vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Open this Document?", 0x10024,
+                                     u"Open this file anyway?", nullptr) == vandrel::taskbox::No)
+            return 4;
+    }
+
+    if (hasName && !(parms.flags & OpenFlag::AsUntitled)) {
+        if (fileinfoclass *open = FindOpenDocument(name.text(), nullptr)) {
+            if (!(parms.flags & OpenFlag::DoNotSelect)) {
+                QTabBar *strip = parms.tabControl ? parms.tabControl : stripOfView(ActiveEditView);
+                const int selected = selectTab(strip, open, nullptr, selectFlags | 0x2);
+                if (selected < 0)
+                    return -3;
+            }
+            if (FocusAfterOpen && ActiveEditView && ActiveEditView->isVisible())
+                ActiveEditView->setFocus();
+            if (!(parms.flags & OpenFlag::NoStatusMessage))
+                SetStatusMessage(u"Already opened: " + quotedName(open) + codePageSuffix(open),
+                                 StatusSuccess);
+            return 0;
+        }
+    }
+
+    if (hasName && !(parms.flags & OpenFlag::NoTypeQuestions)) {
+        const int type = documents::getFileTypeFromName(name, nullptr, 0);
+        if ((type == 7 || (type == 10 && prgptr->config->NoExtensionFileTypeID.length == 0)) &&
+            !askToOpenUnknownType(parms, name))
+            return 1;
+    }
+
+    QTabBar *strip = parms.tabControl ? parms.tabControl : stripOfView(ActiveEditView);
+    if (!strip)
+        return ReportFunctionError(-8, u"AddNewFileTab", u"cannot get TabControl");
+    tabinfoclass *info = tabInfoOf(strip);
+    if (!info)
+        return ReportFunctionError(-7, u"AddNewFileTab", u"tabinfo is NULL");
+    return openIntoStrip(parms, strip, name);
+}
+
+int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, const StrStoreW &name)
+{
+    tabinfoclass *info = tabInfoOf(strip);
+    PointerArrayManagerT<fileinfoclass> *list = info->filearray;
+    if (!PointerArrayDeleter<fileinfoclass>::hook)
+        PointerArrayDeleter<fileinfoclass>::hook = [](fileinfoclass *document) { delete document; };
+    auto *document = new fileinfoclass(list);
+    document->codePage = parms.codePage;
+    if (parms.result)
+        *parms.result = document;
+    // The parser exists before the text arrives.
+    DocumentSchemes::of(*document->document);
+    if (parms.flags & OpenFlag::ReplaceableBlank)
+        document->flags |= 0x1;
+    if (parms.flags & (OpenFlag::ForceHtml | OpenFlag::ForceJavaScript))
+        document->forcedFileType = (parms.flags & OpenFlag::ForceHtml) ? 1 : 13;
+
+    std::u16string status;
+    if (name.length > 0) {
+        if (!(parms.flags & OpenFlag::AsUntitled)) {
+            document->path = name;
+            document->isFile = 1;
+        }
+        bool cancelAll = false;
+        bool loaded = false;
+        while (!loaded) {
+            if (document->loadFromFile(name.text()) == 0) {
+                loaded = true;
+                break;
+            }
+            QVTDInfo box(this);
+            box.addButton(u"&Try Again");
+            const bool offerRemove = false; // the recent-files list is kept elsewhere
+            if (parms.flags & OpenFlag::OneOfSeveral)
+                box.addButton(u"Cancel Opening &All");
+            box.displayFlags |= vandrel::taskbox::RemoveOk | vandrel::taskbox::AddCancel;
+            const std::u16string text = openErrorText(name.view(), document->errorText.view());
+            const std::u16string instruction = openErrorInstruction(offerRemove);
+            const int answer = vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Error Opening File", 0x10020,
+                                                        instruction.c_str(), &box);
+            if (answer == vandrel::taskbox::FirstCustom)
+                continue;
+            if ((parms.flags & OpenFlag::OneOfSeveral) && answer == vandrel::taskbox::FirstCustom + 1)
+                cancelAll = true;
+            break;
+        }
+        if (!loaded) {
+            if (parms.result)
+                *parms.result = nullptr;
+            delete document;
+            if (cancelAll) {
+                SetStatusMessage(u"Cancelled opening all documents.", StatusSuccess);
+                return 5;
+            }
+            if (ActiveEditView && ActiveEditView->isVisible())
+                ActiveEditView->setFocus();
+            return -6;
+        }
+        if (list->addPointerEx(document) < 0) {
+            delete document;
+            return ReportFunctionError(-2, u"AddNewFileTab", u"addPointerEx() failed");
+        }
+        if (parms.flags & OpenFlag::AsUntitled) {
+            document->isFile = 0;
+            document->path.clear();
+            document->assignScheme();
+            document->setSaved(parms.flags & OpenFlag::StartUnmodified);
+            status = u"Opened";
+        } else {
+            document->isFile = 1;
+            document->assignScheme();
+            status = u"Opened " + quotedName(document);
+        }
+        status += codePageSuffix(document);
+        if (!(parms.flags & OpenFlag::NoStatusMessage))
+            SetStatusMessage(status, StatusSuccess);
+    } else {
+        document->assignScheme();
+        if (list->addPointerEx(document) < 0) {
+            delete document;
+            return ReportFunctionError(-2, u"AddNewFileTab", u"addPointerEx() failed");
+        }
+        document->setSaved(true);
+    }
+    watchDocument(document);
+
+    if (tabinfoclass::AddNewTabNew(vol().tabinfoarray, list, document) < 0)
+        return ReportFunctionError(-11, u"AddNewFileTab", u"tabinfoclass::AddNewTabNew() failed");
+
+    if (!(parms.flags & OpenFlag::DoNotSelect)) {
+        if (selectTab(strip, document, nullptr, selectionFlagsForOpen(parms.flags)) < 0)
+            return -3;
+    }
+    // A blank document that kept the strip from being empty goes once a
+    // second document arrives, unless it was edited meanwhile.
+    if (strip->count() == 2) {
+        fileinfoclass *first = list->at(0);
+        if (first && first != document && (first->flags & 0x1)) {
+            if (first->document && !first->document->isModified() && isDocumentBlank(first->document))
+                CloseFileTab(strip, first, 0x4 | ((parms.flags & OpenFlag::SelectFlag4) ? 0x20 : 0) |
+                                               (parms.flags & OpenFlag::NoStatusMessage));
+            else
+                first->flags &= ~0x1u;
+        }
+    }
+    UpdateInterface(0x10);
+    if (vol().ready && FocusAfterOpen) {
+        show();
+        activateWindow();
+    }
+    return 0;
+}
+
+// ---- commands ----
+
+void TZNTQEForm::FileNewClick()
+{
+    if (shuttingDown())
+        return;
+    AddNewFileTabParmClass parms(nullptr, -1, 0);
+    AddNewFileTab(parms);
+}
+
+void TZNTQEForm::FileOpenClick()
+{
+    OpenFiles(sender(), nullptr, 0, -1, nullptr);
+}
+
+int TZNTQEForm::OpenFiles(QObject *, const char16_t *folder, int flags, int codePage, const char16_t *file)
+{
+    if (shuttingDown() || !vol().ready)
+        return 1;
+    interfaceclass &ui = *prgptr->iface;
+    if (file && *file)
+        ui.LastOpenFileFolder = StrStoreW(u16(QFileInfo(QString::fromUtf16(file)).absolutePath()).c_str());
+    else if (folder && *folder)
+        ui.LastOpenFileFolder = StrStoreW(folder);
+    QFileDialog dialog(this, QStringLiteral("Select File or Files to Open"), ui.LastOpenFileFolder.toQString());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    QStringList filters;
+    const QStringList parts = ui.fileFilter.toQString().split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' ')) +
+                       QStringLiteral(")");
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (ui.defaultFilterIndex >= 1 && ui.defaultFilterIndex <= filters.size())
+            dialog.selectNameFilter(filters[ui.defaultFilterIndex - 1]);
+    }
+    if (file && *file)
+        dialog.selectFile(QString::fromUtf16(file));
+    if (dialog.exec() != QDialog::Accepted)
+        return 1;
+    BusyCursor busy;
+    ui.defaultFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return 1;
+    ui.LastOpenFileFolder = StrStoreW(u16(QFileInfo(files.first()).absolutePath()).c_str());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const std::u16string chosen = u16(files[i]);
+        QString path = addDefaultExtension(chosen.c_str(), prgptr->config->DefaultFileExtension.text(), 1).toQString();
+        uint32_t openFlags = i + 1 < files.size() ? 0x300 : 0;
+        if (flags & 0x4)
+            openFlags |= OpenFlag::FromRecentList;
+        if (files.size() > 1)
+            openFlags |= OpenFlag::OneOfSeveral;
+        if (!QFileInfo::exists(path)) {
+            const std::u16string text = createFileQuestionText(u16(path));
+            if (vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Can't Open File", 0x10024,
+                                         u"Can't open file. Create it?", nullptr) != vandrel::taskbox::Yes)
+                continue;
+            // Never truncate or follow a file that appeared meanwhile.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                ::close(fd);
+            openFlags |= OpenFlag::NoValidation;
+        }
+        const std::u16string name = u16(path);
+        AddNewFileTabParmClass parms(name.c_str(), codePage, openFlags);
+        if (AddNewFileTab(parms) == 5)
+            break;
+    }
+    return 0;
+}
+
+void TZNTQEForm::WMDropFiles(const QStringList &paths)
+{
+    if (shuttingDown())
+        return;
+    BusyCursor busy;
+    BringFormToFront(this, 1);
+    const QString saved = statusText();
+    QStringList files;
+    for (const QString &path : paths)
+        if (!QFileInfo(path).isDir())
+            files << path;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const std::u16string name = u16(files[i]);
+        setStatusItemText(dropProgressText(int(i + 1), int(files.size()), fileNameOf(name)));
+        AddNewFileTabParmClass parms(name.c_str(), -1, i + 1 < files.size() ? 0x300 : 0);
+        AddNewFileTab(parms);
+    }
+    setStatusItemText(u16(saved));
+    UpdateCaption(nullptr, nullptr);
+}
+
+void TZNTQEForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TZNTQEForm::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+void TZNTQEForm::installDocumentCommands()
+{
+    setAcceptDrops(true);
+    struct Row {
+        const char *name;
+        const char *caption;
+        QKeySequence key;
+        void (TZNTQEForm::*handler)();
+    };
+    const Row rows[] = {
+        {"FileNew", "&New", QKeySequence(Qt::CTRL | Qt::Key_N), &TZNTQEForm::FileNewClick},
+        {"FileOpen", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TZNTQEForm::FileOpenClick},
+        {"FirstTabBtn", "Fi&rst Document", QKeySequence(), &TZNTQEForm::FirstTabBtnClick},
+        {"LastTabBtn", "&Last Document", QKeySequence(), &TZNTQEForm::LastTabBtnClick},
+        {"ViewNextDocument", "Ne&xt Document", QKeySequence(Qt::CTRL | Qt::Key_Tab),
+         &TZNTQEForm::ViewNextDocumentClick},
+        {"ViewPreviousDocument", "&Previous Document", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+         &TZNTQEForm::ViewPreviousDocumentClick},
+    };
+    for (const Row &row : rows) {
+        auto *action = new QAction(QString::fromLatin1(row.caption), this);
+        action->setObjectName(QString::fromLatin1(row.name));
+        if (!row.key.isEmpty())
+            action->setShortcut(row.key);
+        connect(action, &QAction::triggered, this, row.handler);
+        addAction(action);
+    }
+    auto *close = new QAction(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("FileClose"));
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(close, &QAction::triggered, this, [this] {
+        if (shuttingDown())
+            return;
+        QTabBar *strip = stripOfView(ActiveEditView);
+        if (fileinfoclass *document = getCurrentFileInfo())
+            CloseFileTab(strip, document, 0x1);
+    });
+    addAction(close);
+}

@@ -1,0 +1,378 @@
+// Documents in the main window's tabs, offscreen: opening files (from the
+// command queue too), the file type and text of what opened, a file opened
+// twice, the second strip, closing and the tab that follows, walking through
+// documents, the replaceable blank document, and files that cannot be read.
+#include "mainwindow/TZNTQEForm.h"
+
+#include "core/MessageSink.h"
+#include "core/TaskBoxModel.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
+#include "mainwindow/tabinfoclass.h"
+#include "documents/DocumentSchemes.h"
+#include "platform/EditDocument.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <utility>
+
+namespace {
+
+struct Box {
+    std::u16string title, instruction, content;
+};
+std::vector<Box> g_boxes;
+std::deque<int> g_answers; // scripted answers, else the first standard button
+std::function<void()> g_whileBoxShows; // runs while the next box is shown
+
+int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *instruction, QVTDInfo *)
+{
+    g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u""});
+    if (g_whileBoxShows)
+        std::exchange(g_whileBoxShows, nullptr)();
+    if (g_answers.empty())
+        return vandrel::taskbox::Ok;
+    const int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+int g_module = 0;
+int standInEngine(QWidget *)
+{
+    prgptr->vol->engineModule = &g_module;
+    return 0;
+}
+
+QString fixturePath(const char *name)
+{
+    return QString::fromStdString(vandrel::test::fixture(std::string("mainwindow/fixtures/") + name).string());
+}
+
+std::u16string u16(const QString &text)
+{
+    return text.toStdU16String();
+}
+
+class DocumentsWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "documents_window_test";
+        static char *argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void SetUp() override
+    {
+        g_boxes.clear();
+        g_answers.clear();
+        g_whileBoxShows = nullptr;
+        vandrel::setMessageBoxHandler(&recordBox);
+        new prgclass(prgptr);
+        const std::string folder = vandrel::test::programDir().string();
+        prgptr->globalConfig.programFolder = StrStoreW(QString::fromStdString(folder).toStdU16String().c_str());
+        TZNTQEForm::loadEngine = &standInEngine;
+        form = new TZNTQEForm();
+        form->scheduler().ApplicationEvents1Idle(); // finishes the start: a blank document per strip
+        ASSERT_TRUE(temp.isValid());
+    }
+    void TearDown() override
+    {
+        delete ZNTQEForm;
+        ZNTQEForm = nullptr;
+        delete prgptr;
+        prgptr = nullptr;
+        TZNTQEForm::loadEngine = nullptr;
+        vandrel::setMessageBoxHandler(nullptr);
+    }
+    int open(const QString &path, uint32_t flags = 0, QTabBar *strip = nullptr)
+    {
+        const std::u16string name = u16(path);
+        AddNewFileTabParmClass parms(name.c_str(), -1, flags);
+        parms.tabControl = strip;
+        return form->AddNewFileTab(parms);
+    }
+    QTabBar *strip(int n) const
+    {
+        return form->findChild<QTabBar *>(n == 1 ? QStringLiteral("LMDTabControl1") : QStringLiteral("LMDTabControl2"));
+    }
+    QStringList captions(int n) const
+    {
+        QStringList out;
+        for (int i = 0; i < strip(n)->count(); ++i)
+            out << strip(n)->tabText(i);
+        return out;
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = temp.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    fileinfoclass *current() const { return form->getCurrentFileInfo(); }
+    std::u16string currentPath() const { return current() ? std::u16string(current()->path.view()) : u""; }
+
+    TZNTQEForm *form = nullptr;
+    QTemporaryDir temp;
+};
+
+TEST_F(DocumentsWindowTest, AFileOpensInATabWithItsTextTypeAndSchemeAndReplacesTheBlankDocument)
+{
+    ASSERT_EQ(captions(1), QStringList{QStringLiteral("[Untitled]")});
+    EXPECT_NE(current()->flags & 0x1, 0u); // replaceable
+
+    const QString page = fixturePath("page.html");
+    ASSERT_EQ(open(page), 0);
+    EXPECT_EQ(captions(1), QStringList{QStringLiteral("page.html")});
+    EXPECT_EQ(captions(2), QStringList{QStringLiteral("page.html")});
+    EXPECT_EQ(strip(1)->tabToolTip(0), page);
+    fileinfoclass *document = current();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->path.toQString(), page);
+    EXPECT_EQ(document->isFile, 1);
+    EXPECT_EQ(document->fileType, 1);
+    EXPECT_FALSE(document->document->isModified());
+    EXPECT_EQ(form->LMDEdit1->editDocument(), document->document);
+    // The 4-byte character arrived whole (a surrogate pair in UTF-16 units).
+    const std::u16string text = document->document->text();
+    EXPECT_NE(text.find(u"Smile \U0001F600 here"), std::u16string::npos);
+    DocumentSchemes *schemes = DocumentSchemes::find(document->document);
+    ASSERT_NE(schemes, nullptr);
+    EXPECT_EQ(schemes->parser().syntaxSchemeName(), QStringLiteral("HTML"));
+    EXPECT_EQ(schemes->parser().colorSchemeName(), QStringLiteral("default"));
+    EXPECT_EQ(form->statusText(), QStringLiteral("Opened \"page.html\"."));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Vandrel Lite v15.06 - ") + page);
+    for (const Box &box : g_boxes)
+        ADD_FAILURE() << QString::fromStdU16String(box.title + u" | " + box.instruction + u" | " + box.content).toStdString();
+
+    const QString css = fixturePath("style.css");
+    ASSERT_EQ(open(css), 0);
+    EXPECT_EQ(current()->fileType, 11);
+    EXPECT_EQ(DocumentSchemes::find(current()->document)->parser().syntaxSchemeName(), QStringLiteral("CSS"));
+}
+
+TEST_F(DocumentsWindowTest, ASavedDocumentKeepsEveryByteOfAFourByteCharacter)
+{
+    const QByteArray bytes = "<p>\xf0\x9f\x98\x80 and \xf0\x9f\x8e\xb5</p>\n";
+    const QString path = writeFile(QStringLiteral("four.html"), bytes);
+    prgptr->config->SaveFileFormat = 2; // LF, as the file has
+    ASSERT_EQ(open(path), 0);
+    current()->document->insertText(0, u"\U0001F600");
+    EXPECT_TRUE(current()->document->isModified());
+    EXPECT_EQ(strip(1)->tabText(0), QStringLiteral("four.html**"));
+    ASSERT_EQ(current()->saveToOwnPath(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xf0\x9f\x98\x80") + bytes);
+    EXPECT_EQ(strip(1)->tabText(0), QStringLiteral("four.html"));
+}
+
+TEST_F(DocumentsWindowTest, OpeningAFileThatIsOpenSelectsItsTab)
+{
+    const QString page = fixturePath("page.html");
+    const QString css = fixturePath("style.css");
+    ASSERT_EQ(open(page), 0);
+    ASSERT_EQ(open(css), 0);
+    EXPECT_EQ(currentPath(), u16(css));
+    // The same file by another spelling of its path.
+    const QString other = QFileInfo(page).absolutePath() + QStringLiteral("/./../fixtures/page.html");
+    ASSERT_EQ(open(other), 0);
+    EXPECT_EQ(captions(1), (QStringList{QStringLiteral("page.html"), QStringLiteral("style.css")}));
+    EXPECT_EQ(currentPath(), u16(page));
+    EXPECT_EQ(form->LMDEdit1->editDocument(), current()->document);
+    EXPECT_EQ(form->statusText(), QStringLiteral("Already opened: \"page.html\"."));
+    EXPECT_EQ(prgptr->vol->filearray->count, 2u);
+}
+
+TEST_F(DocumentsWindowTest, ClosingSelectsTheTabThatTakesItsPlaceAndAnEmptyStripGetsABlankDocument)
+{
+    QStringList paths;
+    for (const char *name : {"a.html", "b.html", "c.html", "d.html"})
+        paths << writeFile(QString::fromLatin1(name), QByteArray("<p>") + name + "</p>\n");
+    for (const QString &path : paths)
+        ASSERT_EQ(open(path), 0);
+    ASSERT_EQ(captions(1), (QStringList{"a.html", "b.html", "c.html", "d.html"}));
+    QTabBar *tabs = strip(1);
+
+    // The current tab closed: the next one.
+    ASSERT_EQ(form->selectTabWithIndex(tabs, 1, nullptr, 0), 0);
+    ASSERT_EQ(form->CloseFileTab(tabs, current(), 0x1), 0);
+    EXPECT_EQ(captions(1), (QStringList{"a.html", "c.html", "d.html"}));
+    EXPECT_EQ(captions(2), (QStringList{"a.html", "c.html", "d.html"}));
+    EXPECT_EQ(currentPath(), u16(paths[2]));
+    EXPECT_EQ(form->LMDEdit1->editDocument(), current()->document);
+    EXPECT_EQ(form->statusText(), QStringLiteral("Closed \"b.html\"."));
+
+    // A tab before the current one: the same document stays current.
+    ASSERT_EQ(form->CloseFileTab(tabs, getFileInfoOfTab(tabs, 0), 0x1), 0);
+    EXPECT_EQ(currentPath(), u16(paths[2]));
+
+    // The last tab closed while current: the new last tab.
+    ASSERT_EQ(form->selectTabWithIndex(tabs, 1, nullptr, 0), 0);
+    ASSERT_EQ(form->CloseFileTab(tabs, current(), 0x1), 0);
+    EXPECT_EQ(currentPath(), u16(paths[2]));
+    EXPECT_EQ(prgptr->vol->filearray->count, 1u);
+
+    // The last document closed: a blank one takes its place.
+    ASSERT_EQ(form->CloseFileTab(tabs, current(), 0x1), 0);
+    EXPECT_EQ(captions(1), QStringList{QStringLiteral("[Untitled]")});
+    EXPECT_NE(current()->flags & 0x1, 0u);
+    EXPECT_EQ(form->LMDEdit1->editDocument(), current()->document);
+}
+
+TEST_F(DocumentsWindowTest, AModifiedDocumentAsksBeforeClosingAndCancelKeepsIt)
+{
+    const QString path = writeFile(QStringLiteral("keep.html"), "<p>x</p>\n");
+    ASSERT_EQ(open(path), 0);
+    current()->document->insertText(0, u"edited ");
+    g_answers = {vandrel::taskbox::Cancel};
+    EXPECT_EQ(form->CloseFileTab(strip(1), current(), 0x1), 1);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Save Changes?");
+    EXPECT_EQ(g_boxes[0].instruction, u"Save changes to \"keep.html\"?");
+    EXPECT_EQ(currentPath(), u16(path));
+
+    g_answers = {vandrel::taskbox::FirstCustom}; // "&Save"
+    EXPECT_EQ(form->CloseFileTab(strip(1), current(), 0x1), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("edited <p>x</p>\r\n")); // the configured line break
+}
+
+TEST_F(DocumentsWindowTest, NextAndPreviousWrapAndTheSecondStripShowsItsOwnCurrentDocument)
+{
+    QStringList paths;
+    for (const char *name : {"one.css", "two.css", "three.css"})
+        paths << writeFile(QString::fromLatin1(name), "p {}\n");
+    for (const QString &path : paths)
+        ASSERT_EQ(open(path), 0);
+    prgptr->vol->ready = 1;
+    EXPECT_EQ(currentPath(), u16(paths[2]));
+    form->ViewNextDocumentClick();
+    EXPECT_EQ(currentPath(), u16(paths[0]));
+    form->ViewPreviousDocumentClick();
+    EXPECT_EQ(currentPath(), u16(paths[2]));
+    form->ViewPreviousDocumentClick();
+    EXPECT_EQ(currentPath(), u16(paths[1]));
+
+    // The second strip lists the same documents; selecting there shows the
+    // document in the second view and leaves the first view as it was.
+    ASSERT_EQ(form->selectTabWithIndex(strip(2), 0, nullptr, 0), 0);
+    EXPECT_EQ(getFileInfoOfTab(strip(2), strip(2)->currentIndex())->path.view(), u16(paths[0]));
+    EXPECT_EQ(static_cast<fileinfoclass *>(form->LMDEdit2->editDocument()->tag)->path.view(), u16(paths[0]));
+    EXPECT_EQ(static_cast<fileinfoclass *>(form->LMDEdit1->editDocument()->tag)->path.view(), u16(paths[1]));
+
+    // A selection while another runs is refused; so is every selection while
+    // selection is disabled.
+    form->TabSelectionEnabled = false;
+    EXPECT_EQ(form->selectTabWithIndex(strip(1), 0, nullptr, 0), 6);
+    form->TabSelectionEnabled = true;
+    // Selecting the current tab again with 0x2 reports it is current.
+    EXPECT_EQ(form->selectTab(strip(1), current(), nullptr, 0x2), 2);
+}
+
+TEST_F(DocumentsWindowTest, AFileThatCannotBeReadIsReportedAndNothingIsLeftBehind)
+{
+    const QString missing = temp.filePath(QStringLiteral("gone.html"));
+    g_answers = {vandrel::taskbox::Cancel};
+    EXPECT_EQ(open(missing), -6);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Error Opening File");
+    EXPECT_EQ(g_boxes[0].instruction, u"Can't open document.");
+    EXPECT_EQ(g_boxes[0].content.substr(0, 34 + missing.size() + 2),
+              u"An error occurred trying to open \"" + u16(missing) + u"\".");
+    EXPECT_EQ(captions(1), QStringList{QStringLiteral("[Untitled]")});
+    EXPECT_EQ(prgptr->vol->filearray->count, 1u);
+
+    // "Try Again" after the file appeared opens it.
+    g_boxes.clear();
+    const QString later = temp.filePath(QStringLiteral("later.html"));
+    g_whileBoxShows = [&] { writeFile(QStringLiteral("later.html"), "<p>late</p>\n"); };
+    g_answers = {vandrel::taskbox::FirstCustom};
+    EXPECT_EQ(open(later), 0);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(currentPath(), u16(later));
+
+    // A directory cannot be read as a document.
+    g_boxes.clear();
+    g_answers = {vandrel::taskbox::Cancel};
+    QDir(temp.path()).mkdir(QStringLiteral("folder.html"));
+    EXPECT_EQ(open(temp.filePath(QStringLiteral("folder.html"))), -6);
+    EXPECT_EQ(g_boxes.size(), 1u);
+}
+
+TEST_F(DocumentsWindowTest, CancelOpeningAllLeavesTheFirstOpenAndSkipsTheRest)
+{
+    const QString first = writeFile(QStringLiteral("first.html"), "<p>1</p>\n");
+    const QString missing = temp.filePath(QStringLiteral("missing.html"));
+    EXPECT_EQ(open(first, 0x300 | 0x10000), 0);
+    g_answers = {vandrel::taskbox::FirstCustom + 1}; // "Cancel Opening &All"
+    EXPECT_EQ(open(missing, 0x300 | 0x10000), 5);
+    EXPECT_EQ(form->statusText(), QStringLiteral("Cancelled opening all documents."));
+    EXPECT_EQ(captions(1), (QStringList{QStringLiteral("first.html")}));
+}
+
+TEST_F(DocumentsWindowTest, RefusedAndUnknownTypesAskOrRefuse)
+{
+    const QString png = writeFile(QStringLiteral("picture.png"), "\x89PNG");
+    EXPECT_EQ(open(png), 1);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Cannot Open in Editor");
+    EXPECT_EQ(g_boxes[0].instruction, u"Cannot open files of type \"png\" in the editor.");
+
+    g_boxes.clear();
+    const QString xyz = writeFile(QStringLiteral("notes.xyz"), "text\n");
+    g_answers = {vandrel::taskbox::No};
+    EXPECT_EQ(open(xyz), 1);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].instruction, u"Open in editor?");
+    g_answers = {vandrel::taskbox::Yes};
+    EXPECT_EQ(open(xyz), 0);
+    EXPECT_EQ(current()->fileType, 7);
+}
+
+TEST_F(DocumentsWindowTest, AnEditedBlankDocumentStaysWhenAFileOpens)
+{
+    current()->document->insertText(0, u"draft");
+    ASSERT_EQ(open(fixturePath("style.css")), 0);
+    EXPECT_EQ(captions(1), (QStringList{QStringLiteral("[Untitled]**"), QStringLiteral("style.css")}));
+    EXPECT_EQ(getFileInfoOfTab(strip(1), 0)->flags & 0x1, 0u);
+}
+
+TEST_F(DocumentsWindowTest, ARelativeNameHandedOverOpensAgainstTheWorkingFolder)
+{
+    const QString sub = temp.filePath(QStringLiteral("site"));
+    QDir().mkpath(sub);
+    const QString page = sub + QStringLiteral("/index.html");
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<p>hi</p>\n");
+    file.close();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    form->ReceiveCommand(u"site/index.html");
+    form->scheduler().ApplicationEvents1Idle();
+    QDir::setCurrent(before);
+    EXPECT_EQ(currentPath(), u16(page));
+    EXPECT_EQ(captions(1), QStringList{QStringLiteral("index.html")});
+}
+
+} // namespace
