@@ -91,6 +91,18 @@ void TZNTQEForm::setUpTabStrips()
         strip->setUsesScrollButtons(true);
         strip->installEventFilter(this);
         connect(strip, &QTabBar::currentChanged, this, [this, strip = strip](int) { TabControlChange(strip); });
+        // A window that never finished its constructor still takes its
+        // strips' records with it.
+        connect(strip, &QObject::destroyed, [gone = static_cast<QObject *>(strip)] {
+            if (!prgptr || !prgptr->vol || !prgptr->vol->tabinfoarray)
+                return;
+            PointerArrayManagerT<tabinfoclass> *strips = prgptr->vol->tabinfoarray;
+            for (uint32_t i = strips->extent(); i-- > 0;)
+                if (strips->at(i) && static_cast<QObject *>(strips->at(i)->tabControl) == gone) {
+                    strips->at(i)->tabControl = nullptr;
+                    strips->removeAt(i);
+                }
+        });
     }
     installDocumentCommands();
     DocumentHost::currentDocument = [] { return ZNTQEForm ? ZNTQEForm->getCurrentFileInfo() : nullptr; };
