@@ -468,6 +468,9 @@ TEST_F(MainWindowTest, CommandsAreJudgedByTheEditorViewThatHasTheFocus)
     auto *view = new EditView(form);
     view->setEditDocument(&document);
     view->show();
+    // The window's own editor views take the focus when it activates.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
 
     CommandState state = form->gatherCommandState();
     EXPECT_FALSE(state.focusInEditor);
