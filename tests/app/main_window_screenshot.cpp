@@ -1,6 +1,9 @@
 // Saves a picture of the main window after start-up for people to look at
-// (docs/main-window.png); not a test. Run under Xvfb:
-//   xvfb-run -a build/tests/main_window_screenshot docs/main-window.png
+// (docs/main-window.png), its first menu open; not a test. Run under Xvfb
+// with a registry store of its own, so that the window takes the default
+// bounds of the screen:
+//   VANDREL_REGISTRY_DIR=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24" \
+//     build/tests/main_window_screenshot docs/main-window.png
 // The engine counts as loaded through the stand-in of unattended runs.
 #include "core/MessageSink.h"
 #include "core/prgclass.h"
@@ -9,8 +12,10 @@
 #include "mainwindow/TZNTQEForm.h"
 #include "startup/StartupChecks.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -48,6 +53,14 @@ int main(int argc, char **argv)
     QEventLoop settle;
     QTimer::singleShot(1500, &settle, &QEventLoop::quit);
     settle.exec();
+    // The first menu of the menu bar is shown open.
+    if (QMenuBar *bar = form->menuBar(); bar && !bar->actions().isEmpty()) {
+        QAction *first = bar->actions().constFirst();
+        bar->setActiveAction(first);
+        QEventLoop open;
+        QTimer::singleShot(500, &open, &QEventLoop::quit);
+        open.exec();
+    }
     const QPixmap picture = form->screen()->grabWindow(0, form->x(), form->y(), form->width(), form->height());
     const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
     delete form;
