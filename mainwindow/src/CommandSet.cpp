@@ -3,6 +3,8 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QShortcutEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,8 +43,42 @@ bool listsButton(const char *buttons, std::string_view button)
 
 } // namespace
 
+// A key that is both a command's shortcut and a menu access key is
+// ambiguous to the toolkit, which then runs neither: the command runs.
+class CommandSet::ShortcutPriority final : public QObject {
+public:
+    explicit ShortcutPriority(CommandSet &set) : set_(set) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return QObject::eventFilter(watched, event);
+        const auto *shortcut = static_cast<QShortcutEvent *>(event);
+        if (!shortcut->isAmbiguous() || QApplication::activeWindow() != &set_.form_)
+            return false;
+        for (QAction *action : set_.actions_) {
+            if (action->shortcut() == shortcut->key() && action->isEnabled()) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    CommandSet &set_;
+};
+
+CommandSet::~CommandSet()
+{
+    delete priority_;
+}
+
 CommandSet::CommandSet(TZNTQEForm &form, std::span<const CommandRow> rows) : form_(form), rows_(rows)
 {
+    priority_ = new ShortcutPriority(*this);
+    QCoreApplication::instance()->installEventFilter(priority_);
     actions_.reserve(rows.size());
     for (const CommandRow &row : rows_) {
         auto *action = new QAction(QString::fromUtf8(row.caption), &form);

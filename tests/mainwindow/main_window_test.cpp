@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTest>
 
 using namespace vandrel::mainwindow;
 
@@ -496,6 +497,24 @@ TEST_F(MainWindowTest, CommandsAreJudgedByTheEditorViewThatHasTheFocus)
     document.setReadOnly(true);
     EXPECT_FALSE(form->gatherCommandState().writable);
     delete view;
+}
+
+TEST_F(MainWindowTest, ACommandsShortcutWinsOverAMenuAccessKey)
+{
+    TZNTQEForm *form = build(true);
+    form->scheduler().ApplicationEvents1Idle();
+    static const CommandRow rows[] = {
+        COMMAND(FileCloseComplete, FileExitClick, "Close Co&mplete", "Alt+W", nullptr, nullptr),
+        COMMAND(ViewNextDocument, FileExitClick, "Ne&xt Document", nullptr, nullptr, nullptr),
+    };
+    CommandSet set(*form, rows);
+    set.buildMenus(form->menuBar());
+    ASSERT_NE(set.menu("MainViewSubmenu"), nullptr);
+    EXPECT_EQ(set.menu("MainViewSubmenu")->title(), QStringLiteral("Vie&w"));
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(form->isVisible());
+    QTest::keyClick(form, Qt::Key_W, Qt::AltModifier);
+    EXPECT_FALSE(form->isVisible()); // the command ran
 }
 
 } // namespace

@@ -45,9 +45,14 @@ struct CommandRow {
 
 class CommandSet {
 public:
+    // A command's own shortcut wins over a menu access key with the same
+    // keys (Alt+W runs Close Complete although "Vie&w" names W).
     // Makes one action per row, owned by and added to the window (so that
     // shortcuts of commands not in a menu work too).
     CommandSet(TZNTQEForm &form, std::span<const CommandRow> rows);
+    ~CommandSet();
+    CommandSet(const CommandSet &) = delete;
+    CommandSet &operator=(const CommandSet &) = delete;
 
     // Fills the menu bar with the menus of the layout that have a command,
     // and the toolbars with the buttons of the commands.
@@ -66,10 +71,14 @@ private:
     QMenu *makeMenu(QWidget *parent, std::string_view name, std::string_view caption);
     const CommandRow *rowForButton(std::string_view button) const;
 
+    class ShortcutPriority;
+    friend class ShortcutPriority;
+
     TZNTQEForm &form_;
     std::span<const CommandRow> rows_;
     std::vector<QAction *> actions_;
     std::vector<QMenu *> menus_;
+    ShortcutPriority *priority_ = nullptr;
 };
 
 } // namespace vandrel::mainwindow
