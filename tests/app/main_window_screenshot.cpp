@@ -2,8 +2,8 @@
 // (docs/main-window.png), its first menu open; not a test. Run under Xvfb
 // with a registry store of its own, so that the window takes the default
 // bounds of the screen:
-//   VANDREL_REGISTRY_DIR=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24" \
-//     build/tests/main_window_screenshot docs/main-window.png
+//   VANDREL_REGISTRY_DIR=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24"
+//     build/tests/main_window_screenshot docs/main-window.png (one command)
 // The engine counts as loaded through the stand-in of unattended runs.
 #include "core/MessageSink.h"
 #include "core/prgclass.h"
