@@ -38,8 +38,18 @@ CommandState TZNTQEForm::gatherCommandState() const
     state.pasteAttemptCount = PasteAttemptCount;
     if (prgptr && prgptr->vol)
         state.allDocumentsUnmodified = areAllDocumentsUnmodified(prgptr->vol->filearray);
+    if (view) {
+        if (fileinfoclass *document = getCurrentFileInfo()) {
+            state.hasDocument = true;
+            state.documentNotBlank = !isDocumentBlank(document->document);
+            state.documentCanReload = document->canReload();
+            state.documentWritable = document->isWritable();
+            state.documentHasPreviousVersion = document->previousVersion != nullptr;
+            state.documentHasNextVersion = document->nextVersion != nullptr;
+        }
+    }
     // Not built yet: the writable view that stands in for a view without the
-    // focus, spelling, and the current document with its versions.
+    // focus, and spelling.
     return state;
 }
 

@@ -7,6 +7,7 @@
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
 #include "instance/RuntimeFolder.h"
 #include "platform/EditDocument.h"
@@ -515,6 +516,26 @@ TEST_F(MainWindowTest, ACommandsShortcutWinsOverAMenuAccessKey)
     ASSERT_TRUE(form->isVisible());
     QTest::keyClick(form, Qt::Key_W, Qt::AltModifier);
     EXPECT_FALSE(form->isVisible()); // the command ran
+}
+
+TEST_F(MainWindowTest, CommandsAreJudgedByTheCurrentDocumentToo)
+{
+    TZNTQEForm *form = build(true);
+    form->scheduler().ApplicationEvents1Idle(); // each strip gets a blank document
+    fileinfoclass *current = form->getCurrentFileInfo();
+    ASSERT_NE(current, nullptr);
+    CommandState state = form->gatherCommandState();
+    EXPECT_TRUE(state.hasDocument);
+    EXPECT_FALSE(state.documentNotBlank);
+    EXPECT_FALSE(state.documentCanReload); // never saved
+    EXPECT_FALSE(state.documentHasPreviousVersion);
+    EXPECT_EQ(rules::documentNotBlank(state), false);
+
+    current->document->loadText(u"<p>text</p>");
+    state = form->gatherCommandState();
+    EXPECT_TRUE(state.documentNotBlank);
+    EXPECT_EQ(rules::documentNotBlank(state), true);
+    EXPECT_EQ(state.documentWritable, current->isWritable());
 }
 
 } // namespace
