@@ -9,8 +9,8 @@ void TParserTree::Clear()
     nodes_.clear();
     nodes_.push_back(TParserNode{});
     commits_.clear();
-    starts_.clear();
-    ends_.clear();
+    startFirst_.clear();
+    endLast_.clear();
     LastKnownLine = -1;
     markDirty(0);
 }
@@ -26,7 +26,17 @@ int TParserTree::AddAsLast(int parent, int line, int parseLine)
     int id = static_cast<int>(nodes_.size());
     nodes_.push_back(std::move(n));
     nodes_[parent].Childs.push_back(id);
-    starts_[line].push_back(id);
+    if (line >= 0) {
+        int &first = slot(startFirst_, line);
+        if (first < 0) {
+            first = id;
+        } else {
+            int x = first;
+            while (nodes_[x].NextSameStart >= 0)
+                x = nodes_[x].NextSameStart;
+            nodes_[x].NextSameStart = id;
+        }
+    }
     LastKnownLine = line;
     markDirty(line);
     return id;
@@ -36,26 +46,64 @@ void TParserTree::CommitLastNode(int node, int endLine, int parseLine)
 {
     if (node <= Root || node >= static_cast<int>(nodes_.size()))
         return;
+    if (nodes_[node].EndLine >= 0)
+        unlinkEnd(node); // committed again: only the latest end counts
     nodes_[node].EndLine = endLine;
-    ends_[endLine].push_back(node);
+    if (endLine >= 0) {
+        int &last = slot(endLast_, endLine);
+        nodes_[node].PrevSameEnd = last;
+        last = node;
+    }
     commits_.push_back({node, parseLine});
     LastKnownLine = endLine;
     markDirty(endLine + 1);
 }
 
+void TParserTree::unlinkStart(int id)
+{
+    const int line = nodes_[id].StartLine;
+    if (line < 0 || line >= static_cast<int>(startFirst_.size()))
+        return;
+    int &first = startFirst_[static_cast<size_t>(line)];
+    if (first == id) {
+        first = nodes_[id].NextSameStart;
+    } else {
+        for (int x = first; x >= 0; x = nodes_[x].NextSameStart) {
+            if (nodes_[x].NextSameStart == id) {
+                nodes_[x].NextSameStart = nodes_[id].NextSameStart;
+                break;
+            }
+        }
+    }
+    nodes_[id].NextSameStart = -1;
+}
+
+void TParserTree::unlinkEnd(int id)
+{
+    const int line = nodes_[id].EndLine;
+    if (line < 0 || line >= static_cast<int>(endLast_.size()))
+        return;
+    int &last = endLast_[static_cast<size_t>(line)];
+    if (last == id) {
+        last = nodes_[id].PrevSameEnd;
+    } else {
+        for (int x = last; x >= 0; x = nodes_[x].PrevSameEnd) {
+            if (nodes_[x].PrevSameEnd == id) {
+                nodes_[x].PrevSameEnd = nodes_[id].PrevSameEnd;
+                break;
+            }
+        }
+    }
+    nodes_[id].PrevSameEnd = -1;
+}
+
 void TParserTree::KillMadeFrom(int parseLine)
 {
     while (!commits_.empty() && commits_.back().parseLine >= parseLine) {
-        TParserNode &n = nodes_[commits_.back().node];
-        auto it = ends_.find(n.EndLine);
-        if (it != ends_.end()) {
-            auto &v = it->second;
-            auto pos = std::find(v.rbegin(), v.rend(), commits_.back().node);
-            if (pos != v.rend())
-                v.erase(std::next(pos).base());
-            if (v.empty())
-                ends_.erase(it);
-        }
+        const int id = commits_.back().node;
+        TParserNode &n = nodes_[id];
+        if (n.EndLine >= 0)
+            unlinkEnd(id);
         markDirty(n.EndLine + 1);
         n.EndLine = -1;
         commits_.pop_back();
@@ -67,19 +115,13 @@ void TParserTree::KillMadeFrom(int parseLine)
         auto pos = std::find(siblings.rbegin(), siblings.rend(), id);
         if (pos != siblings.rend())
             siblings.erase(std::next(pos).base());
-        auto it = starts_.find(n.StartLine);
-        if (it != starts_.end()) {
-            auto &v = it->second;
-            v.erase(std::remove(v.begin(), v.end(), id), v.end());
-            if (v.empty())
-                starts_.erase(it);
-        }
+        if (n.EndLine >= 0)
+            unlinkEnd(id); // committed before parseLine though made after: cannot stay listed
+        unlinkStart(id);
         markDirty(n.StartLine);
         nodes_.pop_back();
     }
-    LastKnownLine = -1;
-    for (const Commit &c : commits_)
-        LastKnownLine = nodes_[c.node].EndLine;
+    LastKnownLine = commits_.empty() ? -1 : nodes_[commits_.back().node].EndLine;
     if (nodes_.size() > 1 && nodes_.back().StartLine > LastKnownLine)
         LastKnownLine = nodes_.back().StartLine;
 }
@@ -112,16 +154,8 @@ int TParserTree::depthOf(int node) const
     return d;
 }
 
-int TParserTree::LineStartToNode(int line) const
-{
-    auto it = starts_.find(line);
-    return it == starts_.end() || it->second.empty() ? -1 : it->second.front();
-}
+int TParserTree::LineStartToNode(int line) const { return at(startFirst_, line); }
 
-int TParserTree::LineEndToNode(int line) const
-{
-    auto it = ends_.find(line);
-    return it == ends_.end() || it->second.empty() ? -1 : it->second.back();
-}
+int TParserTree::LineEndToNode(int line) const { return at(endLast_, line); }
 
 } // namespace vandrel::schemes

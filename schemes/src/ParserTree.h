@@ -5,7 +5,7 @@
 #pragma once
 
 #include <climits>
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 namespace vandrel::schemes {
@@ -17,6 +17,8 @@ struct TParserNode {
     int SchemeParent = -1;
     std::vector<int> Childs;
     int madeAtLine = -1;
+    int NextSameStart = -1; // next node registered on the same start line
+    int PrevSameEnd = -1;   // node committed before it with the same end line
 };
 
 class TParserTree {
@@ -56,8 +58,22 @@ private:
         int parseLine;
     };
     std::vector<Commit> commits_;
-    std::unordered_map<int, std::vector<int>> starts_;
-    std::unordered_map<int, std::vector<int>> ends_;
+    // By line: the first node registered as starting there and the last one
+    // committed as ending there (-1 none); further nodes are chained.
+    std::vector<int> startFirst_;
+    std::vector<int> endLast_;
+    static int at(const std::vector<int> &v, int line)
+    {
+        return line >= 0 && line < static_cast<int>(v.size()) ? v[static_cast<size_t>(line)] : -1;
+    }
+    static int &slot(std::vector<int> &v, int line)
+    {
+        if (line >= static_cast<int>(v.size()))
+            v.resize(static_cast<size_t>(line) + 1, -1);
+        return v[static_cast<size_t>(line)];
+    }
+    void unlinkStart(int id);
+    void unlinkEnd(int id);
     int dirty_ = INT_MAX;
 };
 
