@@ -305,9 +305,10 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
             *error = pcreError16(errorCode);
         return nullptr;
     }
-    pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE);
+    const bool jit = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
     std::unique_ptr<RuleRegex> r(new RuleRegex);
     r->code_ = code;
+    r->jit_ = jit;
     uint32_t captures = 0;
     pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
@@ -323,8 +324,12 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
     auto *code = static_cast<pcre2_code_16 *>(code_);
     static const char16_t empty = 0;
     PCRE2_SPTR16 s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : &empty);
-    int rc = pcre2_match_16(code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0,
-                            r.data, r.context);
+    // Compiled code is entered straight, as the general entry would after its
+    // checks; the match limit in the context holds for both.
+    int rc = jit_ ? pcre2_jit_match_16(code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0,
+                                       r.data, r.context)
+                  : pcre2_match_16(code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0,
+                                   r.data, r.context);
     if (rc < 0)
         return false;
     PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(r.data);

@@ -54,6 +54,7 @@ public:
 private:
     RuleRegex() = default;
     void *code_ = nullptr;
+    bool jit_ = false;
     int groups_ = 1;
     FirstChars first_;
 };

@@ -138,9 +138,8 @@ void SchemeLexer::updateFoldLevels(int first, int last)
         int level = QsciScintillaBase::SC_FOLDLEVELBASE + impl.FoldDepth(l);
         if (impl.KnownFoldStart(l))
             level |= QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
-        long old = ed->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(l));
-        if (old != level)
-            ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), static_cast<long>(level));
+        // Scintilla tells of a change only when the level differs
+        ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), static_cast<long>(level));
     }
 }
 
