@@ -5,6 +5,7 @@
 #include "schemes/TParserImpl.h"
 #include "test_env.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace vandrel::schemes;
@@ -145,4 +146,36 @@ TEST(Tokenizer, NothingLoadedGivesTheNoSchemeAnswers)
     });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(parser.GetAllTokenIDs(QStringLiteral("comment")).empty());
+}
+
+// Rules that backtrack without end meet the match limit: the limit counts as
+// no match and the line is tokenized as if the rule had not matched, in
+// bounded time.
+TEST(Tokenizer, RunawayRulesStopAtTheMatchLimit)
+{
+    const QByteArray syntax = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeList root="Main">
+  <Scheme name="Main">
+    <Regex token0="comment"><![CDATA[ (?:a+)+b ]]></Regex>
+    <Regex regex="[a-z]" token0="id"/>
+  </Scheme>
+</SchemeList>)";
+    struct Case {
+        std::string text, expected;
+    } cases[] = {
+        {std::string(40, 'a') + "cb", "{id}" + std::string(40, 'a') + "cb"},
+        {std::string(40, 'a') + "b", "{comment}" + std::string(40, 'a') + "b"},
+    };
+    for (const Case &c : cases) {
+        TParserImpl parser;
+        QFile color(QString::fromStdString((schemeFixtures() / "color" / "default.xml").string()));
+        ASSERT_TRUE(color.open(QIODevice::ReadOnly));
+        const QByteArray colorText = color.readAll();
+        parser.SetSchemeLoaders([&](const QString &) { return syntax; }, [&](const QString &) { return colorText; });
+        parser.LoadSchemeDoc(QStringLiteral("Runaway"), QStringLiteral("default"));
+        U16TextSource source(u16(c.text));
+        parser.SetDocument(&source);
+        parser.SetMaxLineLengthToParse(2000);
+        EXPECT_EQ(renderLine(parser, source, 0), c.expected) << c.text;
+    }
 }
