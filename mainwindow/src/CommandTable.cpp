@@ -14,6 +14,16 @@ std::span<const CommandRow> TZNTQEForm::commandRows()
     static const CommandRow rows[] = {
         // name, handler, caption, shortcut, enabled when, toolbar buttons
         COMMAND(FileExit, FileExitClick, "E&xit", "Alt+F4", nullptr, nullptr),
+        COMMAND(FileNew, FileNewClick, "&New", "Ctrl+N", nullptr, "FileNewBtn"),
+        COMMAND(FileNewFromTemplate, FileNewFromTemplateClick, "New from &Template", nullptr, nullptr, nullptr),
+        COMMAND(FileOpen, FileOpenClick, "&Open...", "Ctrl+O", nullptr, "FileOpenBtn"),
+        COMMAND(FileOpenWithEncoding, FileOpenClick, "Open with Encoding...", nullptr, nullptr, nullptr),
+        COMMAND(FileClose, FileCloseClick, "&Close", "Ctrl+W", nullptr, "FileCloseBtn,FileCloseSmallBtn"),
+        COMMAND(ViewPreviousDocument, ViewPreviousDocumentClick, "&Previous Document", "Shift+Ctrl+Tab", nullptr,
+                nullptr),
+        COMMAND(ViewNextDocument, ViewNextDocumentClick, "Ne&xt Document", "Ctrl+Tab", nullptr, nullptr),
+        COMMAND(ViewFirstDocument, FirstTabBtnClick, "Fi&rst Document", nullptr, nullptr, nullptr),
+        COMMAND(ViewLastDocument, LastTabBtnClick, "&Last Document", nullptr, nullptr, nullptr),
     };
     return rows;
 }

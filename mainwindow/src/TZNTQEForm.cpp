@@ -370,6 +370,8 @@ int TZNTQEForm::UpdateInterface(int flags)
     // documents' schemes (0x4), message-line highlighting (0x80), the Tags
     // shortcuts (0x40000), the menus shown (0x80000), tab strips (0x100000),
     // the results font (0x200000), live spelling (0x1000000), repaints.
+    if (flags & 0x2000)
+        BuildTemplateMenu();
     if (flags & 0x800)
         RememberWindowBounds();
     if (flags & 0x400000) {

@@ -465,7 +465,7 @@ int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t f
 
 // ---- commands and events ----
 
-void TZNTQEForm::FirstTabBtnClick()
+void TZNTQEForm::FirstTabBtnClick(QObject *)
 {
     if (shuttingDown())
         return;
@@ -474,7 +474,7 @@ void TZNTQEForm::FirstTabBtnClick()
         selectTabWithIndex(strip, firstVisibleTab(strip), nullptr, 0);
 }
 
-void TZNTQEForm::LastTabBtnClick()
+void TZNTQEForm::LastTabBtnClick(QObject *)
 {
     if (shuttingDown())
         return;
@@ -483,7 +483,16 @@ void TZNTQEForm::LastTabBtnClick()
         selectTabWithIndex(strip, lastVisibleTab(strip), nullptr, 0);
 }
 
-void TZNTQEForm::ViewNextDocumentClick()
+void TZNTQEForm::FileCloseClick(QObject *)
+{
+    if (shuttingDown())
+        return;
+    QTabBar *strip = stripOfView(ActiveEditView);
+    if (fileinfoclass *document = getCurrentFileInfo())
+        CloseFileTab(strip, document, 0x1);
+}
+
+void TZNTQEForm::ViewNextDocumentClick(QObject *)
 {
     if (shuttingDown() || !vol().ready)
         return;
@@ -492,7 +501,7 @@ void TZNTQEForm::ViewNextDocumentClick()
         selectTabWithIndex(strip, neighbourTabIndex(strip->currentIndex(), strip->count(), true), nullptr, 0x2);
 }
 
-void TZNTQEForm::ViewPreviousDocumentClick()
+void TZNTQEForm::ViewPreviousDocumentClick(QObject *)
 {
     if (shuttingDown() || !vol().ready)
         return;

@@ -3,6 +3,7 @@
 // on the command line or by another instance.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "mainwindow/Caption.h"
 #include "mainwindow/TabRules.h"
 #include "mainwindow/tabinfoclass.h"
 
@@ -17,6 +18,7 @@
 #include "foundation/CodePages.h"
 #include "foundation/TextOperations.h"
 #include "documents/DocumentSchemes.h"
+#include "documents/TFileEncodingDlg.h"
 #include "platform/EditDocument.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
 #include <QUrl>
@@ -321,7 +324,7 @@ int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, con
 
 // ---- commands ----
 
-void TZNTQEForm::FileNewClick()
+void TZNTQEForm::FileNewClick(QObject *)
 {
     if (shuttingDown())
         return;
@@ -329,15 +332,18 @@ void TZNTQEForm::FileNewClick()
     AddNewFileTab(parms);
 }
 
-void TZNTQEForm::FileOpenClick()
+void TZNTQEForm::FileOpenClick(QObject *sender)
 {
-    OpenFiles(sender(), nullptr, 0, -1, nullptr);
+    OpenFiles(sender, nullptr, 0, -1, nullptr);
 }
 
-int TZNTQEForm::OpenFiles(QObject *, const char16_t *folder, int flags, int codePage, const char16_t *file)
+int TZNTQEForm::OpenFiles(QObject *sender, const char16_t *folder, int flags, int codePage, const char16_t *file)
 {
     if (shuttingDown() || !vol().ready)
         return 1;
+    const bool withEncoding = (flags & 0x1) ||
+                              (sender && sender->objectName() == QStringLiteral("FileOpenWithEncoding")) ||
+                              (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
     interfaceclass &ui = *prgptr->iface;
     if (file && *file)
         ui.LastOpenFileFolder = StrStoreW(u16(QFileInfo(QString::fromUtf16(file)).absolutePath()).c_str());
@@ -357,11 +363,24 @@ int TZNTQEForm::OpenFiles(QObject *, const char16_t *folder, int flags, int code
     }
     if (file && *file)
         dialog.selectFile(QString::fromUtf16(file));
-    if (dialog.exec() != QDialog::Accepted)
-        return 1;
+    QStringList files;
+    if (withEncoding) {
+        TFileEncodingDlg encoding(this);
+        encoding.setWindowTitle(QStringLiteral("Open File with Encoding"));
+        QString path;
+        bool autodetect = false;
+        if (!encoding.ExecuteForOpen(&dialog, path, codePage, autodetect))
+            return 1;
+        files = dialog.selectedFiles();
+        if (files.size() <= 1)
+            files = QStringList{path};
+    } else {
+        if (dialog.exec() != QDialog::Accepted)
+            return 1;
+        files = dialog.selectedFiles();
+    }
     BusyCursor busy;
     ui.defaultFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return 1;
     ui.LastOpenFileFolder = StrStoreW(u16(QFileInfo(files.first()).absolutePath()).c_str());
@@ -434,39 +453,121 @@ void TZNTQEForm::dropEvent(QDropEvent *event)
 void TZNTQEForm::installDocumentCommands()
 {
     setAcceptDrops(true);
-    struct Row {
-        const char *name;
-        const char *caption;
-        QKeySequence key;
-        void (TZNTQEForm::*handler)();
-    };
-    const Row rows[] = {
-        {"FileNew", "&New", QKeySequence(Qt::CTRL | Qt::Key_N), &TZNTQEForm::FileNewClick},
-        {"FileOpen", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TZNTQEForm::FileOpenClick},
-        {"FirstTabBtn", "Fi&rst Document", QKeySequence(), &TZNTQEForm::FirstTabBtnClick},
-        {"LastTabBtn", "&Last Document", QKeySequence(), &TZNTQEForm::LastTabBtnClick},
-        {"ViewNextDocument", "Ne&xt Document", QKeySequence(Qt::CTRL | Qt::Key_Tab),
-         &TZNTQEForm::ViewNextDocumentClick},
-        {"ViewPreviousDocument", "&Previous Document", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-         &TZNTQEForm::ViewPreviousDocumentClick},
-    };
-    for (const Row &row : rows) {
-        auto *action = new QAction(QString::fromLatin1(row.caption), this);
-        action->setObjectName(QString::fromLatin1(row.name));
-        if (!row.key.isEmpty())
-            action->setShortcut(row.key);
-        connect(action, &QAction::triggered, this, row.handler);
-        addAction(action);
+    BuildTemplateMenu();
+}
+
+// ---- templates ----
+
+void TZNTQEForm::FileNewFromTemplateClick(QObject *)
+{
+    // The item opens its submenu; the submenu is built as it opens.
+}
+
+namespace {
+
+// The "*.txt" names of a folder without the extension, sorted without
+// regard to case.
+QStringList listDocumentTemplates(const QString &folder)
+{
+    QStringList names;
+    if (folder.isEmpty())
+        return names;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries)
+        if (entry.fileName().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+            names << entry.fileName().chopped(4);
+    return names;
+}
+
+} // namespace
+
+void TZNTQEForm::BuildTemplateMenu()
+{
+    QAction *item = commands_ ? commands_->action("FileNewFromTemplate") : nullptr;
+    if (!item || (vol().flags & RunFlag::TemplateMenuBuilt))
+        return;
+    QMenu *menu = item->menu();
+    if (!menu) {
+        menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("FileNewFromTemplateMenu"));
+        item->setMenu(menu);
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateInterface(0x2000); });
     }
-    auto *close = new QAction(QStringLiteral("&Close"), this);
-    close->setObjectName(QStringLiteral("FileClose"));
-    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(close, &QAction::triggered, this, [this] {
-        if (shuttingDown())
-            return;
-        QTabBar *strip = stripOfView(ActiveEditView);
-        if (fileinfoclass *document = getCurrentFileInfo())
-            CloseFileTab(strip, document, 0x1);
-    });
-    addAction(close);
+    menu->clear();
+    QAction *blank = menu->addAction(QStringLiteral("Blank Document"));
+    blank->setStatusTip(QStringLiteral("Create a new blank document."));
+    connect(blank, &QAction::triggered, this, [this] { FileNewClick(nullptr); });
+    menu->addSeparator();
+    auto addTemplates = [this, menu](const QString &folder, int tag) {
+        const QStringList names = listDocumentTemplates(folder);
+        for (const QString &name : names) {
+            if (name.endsWith(QLatin1Char('-'))) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *entry = menu->addAction(name);
+            entry->setData(tag);
+            entry->setStatusTip(QStringLiteral("New document using \"") + name + QStringLiteral(".txt\" as a template."));
+            connect(entry, &QAction::triggered, this, [this, entry] { OpenTemplateItem(entry); });
+        }
+        if (!names.isEmpty())
+            menu->addSeparator();
+    };
+    addTemplates(vol().userTemplateFolder.toQString(), 1);
+    addTemplates(vol().templateFolder.toQString(), 0);
+    QAction *refresh = menu->addAction(QStringLiteral("Refresh"));
+    refresh->setStatusTip(QStringLiteral("Refresh new document templates to update for newly added templates."));
+    connect(refresh, &QAction::triggered, this, [this, refresh] { RefreshTemplates(refresh); });
+    QAction *help = menu->addAction(QStringLiteral("Quick Help"));
+    help->setStatusTip(QStringLiteral("Help about editing and adding new document templates."));
+    connect(help, &QAction::triggered, this, [this, help] { ShowTemplateHelp(help); });
+    vol().flags |= RunFlag::TemplateMenuBuilt;
+}
+
+void TZNTQEForm::OpenTemplateItem(QObject *sender)
+{
+    auto *item = qobject_cast<QAction *>(sender);
+    if (!item || shuttingDown())
+        return;
+    const QString folder = item->data().toInt() == 1 ? vol().userTemplateFolder.toQString() : vol().templateFolder.toQString();
+    const QString caption = item->text();
+    const std::u16string path = u16(folder + QLatin1Char('/') + caption + QStringLiteral(".txt"));
+    uint32_t flags = 0xC49;
+    if (caption.contains(QStringLiteral("JavaScript")) && !caption.contains(QStringLiteral("XHTML 1"), Qt::CaseInsensitive) &&
+        !caption.contains(QStringLiteral("HTML 4"), Qt::CaseInsensitive) &&
+        !caption.contains(QStringLiteral("HTML 5"), Qt::CaseInsensitive) &&
+        !caption.contains(QStringLiteral("HTML5"), Qt::CaseInsensitive))
+        flags |= OpenFlag::ForceJavaScript;
+    AddNewFileTabParmClass parms(path.c_str(), -1, flags);
+    AddNewFileTab(parms);
+}
+
+void TZNTQEForm::RefreshTemplates(QObject *)
+{
+    // The menu is rebuilt the next time it opens (this item may be running
+    // from inside it).
+    vol().flags &= ~RunFlag::TemplateMenuBuilt;
+    SetStatusMessage(u"New document templates refreshed.", 0);
+}
+
+void TZNTQEForm::ShowTemplateHelp(QObject *)
+{
+    const std::u16string user = std::u16string(vol().userTemplateFolder.view());
+    const std::u16string program = std::u16string(vol().templateFolder.view());
+    const std::u16string text =
+        u"New current-user document templates are stored in the \"" + user +
+        u"\" folder. New all-user document templates are stored in the \"" + program +
+        u"\" folder. The existing templates may be edited or new ones may be created by creating new *.txt files in "
+        u"the appropriate folder.\n\nNote that when the template menu is created, current-user templates appear "
+        u"before all-user templates and the template filenames are alphabetized.\n\nEnding the template filename "
+        u"with a '-' causes it to be a separator. Example: \"MyNewTemplate-.txt\". The actual filenames ending in "
+        u"'-' will not appear in the template menu because they will only result in a new separator. The filename "
+        u"before the '-' is used to determine where the separator will go because it is alphabetized with the other "
+        u"filenames.";
+    QVTDInfo info(this);
+    info.setFooterInfo(u"If a new template is added, then Vandrel must be restarted or the Refresh menu option "
+                       u"chosen so that the new template becomes available.",
+                       0);
+    ShowMessageBox(text, u"Vandrel: New Document Template Help", &info,
+                   u"Information about adding and editing templates.", MessageBoxInformation | MessageBoxNoEcho);
 }

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QAction>
+#include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -266,11 +268,11 @@ TEST_F(DocumentsWindowTest, NextAndPreviousWrapAndTheSecondStripShowsItsOwnCurre
         ASSERT_EQ(open(path), 0);
     prgptr->vol->ready = 1;
     EXPECT_EQ(currentPath(), u16(paths[2]));
-    form->ViewNextDocumentClick();
+    form->ViewNextDocumentClick(nullptr);
     EXPECT_EQ(currentPath(), u16(paths[0]));
-    form->ViewPreviousDocumentClick();
+    form->ViewPreviousDocumentClick(nullptr);
     EXPECT_EQ(currentPath(), u16(paths[2]));
-    form->ViewPreviousDocumentClick();
+    form->ViewPreviousDocumentClick(nullptr);
     EXPECT_EQ(currentPath(), u16(paths[1]));
 
     // The second strip lists the same documents; selecting there shows the
@@ -373,6 +375,67 @@ TEST_F(DocumentsWindowTest, ARelativeNameHandedOverOpensAgainstTheWorkingFolder)
     QDir::setCurrent(before);
     EXPECT_EQ(currentPath(), u16(page));
     EXPECT_EQ(captions(1), QStringList{QStringLiteral("index.html")});
+}
+
+TEST_F(DocumentsWindowTest, TheViewColoursTheDocumentItShowsThroughThatDocumentsScheme)
+{
+    form->show();
+    form->resize(900, 700);
+    ASSERT_EQ(open(fixturePath("page.html")), 0);
+    EditView *view = form->LMDEdit1;
+    auto styleAt = [view](int utf16) {
+        const long byte = view->editDocument()->toBytePosition(utf16);
+        return view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(byte));
+    };
+    view->grab(); // paints, and so styles, the visible lines
+    const std::u16string text = view->editDocument()->text();
+    const int tag = static_cast<int>(text.find(u"<html"));
+    const int word = static_cast<int>(text.find(u"Smile"));
+    EXPECT_NE(styleAt(tag + 1), 0);
+    EXPECT_NE(styleAt(tag + 1), styleAt(word));
+
+    // Another document in the same view is coloured by its own scheme, and
+    // the first keeps its colours when it comes back.
+    ASSERT_EQ(open(fixturePath("style.css")), 0);
+    view->grab();
+    EXPECT_NE(styleAt(0), 0); // "p" selector
+    form->ViewNextDocumentClick(nullptr);
+    EXPECT_EQ(currentPath(), u16(fixturePath("page.html")));
+    view->grab();
+    EXPECT_NE(styleAt(tag + 1), 0);
+}
+
+TEST_F(DocumentsWindowTest, ATemplateOpensAsANewUntitledUnmodifiedDocument)
+{
+    QDir().mkpath(temp.filePath(QStringLiteral("templates")));
+    writeFile(QStringLiteral("templates/Plain Page.txt"), "<!DOCTYPE html>\n<p>template</p>\n");
+    writeFile(QStringLiteral("templates/Plain Page-.txt"), "");
+    writeFile(QStringLiteral("templates/Tool JavaScript.txt"), "var a = 1;\n");
+    writeFile(QStringLiteral("templates/notes.md"), "not a template");
+    prgptr->vol->templateFolder = StrStoreW(u16(temp.filePath(QStringLiteral("templates"))).c_str());
+    prgptr->vol->userTemplateFolder = StrStoreW(u16(temp.filePath(QStringLiteral("none"))).c_str());
+    form->RefreshTemplates(nullptr);
+    form->UpdateInterface(0x2000);
+    auto *menu = form->findChild<QMenu *>(QStringLiteral("FileNewFromTemplateMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, (QStringList{"Blank Document", "-", "-", "Plain Page", "Tool JavaScript", "-", "Refresh",
+                                  "Quick Help"}));
+
+    menu->actions().at(3)->trigger();
+    fileinfoclass *page = current();
+    EXPECT_EQ(page->isFile, 0);
+    EXPECT_EQ(page->path.length, 0);
+    EXPECT_FALSE(page->document->isModified());
+    EXPECT_EQ(page->document->text(), u"<!DOCTYPE html>\n<p>template</p>\n");
+    EXPECT_EQ(page->fileType, 1); // from its text
+    EXPECT_EQ(strip(1)->tabText(strip(1)->currentIndex()), QStringLiteral("[Untitled]"));
+
+    menu->actions().at(4)->trigger();
+    EXPECT_EQ(current()->fileType, 13);
+    EXPECT_NE(current(), page);
 }
 
 } // namespace

@@ -118,12 +118,19 @@ public:
     fileinfoclass *getCurrentFileInfo() const;
     int OpenFiles(QObject *sender, const char16_t *folder, int flags, int codePage, const char16_t *file);
     void WMDropFiles(const QStringList &paths);
-    void FileNewClick();
-    void FileOpenClick();
-    void FirstTabBtnClick();
-    void LastTabBtnClick();
-    void ViewNextDocumentClick();
-    void ViewPreviousDocumentClick();
+    void FileNewClick(QObject *sender);
+    void FileNewFromTemplateClick(QObject *sender);
+    void FileOpenClick(QObject *sender);
+    void FileCloseClick(QObject *sender);
+    void FirstTabBtnClick(QObject *sender);
+    void LastTabBtnClick(QObject *sender);
+    void ViewNextDocumentClick(QObject *sender);
+    void ViewPreviousDocumentClick(QObject *sender);
+    // New from Template: the submenu, a template item, Refresh and Help.
+    void BuildTemplateMenu();
+    void OpenTemplateItem(QObject *sender);
+    void RefreshTemplates(QObject *sender);
+    void ShowTemplateHelp(QObject *sender);
     void TabControlChange(QTabBar *strip);
     void LMDEditEnter(EditView *view);
     // A document is about to be freed: views showing it let go of it.
