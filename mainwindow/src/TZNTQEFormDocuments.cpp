@@ -2,6 +2,7 @@
 // walking through documents, and the caption of the current document.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "TabStripStyle.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/TabRules.h"
 #include "mainwindow/tabinfoclass.h"
@@ -87,6 +88,9 @@ void TZNTQEForm::setUpTabStrips()
         info->tabControl = strip;
         attachTabInfo(strip, info);
         vol().tabinfoarray->addPointer(info);
+        auto *style = new TabStripStyle();
+        style->setParent(strip);
+        strip->setStyle(style);
         strip->setExpanding(false);
         strip->setUsesScrollButtons(true);
         strip->installEventFilter(this);

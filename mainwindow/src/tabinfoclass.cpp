@@ -31,6 +31,7 @@ void showDocumentOnTab(QTabBar *strip, int index, fileinfoclass *document)
     strip->setTabToolTip(index, qs(document->getName(name, 10)));
     const bool modified = document->document && document->document->isModified();
     strip->setTabIcon(index, modified ? QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton) : QIcon());
+    strip->update(); // the tab's colour follows the document's results
 }
 
 // Restores the window's focus and selection switches however DeleteTab ends.

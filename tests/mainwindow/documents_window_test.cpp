@@ -405,6 +405,17 @@ TEST_F(DocumentsWindowTest, TheViewColoursTheDocumentItShowsThroughThatDocuments
     EXPECT_NE(styleAt(tag + 1), 0);
 }
 
+TEST_F(DocumentsWindowTest, DroppedFilesOpenInOrderAndFoldersAreSkipped)
+{
+    const QString a = writeFile(QStringLiteral("drop a.html"), "<p>a</p>\n");
+    const QString b = writeFile(QStringLiteral("drop b.css"), "p {}\n");
+    QDir().mkpath(temp.filePath(QStringLiteral("a folder")));
+    form->WMDropFiles({a, temp.filePath(QStringLiteral("a folder")), b});
+    EXPECT_EQ(captions(1), (QStringList{QStringLiteral("drop a.html"), QStringLiteral("drop b.css")}));
+    EXPECT_EQ(currentPath(), u16(b)); // only the last one is selected
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(DocumentsWindowTest, ATemplateOpensAsANewUntitledUnmodifiedDocument)
 {
     QDir().mkpath(temp.filePath(QStringLiteral("templates")));
