@@ -241,7 +241,14 @@ int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, con
             }
             QVTDInfo box(this);
             box.addButton(u"&Try Again");
-            const bool offerRemove = false; // the recent-files list is kept elsewhere
+            const int recent = (parms.flags & OpenFlag::FromRecentList)
+                                   ? prgptr->iface->recentFiles.findString(name.text(), 0x1 | 0x4)
+                                   : -1;
+            const bool offerRemove = recent >= 0;
+            const int removeButton = offerRemove ? vandrel::taskbox::FirstCustom + 1 : -1;
+            const int cancelAllButton = vandrel::taskbox::FirstCustom + (offerRemove ? 2 : 1);
+            if (offerRemove)
+                box.addButton(u"&Remove from List");
             if (parms.flags & OpenFlag::OneOfSeveral)
                 box.addButton(u"Cancel Opening &All");
             box.displayFlags |= vandrel::taskbox::RemoveOk | vandrel::taskbox::AddCancel;
@@ -251,8 +258,10 @@ int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, con
                                                         instruction.c_str(), &box);
             if (answer == vandrel::taskbox::FirstCustom)
                 continue;
-            if ((parms.flags & OpenFlag::OneOfSeveral) && answer == vandrel::taskbox::FirstCustom + 1)
+            if ((parms.flags & OpenFlag::OneOfSeveral) && answer == cancelAllButton)
                 cancelAll = true;
+            else if (answer == removeButton)
+                prgptr->iface->recentFiles.removeAt(static_cast<unsigned>(recent));
             break;
         }
         if (!loaded) {

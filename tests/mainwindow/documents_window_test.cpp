@@ -332,6 +332,21 @@ TEST_F(DocumentsWindowTest, CancelOpeningAllLeavesTheFirstOpenAndSkipsTheRest)
     EXPECT_EQ(captions(1), (QStringList{QStringLiteral("first.html")}));
 }
 
+TEST_F(DocumentsWindowTest, AMissingRecentFileCanBeRemovedFromTheList)
+{
+    const QString missing = temp.filePath(QStringLiteral("moved.html"));
+    const QString kept = temp.filePath(QStringLiteral("kept.html"));
+    StringArrayStoreW &recent = prgptr->iface->recentFiles;
+    recent.addStringEx2(u16(kept).c_str(), 1, nullptr, 0);
+    recent.addStringEx2(u16(missing).c_str(), 1, nullptr, 0);
+    g_answers = {vandrel::taskbox::FirstCustom + 1}; // "&Remove from List"
+    EXPECT_EQ(open(missing, 0x8000), -6);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].instruction, u"Can't open document from the recent files list.");
+    EXPECT_EQ(recent.findString(u16(missing).c_str(), 0x1 | 0x4), -1);
+    EXPECT_GE(recent.findString(u16(kept).c_str(), 0x1 | 0x4), 0);
+}
+
 TEST_F(DocumentsWindowTest, RefusedAndUnknownTypesAskOrRefuse)
 {
     const QString png = writeFile(QStringLiteral("picture.png"), "\x89PNG");
