@@ -1,6 +1,17 @@
 // Validating a 13 MB HTML page through the engine's entry points, beside the
-// tidy command line ("tidy -q -e") on the same file in the same run. Each run
-// is a child process, so that its wall time and peak memory are its own; the
+// tidy command line ("tidy -q -e") on the same file in the same run.
+//
+// How the two are compared: each run is a child process of its own, started
+// fresh (posix_spawn of an executable), and its figures are its own alone:
+// wall time from start to exit, and peak memory as the kernel counts it for
+// that child (ru_maxrss of wait4 on it: the largest resident set, shared
+// libraries included, on both sides). The engine's child is this program
+// run with --engine-once: it loads the engine by absolute path and does what
+// the program does for one validation, from making the configuration
+// (client name, stored settings from an empty store of its own, the HTML
+// configuration) to reading every message. The document goes in line by
+// line as the editor sends it, so the child never holds the whole file. The
+// best time and the largest peak of three runs of each are compared; the
 // ratios are printed at the end.
 #include "validator/ZntValidatorApi.h"
 
@@ -16,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +110,8 @@ int engineOnce(const char *file)
 #undef ZNT_BIND
     std::ifstream in(file, std::ios::binary);
     const int32_t config = ZNTGetNewHandle(ENGINE_HANDLE_CONFIGURATION);
+    ZNTSetStringW(config, ENGINE_CFG_STR_CLIENT_NAME, u"ZNTEditor");
+    ZNTReadFromRegistry(config, 0);
     ZNTHTMLConfiguration(nullptr, config, 1);
     const int32_t job = ZNTGetNewHandle(ENGINE_HANDLE_JOB);
     ZNTSetInteger(job, ENGINE_JOB_INT_TYPE, ENGINE_JOB_VALIDATE);
@@ -170,6 +184,10 @@ void keep(ChildRun &best, const ChildRun &run)
 
 void BM_EngineEntryPoints(benchmark::State &state)
 {
+    // The engine's stored settings come from an empty store of the run's own.
+    const auto store = std::filesystem::temp_directory_path() / "vandrel-bench-registry";
+    std::filesystem::create_directories(store);
+    ::setenv("VANDREL_REGISTRY_DIR", store.c_str(), 1);
     for (auto _ : state) {
         const ChildRun run = runChild({selfPath(), "--engine-once", pageFile().string()});
         if (run.status != 0)
@@ -178,6 +196,8 @@ void BM_EngineEntryPoints(benchmark::State &state)
         keep(bestEngine, run);
         state.counters["peak_MB"] = double(run.peakKilobytes) / 1024;
     }
+    ::unsetenv("VANDREL_REGISTRY_DIR");
+    std::filesystem::remove_all(store);
 }
 BENCHMARK(BM_EngineEntryPoints)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -145,6 +145,27 @@ TEST_F(BadInput, LoneSurrogatesKeepColumnsStraight)
     // "a {" and a name of two lone surrogates: no colon, no closing brace.
     EXPECT_EQ(engine.run(ENGINE_JOB_VALIDATE_CSS, {swapped}).errors, 2);
     EXPECT_GE(engine.run(ENGINE_JOB_VALIDATE, {u"<?xml version=\"1.0\"?>", u"<a>" + swapped + u"</a>"}).runResult, 0);
+
+    // The page's text goes to tidy and comes back for the checks after it:
+    // the style sheet checker still sees the lone surrogate itself.
+    engine.ZNTSetFlag(engine.config(), 1022, 0x1, 1);
+    std::u16string rule = u" p { ";
+    rule.push_back(char16_t(0xD800));
+    rule += u"olor: red; }";
+    const JobOutcome styled = engine.run(
+        ENGINE_JOB_VALIDATE, {u"<!DOCTYPE html>", u"<html><head><title>t</title><style>", rule, u"</style></head>",
+                              u"<body><p>x</p></body></html>"});
+    engine.ZNTSetFlag(engine.config(), 1022, 0x1, 0);
+    expectSaneMessages(styled, 5);
+    std::u16string unknown = u"Unknown property \"";
+    unknown.push_back(char16_t(0xD800));
+    unknown += u"olor\".";
+    const std::vector<EngineMessage> expected = {{2, 3, 6, 5, 0, unknown}};
+    std::vector<EngineMessage> onLine3;
+    for (const auto &m : styled.messages)
+        if (m.line == 3)
+            onLine3.push_back(m);
+    EXPECT_EQ(onLine3, expected);
 }
 
 TEST_F(BadInput, EmptyDocuments)

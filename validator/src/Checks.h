@@ -20,7 +20,9 @@ struct HtmlCheckOptions {
 // Nesting beyond this many open elements is refused before tidy sees it.
 inline constexpr size_t kMaxNestingDepth = 10000;
 
-void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result);
+// The source's text is handed to tidy and back while it runs (see
+// Source::takeUtf8); it is the same text afterwards.
+void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result);
 void checkXml(const Source &source, Result &result);
 // Style sheet and script checks over [begin, end) of the source's text.
 void checkCss(const Source &source, size_t begin, size_t end, Result &result);

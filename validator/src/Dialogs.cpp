@@ -1,35 +1,71 @@
 #include "Dialogs.h"
 
 #include "Engine.h"
+#include "UiBridge.h"
+#include "validator/ZntValidatorApi.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QUrl>
-#include <QWidget>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <string>
 
 namespace zntengine {
 namespace {
 
-// Dialogs need a running widget application; a headless caller gets the
-// "nothing shown" answer.
+// Windows need a running widget application; a headless caller gets the
+// "nothing shown" answer without the widget toolkit ever being loaded.
 bool canShowWindows()
 {
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-QWidget *ownerWidget(void *owner)
-{
-    return static_cast<QWidget *>(owner);
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && app->inherits("QApplication");
 }
 
 QString programFolder()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+// The folder this library was loaded from (the program loads it by absolute
+// path).
+std::string ownFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) == 0 || !info.dli_fname)
+        return {};
+    const std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The companion library with the windows, loaded on first use from this
+// library's own folder: never by a bare name, never a file others may write.
+const ZntUiFunctions *uiFunctions()
+{
+    static const ZntUiFunctions *functions = []() -> const ZntUiFunctions * {
+        const std::string folder = ownFolder();
+        if (folder.empty() || folder[0] != '/')
+            return nullptr;
+        const std::string file = folder + "/" + kUiLibraryName;
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & S_IWOTH))
+            return nullptr;
+        void *module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            return nullptr;
+        auto entry = reinterpret_cast<ZntUiEntry>(dlsym(module, kUiEntryName));
+        const ZntUiFunctions *table = entry ? entry() : nullptr;
+        if (!table || table->version != kUiVersion) {
+            dlclose(module);
+            return nullptr;
+        }
+        return table; // kept loaded for the rest of the run
+    }();
+    return functions;
 }
 
 // Local files handed to the system opener: regular files only, never one a
@@ -42,97 +78,105 @@ bool isSafeLocalFile(const QString &path)
     return !path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
 }
 
+int32_t openChecked(const QString &target, bool localFile)
+{
+    if (!canShowWindows())
+        return 0;
+    const ZntUiFunctions *ui = uiFunctions();
+    if (!ui)
+        return -1;
+    return ui->openUrl(reinterpret_cast<const char16_t *>(target.utf16()), int32_t(target.size()), localFile ? 1 : 0) ==
+                   1
+               ? 1
+               : -1;
+}
+
+// The options window edits the configuration through its handle, looked up
+// at each call: the program may free it while the window is open.
+Object *configurationOf(void *context)
+{
+    return findConfiguration(int32_t(reinterpret_cast<intptr_t>(context)));
+}
+
+uint32_t settingFlag(void *context, int32_t id)
+{
+    const Object *config = configurationOf(context);
+    return config ? config->flagWord(id) : 0;
+}
+
+void setSettingFlag(void *context, int32_t id, uint32_t word)
+{
+    if (Object *config = configurationOf(context))
+        config->flags[id] = word & 0x7FFFFFFFu;
+}
+
+int32_t settingInteger(void *context, int32_t id)
+{
+    const Object *config = configurationOf(context);
+    return config ? config->intValue(id, 0) : 0;
+}
+
+void setSettingInteger(void *context, int32_t id, int32_t value)
+{
+    if (Object *config = configurationOf(context))
+        config->ints[id] = value;
+}
+
+const char16_t *settingString(void *context, int32_t id)
+{
+    const Object *config = configurationOf(context);
+    const std::u16string *value = config ? configurationString(*config, id) : nullptr;
+    return value ? value->c_str() : nullptr;
+}
+
+void setSettingString(void *context, int32_t id, const char16_t *text)
+{
+    if (Object *config = configurationOf(context))
+        config->strings[id] = text ? std::u16string(text) : std::u16string();
+}
+
 } // namespace
 
 int32_t displayMessage(void *owner, int32_t dialogId, int32_t flags)
 {
     if (!canShowWindows())
         return 0;
-    QWidget *parent = ownerWidget(owner);
-    switch (dialogId) {
-    case 34000: {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Vandrel: Quick Help"),
-                        QStringLiteral("Each line of the results lists one message of the last validation: "
-                                       "errors first need fixing, warnings point at likely problems, "
-                                       "messages and comments are for information.\n\n"
-                                       "Click a message to go to its line in the document. F6 validates "
-                                       "again."),
-                        QMessageBox::Ok, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return 1;
-    }
-    case 34001: {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Vandrel: About"),
-                        QStringLiteral("Vandrel Lite 15.06\nValidator engine 15.0600 (libtidy and libxml2)"),
-                        QMessageBox::Ok, parent);
-        box.setTextFormat(Qt::PlainText);
-        QPushButton *check = nullptr;
-        if (flags & 1)
-            check = box.addButton(QStringLiteral("Check for &Updates"), QMessageBox::ActionRole);
-        box.exec();
-        return (check && box.clickedButton() == check) ? 1 : 0;
-    }
-    case 34003: {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Vandrel: Tidy"),
-                        QStringLiteral("Tidy rewrites the whole document: markup is repaired and the "
-                                       "layout of the source changes. The document keeps its previous "
-                                       "version, so the change can be undone.\n\nGo on?"),
-                        QMessageBox::Yes | QMessageBox::No, parent);
-        box.setTextFormat(Qt::PlainText);
-        return box.exec() == QMessageBox::Yes ? 1 : 0;
-    }
-    default:
-        return -1;
-    }
+    const ZntUiFunctions *ui = uiFunctions();
+    return ui ? ui->showMessage(owner, dialogId, flags) : -1;
 }
 
 int32_t displayHelp(void *, int32_t action, const std::u16string &target, int32_t flags)
 {
     const QString text = QString::fromUtf16(target.data(), qsizetype(target.size()));
     if (action == 35001) {
-        if (flags & 16) {
-            if (!isSafeLocalFile(text))
-                return -1;
-            if (!canShowWindows())
-                return 0;
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(text)) ? 1 : -1;
-        }
+        if (flags & 16)
+            return isSafeLocalFile(text) ? openChecked(text, true) : -1;
         const QUrl url(text, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
             return -1;
-        if (!canShowWindows())
-            return 0;
-        return QDesktopServices::openUrl(url) ? 1 : -1;
+        return openChecked(url.toString(QUrl::FullyEncoded), false);
     }
     if (action == 35002) {
         // Help topics are plain file names inside Documentation/.
         if (text.isEmpty() || text.contains(QLatin1Char('/')) || text.startsWith(QLatin1Char('.')))
             return -1;
         const QString path = programFolder() + QLatin1String("/Documentation/") + text;
-        if (!isSafeLocalFile(path))
-            return -1;
-        if (!canShowWindows())
-            return 0;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 1 : -1;
+        return isSafeLocalFile(path) ? openChecked(path, true) : -1;
     }
     return -1;
 }
 
-int32_t openValidatorOptions(void *owner, Object &, int32_t)
+int32_t openValidatorOptions(void *owner, int32_t config, int32_t page)
 {
-    // This engine has no options of its own to edit beyond the flags the
-    // program's menus set; it says so instead of showing an empty window.
     if (!canShowWindows())
         return 0;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Vandrel: Validator Options"),
-                    QStringLiteral("The validator of this edition has no further options. Accessibility, "
-                                   "CSS and JavaScript checking are switched in the Options menu."),
-                    QMessageBox::Ok, ownerWidget(owner));
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-    return 0;
+    const ZntUiFunctions *ui = uiFunctions();
+    if (!ui)
+        return -1;
+    const ZntUiSettings settings{reinterpret_cast<void *>(intptr_t(config)), settingFlag, setSettingFlag,
+                                 settingInteger, setSettingInteger, settingString, setSettingString};
+    return ui->openOptions(owner, &settings, page);
 }
 
 } // namespace zntengine

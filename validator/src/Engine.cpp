@@ -50,6 +50,22 @@ const std::u16string *Object::string(int32_t id) const
     return it == strings.end() ? nullptr : &it->second;
 }
 
+const std::u16string *configurationString(const Object &config, int32_t id)
+{
+    if (const std::u16string *s = config.string(id))
+        return s;
+    if (config.kind != ObjectKind::Configuration)
+        return nullptr;
+    static const std::map<int32_t, std::u16string> defaults = {
+        {7000, u"Built-in HTML configuration"},
+        {7001, u"15.06"},
+        {7013, u"h:nn AM/PM"},
+        {7014, u"mmmm d, yyyy"},
+    };
+    auto it = defaults.find(id);
+    return it == defaults.end() ? nullptr : &it->second;
+}
+
 namespace {
 
 struct NamedCode {

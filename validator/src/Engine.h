@@ -1,6 +1,7 @@
 // The engine's objects: configuration, job and result, and the job runner.
 #pragma once
 
+#include "Source.h"
 #include "Text.h"
 
 #include <cstdint>
@@ -51,7 +52,7 @@ struct Object {
     std::map<int32_t, int32_t> ints;
     std::map<int32_t, uint32_t> flags;
     std::map<int32_t, std::u16string> strings;
-    Lines lines;       // job: document lines (8002)
+    Source document;   // job: the document's lines (8002), joined as they arrive
     Lines headerLines; // job: received header lines (8009)
     std::unique_ptr<Result> result;
 
@@ -61,9 +62,15 @@ struct Object {
     const std::u16string *string(int32_t id) const;
 };
 
+// A configuration's text: its own value, else the built-in default (the
+// configuration name and version, the time and date pictures); null if none.
+const std::u16string *configurationString(const Object &config, int32_t id);
+// The live configuration object of a handle (null when there is none).
+Object *findConfiguration(int32_t handle);
+
 // Runs a job. Returns 0 and fills result, or a negative code with a text for
-// the job's error text (8007). A job runs once: the document lines it was
-// given are handed over to the run (the job keeps none afterwards).
+// the job's error text (8007). A job runs once: the document it was given is
+// handed over to the run (the job keeps none afterwards).
 int32_t runJob(const Object &config, Object &job, Result &result, std::u16string &error);
 
 // Job-type name (27002) and message-type label (27000); empty when unknown.

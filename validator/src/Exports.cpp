@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Engine.h"
 #include "Lookups.h"
+#include "Settings.h"
 #include "Text.h"
 
 #include <chrono>
@@ -31,6 +32,9 @@ struct EngineState {
     ZNTSpellDictionaryNameCallback dictionaryName = nullptr;
     std::u16string scratch;
     CookieJar cookies;
+    // The settings key of the configuration last read or stored, where the
+    // day of an update check is kept as soon as it is recorded.
+    std::u16string settingsKey;
 };
 
 EngineState &state()
@@ -107,18 +111,6 @@ int32_t todayDayNumber()
     return int32_t(d);
 }
 
-const std::u16string *configDefault(int32_t id)
-{
-    static const std::map<int32_t, std::u16string> defaults = {
-        {7000, u"Built-in HTML configuration"},
-        {7001, u"15.06"},
-        {7013, u"h:nn AM/PM"},
-        {7014, u"mmmm d, yyyy"},
-    };
-    auto it = defaults.find(id);
-    return it == defaults.end() ? nullptr : &it->second;
-}
-
 int32_t resultInteger(const Result &r, int32_t id)
 {
     switch (id) {
@@ -152,6 +144,13 @@ const Message *message(const Object *o, int32_t index)
 }
 
 } // namespace
+
+Object *findConfiguration(int32_t handle)
+{
+    std::lock_guard lock(state().mutex);
+    return find(handle, ObjectKind::Configuration);
+}
+
 } // namespace zntengine
 
 using namespace zntengine;
@@ -331,15 +330,8 @@ ZNT_EXPORT const ZNTChar *ZNTGetStringW(int32_t handle, int32_t id)
 {
     return guarded<const ZNTChar *>(nullptr, [&]() -> const ZNTChar * {
         const Object *o = find(handle);
-        if (!o)
-            return nullptr;
-        if (const std::u16string *s = o->string(id))
-            return s->c_str();
-        if (o->kind == ObjectKind::Configuration) {
-            if (const std::u16string *d = configDefault(id))
-                return d->c_str();
-        }
-        return nullptr;
+        const std::u16string *s = o ? configurationString(*o, id) : nullptr;
+        return s ? s->c_str() : nullptr;
     });
 }
 
@@ -417,14 +409,25 @@ ZNT_EXPORT int32_t ZNTOpenConfigurationEditor(ZNTWindow, int32_t, int32_t) { ret
 ZNT_EXPORT int32_t ZNTOpenValidatorOptions(ZNTWindow owner, int32_t config, int32_t page)
 {
     return guarded<int32_t>(-1, [&]() -> int32_t {
-        Object *o = find(config, ObjectKind::Configuration);
-        return o ? openValidatorOptions(owner, *o, page) : -1;
+        return find(config, ObjectKind::Configuration) ? openValidatorOptions(owner, config, page) : -1;
     });
 }
 
 ZNT_EXPORT int32_t ZNTReadFromRegistry(int32_t config, int32_t)
 {
-    return guarded<int32_t>(-1, [&] { return find(config, ObjectKind::Configuration) ? 0 : -1; });
+    return guarded<int32_t>(-1, [&]() -> int32_t {
+        Object *o = find(config, ObjectKind::Configuration);
+        if (!o)
+            return -1;
+        std::optional<int32_t> lastUpdateDay;
+        const int32_t read = readSettings(*o, lastUpdateDay);
+        if (read < 0)
+            return read;
+        if (lastUpdateDay)
+            state().globalInts[ENGINE_GLOBAL_INT_LAST_UPDATE_CHECK_DAY] = *lastUpdateDay;
+        state().settingsKey = settingsKey(*o->string(ENGINE_CFG_STR_CLIENT_NAME));
+        return 0;
+    });
 }
 
 ZNT_EXPORT int32_t ZNTRunJob(ZNTWindow, int32_t config, int32_t job, int32_t)
@@ -504,7 +507,7 @@ ZNT_EXPORT int32_t ZNTSetInteger(int32_t handle, int32_t id, int32_t value)
                     return -1;
                 break;
             case ENGINE_JOB_INT_TEXT_RESET:
-                o->lines.clear();
+                o->document = Source();
                 break;
             case ENGINE_JOB_INT_VALIDATION_MODE:
                 if (value < 0)
@@ -537,8 +540,13 @@ ZNT_EXPORT int32_t ZNTSetInteger3(int32_t id, int32_t value)
 {
     return guarded<int32_t>(-1, [&] {
         state().globalInts[id] = value;
-        if (id == ENGINE_GLOBAL_INT_UPDATE_CHECK_STATUS && value == 16)
-            state().globalInts[ENGINE_GLOBAL_INT_LAST_UPDATE_CHECK_DAY] = todayDayNumber();
+        if (id == ENGINE_GLOBAL_INT_UPDATE_CHECK_STATUS && value == 16) {
+            const int32_t today = todayDayNumber();
+            state().globalInts[ENGINE_GLOBAL_INT_LAST_UPDATE_CHECK_DAY] = today;
+            // Kept at once, so a run that ends without storing the settings
+            // does not find the check due again at the next start.
+            writeLastUpdateDay(state().settingsKey, today);
+        }
         return 0;
     });
 }
@@ -566,7 +574,7 @@ ZNT_EXPORT int32_t ZNTSetStringW(int32_t handle, int32_t id, const ZNTChar *text
         if (!o || o->kind == ObjectKind::Result)
             return -1;
         if (o->kind == ObjectKind::Job && id == ENGINE_JOB_STR_TEXT_LINE)
-            o->lines.emplace_back(view(text));
+            o->document.appendLine(view(text));
         else if (o->kind == ObjectKind::Job && id == ENGINE_JOB_STR_HEADER_LINE)
             o->headerLines.emplace_back(view(text));
         else
@@ -595,8 +603,18 @@ ZNT_EXPORT int32_t ZNTSpellCheck3W(ZNTWindow, int32_t, int32_t) { return -1; }
 
 ZNT_EXPORT int32_t ZNTWriteToRegistry(ZNTWindow, int32_t config, int32_t)
 {
-    // Settings are kept in memory for the session (see README of validator/).
-    return guarded<int32_t>(-1, [&] { return find(config, ObjectKind::Configuration) ? 0 : -1; });
+    return guarded<int32_t>(-1, [&]() -> int32_t {
+        const Object *o = find(config, ObjectKind::Configuration);
+        if (!o)
+            return -1;
+        std::optional<int32_t> lastUpdateDay;
+        if (auto it = state().globalInts.find(ENGINE_GLOBAL_INT_LAST_UPDATE_CHECK_DAY); it != state().globalInts.end())
+            lastUpdateDay = it->second;
+        const int32_t written = writeSettings(*o, lastUpdateDay);
+        if (written == 0)
+            state().settingsKey = settingsKey(*o->string(ENGINE_CFG_STR_CLIENT_NAME));
+        return written;
+    });
 }
 
 // Every entry point matches the type the program binds it with.

@@ -1,6 +1,7 @@
 #include "Checks.h"
 
 #include "TagScanner.h"
+#include "TidyMemory.h"
 
 #include <pthread.h>
 
@@ -8,6 +9,7 @@
 #include <tidy/tidybuffio.h>
 
 #include <exception>
+#include <limits>
 
 namespace zntengine {
 namespace {
@@ -37,71 +39,13 @@ Bool TIDY_CALL collectMessage(TidyMessage message)
     return no; // nothing goes to tidy's own error output
 }
 
-// UTF-16 text read as a stream of UTF-8 bytes (a lone surrogate as U+FFFD).
-struct Utf8Stream {
-    const std::u16string &text;
-    size_t position = 0;
-    unsigned char pending[4] = {};
-    int pendingCount = 0;
-    int pendingIndex = 0;
-    std::vector<unsigned char> returned;
-
-    static int TIDY_CALL getByte(void *data)
-    {
-        auto *s = static_cast<Utf8Stream *>(data);
-        if (!s->returned.empty()) {
-            const unsigned char b = s->returned.back();
-            s->returned.pop_back();
-            return b;
-        }
-        if (s->pendingIndex < s->pendingCount)
-            return s->pending[s->pendingIndex++];
-        if (s->position >= s->text.size())
-            return int(EndOfStream);
-        const size_t n = s->text.size();
-        uint32_t c = s->text[s->position++];
-        if (c >= 0xD800 && c <= 0xDBFF && s->position < n && s->text[s->position] >= 0xDC00 &&
-            s->text[s->position] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s->text[s->position++] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80)
-            return int(c);
-        unsigned char *p = s->pending;
-        if (c < 0x800) {
-            p[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-            p[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            s->pendingCount = 2;
-        } else if (c < 0x10000) {
-            p[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-            p[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            p[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            s->pendingCount = 3;
-        } else {
-            p[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-            p[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-            p[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            p[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            s->pendingCount = 4;
-        }
-        s->pendingIndex = 1;
-        return s->pending[0];
-    }
-    static void TIDY_CALL ungetByte(void *data, byte b) { static_cast<Utf8Stream *>(data)->returned.push_back(b); }
-    static Bool TIDY_CALL atEnd(void *data)
-    {
-        auto *s = static_cast<Utf8Stream *>(data);
-        return (s->returned.empty() && s->pendingIndex >= s->pendingCount && s->position >= s->text.size()) ? yes : no;
-    }
-};
-
 // A tidy document set up the engine's way: UTF-8 in, tab size 1 so that a
 // column counts characters, every message reported.
 class TidyDocument {
 public:
     TidyDocument(TidyRun &run, bool accessibility)
     {
-        doc_ = tidyCreate();
+        doc_ = tidyCreateWithAllocator(memory_.allocator());
         tidyBufInit(&errors_);
         tidySetErrorBuffer(doc_, &errors_);
         tidySetAppData(doc_, &run);
@@ -119,7 +63,10 @@ public:
     }
     ~TidyDocument()
     {
-        tidyRelease(doc_);
+        // After a failed request tidy's own structures may be half made; the
+        // memory goes with memory_ all the same.
+        if (!memory_.failed())
+            tidyRelease(doc_);
         tidyBufFree(&errors_);
     }
     TidyDocument(const TidyDocument &) = delete;
@@ -127,16 +74,22 @@ public:
 
     TidyDoc doc() const { return doc_; }
 
-    // Parses UTF-16 text, handing it to tidy as UTF-8 a character at a time.
-    int parse(const std::u16string &text)
+    // Parses UTF-8 text in place (tidy reads the bytes, it does not copy
+    // them; a NUL character does not end the text).
+    int parse(const std::string &utf8)
     {
-        Utf8Stream stream{text, 0, {}, 0, 0, {}};
-        TidyInputSource source;
-        tidyInitSource(&source, &stream, Utf8Stream::getByte, Utf8Stream::ungetByte, Utf8Stream::atEnd);
-        return tidyParseSource(doc_, &source);
+        if (utf8.size() > std::numeric_limits<uint>::max())
+            return -1;
+        TidyBuffer input;
+        tidyBufInit(&input);
+        tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(utf8.data())), uint(utf8.size()));
+        const int status = tidyParseBuffer(doc_, &input);
+        tidyBufDetach(&input);
+        return status;
     }
 
 private:
+    TidyMemory memory_; // made first, gone last
     TidyDoc doc_;
     TidyBuffer errors_;
 };
@@ -266,18 +219,24 @@ void addCodePointMessage(Result &result, const Source &source, int32_t type, int
     result.add(type, line, character, tokenLengthAt(lineText, size_t(character - 1)), std::move(text), category);
 }
 
-void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result)
+void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result)
 {
-    // PHP blocks are blanked in a copy; a page without any keeps the text.
-    std::u16string blanked;
+    // PHP blocks are blanked in a copy that tidy reads; a page without any
+    // is handed over itself: while tidy runs, the document is held only as
+    // the UTF-8 that tidy reads, and it comes back as it was afterwards.
+    std::string blankedUtf8;
+    DepthReport depth;
     const bool mayHavePhp = source.text().find(u"<?") != std::u16string::npos;
     if (mayHavePhp) {
-        blanked = source.text();
+        std::u16string blanked = source.text();
         if (blankPhpBlocks(blanked, options.phpShortTags) > 0)
             result.flags3002 |= 0x20; // PHP code itself is not checked: the program offers its hint
+        depth = measureNestingDepth(blanked, kMaxNestingDepth);
+        if (!depth.exceeded)
+            blankedUtf8 = toUtf8(blanked);
+    } else {
+        depth = measureNestingDepth(source.text(), kMaxNestingDepth);
     }
-    const std::u16string &text = mayHavePhp ? blanked : source.text();
-    const DepthReport depth = measureNestingDepth(text, kMaxNestingDepth);
     if (depth.exceeded) {
         const int32_t line = source.lineOf(depth.offset);
         const int32_t character = source.characterOf(depth.offset);
@@ -286,12 +245,19 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
                        u" levels deep here; the document was not checked further. Close the elements "
                        u"that are left open.");
     } else {
+        const std::string ownUtf8 = mayHavePhp ? std::string() : source.takeUtf8();
+        const std::string &utf8 = mayHavePhp ? blankedUtf8 : ownUtf8;
         TidyRun run;
         const bool started = runWithLargeStack([&] {
             TidyDocument tidy(run, options.accessibility);
-            if (tidy.parse(text) >= 0)
+            if (tidy.parse(utf8) >= 0)
                 tidyRunDiagnostics(tidy.doc());
         });
+        // Tidy's memory went back to the system with its run (TidyMemory),
+        // before the document's text is made again.
+        if (!mayHavePhp)
+            source.restoreText(ownUtf8);
+        std::string().swap(blankedUtf8);
         if (!started)
             throw std::bad_alloc();
         addTidyMessages(run, source, result);
@@ -316,7 +282,8 @@ bool tidyDocument(const Source &source, std::u16string &output, Result &result, 
     const bool started = runWithLargeStack([&] {
         TidyDocument tidy(run, false);
         tidyOptSetInt(tidy.doc(), TidyNewline, TidyLF);
-        status = tidy.parse(source.text());
+        const std::string utf8 = toUtf8(source.text());
+        status = tidy.parse(utf8);
         if (status >= 0)
             status = tidyCleanAndRepair(tidy.doc());
         if (status >= 0 && status < 2) {

@@ -24,7 +24,7 @@ constexpr uint32_t kJobFileInput = 0x10;
 enum class Language { Html, Xhtml, Xml, Css, JavaScript };
 
 struct Input {
-    Lines lines;
+    Source document;
     std::u16string name; // path, URL or "Not Available"
     // File mode: how the file was stored, so that a tool can write it back.
     std::string originalBytes;
@@ -133,11 +133,11 @@ bool gatherInput(Object &job, Input &input, std::u16string &error)
         if (!readFile(*name, input.originalBytes, error))
             return false;
         input.fromFile = true;
-        input.lines = splitLines(decodeBytes(input.originalBytes));
+        input.document = Source::fromText(decodeBytes(input.originalBytes));
         return true;
     }
-    input.lines = std::move(job.lines);
-    job.lines.clear();
+    input.document = std::move(job.document);
+    job.document = Source();
     return true;
 }
 
@@ -191,31 +191,14 @@ Language languageOf(const Object &job, const Input &input, const Source &source,
     return Language::Html;
 }
 
-bool isBlank(const Lines &lines)
-{
-    for (const auto &line : lines)
-        for (char16_t c : line)
-            if (!isSpace(c))
-                return false;
-    return true;
-}
-
 // A NUL character is no text: it is reported once and checked as U+FFFD.
-void replaceNul(Lines &lines, Result &result)
+void replaceNul(Source &source, Result &result)
 {
-    bool reported = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const size_t nul = lines[i].find(char16_t(0));
-        if (nul == std::u16string::npos)
-            continue;
-        if (!reported) {
-            result.add(1, int32_t(i + 1), int32_t(nul + 1), 1,
-                       u"The document contains NUL characters, first here: it may be a binary file rather "
-                       u"than text.");
-            reported = true;
-        }
-        std::replace(lines[i].begin(), lines[i].end(), char16_t(0), char16_t(0xFFFD));
-    }
+    const size_t nul = source.replaceNul();
+    if (nul == std::u16string::npos)
+        return;
+    result.add(1, source.lineOf(nul), source.characterOf(nul), 1,
+               u"The document contains NUL characters, first here: it may be a binary file rather than text.");
 }
 
 void sortMessages(Result &result)
@@ -230,12 +213,14 @@ void sortMessages(Result &result)
 int32_t validate(const Object &config, const Object &job, Input &input, int32_t type, Result &result)
 {
     result.flags3000 |= 0x1; // a validation has no output text
-    if (isBlank(input.lines)) {
+    // A file's own bytes are only needed by the tools that write it back.
+    std::string().swap(input.originalBytes);
+    if (input.document.isBlank()) {
         result.add(2, 0, 0, 0, u"The document is empty: there is nothing to check.");
         return 0;
     }
-    replaceNul(input.lines, result);
-    const Source source(std::move(input.lines));
+    replaceNul(input.document, result);
+    Source &source = input.document;
     const Language language = languageOf(job, input, source, type);
     switch (language) {
     case Language::Css:
@@ -318,8 +303,8 @@ int32_t writeBack(const Input &input, Result &result, std::u16string &error)
 
 int32_t runTool(Input &input, int32_t type, Result &result, std::u16string &error)
 {
-    const bool noLines = input.lines.empty();
-    const Source source(std::move(input.lines));
+    const bool noLines = input.document.givenLines() == 0;
+    const Source &source = input.document;
     const std::u16string &text = source.text();
     ToolOutput out;
     switch (type) {
@@ -365,12 +350,8 @@ int32_t convertFile(const Input &input, Result &result, std::u16string &error)
         return -1;
     }
     result.flags3000 |= 0x1;
-    std::string out;
-    for (size_t i = 0; i < input.lines.size(); ++i) {
-        appendUtf8(out, input.lines[i]);
-        if (i + 1 < input.lines.size())
-            out += '\n';
-    }
+    // The document's lines are already joined by "\n".
+    const std::string out = toUtf8(input.document.text());
     if (out == input.originalBytes) {
         result.flags3000 |= 0x10;
         return 0;

@@ -4,40 +4,90 @@
 
 namespace zntengine {
 
-Source::Source(const Lines &lines)
+Source::Source() : lineStarts_{0} {}
+
+Source::Source(const Lines &lines) : Source()
 {
     size_t total = 0;
     for (const auto &l : lines)
         total += l.size() + 1;
     text_.reserve(total);
     lineStarts_.reserve(lines.size() + 1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        lineStarts_.push_back(text_.size());
-        text_ += lines[i];
-        if (i + 1 < lines.size())
-            text_ += u'\n';
-    }
-    if (lineStarts_.empty())
-        lineStarts_.push_back(0);
+    for (const auto &l : lines)
+        appendLine(l);
 }
 
-Source::Source(Lines &&lines)
+Source Source::fromText(std::u16string text)
 {
-    size_t total = 0;
-    for (const auto &l : lines)
-        total += l.size() + 1;
-    text_.reserve(total);
-    lineStarts_.reserve(lines.size() + 1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        lineStarts_.push_back(text_.size());
-        text_ += lines[i];
-        std::u16string().swap(lines[i]);
-        if (i + 1 < lines.size())
-            text_ += u'\n';
+    Source source;
+    const size_t n = text.size();
+    size_t out = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            text[out++] = c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        text[out++] = u'\n';
+        source.lineStarts_.push_back(out);
     }
-    Lines().swap(lines);
-    if (lineStarts_.empty())
-        lineStarts_.push_back(0);
+    text.resize(out);
+    source.givenLines_ = n == 0 ? 0 : source.lineStarts_.size();
+    source.text_ = std::move(text);
+    return source;
+}
+
+void Source::appendLine(std::u16string_view line)
+{
+    if (givenLines_ > 0) {
+        text_ += u'\n';
+        lineStarts_.push_back(text_.size());
+    }
+    text_ += line;
+    ++givenLines_;
+}
+
+bool Source::isBlank() const
+{
+    return std::all_of(text_.begin(), text_.end(), [](char16_t c) { return isSpace(c); });
+}
+
+size_t Source::replaceNul()
+{
+    const size_t first = text_.find(char16_t(0));
+    if (first != std::u16string::npos)
+        std::replace(text_.begin() + std::ptrdiff_t(first), text_.end(), char16_t(0), char16_t(0xFFFD));
+    return first;
+}
+
+std::string Source::takeUtf8()
+{
+    loneSurrogates_.clear();
+    const size_t n = text_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text_[i];
+        if (c < 0xD800 || c > 0xDFFF)
+            continue;
+        if (c <= 0xDBFF && i + 1 < n && text_[i + 1] >= 0xDC00 && text_[i + 1] <= 0xDFFF)
+            ++i;
+        else
+            loneSurrogates_.push_back(LoneSurrogate{i, c});
+    }
+    std::string utf8 = toUtf8(text_);
+    std::u16string().swap(text_);
+    return utf8;
+}
+
+void Source::restoreText(std::string_view utf8)
+{
+    text_ = fromUtf8(utf8);
+    // Each lone surrogate came back as one U+FFFD at the same offset.
+    for (const LoneSurrogate &s : loneSurrogates_)
+        if (s.offset < text_.size())
+            text_[s.offset] = s.unit;
+    std::vector<LoneSurrogate>().swap(loneSurrogates_);
 }
 
 int32_t Source::lineOf(size_t offset) const

@@ -1,5 +1,7 @@
 // A document as one UTF-16 text with its lines joined by "\n", and the map
-// from offsets back to 1-based lines and UTF-16 characters.
+// from offsets back to 1-based lines and UTF-16 characters. The text is built
+// in place, a line at a time as the program sends them or from a whole file,
+// so a document is held once and not also as a list of lines.
 #pragma once
 
 #include "Text.h"
@@ -12,9 +14,17 @@ namespace zntengine {
 
 class Source {
 public:
+    // An empty document: no lines sent, one empty line to look at.
+    Source();
     explicit Source(const Lines &lines);
-    // Takes the lines over, freeing each once it is copied into the text.
-    explicit Source(Lines &&lines);
+    // A whole text whose lines end in CR LF, LF or CR (as splitLines reads
+    // them); the line breaks become "\n" in place.
+    static Source fromText(std::u16string text);
+
+    // Adds one line at the end.
+    void appendLine(std::u16string_view line);
+    // How many lines were given (0 for a document that never got one).
+    size_t givenLines() const { return givenLines_; }
 
     const std::u16string &text() const { return text_; }
     int32_t lineCount() const { return int32_t(lineStarts_.size()); }
@@ -31,9 +41,28 @@ public:
     // Offset of a 1-based line's start.
     size_t lineStart(int32_t number) const { return lineStarts_[size_t(number - 1)]; }
 
+    // True when the text holds nothing but white space.
+    bool isBlank() const;
+    // Replaces every NUL character with U+FFFD; returns the offset of the
+    // first one, or npos when there was none.
+    size_t replaceNul();
+
+    // Hands the text over as UTF-8 and frees the UTF-16 form, so a large
+    // document is held once while a library reads it; the line map stays.
+    // restoreText(utf8) puts the same text back (lone surrogates included).
+    std::string takeUtf8();
+    void restoreText(std::string_view utf8);
+
 private:
+    struct LoneSurrogate {
+        size_t offset;
+        char16_t unit;
+    };
+
     std::u16string text_;
+    std::vector<LoneSurrogate> loneSurrogates_; // while the text is handed over
     std::vector<size_t> lineStarts_;
+    size_t givenLines_ = 0;
     mutable int32_t cachedLine_ = 0;
     mutable std::vector<int32_t> cachedPairs_; // code-point index of each surrogate pair in cachedLine_
 };

@@ -1,0 +1,144 @@
+#include "TidyMemory.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace zntengine {
+namespace {
+
+TidyMemory &owner(TidyAllocator *self)
+{
+    // The allocator is the first member of a handle that names its owner.
+    return *reinterpret_cast<TidyMemory::Handle *>(self)->owner;
+}
+
+void *TIDY_CALL allocHook(TidyAllocator *self, size_t size) { return owner(self).allocate(size); }
+void *TIDY_CALL reallocHook(TidyAllocator *self, void *block, size_t size)
+{
+    return owner(self).reallocate(block, size);
+}
+void TIDY_CALL freeHook(TidyAllocator *self, void *block) { owner(self).release(block); }
+// Tidy's "cannot go on": the run is abandoned (the memory is ours to drop).
+void TIDY_CALL panicHook(TidyAllocator *self, ctmbstr) { owner(self).fail(); }
+
+const TidyAllocatorVtbl kVtbl = {allocHook, reallocHook, freeHook, panicHook};
+
+} // namespace
+
+TidyMemory::TidyMemory() : handle_{{&kVtbl}, this} {}
+
+TidyMemory::~TidyMemory()
+{
+    for (void *block : large_)
+        std::free(block);
+    for (const auto &[address, length] : regions_)
+        ::munmap(address, length);
+}
+
+void TidyMemory::fail()
+{
+    failed_ = true;
+    throw std::bad_alloc();
+}
+
+size_t TidyMemory::classOf(const void *block) const
+{
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kBlockSize - 1);
+    auto it = blockClass_.find(start);
+    return it == blockClass_.end() ? 0 : it->second;
+}
+
+char *TidyMemory::newBlock(size_t sizeClass)
+{
+    if (blocksLeft_ == 0) {
+        // One block more than needed, so the blocks can start on a multiple
+        // of their size.
+        const size_t length = (kBlocksPerRegion + 1) * kBlockSize;
+        void *address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address == MAP_FAILED)
+            fail();
+        regions_.emplace_back(address, length);
+        const uintptr_t aligned =
+            (reinterpret_cast<uintptr_t>(address) + kBlockSize - 1) & ~uintptr_t(kBlockSize - 1);
+        nextBlock_ = reinterpret_cast<char *>(aligned);
+        blocksLeft_ = kBlocksPerRegion;
+    }
+    char *block = nextBlock_;
+    nextBlock_ += kBlockSize;
+    --blocksLeft_;
+    blockClass_[reinterpret_cast<uintptr_t>(block)] = sizeClass;
+    return block;
+}
+
+void *TidyMemory::allocate(size_t size)
+{
+    if (size > kMaxSmall) {
+        void *block = std::malloc(size);
+        if (!block)
+            fail();
+        large_.insert(block);
+        return block;
+    }
+    const size_t sizeClass = size == 0 ? 1 : (size + kGranule - 1) / kGranule;
+    if (void *block = freeList_[sizeClass]) {
+        std::memcpy(&freeList_[sizeClass], block, sizeof(void *));
+        return block;
+    }
+    const size_t bytes = sizeClass * kGranule;
+    if (cursor_[sizeClass] == nullptr || size_t(end_[sizeClass] - cursor_[sizeClass]) < bytes) {
+        char *block = newBlock(sizeClass);
+        cursor_[sizeClass] = block;
+        end_[sizeClass] = block + kBlockSize;
+    }
+    void *block = cursor_[sizeClass];
+    cursor_[sizeClass] += bytes;
+    return block;
+}
+
+void TidyMemory::release(void *block)
+{
+    if (!block)
+        return;
+    if (const size_t sizeClass = classOf(block)) {
+        std::memcpy(block, &freeList_[sizeClass], sizeof(void *));
+        freeList_[sizeClass] = block;
+        return;
+    }
+    if (large_.erase(block))
+        std::free(block);
+}
+
+void *TidyMemory::reallocate(void *block, size_t size)
+{
+    if (!block)
+        return allocate(size);
+    if (const size_t sizeClass = classOf(block)) {
+        const size_t old = sizeClass * kGranule;
+        if (size <= old)
+            return block;
+        void *moved = allocate(size);
+        std::memcpy(moved, block, old);
+        release(block);
+        return moved;
+    }
+    if (!large_.count(block))
+        return nullptr; // not a block of this run
+    if (size > kMaxSmall) {
+        void *moved = std::realloc(block, size);
+        if (!moved)
+            fail();
+        large_.erase(block);
+        large_.insert(moved);
+        return moved;
+    }
+    void *moved = allocate(size);
+    std::memcpy(moved, block, size); // the old block was larger
+    large_.erase(block);
+    std::free(block);
+    return moved;
+}
+
+} // namespace zntengine
