@@ -68,6 +68,7 @@ void OptionsWindow::showPage(int32_t page)
 QCheckBox *OptionsWindow::flagBox(int32_t id, uint32_t mask, const QString &caption)
 {
     auto *box = new QCheckBox(caption);
+    box->setObjectName(QStringLiteral("flag%1_%2").arg(id).arg(mask, 0, 16));
     box->setChecked((settings_.getFlag(settings_.context, id) & mask) != 0);
     flagBoxes_.push_back(FlagBox{id, mask, box});
     return box;
@@ -79,9 +80,10 @@ QString OptionsWindow::text(int32_t id) const
     return value ? QString::fromUtf16(value) : QString();
 }
 
-QLineEdit *OptionsWindow::textEdit(int32_t id)
+QLineEdit *OptionsWindow::textEdit(int32_t id, const char *name)
 {
     auto *edit = new QLineEdit(text(id));
+    edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(1024);
     return edit;
 }
@@ -104,6 +106,7 @@ QWidget *OptionsWindow::proxyTab()
     const char *captions[] = {"&No proxy", "Use the &system proxy settings", "Use &this proxy:"};
     for (int choice = NoProxy; choice <= ManualProxy; ++choice) {
         auto *radio = new QRadioButton(QString::fromLatin1(captions[choice]));
+        radio->setObjectName(QStringLiteral("proxyChoice%1").arg(choice));
         proxyMode_->addButton(radio, choice);
         layout->addWidget(radio);
     }
@@ -111,11 +114,11 @@ QWidget *OptionsWindow::proxyTab()
     proxyMode_->button((mode & kProxySystem) ? SystemProxy : (mode & kProxyManual) ? ManualProxy : NoProxy)
         ->setChecked(true);
     auto *form = new QFormLayout;
-    proxyHost_ = textEdit(kProxyHostId);
-    proxyPort_ = textEdit(kProxyPortId);
+    proxyHost_ = textEdit(kProxyHostId, "proxyHost");
+    proxyPort_ = textEdit(kProxyPortId, "proxyPort");
     proxyPort_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), proxyPort_));
-    proxyUser_ = textEdit(kProxyUserId);
+    proxyUser_ = textEdit(kProxyUserId, "proxyUser");
     form->addRow(QStringLiteral("&Host:"), proxyHost_);
     form->addRow(QStringLiteral("&Port:"), proxyPort_);
     form->addRow(QStringLiteral("&User name:"), proxyUser_);
@@ -138,7 +141,7 @@ QWidget *OptionsWindow::logTab()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(flagBox(1006, 0x8, QStringLiteral("&Write a log file")));
     auto *form = new QFormLayout;
-    logFile_ = textEdit(kLogFileId);
+    logFile_ = textEdit(kLogFileId, "logFile");
     form->addRow(QStringLiteral("Log &file:"), logFile_);
     layout->addLayout(form);
     layout->addStretch();
@@ -150,8 +153,8 @@ QWidget *OptionsWindow::timeTab()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     auto *form = new QFormLayout;
-    timeFormat_ = textEdit(kTimeFormatId);
-    dateFormat_ = textEdit(kDateFormatId);
+    timeFormat_ = textEdit(kTimeFormatId, "timeFormat");
+    dateFormat_ = textEdit(kDateFormatId, "dateFormat");
     form->addRow(QStringLiteral("&Time format:"), timeFormat_);
     form->addRow(QStringLiteral("&Date format:"), dateFormat_);
     layout->addLayout(form);

@@ -37,7 +37,7 @@ private:
     QWidget *logTab();
     QWidget *timeTab();
     QCheckBox *flagBox(int32_t id, uint32_t mask, const QString &caption);
-    QLineEdit *textEdit(int32_t id);
+    QLineEdit *textEdit(int32_t id, const char *name);
     QString text(int32_t id) const;
     void store();
 

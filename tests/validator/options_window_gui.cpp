@@ -1,0 +1,97 @@
+// The engine's options window, shown offscreen from the companion library as
+// the program opens it: it starts on the page asked for, writes nothing on
+// Cancel, refuses a bad proxy port and writes the configuration on OK.
+#include "engine_client.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vandrel::test;
+
+namespace {
+
+std::u16string text(const ZNTChar *t) { return t ? std::u16string(t) : u"<null>"; }
+
+// Runs step on the modal window as soon as it is up.
+void whenModal(std::function<void(QWidget *)> step)
+{
+    QTimer::singleShot(10, [step] {
+        if (QWidget *window = QApplication::activeModalWidget())
+            step(window);
+        else
+            whenModal(step);
+    });
+}
+
+void press(QWidget *window, QDialogButtonBox::StandardButton which)
+{
+    window->findChild<QDialogButtonBox *>()->button(which)->click();
+}
+
+TEST(EngineOptionsWindow, EditsTheConfigurationOnlyOnOk)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "options_window";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    EngineClient engine(engineLibraryPath());
+    ASSERT_TRUE(engine.loaded()) << engine.loadError();
+    const int32_t config = engine.config();
+    engine.ZNTSetStringW(config, 7002, u"old.example.org");
+
+    // Cancel: the proxy page was shown, nothing changes.
+    int shownTab = -1;
+    whenModal([&](QWidget *window) {
+        shownTab = window->findChild<QTabWidget *>()->currentIndex();
+        window->findChild<QLineEdit *>(QStringLiteral("proxyHost"))->setText(QStringLiteral("changed.example.org"));
+        press(window, QDialogButtonBox::Cancel);
+    });
+    EXPECT_EQ(engine.ZNTOpenValidatorOptions(nullptr, config, 2), 0);
+    EXPECT_EQ(shownTab, 1);
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7002)), u"old.example.org");
+
+    // OK with a port out of range: a warning, the window stays; then a good
+    // port is taken.
+    bool warned = false;
+    whenModal([&](QWidget *window) {
+        EXPECT_EQ(window->findChild<QTabWidget *>()->currentIndex(), 0); // page 4: what to check
+        window->findChild<QCheckBox *>(QStringLiteral("flag1021_100000"))->setChecked(true);
+        window->findChild<QRadioButton *>(QStringLiteral("proxyChoice2"))->click();
+        window->findChild<QLineEdit *>(QStringLiteral("proxyHost"))->setText(QStringLiteral(" proxy.example.org "));
+        window->findChild<QLineEdit *>(QStringLiteral("proxyPort"))->setText(QStringLiteral("99999"));
+        window->findChild<QLineEdit *>(QStringLiteral("timeFormat"))->setText(QStringLiteral("hh:nn"));
+        whenModal([&, window](QWidget *box) {
+            warned = qobject_cast<QMessageBox *>(box) != nullptr;
+            static_cast<QDialog *>(box)->accept();
+            QTimer::singleShot(0, [window] {
+                window->findChild<QLineEdit *>(QStringLiteral("proxyPort"))->setText(QStringLiteral("3128"));
+                press(window, QDialogButtonBox::Ok);
+            });
+        });
+        press(window, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(engine.ZNTOpenValidatorOptions(nullptr, config, 4), 1);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(engine.ZNTGetFlag(config, 1021, 0x100000), 1);
+    EXPECT_EQ(engine.ZNTGetFlag(config, 1022, 0x1), 0);
+    EXPECT_EQ(engine.ZNTGetIntegerEZ(config, ENGINE_CFG_INT_PROXY_MODE), 1);
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7002)), u"proxy.example.org");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7003)), u"3128");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7013)), u"hh:nn");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7014)), u"mmmm d, yyyy");
+}
+
+} // namespace
