@@ -10,8 +10,11 @@
 #include "engine/EngineBinding.h"
 #include "engine/SpellCallbacks.h"
 #include "foundation/QVRegistryExW.h"
+#include "foundation/StringArrayStoreW.h"
 
 #include <QApplication>
+#include <QTabBar>
+#include <charconv>
 #include <QMenuBar>
 #include <QSplitter>
 
@@ -21,6 +24,14 @@ namespace {
 
 constexpr char16_t kReopenKey[] = u"Software\\Orvane\\Vandrel Lite v6\\Editor\\Reopen";
 constexpr char16_t kReopenFoldersKey[] = u"Software\\Orvane\\Vandrel Lite v6\\Editor\\ReopenFolders";
+constexpr char16_t kLastOpenFilesKey[] = u"Software\\Orvane\\Vandrel Lite v6\\Editor\\LastOpenFiles";
+
+std::u16string decimal(uint32_t value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::u16string(digits, end);
+}
 
 void saveRecentListsToRegistry()
 {
@@ -75,8 +86,9 @@ void TZNTQEForm::FinishStartup()
     prgptr->vol->ready = 1;
     // Not built yet: the drag-and-drop window.
     ShowStartupStatus(u"Finishing up...", 0);
-    // Not built yet: the online-help item of the menu bar; reopening the last
-    // documents.
+    // Not built yet: the online-help item of the menu bar.
+    if (prgptr->config->Flags40 & 0x400000)
+        reopenLastDocuments();
     UpdateTabControls();
     // Not built yet: the Tags hints; dynamic help; the search history; the
     // status-bar items of the current document.
@@ -85,6 +97,37 @@ void TZNTQEForm::FinishStartup()
     UpdateCaption(nullptr, nullptr);
     scheduler_.startFiveMinuteTimer();
     // Not built yet: the splash, freed here.
+}
+
+// The documents open at the end of the last run, each in its stored code
+// page, in the first tab strip.
+void TZNTQEForm::reopenLastDocuments()
+{
+    StringArrayStoreW list;
+    QVRegistryExW *registry = prgptr->globalConfig.registry;
+    list.loadFromRegistry(registry, HKEY_CURRENT_USER, kLastOpenFilesKey, -2, 0);
+    registry->close();
+    const uint32_t count = list.count;
+    if (count == 0)
+        return;
+    std::u16string text = u"Reopening " + decimal(count) + u" last opened document";
+    if (count != 1)
+        text += u's';
+    text += u"...";
+    SetStatusMessage(text, StatusSuccess);
+    for (uint32_t i = 0; i < count; ++i) {
+        const StringArrayStoreObject *item = list.at(i);
+        if (!item)
+            continue;
+        AddNewFileTabParmClass parms(item->text.text(), list.getItemValue(i, 0), 0x10748);
+        if (AddNewFileTab(parms) == 5)
+            break; // "Cancel Opening All"
+    }
+    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2})
+        if (strip && strip->count() > 0)
+            selectTabWithIndex(strip, 0, nullptr, 4);
+    SetStatusMessage(u"Done reopening documents.", 0);
+    UpdateInterface(0x4008);
 }
 
 void TZNTQEForm::LoadEngineConfigOnIdle()

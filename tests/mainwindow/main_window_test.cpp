@@ -6,6 +6,7 @@
 #include "core/MessageSink.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
+#include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
@@ -14,6 +15,8 @@
 #include "platform/EditView.h"
 #include "startup/StartupChecks.h"
 #include "foundation/Exception.h"
+#include "foundation/QVRegistryExW.h"
+#include "foundation/StringArrayStoreW.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/OpenRequestLog.h"
 #include "instance/SingleInstance.h"
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTest>
 
 using namespace vandrel::mainwindow;
@@ -536,6 +540,66 @@ TEST_F(MainWindowTest, CommandsAreJudgedByTheCurrentDocumentToo)
     EXPECT_TRUE(state.documentNotBlank);
     EXPECT_EQ(rules::documentNotBlank(state), true);
     EXPECT_EQ(state.documentWritable, current->isWritable());
+}
+
+// ---- reopening the last documents ----
+
+QString mainWindowFixture(const char *name)
+{
+    return QString::fromStdString(vandrel::test::fixture(std::string("mainwindow/fixtures/") + name).string());
+}
+
+TEST_F(MainWindowTest, TheFirstPassReopensTheDocumentsOfTheLastRun)
+{
+    struct Case {
+        const char *what;
+        bool option;
+        bool stored;
+        int tabs;
+        const char *status;
+    };
+    const Case cases[] = {
+        {"two stored documents", true, true, 2, nullptr}, // each opening reports itself
+        {"nothing stored", true, false, 1, "Finishing up..."},
+        {"option off", false, true, 1, "Finishing up..."},
+    };
+    const QString page = mainWindowFixture("page.html");
+    const QString css = mainWindowFixture("style.css");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        delete ZNTQEForm;
+        ZNTQEForm = nullptr;
+        delete prgptr;
+        new prgclass(prgptr);
+        QVRegistryExW *registry = prgptr->globalConfig.registry;
+        StringArrayStoreW list;
+        if (c.stored) {
+            const std::u16string first = page.toStdU16String(), second = css.toStdU16String();
+            list.addStringEx2(first.c_str(), StringArrayStoreW::WideText, nullptr, 0x20);
+            list.addStringEx2(second.c_str(), StringArrayStoreW::WideText, nullptr, 0x20);
+            list.setItemValue(1, 0, 65001);
+        }
+        list.saveToRegistry(registry, HKEY_CURRENT_USER, u"Software\\Orvane\\Vandrel Lite v6\\Editor\\LastOpenFiles", -2,
+                            0);
+        registry->close();
+        if (c.option)
+            prgptr->config->Flags40 |= 0x400000;
+        else
+            prgptr->config->Flags40 &= ~0x400000u;
+
+        TZNTQEForm *form = build(true);
+        form->scheduler().ApplicationEvents1Idle();
+        auto *strip = form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->count(), c.tabs);
+        if (c.tabs == 2) {
+            EXPECT_EQ(strip->currentIndex(), 0);
+            EXPECT_EQ(strip->tabText(0), QStringLiteral("page.html"));
+            EXPECT_EQ(strip->tabText(1), QStringLiteral("style.css"));
+        } else {
+            EXPECT_EQ(form->statusText(), QString::fromLatin1(c.status));
+        }
+    }
 }
 
 } // namespace

@@ -203,6 +203,7 @@ private:
     // The engine could not be loaded: the user is told, "-Quit" is queued.
     int reportEngineMissing();
     bool shuttingDown() const;
+    void reopenLastDocuments();
 
     // Layout (names as other parts find them).
     QMenuBar *EditorMainMenuSPX = nullptr;
