@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -68,6 +69,10 @@ void TZNTQEForm::buildEditorViews()
                                                source.get(), view);
         view->setLexer(lexer);
         view->installEventFilter(this);
+        connect(view, &QsciScintilla::cursorPositionChanged, this, [this, view](int, int) {
+            if (view == ActiveEditView)
+                UpdateStatusBar(0x10, false, false);
+        });
         return view;
     };
     LMDEdit1 = makeView(LMDTabPanel1, "LMDEdit1");
@@ -285,6 +290,8 @@ int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t 
         if (strip == current)
             UpdateFirstLastButtons(strip);
     }
+    if (changed && !(flags & 0x1000) && strip == current && document->document)
+        UpdateStatusBar(0x1C, !document->document->isModified(), document->document->isReadOnly());
     document->checkSavedState();
     if (!(flags & 0x40) && strip == current && ActiveEditView && ActiveEditView->isVisible() &&
         ActiveEditView->isEnabled() && FocusAfterOpen)
@@ -556,4 +563,62 @@ bool TZNTQEForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- status bar ----
+
+int TZNTQEForm::UpdateStatusBar(int flags, bool saved, bool readOnly)
+{
+    if (shuttingDown() || !prgptr->vol->ready)
+        return 0;
+    auto setState = [this](int bit, const char *text) {
+        if (statusStateShown_ == bit)
+            return;
+        statusStateShown_ = bit;
+        DocModifiedStatusBarLabel->setText(QString::fromLatin1(text));
+    };
+    if (flags & 0x40) {
+        fileinfoclass *document = getCurrentFileInfo();
+        if (document && document->document) {
+            flags |= 0x4;
+            saved = !document->document->isModified();
+            readOnly = document->document->isReadOnly();
+        } else {
+            flags |= 0x80;
+        }
+    }
+    if (flags & 0x1)
+        setState(0x2, "CHANGED");
+    if (flags & 0x2)
+        setState(0x4, "UNCHANGED");
+    if (flags & 0x20)
+        setState(0x1, "READ ONLY");
+    if (flags & 0x4) {
+        if (readOnly)
+            setState(0x1, "READ ONLY");
+        else if (saved)
+            setState(0x4, "UNCHANGED");
+        else
+            setState(0x2, "CHANGED");
+    }
+    if ((flags & 0x8) && ActiveEditView)
+        EditorStatusBarInsOvrLabel->setText(ActiveEditView->overwriteMode() ? QStringLiteral("OVR")
+                                                                           : QStringLiteral("INS"));
+    if (flags & 0x10) {
+        EditDocument *text = ActiveEditView ? ActiveEditView->editDocument() : nullptr;
+        if (!text || text == MasterEditDocument) {
+            DocLocationStatusBarLabel->clear();
+        } else {
+            const int caret = ActiveEditView->caretPosition();
+            const int line = text->lineFromPosition(caret);
+            const int column = caret - text->lineStart(line);
+            DocLocationStatusBarLabel->setText(QString::number(line + 1) + QStringLiteral(": ") +
+                                               QString::number(column + 1));
+        }
+    }
+    if (flags & 0x80) {
+        statusStateShown_ = 0;
+        DocModifiedStatusBarLabel->clear();
+    }
+    return 0;
 }

@@ -130,6 +130,8 @@ void TZNTQEForm::watchDocument(fileinfoclass *document)
             return;
         tabinfoclass::UpdateTabName(vol().tabinfoarray, owner, owner->filearray, 0);
         UpdateCaption(nullptr, owner);
+        if (owner == getCurrentFileInfo())
+            UpdateStatusBar(0x4, !text->isModified(), text->isReadOnly());
     });
 }
 

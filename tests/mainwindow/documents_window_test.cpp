@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -180,11 +181,19 @@ TEST_F(DocumentsWindowTest, ASavedDocumentKeepsEveryByteOfAFourByteCharacter)
     current()->document->insertText(0, u"\U0001F600");
     EXPECT_TRUE(current()->document->isModified());
     EXPECT_EQ(strip(1)->tabText(0), QStringLiteral("four.html**"));
+    auto *state = form->findChild<QLabel *>(QStringLiteral("DocModifiedStatusBarLabel"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->text(), QStringLiteral("CHANGED"));
     ASSERT_EQ(current()->saveToOwnPath(), 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xf0\x9f\x98\x80") + bytes);
     EXPECT_EQ(strip(1)->tabText(0), QStringLiteral("four.html"));
+    EXPECT_EQ(state->text(), QStringLiteral("UNCHANGED"));
+    // The caret's line and column (UTF-16 units, 1-based).
+    form->LMDEdit1->setCaretPosition(3);
+    form->UpdateStatusBar(0x10, false, false);
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("DocLocationStatusBarLabel"))->text(), QStringLiteral("1: 4"));
 }
 
 TEST_F(DocumentsWindowTest, OpeningAFileThatIsOpenSelectsItsTab)

@@ -114,6 +114,11 @@ public:
     int firstVisibleTab(QTabBar *strip) const;
     int lastVisibleTab(QTabBar *strip) const;
     int CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags);
+    // The status bar's caret position, insert mode and document state
+    // (0x1 changed, 0x2 unchanged, 0x20 read-only, 0x4 from saved/readOnly,
+    // 0x8 insert mode, 0x10 caret, 0x40 the current document's state, 0x80
+    // no state).
+    int UpdateStatusBar(int flags, bool saved, bool readOnly);
     QTabBar *getCurrentTabControl() const;
     fileinfoclass *getCurrentFileInfo() const;
     int OpenFiles(QObject *sender, const char16_t *folder, int flags, int codePage, const char16_t *file);
@@ -245,6 +250,7 @@ private:
     QTabBar *stripOfView(const EditView *view) const;
     std::unique_ptr<vandrel::SciTextSource> viewSources_[2]; // what the views' lexers read
     int selectDepth_ = 0;
+    int statusStateShown_ = 0; // 0x1 "READ ONLY", 0x2 "CHANGED", 0x4 "UNCHANGED"
     bool tabChangeGuard_ = false;
     bool terminating_ = false;
     bool constructed_ = false;
