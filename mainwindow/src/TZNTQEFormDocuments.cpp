@@ -124,6 +124,22 @@ void TZNTQEForm::setUpTabStrips()
                 if (findTabIndex(strip, document) >= 0 && findTabIndex(strip, document) == strip->currentIndex())
                     ZNTQEForm->selectTab(strip, document, nullptr, 0x1);
     };
+    DocumentHost::documentReplaced = [](fileinfoclass *old, fileinfoclass *newer) {
+        if (ZNTQEForm && old && newer)
+            ZNTQEForm->replaceDocumentInViews(old, newer);
+    };
+    DocumentHost::beforeLoad = [](EditDocument *document) {
+        if (ZNTQEForm)
+            ZNTQEForm->rememberViewPlace(document, true);
+    };
+    DocumentHost::afterLoad = [](EditDocument *document) {
+        if (ZNTQEForm)
+            ZNTQEForm->rememberViewPlace(document, false);
+    };
+    DocumentHost::setStatusText = [](const char16_t *text, int flags) {
+        if (ZNTQEForm && text)
+            ZNTQEForm->SetStatusMessage(text, flags);
+    };
     DocumentHost::disposeEditDocument = [](EditDocument *document) {
         if (ZNTQEForm)
             for (EditView *view : {ZNTQEForm->LMDEdit1, ZNTQEForm->LMDEdit2})
@@ -138,6 +154,10 @@ void TZNTQEForm::releaseTabStrips()
     DocumentHost::currentDocument = nullptr;
     DocumentHost::updateTabName = nullptr;
     DocumentHost::disposeEditDocument = nullptr;
+    DocumentHost::documentReplaced = nullptr;
+    DocumentHost::beforeLoad = nullptr;
+    DocumentHost::afterLoad = nullptr;
+    DocumentHost::setStatusText = nullptr;
     // The views' text sources go while the views still exist, each view
     // back on the master document whose line index they took.
     for (EditView *view : {LMDEdit1, LMDEdit2})
@@ -152,6 +172,37 @@ void TZNTQEForm::releaseTabStrips()
         if (info && (info->tabControl == LMDTabControl1 || info->tabControl == LMDTabControl2))
             strips->removeAt(i);
     }
+}
+
+void TZNTQEForm::replaceDocumentInViews(fileinfoclass *old, fileinfoclass *newer)
+{
+    // The tabs hold the new version (the list's slot already does); views
+    // that showed the old text show the new one at the same place.
+    tabinfoclass::UpdateForFileInfoChange(vol().tabinfoarray, newer, old, newer->filearray ? newer->filearray
+                                                                                          : vol().filearray,
+                                          0x8 | 0x4);
+    for (EditView *view : {LMDEdit1, LMDEdit2}) {
+        if (!view || !old->document || view->editDocument() != old->document)
+            continue;
+        const int top = view->topLine();
+        const int caret = view->caretPosition();
+        setViewDocument(view, newer->document);
+        view->setCaretPosition(caret);
+        view->setTopLine(top);
+    }
+    UpdateCaption(nullptr, nullptr);
+}
+
+void TZNTQEForm::rememberViewPlace(EditDocument *document, bool before)
+{
+    if (!ActiveEditView || !document || ActiveEditView->editDocument() != document)
+        return;
+    if (before) {
+        placeBeforeLoad_ = {ActiveEditView->topLine(), ActiveEditView->caretPosition()};
+        return;
+    }
+    ActiveEditView->setCaretPosition(std::min(placeBeforeLoad_.second, document->length()));
+    ActiveEditView->setTopLine(std::min(placeBeforeLoad_.first, std::max(0, document->lineCount() - 1)));
 }
 
 QTabBar *TZNTQEForm::stripOfView(const EditView *view) const

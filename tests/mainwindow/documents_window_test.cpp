@@ -12,6 +12,7 @@
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
 #include "mainwindow/tabinfoclass.h"
+#include "documents/DocumentHost.h"
 #include "documents/DocumentSchemes.h"
 #include "platform/EditDocument.h"
 #include "test_env.h"
@@ -427,6 +428,27 @@ TEST_F(DocumentsWindowTest, TheViewColoursTheDocumentItShowsThroughThatDocuments
     EXPECT_EQ(currentPath(), u16(fixturePath("page.html")));
     view->grab();
     EXPECT_NE(styleAt(tag + 1), 0);
+}
+
+TEST_F(DocumentsWindowTest, ANewerVersionTakesTheTabsAndViewsOfTheOldOne)
+{
+    const QString path = writeFile(QStringLiteral("tool.html"), "<p>one</p>\n<p>two</p>\n");
+    ASSERT_EQ(open(path), 0);
+    fileinfoclass *old = current();
+    form->LMDEdit1->setCaretPosition(12);
+    auto *newer = new fileinfoclass(old->filearray);
+    newer->path = old->path;
+    newer->isFile = 1;
+    newer->document->loadText(u"<p>ONE</p>\n<p>TWO</p>\n");
+    PointerArrayManagerT<fileinfoclass> *list = old->filearray;
+    list->setPointer(newer, static_cast<unsigned>(list->indexOf(old)), false, 1);
+    ASSERT_NE(DocumentHost::documentReplaced, nullptr);
+    DocumentHost::documentReplaced(old, newer);
+    newer->setPreviousVersion(old, nullptr);
+    EXPECT_EQ(current(), newer);
+    EXPECT_EQ(getFileInfoOfTab(strip(2), 0), newer);
+    EXPECT_EQ(form->LMDEdit1->editDocument(), newer->document);
+    EXPECT_EQ(form->LMDEdit1->caretPosition(), 12);
 }
 
 TEST_F(DocumentsWindowTest, DroppedFilesOpenInOrderAndFoldersAreSkipped)

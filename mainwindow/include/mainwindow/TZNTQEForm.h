@@ -22,6 +22,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QSplitter;
@@ -140,6 +141,11 @@ public:
     void LMDEditEnter(EditView *view);
     // A document is about to be freed: views showing it let go of it.
     void documentClosing(fileinfoclass *document);
+    // A newer version took the old document's place (a tool's output, undo
+    // or redo of a major change).
+    void replaceDocumentInViews(fileinfoclass *old, fileinfoclass *newer);
+    // Around a load: the active view's first line and caret come back.
+    void rememberViewPlace(EditDocument *document, bool before);
     // Shows an editor document in a view, with its colouring.
     void setViewDocument(EditView *view, EditDocument *document);
 
@@ -250,6 +256,7 @@ private:
     QTabBar *stripOfView(const EditView *view) const;
     std::unique_ptr<vandrel::SciTextSource> viewSources_[2]; // what the views' lexers read
     int selectDepth_ = 0;
+    std::pair<int, int> placeBeforeLoad_{0, 0}; // top line, caret
     int statusStateShown_ = 0; // 0x1 "READ ONLY", 0x2 "CHANGED", 0x4 "UNCHANGED"
     bool tabChangeGuard_ = false;
     bool terminating_ = false;
