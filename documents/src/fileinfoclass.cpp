@@ -63,6 +63,10 @@ fileinfoclass::fileinfoclass(PointerArrayManagerT<fileinfoclass> *list)
     PointerArrayDeleter<fileinfoclass>::hook = [](fileinfoclass *doc) { delete doc; };
     document = new EditDocument();
     document->tag = this;
+    statusChanged_ = QObject::connect(document, &EditDocument::modifiedChanged, [this](bool) {
+        if (DocumentHost::documentStatusChanged)
+            DocumentHost::documentStatusChanged(this);
+    });
     // The editor document's parser, with the master's schemes and the limit.
     applyMaxParseLength(0x1);
 }
@@ -76,6 +80,7 @@ fileinfoclass::~fileinfoclass() {
     clearResults(current ? 3 : 1);
     selectedMessage = nullptr;
     messages.items.clear();
+    QObject::disconnect(statusChanged_);
     if (document) {
         document->clearMarkers(0);
         document->clearLineKinds();

@@ -97,9 +97,11 @@ int fileinfoclass::setLineMark(int lineIndex, int kind) {
 
 int fileinfoclass::getLineMarkType(int lineIndex) const { return document ? document->lineKind(lineIndex) : 0; }
 
-void fileinfoclass::clearLineMarks(unsigned) {
+void fileinfoclass::clearLineMarks(unsigned f) {
     if (document)
         document->clearLineKinds();
+    if ((f & 0x1) && DocumentHost::clearViewHighlights)
+        DocumentHost::clearViewHighlights(this);
 }
 
 int fileinfoclass::getMarkLine(int markNumber, unsigned f) {
@@ -260,6 +262,19 @@ int fileinfoclass::exportMessages(unsigned f) {
     else if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::clipboard()->setText(QString::fromStdU16String(text));
     return 0;
+}
+
+int fileinfoclass::refreshDocumentResults(fileinfoclass *doc, unsigned f, unsigned jumpFlags) {
+    if (shuttingDown())
+        return 3;
+    if (!doc && DocumentHost::currentDocument)
+        doc = DocumentHost::currentDocument();
+    if (!doc || !DocumentHost::resultsWindowShown || !DocumentHost::resultsWindowShown())
+        return 0;
+    const int result = doc->refreshResults(f & (0x1 | 0x2 | 0x4 | 0x20));
+    if ((flags2V45() & kAutoJump) && (doc->flags & ValidatedSinceJump))
+        doc->autoJumpToFirstProblem(nullptr, jumpFlags);
+    return result;
 }
 
 void fileinfoclass::updateAllDocuments(PointerArrayManagerT<fileinfoclass> *list, unsigned f) {

@@ -169,6 +169,25 @@ private slots:
         QCOMPARE(field.readOnly, readOnly);
     }
 
+    void saveTakesATypedOrBrowsedName() {
+        const QString dir = QString::fromStdString(env_->root().string());
+        TFileEncodingDlg dlg;
+        QFileDialog files(nullptr, QString(), dir);
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.selectFile(dir + QStringLiteral("/new.html"));
+        int cp = 65001;
+        bool mark = false;
+        QTimer::singleShot(0, &dlg, [&] {
+            QCOMPARE(dlg.edPath->text(), dir + QStringLiteral("/new.html"));
+            QVERIFY(!dlg.edPath->isReadOnly());
+            dlg.edPath->setText(dir + QStringLiteral("/typed.html"));
+            dlg.accept();
+        });
+        QVERIFY(dlg.ExecuteForSave(&files, cp, mark));
+        QCOMPARE(dlg.path(), dir + QStringLiteral("/typed.html"));
+    }
+
     void openShowsTheOpenDialogsFile() {
         const QString dir = QString::fromStdString(env_->root().string());
         QFile f(dir + QStringLiteral("/page.html"));

@@ -286,6 +286,30 @@ private slots:
         QVERIFY(boxes[2].content.starts_with(u"Error saving \""));
     }
 
+    void modifiedChangesReachTheWindowWhileTheObjectLives() {
+        static int changes = 0;
+        changes = 0;
+        DocumentHost::documentStatusChanged = [](fileinfoclass *) { ++changes; };
+        auto *doc = new fileinfoclass(nullptr);
+        EditDocument *kept = nullptr;
+        DocumentHost::disposeEditDocument = nullptr;
+        doc->document->insertText(0, u"x");
+        QCOMPARE(changes, 1);
+        doc->setSaved(true);
+        QCOMPARE(changes, 2);
+        // The editor document outlives the object (closed documents wait
+        // for idle processing): its changes no longer reach the object.
+        static EditDocument **keep = &kept;
+        DocumentHost::disposeEditDocument = [](EditDocument *d) { *keep = d; };
+        delete doc;
+        QVERIFY(kept);
+        kept->insertText(0, u"y");
+        QCOMPARE(changes, 2);
+        delete kept;
+        DocumentHost::disposeEditDocument = nullptr;
+        DocumentHost::documentStatusChanged = nullptr;
+    }
+
     void unreadableFileTimeIsReported() {
         std::u16string status;
         static std::u16string *seen = &status;

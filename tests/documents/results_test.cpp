@@ -282,6 +282,37 @@ private slots:
         QCOMPARE(result_.freed.count(8), size_t(1));
     }
 
+    void autoJumpOncePerValidation() {
+        static int jumps = 0;
+        static bool editorsShown = false;
+        jumps = 0;
+        DocumentHost::resultsWindowShown = [] { return true; };
+        DocumentHost::editorsPageShown = [] { return editorsShown; };
+        DocumentHost::goToNextMessage = [](int flags) { jumps += (flags & 6) == 6; };
+        prgptr->iface->Flags2V45 |= 0x2000000;
+        fileinfoclass doc(nullptr);
+        doc.document->loadText(kPage);
+        doc.setResultHandle(3, 0);
+        // Not while another page is shown: the jump waits.
+        fileinfoclass::refreshDocumentResults(&doc, 0, 0);
+        QCOMPARE(jumps, 0);
+        QVERIFY(doc.flags & fileinfoclass::ValidatedSinceJump);
+        editorsShown = true;
+        QCOMPARE(fileinfoclass::refreshDocumentResults(&doc, 0, 0), 2);
+        QCOMPARE(jumps, 1);
+        fileinfoclass::refreshDocumentResults(&doc, 0, 0);
+        QCOMPARE(jumps, 1);
+        // A clean result: nothing to jump to.
+        result_.messages.clear();
+        doc.setResultHandle(4, 0);
+        fileinfoclass::refreshDocumentResults(&doc, 0, 0);
+        QCOMPARE(jumps, 1);
+        QVERIFY(!(doc.flags & fileinfoclass::ValidatedSinceJump));
+        DocumentHost::resultsWindowShown = nullptr;
+        DocumentHost::editorsPageShown = nullptr;
+        DocumentHost::goToNextMessage = nullptr;
+    }
+
     void phpHintIsQueuedOnce() {
         result_.infoFlags = 0x20;
         const uint32_t before = prgptr->vol->commandQueue.count;

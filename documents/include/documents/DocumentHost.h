@@ -20,6 +20,13 @@ inline ResultsSink *resultsList = nullptr;
 // The document of the current tab; null when none.
 inline fileinfoclass *(*currentDocument)() = nullptr;
 
+// The document's text became modified or unmodified (the editor document's
+// change event): the window's document-state item and the tab follow it.
+inline void (*documentStatusChanged)(fileinfoclass *document) = nullptr;
+
+// Clears the highlights of the editor views that show the document.
+inline void (*clearViewHighlights)(fileinfoclass *document) = nullptr;
+
 // Refreshes the tabs that hold the document (caption, image, colour);
 // flags 0x1 also re-selects them.
 inline void (*updateTabName)(fileinfoclass *document, int flags) = nullptr;
@@ -34,6 +41,9 @@ inline void (*disposeEditDocument)(EditDocument *document) = nullptr;
 // the line flash and the range position..end is made visible, and selected
 // (select true) or highlighted. position -1: only the first steps.
 inline void (*showMessagePosition)(fileinfoclass *document, int position, int end, bool select) = nullptr;
+
+// Whether the results window is shown.
+inline bool (*resultsWindowShown)() = nullptr;
 
 // Whether the main page shows the editors (or a split preview page).
 inline bool (*editorsPageShown)() = nullptr;

@@ -13,6 +13,8 @@
 #include "foundation/PointerArrayManagerT.h"
 #include "foundation/StrStoreW.h"
 
+#include <QMetaObject>
+
 #include <cstdint>
 #include <string>
 
@@ -180,12 +182,20 @@ public:
     int exportMessages(unsigned flags);
     // What exportMessages puts on the clipboard (empty when nothing).
     std::u16string exportText(unsigned flags);
+    // The main window's entry to a document's results (null: the current
+    // one): nothing while shutting down; when the results window is shown,
+    // refreshResults with the flag bits 0x1, 0x2, 0x4 and 0x20, then, with
+    // the option to jump to the first problem, the jump once per validation.
+    static int refreshDocumentResults(fileinfoclass *doc, unsigned flags, unsigned jumpFlags);
     // Over every document: 0 assignScheme, 0x2 the line marks again.
     static void updateAllDocuments(PointerArrayManagerT<fileinfoclass> *list, unsigned flags);
 
     // How results are read; the engine's by default.
     static ResultReader *resultReader();
     static void setResultReader(ResultReader *reader);
+
+private:
+    QMetaObject::Connection statusChanged_;
 };
 
 namespace documents {

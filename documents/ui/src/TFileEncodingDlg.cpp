@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,10 +128,11 @@ bool TFileEncodingDlg::ExecuteForSave(QFileDialog *saveDialog, int &codePage, bo
         cbPreamble->setChecked(preamble);
     }
     cbPreamble->setEnabled(choices_.preambleEnabled());
-    if (saveDialog && !saveDialog->selectedFiles().isEmpty()) {
-        edPath->setText(saveDialog->selectedFiles().front());
-        edPath->setReadOnly(true);
-    }
+    // The name can be typed as well as browsed for.
+    edPath->setReadOnly(false);
+    const QString chosen =
+        saveDialog && !saveDialog->selectedFiles().isEmpty() ? saveDialog->selectedFiles().front() : QString();
+    edPath->setText(QFileInfo(chosen).isDir() ? QString() : chosen);
     if (exec() != QDialog::Accepted)
         return false;
     codePage = choices_.saveCodePage();
