@@ -124,6 +124,10 @@ void TZNTQEForm::setUpTabStrips()
                 if (findTabIndex(strip, document) >= 0 && findTabIndex(strip, document) == strip->currentIndex())
                     ZNTQEForm->selectTab(strip, document, nullptr, 0x1);
     };
+    DocumentHost::documentStatusChanged = [](fileinfoclass *document) {
+        if (ZNTQEForm)
+            ZNTQEForm->documentStatusChanged(document);
+    };
     DocumentHost::documentReplaced = [](fileinfoclass *old, fileinfoclass *newer) {
         if (ZNTQEForm && old && newer)
             ZNTQEForm->replaceDocumentInViews(old, newer);
@@ -155,6 +159,7 @@ void TZNTQEForm::releaseTabStrips()
     DocumentHost::updateTabName = nullptr;
     DocumentHost::disposeEditDocument = nullptr;
     DocumentHost::documentReplaced = nullptr;
+    DocumentHost::documentStatusChanged = nullptr;
     DocumentHost::beforeLoad = nullptr;
     DocumentHost::afterLoad = nullptr;
     DocumentHost::setStatusText = nullptr;
@@ -347,8 +352,12 @@ int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t 
     if (!(flags & 0x40) && strip == current && ActiveEditView && ActiveEditView->isVisible() &&
         ActiveEditView->isEnabled() && FocusAfterOpen)
         ActiveEditView->setFocus();
-    if (strip == current && changed)
+    if (strip == current && changed) {
         UpdateCaption(strip, document);
+        fileinfoclass::refreshDocumentResults(document, 0, 0);
+        if (!(flags & 0x1000) && DocumentHost::updateMessageCountStatus)
+            DocumentHost::updateMessageCountStatus();
+    }
     return 0;
 }
 

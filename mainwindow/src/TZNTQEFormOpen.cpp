@@ -124,15 +124,16 @@ void TZNTQEForm::watchDocument(fileinfoclass *document)
             if (view && view->editDocument() == text)
                 view->SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
     };
-    connect(text, &EditDocument::modifiedChanged, this, [this, text](bool) {
-        auto *owner = static_cast<fileinfoclass *>(text->tag);
-        if (!owner || shuttingDown() || !owner->filearray)
-            return;
-        tabinfoclass::UpdateTabName(vol().tabinfoarray, owner, owner->filearray, 0);
-        UpdateCaption(nullptr, owner);
-        if (owner == getCurrentFileInfo())
-            UpdateStatusBar(0x4, !text->isModified(), text->isReadOnly());
-    });
+}
+
+void TZNTQEForm::documentStatusChanged(fileinfoclass *document)
+{
+    if (!document || shuttingDown() || !document->filearray || !document->document)
+        return;
+    tabinfoclass::UpdateTabName(vol().tabinfoarray, document, document->filearray, 0);
+    UpdateCaption(nullptr, document);
+    if (document == getCurrentFileInfo())
+        UpdateStatusBar(0x4, !document->document->isModified(), document->document->isReadOnly());
 }
 
 bool TZNTQEForm::askToOpenUnknownType(AddNewFileTabParmClass &parms, const StrStoreW &name)

@@ -146,6 +146,9 @@ public:
     void replaceDocumentInViews(fileinfoclass *old, fileinfoclass *newer);
     // Around a load: the active view's first line and caret come back.
     void rememberViewPlace(EditDocument *document, bool before);
+    // The document became modified or unmodified: its tabs, the caption and
+    // the status bar follow.
+    void documentStatusChanged(fileinfoclass *document);
     // Shows an editor document in a view, with its colouring.
     void setViewDocument(EditView *view, EditDocument *document);
 
