@@ -10,9 +10,12 @@
 // the program does for one validation, from making the configuration
 // (client name, stored settings from an empty store of its own, the HTML
 // configuration) to reading every message. The document goes in line by
-// line as the editor sends it, so the child never holds the whole file. The
-// best time and the largest peak of three runs of each are compared; the
-// ratios are printed at the end.
+// line as the editor sends it, so the child never holds the whole file.
+// The two run in turn (engine first, then tidy first, and so on), so a
+// machine that gets busier or quieter during the run treats both alike; the
+// best times, the best CPU times (user + system, less moved by other load)
+// and the largest peaks of five runs of each are compared, and the ratios
+// are printed at the end.
 #include "validator/ZntValidatorApi.h"
 
 #include <benchmark/benchmark.h>
@@ -139,6 +142,7 @@ int engineOnce(const char *file)
 
 struct ChildRun {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKilobytes = 0;
     int status = -1;
 };
@@ -164,6 +168,8 @@ ChildRun runChild(std::vector<std::string> args)
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKilobytes = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -179,40 +185,42 @@ void keep(ChildRun &best, const ChildRun &run)
 {
     if (best.seconds == 0 || run.seconds < best.seconds)
         best.seconds = run.seconds;
+    if (best.cpuSeconds == 0 || run.cpuSeconds < best.cpuSeconds)
+        best.cpuSeconds = run.cpuSeconds;
     best.peakKilobytes = std::max(best.peakKilobytes, run.peakKilobytes);
 }
 
-void BM_EngineEntryPoints(benchmark::State &state)
+void BM_EngineBesideTidy(benchmark::State &state)
 {
     // The engine's stored settings come from an empty store of the run's own.
     const auto store = std::filesystem::temp_directory_path() / "vandrel-bench-registry";
     std::filesystem::create_directories(store);
     ::setenv("VANDREL_REGISTRY_DIR", store.c_str(), 1);
+    bool engineFirst = true;
     for (auto _ : state) {
-        const ChildRun run = runChild({selfPath(), "--engine-once", pageFile().string()});
-        if (run.status != 0)
+        ChildRun engine, tidy;
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == engineFirst)
+                engine = runChild({selfPath(), "--engine-once", pageFile().string()});
+            else
+                tidy = runChild({"tidy", "-q", "-e", pageFile().string()});
+        }
+        engineFirst = !engineFirst;
+        if (engine.status != 0)
             state.SkipWithError("the engine run failed");
-        state.SetIterationTime(run.seconds);
-        keep(bestEngine, run);
-        state.counters["peak_MB"] = double(run.peakKilobytes) / 1024;
+        if (tidy.status < 0 || tidy.status > 2)
+            state.SkipWithError("tidy did not run");
+        state.SetIterationTime(engine.seconds);
+        keep(bestEngine, engine);
+        keep(bestTidy, tidy);
+        state.counters["engine_peak_MB"] = double(engine.peakKilobytes) / 1024;
+        state.counters["tidy_peak_MB"] = double(tidy.peakKilobytes) / 1024;
+        state.counters["tidy_ms"] = tidy.seconds * 1000;
     }
     ::unsetenv("VANDREL_REGISTRY_DIR");
     std::filesystem::remove_all(store);
 }
-BENCHMARK(BM_EngineEntryPoints)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_TidyCommandLine(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const ChildRun run = runChild({"tidy", "-q", "-e", pageFile().string()});
-        if (run.status < 0 || run.status > 2)
-            state.SkipWithError("tidy did not run");
-        state.SetIterationTime(run.seconds);
-        keep(bestTidy, run);
-        state.counters["peak_MB"] = double(run.peakKilobytes) / 1024;
-    }
-}
-BENCHMARK(BM_TidyCommandLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineBesideTidy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -227,6 +235,8 @@ int main(int argc, char **argv)
     if (bestEngine.seconds > 0 && bestTidy.seconds > 0) {
         std::printf("13 MB page, best time: engine %.2f s, tidy %.2f s, ratio %.2f\n", bestEngine.seconds,
                     bestTidy.seconds, bestEngine.seconds / bestTidy.seconds);
+        std::printf("best CPU time: engine %.2f s, tidy %.2f s, ratio %.2f\n", bestEngine.cpuSeconds,
+                    bestTidy.cpuSeconds, bestEngine.cpuSeconds / bestTidy.cpuSeconds);
         std::printf("peak memory: engine %.1f MB, tidy %.1f MB, ratio %.2f\n", bestEngine.peakKilobytes / 1024.0,
                     bestTidy.peakKilobytes / 1024.0, double(bestEngine.peakKilobytes) / double(bestTidy.peakKilobytes));
     }
