@@ -101,6 +101,31 @@ TEST_F(BadInput, TwoMegabyteSingleLine)
     EXPECT_EQ(js.messages.back().text, u"Only the first 10000 messages of each type are listed.");
 }
 
+TEST_F(BadInput, ManyLinesKeepTheirPlaces)
+{
+    // Enough lines that the engine gathers them in several pieces before it
+    // joins them; every message must still sit on its own line, and a tool's
+    // output must give every line back.
+    std::vector<std::u16string> lines = {u"<!DOCTYPE html>", u"<html><head><title>t</title></head><body>"};
+    for (int i = 0; i < 20000; ++i)
+        lines.push_back(i % 5000 == 4999 ? u"<p>x</i>" + std::u16string(30, u'y') + u"</p>"
+                                         : u"<p>" + std::u16string(36, u'x') + u"</p>");
+    lines.push_back(u"</body></html>");
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines);
+    expectSaneMessages(o, lines.size());
+    std::vector<int32_t> where;
+    for (const auto &m : o.messages)
+        if (m.text == u"discarding unexpected </i>") {
+            where.push_back(m.line);
+            EXPECT_EQ(m.character, 5);
+        }
+    EXPECT_EQ(where, (std::vector<int32_t>{5002, 10002, 15002, 20002}));
+    const JobOutcome upper = engine.run(ENGINE_JOB_UPPERCASE_TAGS, lines);
+    ASSERT_EQ(upper.output.size(), lines.size());
+    EXPECT_EQ(upper.output[10001], u"<P>x</I>" + std::u16string(30, u'y') + u"</P>");
+    EXPECT_EQ(upper.output.back(), u"</BODY></HTML>");
+}
+
 TEST_F(BadInput, NulCharactersAreReportedAndChecked)
 {
     // A NUL cannot travel in a sent line (texts end at NUL); it comes with files.

@@ -8,10 +8,6 @@ Source::Source() : lineStarts_{0} {}
 
 Source::Source(const Lines &lines) : Source()
 {
-    size_t total = 0;
-    for (const auto &l : lines)
-        total += l.size() + 1;
-    text_.reserve(total);
     lineStarts_.reserve(lines.size() + 1);
     for (const auto &l : lines)
         appendLine(l);
@@ -35,27 +31,54 @@ Source Source::fromText(std::u16string text)
     }
     text.resize(out);
     source.givenLines_ = n == 0 ? 0 : source.lineStarts_.size();
+    source.size_ = text.size();
     source.text_ = std::move(text);
     return source;
 }
 
+namespace {
+constexpr size_t kPieceUnits = size_t(256) * 1024;
+}
+
 void Source::appendLine(std::u16string_view line)
 {
-    if (givenLines_ > 0) {
-        text_ += u'\n';
-        lineStarts_.push_back(text_.size());
+    const bool lineBreak = givenLines_ > 0;
+    const size_t needed = line.size() + (lineBreak ? 1 : 0);
+    if (pieces_.empty() || pieces_.back().capacity() - pieces_.back().size() < needed) {
+        pieces_.emplace_back();
+        pieces_.back().reserve(std::max(kPieceUnits, needed));
     }
-    text_ += line;
+    std::u16string &piece = pieces_.back();
+    if (lineBreak) {
+        piece += u'\n';
+        lineStarts_.push_back(size_ + 1);
+    }
+    piece += line;
+    size_ += needed;
     ++givenLines_;
+}
+
+void Source::join() const
+{
+    if (pieces_.empty())
+        return;
+    text_.reserve(size_);
+    for (std::u16string &piece : pieces_) {
+        text_ += piece;
+        std::u16string().swap(piece);
+    }
+    std::vector<std::u16string>().swap(pieces_);
 }
 
 bool Source::isBlank() const
 {
+    join();
     return std::all_of(text_.begin(), text_.end(), [](char16_t c) { return isSpace(c); });
 }
 
 size_t Source::replaceNul()
 {
+    join();
     const size_t first = text_.find(char16_t(0));
     if (first != std::u16string::npos)
         std::replace(text_.begin() + std::ptrdiff_t(first), text_.end(), char16_t(0), char16_t(0xFFFD));
@@ -64,6 +87,7 @@ size_t Source::replaceNul()
 
 std::string Source::takeUtf8()
 {
+    join();
     loneSurrogates_.clear();
     const size_t n = text_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -126,6 +150,7 @@ int32_t Source::utf16Column(int32_t line, int32_t codePointColumn) const
 
 std::u16string_view Source::line(int32_t number) const
 {
+    join();
     if (number < 1 || number > lineCount())
         return {};
     const size_t start = lineStarts_[size_t(number - 1)];

@@ -21,12 +21,17 @@ public:
     // them); the line breaks become "\n" in place.
     static Source fromText(std::u16string text);
 
-    // Adds one line at the end.
+    // Adds one line at the end. Lines are gathered in pieces and joined
+    // once, when the text is first looked at: no copying as it grows.
     void appendLine(std::u16string_view line);
     // How many lines were given (0 for a document that never got one).
     size_t givenLines() const { return givenLines_; }
 
-    const std::u16string &text() const { return text_; }
+    const std::u16string &text() const
+    {
+        join();
+        return text_;
+    }
     int32_t lineCount() const { return int32_t(lineStarts_.size()); }
     // 1-based line of an offset.
     int32_t lineOf(size_t offset) const;
@@ -59,8 +64,13 @@ private:
         char16_t unit;
     };
 
-    std::u16string text_;
-    std::vector<LoneSurrogate> loneSurrogates_; // while the text is handed over
+    // Moves the gathered pieces into text_.
+    void join() const;
+
+    mutable std::u16string text_;
+    mutable std::vector<std::u16string> pieces_; // lines not yet joined into text_
+    size_t size_ = 0;                            // of the whole text, joined or not
+    std::vector<LoneSurrogate> loneSurrogates_;  // while the text is handed over
     std::vector<size_t> lineStarts_;
     size_t givenLines_ = 0;
     mutable int32_t cachedLine_ = 0;
