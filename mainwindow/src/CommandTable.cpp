@@ -24,6 +24,12 @@ std::span<const CommandRow> TZNTQEForm::commandRows()
         COMMAND(ViewNextDocument, ViewNextDocumentClick, "Ne&xt Document", "Ctrl+Tab", nullptr, nullptr),
         COMMAND(ViewFirstDocument, FirstTabBtnClick, "Fi&rst Document", nullptr, nullptr, nullptr),
         COMMAND(ViewLastDocument, LastTabBtnClick, "&Last Document", nullptr, nullptr, nullptr),
+        COMMAND(ValidateMenuItem, ToolsValidateClick, "Validate &Current Document", "F6", r::documentNotBlank,
+                "ValidateBtn", "Validate (check syntax) current document."),
+        COMMAND(ValidateAllMenuItem, ToolsValidateAllClick, "Validate &All Open Documents", "Alt+F6", nullptr,
+                nullptr, "Validate (check syntax) all open documents."),
+        COMMAND(ViewPreviousMessage, ViewPreviousMessageClick, "Previ&ous Message", "Alt+Up", nullptr, nullptr),
+        COMMAND(ViewNextMessage, ViewNextMessageClick, "&Next Message", "Alt+Down", nullptr, nullptr),
     };
     return rows;
 }

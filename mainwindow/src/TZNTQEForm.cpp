@@ -82,6 +82,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     setObjectName(QStringLiteral("ZNTQEForm"));
     buildLayout();
     ZNTQEForm = this;
+    initValidation();
     BusyCursor busy;
     vol().flags |= RunFlag::MainWindowUnderConstruction;
     // Not built yet: the splash (ShowSplash).
@@ -140,6 +141,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
 TZNTQEForm::~TZNTQEForm()
 {
     idleDriver_.uninstall();
+    finishValidation();
     vandrel::startup::setCommandActions(nullptr);
     releaseTabStrips();
     if (ZNTQEForm == this)

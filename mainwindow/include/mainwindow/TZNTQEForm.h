@@ -16,15 +16,18 @@
 #include "mainwindow/IdleDriver.h"
 #include "mainwindow/IdleHost.h"
 #include "mainwindow/IdleScheduler.h"
+#include "mainwindow/ResultsRules.h"
 #include "mainwindow/StatusLine.h"
 #include "platform/EditView.h"
 #include "startup/CommandProcessor.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <utility>
 
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTabBar;
 class QToolBar;
@@ -33,12 +36,14 @@ class QDockWidget;
 class fileinfoclass;
 class tabinfoclass;
 class EditDocument;
+class msginfoclass;
 
 namespace vandrel::instance {
 class SingleInstance;
 }
 namespace vandrel::mainwindow {
 class ElidedLabel;
+class ResultsWindow;
 }
 namespace vandrel {
 class SciTextSource;
@@ -159,6 +164,47 @@ public:
     bool TabSelectionEnabled = true;
     bool FocusAfterOpen = true;
 
+    // ---- Validation and the results window (TZNTQEFormValidation.cpp) ----
+    // Flags of ValidateIt: 1 the current document, 2 the given one, 4 part
+    // of Validate All, 8 the given one directly, 0x40 keep the list's focus.
+    int ValidateIt(QObject *sender, fileinfoclass *document, int flags, int mode);
+    void ValidateAllDocuments(QObject *sender, int flags);
+    void ToolsValidateClick(QObject *sender);
+    void ToolsValidateAllClick(QObject *sender);
+    void ViewNextMessageClick(QObject *sender);
+    void ViewPreviousMessageClick(QObject *sender);
+    // Flags: 2 only errors and warnings, 0x40 the focus stays in the list.
+    void GoToNextMessage(QObject *sender, int flags);
+    // Flags: 0x10 or 2 without a message take the list's selected one; 8 no
+    // caret move.
+    void GoToMessage(msginfoclass *message, int flags);
+    void FlashMessageLine(fileinfoclass *document, msginfoclass *message, bool noCaret);
+    msginfoclass *getSelectedResultMessage() const;
+    // Flags: 2 every message, 8 the selected one, to the clipboard.
+    int ExportResults(QObject *sender, int flags);
+    int UpdateMessageCountStatus();
+    // Flags: 1 the window's panel, 2 "A problem occurred." (else
+    // "Validating...").
+    void SetMessagesPanelText(QLabel *panel, int flags);
+    void RefreshDocumentResults(fileinfoclass *document, int flags, int jumpFlags);
+    void ResultsListViewSelectItem(QObject *sender, msginfoclass *message, bool selected);
+    void ResultsListViewColumnClick(int column);
+    void ResultsListViewEnter(QObject *sender);
+    void ResultsPageControlChange(QObject *sender);
+    void ResultsListRefreshClick(QObject *sender);
+    void ResultsListClearClick(QObject *sender);
+    void ResultsPopupCopyToClipboardClick(QObject *sender);
+    void ResultsPopupCopySelectedToClipboardInTextClick(QObject *sender);
+    void ResultsPopupQuickHelpClick(QObject *sender);
+    void ResultsPopupMenuPopup(QMenu *menu);
+    void activateResultsItem(QObject *view, int how);
+    vandrel::mainwindow::ResultsWindow *resultsWindow() const { return ResultsPageControl; }
+    // The timers of the message guard (tests use a manual clock); the guard
+    // is made again on its next use.
+    void useMessageTimers(vandrel::mainwindow::TimerFactory &timers);
+    // Selects the tab of a document (Validate All offers a reload through it).
+    std::function<void(fileinfoclass *)> selectDocumentTab;
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -218,6 +264,9 @@ private:
     int reportEngineMissing();
     bool shuttingDown() const;
     void reopenLastDocuments();
+    void initValidation();
+    void finishValidation();
+    void focusEditor();
 
     // Layout (names as other parts find them).
     QMenuBar *EditorMainMenuSPX = nullptr;
@@ -244,6 +293,9 @@ private:
     vandrel::mainwindow::IdleDriver idleDriver_;
     vandrel::startup::CommandActions actions_;
     std::unique_ptr<vandrel::mainwindow::CommandSet> commands_;
+    vandrel::mainwindow::ResultsWindow *ResultsPageControl = nullptr;
+    vandrel::mainwindow::TimerFactory *messageTimers_ = nullptr;
+    std::unique_ptr<vandrel::mainwindow::MessageJumpGuard> messageTimer_;
     std::u16string CaptionText;
 
     // Documents in tabs.

@@ -1,0 +1,493 @@
+// Validation in the main window, offscreen, with the real validator engine
+// of the program folder: a page with known faults is opened in a tab and
+// validated with F6; the status line counts, the results list, the markers
+// and the caret on each message's line and character are checked. Then the
+// rules around it: next and previous message, the 750 ms guard, blank
+// documents, Validate All and its summary, the count text.
+#include "mainwindow/TZNTQEForm.h"
+
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "core/TaskBoxModel.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
+#include "engine/EngineBinding.h"
+#include "mainwindow/ResultsWindow.h"
+#include "manual_time.h"
+#include "platform/EditDocument.h"
+#include "platform/EditView.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <deque>
+
+namespace {
+
+struct Box {
+    std::u16string title, instruction, content;
+    bool verifyChecked = false;
+};
+std::vector<Box> g_boxes;
+std::deque<int> g_answers; // scripted answers, else the first standard button
+bool g_uncheckVerify = false;
+
+int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *instruction,
+              QVTDInfo *info)
+{
+    Box box{title ? title : u"", instruction ? instruction : u"", content ? content : u""};
+    if (info) {
+        box.verifyChecked = info->displayFlags & vandrel::taskbox::VerifyChecked;
+        info->result = g_uncheckVerify ? 0 : (box.verifyChecked ? 1 : 0);
+    }
+    g_boxes.push_back(box);
+    if (g_answers.empty())
+        return vandrel::taskbox::Ok;
+    const int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+int realEngine(QWidget *owner)
+{
+    return loadDLL(owner, 0);
+}
+
+QString fixturePath(const char *name)
+{
+    return QString::fromStdString(vandrel::test::fixture(std::string("mainwindow/fixtures/") + name).string());
+}
+
+// A result read from a table instead of the engine.
+class TableResult : public ResultReader {
+public:
+    struct Message {
+        int type, line, character;
+        std::u16string text;
+    };
+    std::vector<Message> messages;
+    int counts[4] = {}; // 6000, 6001, 6007, 6008
+    int messageCount(int) override { return int(messages.size()); }
+    int messageInteger(int, int id, int number) override
+    {
+        const Message &m = messages.at(size_t(number - 1));
+        switch (id) {
+        case 15000: return m.type;
+        case 15001: return m.line;
+        case 15002: return m.character;
+        case 15003: return 1;
+        default: return 0;
+        }
+    }
+    std::u16string messageText(int, int number) override { return messages.at(size_t(number - 1)).text; }
+    std::u16string typeLabel(int, int type) override
+    {
+        static const char16_t *const labels[] = {u"", u"Error", u"Warning", u"Comment", u"Message"};
+        return type >= 1 && type <= 4 ? labels[type] : u"";
+    }
+    void setMessageLine(int, int, int) override {}
+    int resultInteger(int, int id) override
+    {
+        switch (id) {
+        case 6000: return counts[0];
+        case 6001: return counts[1];
+        case 6007: return counts[2];
+        case 6008: return counts[3];
+        case 6003: return int(messages.size());
+        default: return 0;
+        }
+    }
+};
+
+class ValidationWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "validation_window_test";
+        static char *argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void SetUp() override
+    {
+        g_boxes.clear();
+        g_answers.clear();
+        g_uncheckVerify = false;
+        vandrel::setMessageBoxHandler(&recordBox);
+        new prgclass(prgptr);
+        const std::string folder = vandrel::test::programDir().string();
+        prgptr->globalConfig.programFolder = StrStoreW(QString::fromStdString(folder).toStdU16String().c_str());
+        TZNTQEForm::loadEngine = &realEngine;
+        form = new TZNTQEForm();
+        ASSERT_NE(prgptr->vol->engineModule, nullptr);
+        form->scheduler().ApplicationEvents1Idle(); // finishes the start
+        prgptr->vol->ready = 1;
+        form->useMessageTimers(timers);
+        ASSERT_TRUE(temp.isValid());
+    }
+    void TearDown() override
+    {
+        fileinfoclass::setResultReader(nullptr);
+        delete ZNTQEForm;
+        ZNTQEForm = nullptr;
+        delete prgptr;
+        prgptr = nullptr;
+        TZNTQEForm::loadEngine = nullptr;
+        vandrel::setMessageBoxHandler(nullptr);
+    }
+    int open(const QString &path)
+    {
+        const std::u16string name = path.toStdU16String();
+        AddNewFileTabParmClass parms(name.c_str(), -1, 0);
+        return form->AddNewFileTab(parms);
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = temp.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    fileinfoclass *current() const { return form->getCurrentFileInfo(); }
+    vandrel::mainwindow::ResultsWindow &results() const { return *form->resultsWindow(); }
+    EditView *view() const { return form->ActiveEditView; }
+    // The caret as 1-based line and 1-based character in UTF-16 units.
+    std::pair<int, int> caret() const
+    {
+        const EditDocument *doc = view()->editDocument();
+        const int position = view()->caretPosition();
+        const int line = doc->lineFromPosition(position);
+        return {line + 1, position - doc->lineStart(line) + 1};
+    }
+    // Presses F6 where the user would: in the editor, after an idle pass
+    // has enabled the commands for the current document.
+    void pressF6()
+    {
+        form->scheduler().ApplicationEvents1Idle();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        view()->setFocus();
+        QTest::keyClick(view(), Qt::Key_F6);
+    }
+    int countProblems() const
+    {
+        int n = 0;
+        for (int type : results().rowTypes())
+            n += type == 1 || type == 2;
+        return n;
+    }
+
+    TZNTQEForm *form = nullptr;
+    vandrel::test::ManualTimers timers;
+    QTemporaryDir temp;
+};
+
+} // namespace
+
+TEST_F(ValidationWindowTest, F6ValidatesThePageListsItsMessagesAndEachOneLeadsToItsLineAndCharacter)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    fileinfoclass *page = current();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(results().listShown()); // the notice until the first validation
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("MessagesPanel"))->text(),
+              QStringLiteral("You must first validate the document (F6 or click here) to see the messages."));
+
+    pressF6();
+    ASSERT_GE(page->resultHandle, 0);
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(form->ResultsPanel->isVisible());
+    EXPECT_TRUE(results().listShown());
+    EXPECT_EQ(form->statusText().toStdString(), "0 errors, 3 warnings, 2 messages, 0 comments.");
+
+    // The engine's order; columns type, line, text.
+    struct Row {
+        const char16_t *type;
+        const char16_t *line;
+        const char16_t *text;
+        int character; // 1-based, UTF-16 units; 0 without a place
+    };
+    const Row rows[] = {
+        {u"Message", u"", u"Document content looks like HTML5", 0},
+        // after a tab (one unit)
+        {u"Message", u"5", u"value for attribute \"src\" missing quote marks", 6},
+        {u"Warning", u"5", u"<img> lacks \"alt\" attribute", 6},
+        // after a character above U+FFFF (two units)
+        {u"Warning", u"6", u"<img> lacks \"alt\" attribute", 7},
+        {u"Warning", u"7", u"replacing unexpected i with </i>", 8},
+    };
+    QTreeWidget *list = results().ResultsListView;
+    ASSERT_EQ(list->topLevelItemCount(), int(std::size(rows)));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        SCOPED_TRACE(i);
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        EXPECT_EQ(item->text(0).toStdU16String(), rows[i].type);
+        EXPECT_EQ(item->text(1).toStdU16String(), rows[i].line);
+        EXPECT_EQ(item->text(2).toStdU16String(), rows[i].text);
+    }
+
+    // A marker per placed message; the warning lines are coloured.
+    const EditDocument *doc = page->document;
+    EXPECT_EQ(doc->markerCount(0), 4);
+    for (int line = 0; line < doc->lineCount(); ++line)
+        EXPECT_EQ(doc->lineKind(line), line == 4 || line == 5 || line == 6 ? 2 : 0) << line;
+
+    // Each message puts the caret on its line and character; the text there
+    // is what the message is about.
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(i);
+        if (rows[i].character == 0)
+            continue;
+        timers.advance(1000);
+        results().selectRow(i);
+        const std::pair<int, int> expected{QString::fromUtf16(rows[i].line).toInt(), rows[i].character};
+        EXPECT_EQ(caret(), expected);
+        EXPECT_EQ(page->selectedMessage, results().messageAt(i));
+        EXPECT_FALSE(results().detailText().empty());
+    }
+    // After the 4-byte character (two UTF-16 units) on line 6 the caret
+    // stands on the image's tag.
+    timers.advance(1000);
+    results().selectRow(3);
+    EXPECT_EQ(doc->text().substr(size_t(view()->caretPosition()), 4), u"<img");
+}
+
+TEST_F(ValidationWindowTest, NextAndPreviousMessageWrapAndOnlyProblemsStopsAfterTheLast)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    // Without a result, Next Message validates.
+    form->ViewNextMessageClick(nullptr);
+    ASSERT_GE(current()->resultHandle, 0);
+    // By line: the message without a line comes last, after the last
+    // warning.
+    form->ResultsListViewColumnClick(1);
+    const int rows = results().rowCount();
+    ASSERT_GE(rows, 3);
+    const std::vector<int> types = results().rowTypes();
+    int lastProblem = -1;
+    for (int i = 0; i < rows; ++i)
+        if (types[size_t(i)] == 1 || types[size_t(i)] == 2)
+            lastProblem = i;
+    ASSERT_GE(lastProblem, 0);
+    ASSERT_LT(lastProblem, rows - 1);
+
+    enum Command { Next, Previous, NextProblem };
+    struct Step {
+        int selectFirst; // -1: clear the selection
+        Command command;
+        int expected;
+    };
+    const Step steps[] = {
+        {-1, Next, 0},
+        {rows - 1, Next, 0},        // the last wraps to the first
+        {0, Previous, rows - 1},    // the first wraps to the last
+        {-1, Previous, rows - 1},   // none selected starts at the last
+        {1, Previous, 0},
+        {lastProblem, NextProblem, lastProblem}, // nothing after the last problem
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.command * 100 + step.selectFirst);
+        timers.advance(1000);
+        if (step.selectFirst < 0)
+            results().clearSelection();
+        else
+            results().selectRow(step.selectFirst);
+        timers.advance(1000);
+        switch (step.command) {
+        case Next: form->ViewNextMessageClick(nullptr); break;
+        case Previous: form->ViewPreviousMessageClick(nullptr); break;
+        case NextProblem: form->GoToNextMessage(nullptr, 2); break;
+        }
+        EXPECT_EQ(results().selectedRow(), step.expected);
+    }
+    // Only problems from the start: the first error or warning.
+    results().clearSelection();
+    form->GoToNextMessage(nullptr, 2);
+    const int first = results().selectedRow();
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(types[size_t(first)] == 1 || types[size_t(first)] == 2);
+    for (int i = 0; i < first; ++i)
+        EXPECT_FALSE(types[size_t(i)] == 1 || types[size_t(i)] == 2);
+}
+
+TEST_F(ValidationWindowTest, TheSameMessageAgainWithin750MillisecondsMovesTheCaretOnce)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    form->ToolsValidateClick(nullptr);
+    msginfoclass *message = results().messageAt(1);
+    ASSERT_NE(message, nullptr);
+    form->GoToMessage(message, 2);
+    const int at = view()->caretPosition();
+    struct Step {
+        int advanceMs;
+        bool moves;
+    };
+    const Step steps[] = {{100, false}, {649, false}, {1, true}, {10, false}, {750, true}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(timers.clock.now);
+        view()->setCaretPosition(0);
+        timers.advance(step.advanceMs);
+        form->GoToMessage(message, 2);
+        EXPECT_EQ(view()->caretPosition(), step.moves ? at : 0);
+    }
+    // Another message goes at once.
+    view()->setCaretPosition(0);
+    form->GoToMessage(results().messageAt(3), 2);
+    EXPECT_NE(view()->caretPosition(), 0);
+}
+
+TEST_F(ValidationWindowTest, ABlankDocumentOffersOpeningWithOneDocumentAndExplainsWithTwo)
+{
+    struct Case {
+        int documents;
+        std::u16string caption;
+        std::u16string instruction;
+    };
+    const Case cases[] = {
+        {1, u"Vandrel: Open Document Now?", u"Open a document now?"},
+        {2, u"Vandrel: Empty Document", u"The current document is empty and cannot be validated."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.documents);
+        ASSERT_EQ(open(writeFile(QStringLiteral("blank%1.html").arg(c.documents), "  \n\t\n")), 0);
+        ASSERT_EQ(int(prgptr->vol->filearray->count), c.documents);
+        g_boxes.clear();
+        g_answers = {vandrel::taskbox::No};
+        // F6 is disabled on a blank document; the notice panel still asks.
+        form->scheduler().ApplicationEvents1Idle();
+        EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("ValidateMenuItem"))->isEnabled());
+        QTest::mouseClick(form->findChild<QLabel *>(QStringLiteral("MessagesPanel")), Qt::LeftButton);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].title, c.caption);
+        EXPECT_EQ(g_boxes[0].instruction, c.instruction);
+        EXPECT_LT(current()->resultHandle, 0); // nothing was validated
+    }
+}
+
+TEST_F(ValidationWindowTest, ValidateAllCountsWhatCouldAndCouldNotBeValidated)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    ASSERT_EQ(open(writeFile(QStringLiteral("notes.txt"), "plain text\n")), 0);
+    ASSERT_EQ(open(writeFile(QStringLiteral("broken.html"), "<!DOCTYPE html>\n<html><head><title>t</title></head>"
+                                                                 "<body>\n<p><b>x</i></p>\n</body></html>\n")),
+              0);
+    ASSERT_EQ(int(prgptr->vol->filearray->count), 3);
+    fileinfoclass *shown = current();
+    prgptr->iface->Flags4 |= 0x800000;
+    g_boxes.clear();
+    form->ToolsValidateAllClick(nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Validate All Results");
+    EXPECT_EQ(g_boxes[0].instruction, u"The 'validate all' results are...");
+    EXPECT_TRUE(g_boxes[0].verifyChecked);
+    EXPECT_EQ(g_boxes[0].content.substr(0, 52), u"2 documents validated\n1 document can't be validated\n");
+    EXPECT_EQ(current(), shown);
+    for (uint32_t i = 0; i < prgptr->vol->filearray->extent(); ++i) {
+        fileinfoclass *document = prgptr->vol->filearray->at(i);
+        EXPECT_EQ(document->resultHandle >= 0, document->fileType == 1) << i;
+    }
+    // The current document's counts are on the status line.
+    EXPECT_TRUE(form->statusText().endsWith(QStringLiteral(" comments.")));
+
+    // Unticking "Show these results" turns the summary off.
+    g_uncheckVerify = true;
+    form->ToolsValidateAllClick(nullptr);
+    EXPECT_EQ(prgptr->iface->Flags4 & 0x800000, 0u);
+    g_boxes.clear();
+    form->ToolsValidateAllClick(nullptr);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(ValidationWindowTest, TheStatusLineCountsFollowTheResult)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    TableResult table;
+    fileinfoclass::setResultReader(&table);
+    struct Case {
+        int errors, warnings, messages, comments;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, "1 error, 0 warnings, 0 messages, 0 comments."},
+        {2, 1, 0, 5, "2 errors, 1 warning, 0 messages, 5 comments."},
+    };
+    int handle = 900;
+    for (const Case &c : cases) {
+        table.counts[0] = c.errors;
+        table.counts[1] = c.warnings;
+        table.counts[2] = c.messages;
+        table.counts[3] = c.comments;
+        current()->setResultHandle(handle++, 0);
+        form->UpdateMessageCountStatus();
+        EXPECT_EQ(form->statusText().toStdString(), c.text);
+    }
+}
+
+TEST_F(ValidationWindowTest, ThePopupEnablesByResultAndTheListSortsAndCopies)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    vandrel::mainwindow::ResultsWindow &window = results();
+    form->ResultsPopupMenuPopup(window.ResultsPopupMenu);
+    EXPECT_TRUE(window.ResultsPopupValidate->isEnabled());
+    EXPECT_FALSE(window.ResultsPopupClear->isEnabled());
+    EXPECT_FALSE(window.ResultsPopupCopyToClipboard->isEnabled());
+    EXPECT_FALSE(window.ResultsPopupMessageOptions->isVisible());
+    EXPECT_FALSE(window.ResultsPopupExportLinksAll->isEnabled());
+    EXPECT_FALSE(window.ResultsPopupMenu->actions().front()->isSeparator());
+
+    form->ToolsValidateClick(nullptr);
+    form->ResultsPopupMenuPopup(window.ResultsPopupMenu);
+    EXPECT_TRUE(window.ResultsPopupClear->isEnabled());
+    EXPECT_TRUE(window.ResultsPopupCopyToClipboard->isEnabled());
+
+    // The type column twice: ascending then descending; then the line column.
+    auto column = [&](int c) {
+        QStringList out;
+        for (int i = 0; i < window.rowCount(); ++i)
+            out << window.ResultsListView->topLevelItem(i)->text(c);
+        return out;
+    };
+    form->ResultsListViewColumnClick(0);
+    QStringList types = column(0);
+    EXPECT_EQ(types.front(), QStringLiteral("Warning"));
+    form->ResultsListViewColumnClick(0);
+    EXPECT_EQ(column(0).front(), QStringLiteral("Message"));
+    form->ResultsListViewColumnClick(1);
+    QStringList lines = column(1);
+    EXPECT_EQ(lines.back(), QString()); // no line sorts last
+    EXPECT_EQ(lines.front(), QStringLiteral("5"));
+
+    // Copy all, then the selected message alone.
+    QApplication::clipboard()->clear();
+    window.ResultsPopupCopyToClipboardInText->trigger();
+    const QString all = QApplication::clipboard()->text();
+    EXPECT_TRUE(all.startsWith(QStringLiteral("\r\nValidator message export for \""))) << all.toStdString();
+    timers.advance(1000);
+    window.selectRow(0);
+    window.ResultsPopupCopySelectedToClipboardInText->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "Message in line 5 at character 6: value for attribute \"src\" missing quote marks\n");
+
+    // Clearing the results brings the notice back.
+    window.ResultsPopupClear->trigger();
+    EXPECT_LT(current()->resultHandle, 0);
+    EXPECT_FALSE(window.listShown());
+    EXPECT_EQ(window.rowCount(), 0);
+}
