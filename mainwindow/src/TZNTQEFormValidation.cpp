@@ -248,8 +248,7 @@ int TZNTQEForm::ValidateIt(QObject *sender, fileinfoclass *document, int flags, 
                 const int answer = ShowMessageBox(box.text, box.caption, nullptr, box.instruction,
                                                   MessageBoxQuestion | MessageBoxNoEcho);
                 if (answer == vandrel::taskbox::Yes)
-                    if (auto *open = findChild<QAction *>(QStringLiteral("FileOpen")))
-                        open->trigger();
+                    FileOpenClick(nullptr);
             } else {
                 ShowMessageBox(box.text, box.caption, nullptr, box.instruction, MessageBoxInformation);
             }
@@ -297,8 +296,9 @@ void TZNTQEForm::ValidateAllDocuments(QObject *sender, int /*flags*/)
             ++tally.cannotValidate;
             continue;
         }
-        if (document->checkChangedOnDisk(0) == 1 && selectDocumentTab)
-            selectDocumentTab(document);
+        // Selecting the tab of a document changed on disk offers its reload.
+        if (document->checkChangedOnDisk(0) == 1)
+            selectTab(nullptr, document, nullptr, 0);
         repaint();
         if (document == currentDocument()) {
             ValidateIt(sender, nullptr, ValidateItFlag::Current | ValidateItFlag::PartOfValidateAll, -1);
@@ -310,8 +310,8 @@ void TZNTQEForm::ValidateAllDocuments(QObject *sender, int /*flags*/)
             tally.addValidated(resultCount(*document, ENGINE_RESULT_INT_ERRORS),
                                resultCount(*document, ENGINE_RESULT_INT_WARNINGS));
     }
-    if (original != currentDocument() && selectDocumentTab)
-        selectDocumentTab(original);
+    if (original && original != currentDocument())
+        selectTab(nullptr, original, nullptr, 0);
     if (pfnZNTSetInteger3)
         pfnZNTSetInteger3(ENGINE_GLOBAL_INT_VALIDATE_ALL_DONE, 1);
     UpdateMessageCountStatus();

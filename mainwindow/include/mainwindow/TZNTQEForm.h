@@ -202,8 +202,6 @@ public:
     // The timers of the message guard (tests use a manual clock); the guard
     // is made again on its next use.
     void useMessageTimers(vandrel::mainwindow::TimerFactory &timers);
-    // Selects the tab of a document (Validate All offers a reload through it).
-    std::function<void(fileinfoclass *)> selectDocumentTab;
 
 protected:
     bool event(QEvent *event) override;
