@@ -30,6 +30,8 @@ std::span<const CommandRow> TZNTQEForm::commandRows()
                 nullptr, "Validate (check syntax) all open documents."),
         COMMAND(ViewPreviousMessage, ViewPreviousMessageClick, "Previ&ous Message", "Alt+Up", nullptr, nullptr),
         COMMAND(ViewNextMessage, ViewNextMessageClick, "&Next Message", "Alt+Down", nullptr, nullptr),
+        COMMAND(RevalidateLastDocument1, RevalidateLastDocument1Click, "&Revalidate Last Document", "F12", nullptr,
+                nullptr),
     };
     return rows;
 }

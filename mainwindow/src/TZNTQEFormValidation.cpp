@@ -338,6 +338,19 @@ void TZNTQEForm::ToolsValidateAllClick(QObject *sender)
     ValidateAllDocuments(sender, 0);
 }
 
+void TZNTQEForm::ValidateWithMode(QObject *sender)
+{
+    const auto *item = qobject_cast<QAction *>(sender);
+    if (isReady() && item)
+        ValidateIt(sender, nullptr, ValidateItFlag::Current, item->data().toInt());
+}
+
+void TZNTQEForm::RevalidateLastDocument1Click(QObject *)
+{
+    if (isReady())
+        RevalidateLastDocument();
+}
+
 void TZNTQEForm::SetMessagesPanelText(QLabel *panel, int flags)
 {
     if (flags & 0x1)

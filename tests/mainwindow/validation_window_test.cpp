@@ -491,3 +491,20 @@ TEST_F(ValidationWindowTest, ThePopupEnablesByResultAndTheListSortsAndCopies)
     EXPECT_FALSE(window.listShown());
     EXPECT_EQ(window.rowCount(), 0);
 }
+
+TEST_F(ValidationWindowTest, RevalidateLastDocumentNeedsAValidationFirst)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    form->findChild<QAction *>(QStringLiteral("RevalidateLastDocument1"))->trigger();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: No Previous Document");
+
+    pressF6();
+    ASSERT_GE(current()->resultHandle, 0);
+    g_boxes.clear();
+    form->findChild<QAction *>(QStringLiteral("RevalidateLastDocument1"))->trigger();
+    EXPECT_TRUE(g_boxes.empty());
+    // The file was validated again; the page's own result stays.
+    EXPECT_GE(current()->resultHandle, 0);
+    EXPECT_EQ(form->statusText().toStdString(), "0 errors, 3 warnings, 2 messages, 0 comments.");
+}

@@ -171,6 +171,9 @@ public:
     void ValidateAllDocuments(QObject *sender, int flags);
     void ToolsValidateClick(QObject *sender);
     void ToolsValidateAllClick(QObject *sender);
+    // An item of the Validate drop-down: its data is the validation mode.
+    void ValidateWithMode(QObject *sender);
+    void RevalidateLastDocument1Click(QObject *sender);
     void ViewNextMessageClick(QObject *sender);
     void ViewPreviousMessageClick(QObject *sender);
     // Flags: 2 only errors and warnings, 0x40 the focus stays in the list.
