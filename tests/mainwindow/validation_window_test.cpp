@@ -484,6 +484,11 @@ TEST_F(ValidationWindowTest, ThePopupEnablesByResultAndTheListSortsAndCopies)
     window.ResultsPopupCopySelectedToClipboardInText->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
               "Message in line 5 at character 6: value for attribute \"src\" missing quote marks\n");
+    // Ctrl+C in the list copies the selected message too.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window.ResultsListView, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "Message in line 5 at character 6: value for attribute \"src\" missing quote marks\n");
 
     // Clearing the results brings the notice back.
     window.ResultsPopupClear->trigger();
