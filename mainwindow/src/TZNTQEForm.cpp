@@ -28,6 +28,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRandomGenerator>
 #include <QSplitter>
@@ -370,12 +371,18 @@ int TZNTQEForm::UpdateInterface(int flags)
     // Not built yet: the Validate drop-down (0x20), the template menu
     // (0x2000), the editor views' margins and colours (0x2, 0x8), the
     // documents' schemes (0x4), message-line highlighting (0x80), the Tags
-    // shortcuts (0x40000), the menus shown (0x80000), tab strips (0x100000),
+    // shortcuts (0x40000), tab strips (0x100000),
     // the results font (0x200000), live spelling (0x1000000), repaints.
     if (flags & 0x2000)
         BuildTemplateMenu();
     if (flags & 0x800)
         RememberWindowBounds();
+    if (flags & 0x80000) {
+        if (QMenu *menu = commands_->menu("DragAndDropMenu"))
+            menu->menuAction()->setVisible(iface().Flags4 & 0x1);
+        if (QMenu *menu = commands_->menu("TagsMenu"))
+            menu->menuAction()->setVisible(iface().Flags4 & 0x8000000);
+    }
     if (flags & 0x400000) {
         const bool movable = !(iface().Flags4 & 0x4) || (flags & 0x8000000);
         for (QToolBar *bar : {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX})

@@ -602,4 +602,24 @@ TEST_F(MainWindowTest, TheFirstPassReopensTheDocumentsOfTheLastRun)
     }
 }
 
+TEST_F(MainWindowTest, TheDragAndDropMenuShowsOnlyWhileItsOptionIsOn)
+{
+    for (const bool on : {false, true}) {
+        delete ZNTQEForm;
+        ZNTQEForm = nullptr;
+        delete prgptr;
+        new prgclass(prgptr);
+        if (on)
+            prgptr->iface->Flags4 |= 0x1;
+        else
+            prgptr->iface->Flags4 &= ~0x1u;
+        TZNTQEForm *form = build(true);
+        QMenu *menu = form->commands().menu("DragAndDropMenu");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->menuAction()->isVisible(), on);
+        // Its commands' keys work either way.
+        EXPECT_TRUE(form->actions().contains(menu->actions().value(0)));
+    }
+}
+
 } // namespace
