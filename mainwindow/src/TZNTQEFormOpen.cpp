@@ -327,6 +327,12 @@ int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, con
         }
     }
     UpdateInterface(0x10);
+    // Validate when opened (a file just created is not).
+    if (!(parms.flags & (OpenFlag::NoValidation | OpenFlag::SelectQuietly)) && (prgptr->iface->Flags2V45 & 0x2) &&
+        document->canValidate()) {
+        repaint();
+        ValidateIt(nullptr, document, 0x2, -1);
+    }
     if (vol().ready && FocusAfterOpen) {
         show();
         activateWindow();

@@ -11,6 +11,7 @@
 #include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
+#include "engine/EngineBinding.h"
 #include "mainwindow/tabinfoclass.h"
 #include "documents/DocumentHost.h"
 #include "documents/DocumentSchemes.h"
@@ -91,7 +92,7 @@ protected:
         new prgclass(prgptr);
         const std::string folder = vandrel::test::programDir().string();
         prgptr->globalConfig.programFolder = StrStoreW(QString::fromStdString(folder).toStdU16String().c_str());
-        TZNTQEForm::loadEngine = &standInEngine;
+        TZNTQEForm::loadEngine = engineLoader();
         form = new TZNTQEForm();
         form->scheduler().ApplicationEvents1Idle(); // finishes the start: a blank document per strip
         ASSERT_TRUE(temp.isValid());
@@ -105,6 +106,7 @@ protected:
         TZNTQEForm::loadEngine = nullptr;
         vandrel::setMessageBoxHandler(nullptr);
     }
+    virtual int (*engineLoader())(QWidget *) { return &standInEngine; }
     int open(const QString &path, uint32_t flags = 0, QTabBar *strip = nullptr)
     {
         const std::u16string name = u16(path);
@@ -493,6 +495,31 @@ TEST_F(DocumentsWindowTest, ATemplateOpensAsANewUntitledUnmodifiedDocument)
     menu->actions().at(4)->trigger();
     EXPECT_EQ(current()->fileType, 13);
     EXPECT_NE(current(), page);
+}
+
+// The window with the validator engine of the program folder.
+class DocumentsWithEngineTest : public DocumentsWindowTest {
+protected:
+    int (*engineLoader())(QWidget *) override
+    {
+        return [](QWidget *owner) { return loadDLL(owner, 0); };
+    }
+};
+
+TEST_F(DocumentsWithEngineTest, ValidateWhenOpenedValidatesAnHtmlFileButNotAFileJustCreated)
+{
+    ASSERT_NE(prgptr->vol->engineModule, nullptr);
+    prgptr->iface->Flags2V45 |= 0x2;
+    const QString page = writeFile(QStringLiteral("faults.html"), "<!DOCTYPE html>\n<html><head></head><body><p>x</body></html>\n");
+    ASSERT_EQ(open(page), 0);
+    EXPECT_GE(current()->resultHandle, 0);
+    const QString created = writeFile(QStringLiteral("created.html"), "");
+    ASSERT_EQ(open(created, 0x40), 0);
+    EXPECT_LT(current()->resultHandle, 0);
+    prgptr->iface->Flags2V45 &= ~0x2u;
+    const QString other = writeFile(QStringLiteral("other.html"), "<p>y</p>\n");
+    ASSERT_EQ(open(other), 0);
+    EXPECT_LT(current()->resultHandle, 0);
 }
 
 } // namespace
