@@ -30,10 +30,10 @@ int imageIndexOf(int type) {
 }
 
 int typeRank(const std::u16string &label) {
-    const QString s = QString::fromStdU16String(label);
+    const QStringView s(label.data(), static_cast<qsizetype>(label.size()));
     static const char16_t *const names[] = {u"Error", u"Warning", u"Message", u"Comment"};
     for (int i = 0; i < 4; ++i)
-        if (s.compare(QString::fromUtf16(names[i]), Qt::CaseInsensitive) == 0)
+        if (s.compare(QStringView(names[i]), Qt::CaseInsensitive) == 0)
             return i + 1;
     return -1;
 }
@@ -233,8 +233,12 @@ int compareMessages(const msginfoclass &a, const msginfoclass &b, int order) {
         return ascending ? r1 - r2 : r2 - r1;
     }
     if (order & 0x10) {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        // One collator for every comparison of a sort (making one is costly).
+        thread_local const QCollator collator = [] {
+            QCollator made;
+            made.setCaseSensitivity(Qt::CaseInsensitive);
+            return made;
+        }();
         const int c = collator.compare(QString::fromStdU16String(a.text), QString::fromStdU16String(b.text));
         if (c != 0)
             return ascending ? c : -c;

@@ -53,6 +53,12 @@ std::u16string EditDocument::text() const {
 }
 
 int EditDocument::length() const {
+    // The UTF-16 line index knows where the line after the last would start:
+    // no count over the whole text (positions are converted all the time).
+    const long total = send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(lineCount()),
+                            static_cast<long>(kUtf16Index));
+    if (total >= 0)
+        return static_cast<int>(total);
     return static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS, 0, send(QsciScintillaBase::SCI_GETLENGTH)));
 }
 
