@@ -11,10 +11,14 @@
 #include "engine/SpellCallbacks.h"
 #include "foundation/QVRegistryExW.h"
 #include "foundation/StringArrayStoreW.h"
+#include "mainwindow/tabinfoclass.h"
+#include "platform/EditDocument.h"
 
 #include <QApplication>
 #include <QTabBar>
+#include <algorithm>
 #include <charconv>
+#include <vector>
 #include <QMenuBar>
 #include <QSplitter>
 
@@ -243,6 +247,27 @@ bool TZNTQEForm::QueryCloseMainWindow()
     return ExitSequence();
 }
 
+// Asks about each changed document of both tab strips (Save, Don't Save,
+// Cancel) and closes none; false when the user cancels or a save fails.
+bool TZNTQEForm::offerChangedDocumentsForSaving()
+{
+    std::vector<const fileinfoclass *> asked; // a document may have a tab in both strips
+    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2}) {
+        if (!strip)
+            continue;
+        for (int i = 0; i < strip->count(); ++i) {
+            fileinfoclass *document = getFileInfoOfTab(strip, i);
+            if (!document || !document->document || !document->document->isModified() ||
+                std::find(asked.begin(), asked.end(), document) != asked.end())
+                continue;
+            asked.push_back(document);
+            if (CloseFileTab(strip, document, 0x1 | 0x10000) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool TZNTQEForm::ExitSequence()
 {
     volatileclass &vol = *prgptr->vol;
@@ -254,8 +279,12 @@ bool TZNTQEForm::ExitSequence()
     const bool quit = vol.flags & RunFlag::QuitRequested;
     if (quit)
         SetStatusMessage(u"Quit signal received--exiting--unsaved changes will be lost.", StatusError);
-    // Not built yet: the documents, offered for saving (without quit), the
-    // open-documents list and closing them for good.
+    // Without a quit signal every changed document is offered for saving
+    // first; Cancel keeps the window open and writes nothing.
+    if (!quit && !offerChangedDocumentsForSaving())
+        return false;
+    // Not built yet: the open-documents list, and closing the documents for
+    // good (they are freed at the end).
     BusyCursor busy;
     // Not built yet: the search-dialog values, the search histories and the
     // toolbar layout.

@@ -4,6 +4,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "core/MessageSink.h"
+#include "core/TaskBoxModel.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
@@ -47,12 +48,13 @@ struct Box {
     unsigned style = 0;
 };
 std::vector<Box> g_boxes;
+int g_answer = 1; // the button a box is answered with
 
 int recordBox(void *, const char16_t *content, const char16_t *title, unsigned style, const char16_t *instruction,
               QVTDInfo *)
 {
     g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u"", style});
-    return 1;
+    return g_answer;
 }
 
 int g_module = 0;
@@ -77,6 +79,7 @@ protected:
     void SetUp() override
     {
         g_boxes.clear();
+        g_answer = 1;
         vandrel::setMessageBoxHandler(&recordBox);
         new prgclass(prgptr);
         // The window loads the shipped schemes from the program folder.
@@ -619,6 +622,46 @@ TEST_F(MainWindowTest, TheDragAndDropMenuShowsOnlyWhileItsOptionIsOn)
         EXPECT_EQ(menu->menuAction()->isVisible(), on);
         // Its commands' keys work either way.
         EXPECT_TRUE(form->actions().contains(menu->actions().value(0)));
+    }
+}
+
+TEST_F(MainWindowTest, ClosingOffersChangedDocumentsForSavingUnlessAQuitWasSignalled)
+{
+    struct Case {
+        const char *what;
+        bool quit;
+        int answer;
+        bool closes;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"Cancel keeps the window", false, vandrel::taskbox::Cancel, false, 1},
+        {"Don't Save closes it", false, vandrel::taskbox::FirstCustom + 1, true, 1},
+        {"a quit asks nothing", true, vandrel::taskbox::Cancel, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        delete ZNTQEForm;
+        ZNTQEForm = nullptr;
+        delete prgptr;
+        new prgclass(prgptr);
+        TZNTQEForm *form = build(true);
+        form->scheduler().ApplicationEvents1Idle();
+        fileinfoclass *current = form->getCurrentFileInfo();
+        ASSERT_NE(current, nullptr);
+        current->document->loadText(u"<p>unsaved</p>");
+        current->document->setModified(true);
+        if (c.quit)
+            prgptr->vol->flags |= RunFlag::QuitRequested;
+        g_boxes.clear();
+        g_answer = c.answer;
+        form->commands().action("FileExit")->trigger();
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        EXPECT_EQ(prgptr->vol->exiting, c.closes ? 1 : 0);
+        ASSERT_EQ(g_boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(g_boxes[0].title, u"Vandrel: Save Changes?");
+        }
     }
 }
 

@@ -265,6 +265,7 @@ private:
     int reportEngineMissing();
     bool shuttingDown() const;
     void reopenLastDocuments();
+    bool offerChangedDocumentsForSaving();
     void initValidation();
     void finishValidation();
     void focusEditor();
