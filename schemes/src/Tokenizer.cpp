@@ -245,10 +245,9 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
 {
     L_.st = &st;
     L_.line = line;
-    L_.S = FDoc->lineStart(line);
-    const int N = FDoc->lineLength(line);
+    int N = 0;
+    L_.chars = FDoc->lineText(line, &L_.S, &N);
     L_.E = L_.S + N;
-    L_.chars = FDoc->lineChars(line);
     L_.T = L_.S;
     L_.emitOn = emitOn;
     L_.fresh = fresh;

@@ -128,14 +128,21 @@ void SciTextSource::decode(int line)
 {
     long n = 0;
     const unsigned char *p = lineBytes(line, &n);
+    decodeBytes(p, n);
+}
+
+bool SciTextSource::decodeBytes(const unsigned char *p, long n)
+{
     chars_.resize(static_cast<size_t>(n) + 1);
     char16_t *out = chars_.data();
     size_t k = 0;
+    bool ascii = true;
     for (long i = 0; i < n;) {
         if (p[i] < 0x80) {
             out[k++] = p[i++];
             continue;
         }
+        ascii = false;
         uint32_t cp = 0;
         const int len = step(p, i, n, &cp);
         if (cp >= 0x10000) {
@@ -151,11 +158,23 @@ void SciTextSource::decode(int line)
     // Never fewer units than bytes are readable: what follows the decoded
     // text reads as NUL.
     std::fill(out + k, out + n + 1, u'\0');
+    return ascii;
 }
 
 const char16_t *SciTextSource::lineChars(int line)
 {
     decode(line);
+    return chars_.data();
+}
+
+const char16_t *SciTextSource::lineText(int line, int *start, int *length)
+{
+    *start = lineStart(line);
+    long n = 0;
+    const unsigned char *p = lineBytes(line, &n);
+    // A line of ASCII bytes has one unit per byte; any other line asks the
+    // line index, which counts invalid bytes its own way.
+    *length = decodeBytes(p, n) ? static_cast<int>(n) : lineLength(line);
     return chars_.data();
 }
 

@@ -19,6 +19,14 @@ public:
     virtual int lineLength(int line) const = 0;
     // The line's characters; valid until the next call on this source.
     virtual const char16_t *lineChars(int line) = 0;
+    // The line's start, length and characters together, for sources where
+    // each question has its own cost; the characters are valid as above.
+    virtual const char16_t *lineText(int line, int *start, int *length)
+    {
+        *start = lineStart(line);
+        *length = lineLength(line);
+        return lineChars(line);
+    }
     // Every character of the document, line breaks included.
     virtual int totalCount() const = 0;
 };

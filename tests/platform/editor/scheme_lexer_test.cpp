@@ -227,6 +227,12 @@ private slots:
             QCOMPARE(src.lineLength(l), static_cast<int>(lines[l].size()));
             const char16_t *chars = src.lineChars(l);
             QCOMPARE(QString(reinterpret_cast<const QChar *>(chars), lines[l].size()), lines[l]);
+            // the parser's one-call read agrees with the three questions
+            int start = -1, length = -1;
+            chars = src.lineText(l, &start, &length);
+            QCOMPARE(start, starts[l]);
+            QCOMPARE(length, static_cast<int>(lines[l].size()));
+            QCOMPARE(QString(reinterpret_cast<const QChar *>(chars), lines[l].size()), lines[l]);
             // byte runs: column c starts after the UTF-8 of the columns before
             // it, a column inside a surrogate pair after the whole pair
             for (int a = 0; a <= lines[l].size(); ++a) {

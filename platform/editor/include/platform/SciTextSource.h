@@ -20,6 +20,7 @@ public:
     int lineStart(int line) const override;
     int lineLength(int line) const override;
     const char16_t *lineChars(int line) override;
+    const char16_t *lineText(int line, int *start, int *length) override;
     int totalCount() const override;
 
     // Bytes of the UTF-8 run of a line from UTF-16 column a to b (columns
@@ -52,6 +53,8 @@ public:
 
 private:
     void decode(int line);
+    // Decodes n bytes into chars_; true when every byte was ASCII.
+    bool decodeBytes(const unsigned char *p, long n);
     // UTF-16 start of a line; the line count gives the total, -1 for lines
     // outside the document.
     int unitStart(int line) const;
