@@ -22,6 +22,7 @@ void ParserCore::ParseLines(int A)
     if (A < 0 || A >= lineCount)
         return;
     FMatch.clear();
+    L_.lines = lineCount;
     const int third = FTokenCache.MaxCount / 3;
     if (FContextCache.empty()) {
         auto initial = std::make_unique<TParserContext>();

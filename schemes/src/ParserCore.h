@@ -86,6 +86,7 @@ private:
         TParserContext *st = nullptr;
         const char16_t *chars = nullptr;
         int S = 0, E = 0, T = 0, line = -1;
+        int lines = 0; // the document's lines while one parse runs
         bool emitOn = false, fresh = false;
         unsigned state = 0;
         TTokenLine *out = nullptr;

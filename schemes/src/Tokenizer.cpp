@@ -412,7 +412,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         emitDefault(L_.T, E);
     // Only the last two lines can be followed by a single unit; asking the
     // total of a large document for every line would cost O(n) each.
-    const bool closing = line + 2 >= FDoc->lineCount() && static_cast<long long>(E) + 1 == FDoc->totalCount();
+    const bool closing = line + 2 >= L_.lines && static_cast<long long>(E) + 1 == FDoc->totalCount();
     runSyntaxTail(st, closing);
     while (st.Count() > 1 && st.LastItem().EndOfScheme >= 0)
         st.Items.pop_back();

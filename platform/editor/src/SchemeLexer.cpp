@@ -88,7 +88,7 @@ void SchemeLexer::styleText(int start, int end)
             char lastStyle = 0;
             if (tl && !tl->items().empty()) {
                 long n = 0;
-                const unsigned char *bytes = source_->lineBytes(line, &n);
+                const unsigned char *bytes = source_->lineBytes(line, &n, lineByte);
                 SciTextSource::Columns cols(bytes, n);
                 const int s16 = source_->lineStart(line);
                 for (const auto &it : tl->items()) {

@@ -65,9 +65,9 @@ int SciTextSource::unitStart(int line) const
                                                    static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16)));
 }
 
-const unsigned char *SciTextSource::lineBytes(int line, long *length) const
+const unsigned char *SciTextSource::lineBytes(int line, long *length, long start) const
 {
-    long a = bytePositionOfLine(line);
+    long a = start >= 0 ? start : bytePositionOfLine(line);
     long b = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     long n = b > a ? b - a : 0;
     *length = n;

@@ -29,8 +29,9 @@ public:
     int bytesOfRun(int line, int a, int b);
     long bytePositionOfLine(int line) const;
     // The UTF-8 bytes of a line without its line break, straight from the
-    // document; valid until the text changes or another line is read.
-    const unsigned char *lineBytes(int line, long *length) const;
+    // document; valid until the text changes or another line is read. A
+    // caller that knows the line's byte position passes it as start.
+    const unsigned char *lineBytes(int line, long *length, long start = -1) const;
 
     // Walks the bytes of one line by UTF-16 columns, decoding as lineChars
     // does: byteOf(c) is the byte offset where column c starts, a column
