@@ -202,9 +202,22 @@ void TZNTQEForm::finishValidation()
     // Documents that outlive the window let go of its list.
     if (prgptr && prgptr->vol && prgptr->vol->filearray) {
         PointerArrayManagerT<fileinfoclass> &documents = *prgptr->vol->filearray;
-        for (uint32_t i = 0; i < documents.extent(); ++i)
-            if (fileinfoclass *document = documents.at(i); document && document->resultsList == ResultsPageControl)
-                document->resultsList = nullptr;
+        // Earlier and later versions of a document (kept for undoing a
+        // major change) hold the list too.
+        const auto detach = [this](fileinfoclass *version) {
+            if (version->resultsList == ResultsPageControl)
+                version->resultsList = nullptr;
+        };
+        for (uint32_t i = 0; i < documents.extent(); ++i) {
+            fileinfoclass *document = documents.at(i);
+            if (!document)
+                continue;
+            detach(document);
+            for (fileinfoclass *v = document->previousVersion; v; v = v->previousVersion)
+                detach(v);
+            for (fileinfoclass *v = document->nextVersion; v; v = v->nextVersion)
+                detach(v);
+        }
     }
     if (DocumentHost::resultsList == ResultsPageControl)
         DocumentHost::resultsList = nullptr;
