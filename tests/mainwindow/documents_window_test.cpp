@@ -17,6 +17,7 @@
 #include "documents/DocumentSchemes.h"
 #include "platform/EditDocument.h"
 #include "test_env.h"
+#include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -75,13 +76,7 @@ class DocumentsWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "documents_window_test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+        vandrel::test::startOffscreenApplication("documents_window_test");
     }
     void SetUp() override
     {
@@ -90,8 +85,7 @@ protected:
         g_whileBoxShows = nullptr;
         vandrel::setMessageBoxHandler(&recordBox);
         new prgclass(prgptr);
-        const std::string folder = vandrel::test::programDir().string();
-        prgptr->globalConfig.programFolder = StrStoreW(QString::fromStdString(folder).toStdU16String().c_str());
+        vandrel::test::pointProgramFolderAtBuild();
         TZNTQEForm::loadEngine = engineLoader();
         form = new TZNTQEForm();
         form->scheduler().ApplicationEvents1Idle(); // finishes the start: a blank document per strip

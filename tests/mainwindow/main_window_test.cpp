@@ -22,6 +22,7 @@
 #include "mainwindow/OpenRequestLog.h"
 #include "instance/SingleInstance.h"
 #include "test_env.h"
+#include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -68,13 +69,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "main_window_test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+        vandrel::test::startOffscreenApplication("main_window_test");
     }
     void SetUp() override
     {
@@ -83,7 +78,7 @@ protected:
         vandrel::setMessageBoxHandler(&recordBox);
         new prgclass(prgptr);
         // The window loads the shipped schemes from the program folder.
-        prgptr->globalConfig.programFolder = StrStoreW(QString::fromStdString(vandrel::test::programDir().string()));
+        vandrel::test::pointProgramFolderAtBuild();
     }
     void TearDown() override
     {

@@ -20,6 +20,7 @@
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
 #include "test_env.h"
+#include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -116,13 +117,7 @@ class ValidationWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "validation_window_test";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+        vandrel::test::startOffscreenApplication("validation_window_test");
     }
     void SetUp() override
     {
@@ -131,8 +126,7 @@ protected:
         g_uncheckVerify = false;
         vandrel::setMessageBoxHandler(&recordBox);
         new prgclass(prgptr);
-        const std::string folder = vandrel::test::programDir().string();
-        prgptr->globalConfig.programFolder = StrStoreW(QString::fromStdString(folder).toStdU16String().c_str());
+        vandrel::test::pointProgramFolderAtBuild();
         TZNTQEForm::loadEngine = &realEngine;
         form = new TZNTQEForm();
         ASSERT_NE(prgptr->vol->engineModule, nullptr);
