@@ -30,6 +30,7 @@ void ParserCore::ParseLines(int A)
         bottom.Scheme = FRootSc;
         bottom.DefaultAttributes = FTokenProps[static_cast<size_t>(FRootSc->DefaultToken)]->Attributes;
         bottom.ParentNode = TParserTree::Root;
+        bottom.Stops = FRootSc->RulesHash.keys();
         initial->Items.push_back(std::move(bottom));
         initial->Line = 0;
         initial->LastTreeLine = FParseTree.LastKnownLine;

@@ -43,6 +43,10 @@ struct TContextItem {
     std::vector<std::u16string> Variables;
     std::vector<bool> VariableValid;
     std::shared_ptr<const RuleRegex> BoundEnd; // rule end with `$n` bound
+    // Characters at which this context has work: a rule may start there, or
+    // its end (or the end of an enclosing context it watches) may match.
+    // The tokenizer passes over any other character at once.
+    FirstChars Stops;
 };
 
 // The stack valid at the start of one line.

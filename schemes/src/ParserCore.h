@@ -99,6 +99,7 @@ private:
     void emitToken(int tokenId, int a, int b);
     void emitDefault(int a, int b);
     void enterContext(TRule *rule);
+    void computeStops(TParserContext &st);
     void bindVariables(TRule *rule, TContextItem &ctx);
     bool endedByPosition(const TContextItem &c, int pos) const { return c.EndOfScheme >= 0 && pos >= c.EndOfScheme; }
 

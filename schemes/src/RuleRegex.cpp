@@ -263,6 +263,148 @@ void readFirstChars(InfoFn info, Code *code, bool caseless, FirstChars &first)
     first.setAll();
 }
 
+// Index just past the lexical item at p[i]: an escape, \Q..\E, a class, a
+// comment or one unit, read the way the engine reads them in extended mode.
+size_t itemEnd(const std::u16string &p, size_t i)
+{
+    const size_t n = p.size();
+    const char16_t c = p[i];
+    if (c == u'\\' && i + 1 < n) {
+        if (p[i + 1] != u'Q')
+            return i + 2;
+        const size_t e = p.find(u"\\E", i + 2);
+        return e == std::u16string::npos ? n : e + 2;
+    }
+    if (c == u'[') {
+        ++i;
+        if (i < n && p[i] == u'^')
+            ++i;
+        if (i < n && p[i] == u']')
+            ++i;
+        while (i < n && p[i] != u']') {
+            if (p[i] == u'\\' && i + 1 < n) {
+                i += 2;
+            } else if (p[i] == u'[' && i + 1 < n && p[i + 1] == u':') {
+                const size_t e = p.find(u":]", i + 2);
+                i = e == std::u16string::npos ? i + 1 : e + 2;
+            } else {
+                ++i;
+            }
+        }
+        return i < n ? i + 1 : n;
+    }
+    if (c == u'#') {
+        const size_t e = p.find_first_of(u"\n\r", i);
+        return e == std::u16string::npos ? n : e;
+    }
+    if (c == u'(' && i + 2 < n && p[i + 1] == u'?' && p[i + 2] == u'#') {
+        const size_t e = p.find(u')', i);
+        return e == std::u16string::npos ? n : e + 1;
+    }
+    return i + 1;
+}
+
+// Index just past the group opened at p[open] == '(' (p.size() when it
+// never closes).
+size_t groupEnd(const std::u16string &p, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < p.size(); i = itemEnd(p, i)) {
+        if (p[i] == u'(' && !(i + 2 < p.size() && p[i + 1] == u'?' && p[i + 2] == u'#'))
+            ++depth;
+        else if (p[i] == u')' && --depth == 0)
+            return i + 1;
+    }
+    return p.size();
+}
+
+// The pattern with each lookahead and lookbehind assertion replaced by an
+// empty group. It matches wherever the pattern does (and more), but its
+// first characters can be worked out from a lone character. Empty when the
+// pattern uses forms this does not read (verbs such as (*pla:...)).
+std::u16string withoutLookarounds(const std::u16string &p)
+{
+    std::u16string out;
+    const size_t n = p.size();
+    size_t i = 0;
+    while (i < n) {
+        const char16_t c = p[i];
+        // verbs, back references, conditions and recursion could read groups
+        // that are about to go: such patterns are left alone
+        if (c == u'(' && i + 1 < n && p[i + 1] == u'*')
+            return {};
+        if (c == u'\\' && i + 1 < n && ((p[i + 1] >= u'1' && p[i + 1] <= u'9') || p[i + 1] == u'g' || p[i + 1] == u'k'))
+            return {};
+        if (c == u'(' && i + 2 < n && p[i + 1] == u'?'
+            && (p[i + 2] == u'(' || p[i + 2] == u'R' || p[i + 2] == u'&' || p[i + 2] == u'P' || p[i + 2] == u'+'
+                || p[i + 2] == u'-' || (p[i + 2] >= u'0' && p[i + 2] <= u'9')))
+            return {};
+        const bool ahead = c == u'(' && i + 2 < n && p[i + 1] == u'?' && (p[i + 2] == u'=' || p[i + 2] == u'!');
+        const bool behind = c == u'(' && i + 3 < n && p[i + 1] == u'?' && p[i + 2] == u'<'
+            && (p[i + 3] == u'=' || p[i + 3] == u'!');
+        if (ahead || behind) {
+            out += u"(?:)";
+            i = groupEnd(p, i);
+            continue;
+        }
+        // one lexical item whole, so that nothing inside an escape, a class or
+        // a comment is read as a group
+        const size_t next = itemEnd(p, i);
+        out.append(p, i, next - i);
+        i = next;
+    }
+    return out;
+}
+
+// Which characters can begin a match, worked out by trying each character
+// 0-255 alone (and, for a short first set, each pair) against the pattern
+// without its assertions, where running into the end of the text counts as
+// a possible match. A superset: assertions can only narrow it.
+void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &first, FirstChars &second,
+                bool &hasSecond)
+{
+    const std::u16string loose = withoutLookarounds(rewritten);
+    if (loose.empty())
+        return;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_16 *code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(loose.data()), loose.size(), options,
+                                           &errorCode, &errorOffset, nullptr);
+    if (!code)
+        return;
+    pcre2_match_data_16 *data = pcre2_match_data_create_16(1, nullptr);
+    auto possible = [&](const char16_t *subject, int length) {
+        const int rc = pcre2_match_16(code, reinterpret_cast<PCRE2_SPTR16>(subject), static_cast<PCRE2_SIZE>(length), 0,
+                                      PCRE2_PARTIAL_HARD, data, res16().context);
+        return rc != PCRE2_ERROR_NOMATCH; // a match, a partial match, or a limit: maybe
+    };
+    // both are supersets, so what both allow is one too
+    FirstChars f;
+    for (char16_t c = 0; c < 256; ++c)
+        if (first.ansi.test(c) && possible(&c, 1))
+            f.ansi.set(c);
+    f.unicode = first.unicode; // characters from 256 up are not tried
+    first = f;
+    hasSecond = false;
+    if (f.ansi.count() <= 16) {
+        FirstChars s;
+        s.unicode = true;
+        for (char16_t c = 0; c < 256; ++c) {
+            if (!f.ansi.test(c))
+                continue;
+            for (char16_t d = 0; d < 256; ++d) {
+                const char16_t pair[2] = {c, d};
+                if (!s.ansi.test(d) && possible(pair, 2))
+                    s.ansi.set(d);
+            }
+        }
+        second = s;
+        hasSecond = true;
+    }
+    pcre2_match_data_free_16(data);
+    pcre2_code_free_16(code);
+}
+
 QString pcreError16(int code)
 {
     PCRE2_UCHAR16 buf[256];
@@ -313,12 +455,15 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
     readFirstChars(pcre2_pattern_info_16, code, caseless, r->first_);
+    probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_);
     return r;
 }
 
 bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatch &m) const
 {
     if (offset > length)
+        return false;
+    if (hasSecond_ && offset + 1 < length && subject[offset] < 256 && !second_.accepts(subject[offset + 1]))
         return false;
     Resources16 &r = res16();
     auto *code = static_cast<pcre2_code_16 *>(code_);

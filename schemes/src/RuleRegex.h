@@ -17,7 +17,7 @@ struct FirstChars {
     std::bitset<256> ansi;
     bool unicode = false;
     void setAll() { ansi.set(); unicode = true; }
-    bool accepts(uint32_t c) const { return c < 256 ? ansi.test(c) : unicode; }
+    bool accepts(uint32_t c) const { return c < 256 ? ansi[c] : unicode; }
 };
 
 constexpr int kMaxGroups = 16;
@@ -57,6 +57,10 @@ private:
     bool jit_ = false;
     int groups_ = 1;
     FirstChars first_;
+    // For a pattern with few first characters: which characters can follow
+    // a first character below 256.
+    FirstChars second_;
+    bool hasSecond_ = false;
 };
 
 // Turns a code name into a code (may raise a load error).

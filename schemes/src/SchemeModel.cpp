@@ -103,6 +103,8 @@ void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepte
             addTo(FAnsiHash[c], rule, block);
     if (accepted.unicode)
         addTo(FUnicodeRules, rule, block);
+    FKeys.ansi |= accepted.ansi;
+    FKeys.unicode = FKeys.unicode || accepted.unicode;
 }
 
 TLMDEditAttributes mergeAttributes(const TLMDEditAttributes &base, const TLMDEditAttributes &overlay, bool *ownsResult)

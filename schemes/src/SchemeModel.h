@@ -111,8 +111,11 @@ public:
     void Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted);
     int Count = 0;
     bool empty() const { return Count == 0; }
+    // The codes with a chain.
+    const FirstChars &keys() const { return FKeys; }
 
 private:
+    FirstChars FKeys;
     void addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block);
     std::vector<TRuleRef *> FAnsiHash;
     TRuleRef *FUnicodeRules = nullptr;

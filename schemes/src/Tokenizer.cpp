@@ -128,6 +128,7 @@ void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
 {
     if (!rule || !rule->EndNeedsVariables) {
         ctx.BoundEnd.reset();
+        computeStops(*L_.st);
         return;
     }
     std::u16string pat = RuleRegex::substitute(rule->EndPattern, [&](int n, std::u16string &text) {
@@ -147,6 +148,25 @@ void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
         it = boundRules_.emplace(key, std::move(re)).first;
     }
     ctx.BoundEnd = it->second;
+    computeStops(*L_.st);
+}
+
+void ParserCore::computeStops(TParserContext &st)
+{
+    TContextItem &c = st.LastItem();
+    FirstChars s = c.Scheme->RulesHash.keys();
+    auto addEnd = [&s](const TContextItem &x) {
+        if (!x.SchemeEndRule || !x.SchemeEndRule->IsBlockRule)
+            return;
+        const FirstChars &fc = x.BoundEnd ? x.BoundEnd->firstChars() : x.SchemeEndRule->EndAccepted;
+        s.ansi |= fc.ansi;
+        s.unicode = s.unicode || fc.unicode;
+    };
+    addEnd(c);
+    if (c.CheckEndParentContext)
+        for (const TContextItem &p : st.Items)
+            addEnd(p);
+    c.Stops = s;
 }
 
 void ParserCore::emitToken(int tokenId, int a, int b)
@@ -239,6 +259,7 @@ void ParserCore::enterContext(TRule *rule)
         c.DefaultAttributes, FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes,
         &item.OwnsCustomAttributes);
     L_.st->Items.push_back(std::move(item));
+    computeStops(*L_.st);
 }
 
 void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fresh, TTokenLine *out)
@@ -278,6 +299,25 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             steps = 0;
         }
         TContextItem *C = &st.LastItem();
+        if (l < E && l < P && !C->Stops.accepts(L_.chars[l - S])) {
+            // Nothing can start or end here: pass over the whole run of such
+            // characters, up to where this context (or one it watches) ends.
+            int limit = E < P ? E : P;
+            if (C->EndOfScheme >= 0 && C->EndOfScheme < limit)
+                limit = C->EndOfScheme;
+            if (C->CheckEndParentContext)
+                for (const TContextItem &p : st.Items)
+                    if (p.EndOfScheme >= 0 && p.EndOfScheme < limit)
+                        limit = p.EndOfScheme;
+            if (l < limit) {
+                int k = l + 1;
+                while (k < limit && !C->Stops.accepts(L_.chars[k - S]))
+                    ++k;
+                l = k;
+                L_.state &= ~1u;
+                continue;
+            }
+        }
         bool ends = false;
         if (endedByPosition(*C, l)) {
             ends = true;

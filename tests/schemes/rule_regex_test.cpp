@@ -1,0 +1,98 @@
+// Which characters can begin a rule's match: worked out from the pattern so
+// that the tokenizer calls the expression only where it might match. The
+// sets may be too wide, never too narrow.
+#include "RuleRegex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vandrel::schemes;
+
+namespace {
+
+std::unique_ptr<RuleRegex> compile(const std::u16string &pattern, bool caseless = false)
+{
+    QString error;
+    auto re = RuleRegex::compile(pattern, caseless, u"", u"", &error);
+    EXPECT_TRUE(re) << error.toStdString();
+    return re;
+}
+
+bool matchesAt(const RuleRegex &re, const std::u16string &text, int offset)
+{
+    RegexMatch m;
+    return re.match(text.data(), static_cast<int>(text.size()), offset, m);
+}
+
+struct Case {
+    const char16_t *pattern;
+    bool caseless;
+    // each: text, offset of a match in it
+    std::vector<std::pair<std::u16string, int>> matches;
+    // characters no match can begin with
+    std::u16string neverFirst;
+};
+
+} // namespace
+
+TEST(RuleRegexFirstChars, NarrowEnoughToSkipAndNeverMissAMatch)
+{
+    const Case cases[] = {
+        // a number behind a lookbehind: the engine gives no first set itself
+        {u"(?<![\\w$.]) (?: 0[xX][0-9A-Fa-f]+ | \\d+\\.?\\d* | \\.\\d+ )", false,
+         {{u"x = 42;", 4}, {u"(.5)", 1}, {u"0x1F", 0}}, u"a $x(;"},
+        // a regular expression literal after an operator: blanks, then a slash
+        {u"(?: (?<=[=(,]) | (?<=(?<![\\w$])return) | ^ ) \\s* ( / (?![/*]) [^/\\n]+ / [gim]* )", false,
+         {{u"x = /ab+/g;", 3}, {u"return  /x/", 6}, {u"/re/", 0}}, u"abc1{"},
+        // a lookbehind whose class holds a parenthesis
+        {u"(?<=[)(])[a-z]+", false, {{u"f(x)", 2}, {u")ab", 1}}, u"0 ()"},
+        // the text after "=" in a tag: anything but blanks and quotes
+        {u"(?<==)[^\\s\"'<>=`]+", false, {{u"a=b1", 2}, {u"x=\xe9t\xe9", 2}}, u" \"'<>=`"},
+        // word boundaries are rewritten into assertions; they still count for nothing
+        {u"\\bfunction\\b", false, {{u"function f", 0}, {u" function(", 1}}, u"Fx_ "},
+        {u"<script\\b", true, {{u"<SCRIPT>", 0}, {u"<Script type", 0}}, u"s>"},
+        // a back reference keeps the engine's own answer
+        {u"(['\"]).*?\\1", false, {{u"'a'", 0}, {u"\"b\"", 0}}, u""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::u16string(c.pattern).size());
+        auto re = compile(c.pattern, c.caseless);
+        ASSERT_TRUE(re);
+        for (const auto &[text, offset] : c.matches) {
+            EXPECT_TRUE(re->firstChars().accepts(text[static_cast<size_t>(offset)]))
+                << "first char at " << offset;
+            EXPECT_TRUE(matchesAt(*re, text, offset)) << "match at " << offset;
+        }
+        for (char16_t ch : c.neverFirst)
+            EXPECT_FALSE(re->firstChars().accepts(ch)) << "char " << static_cast<int>(ch);
+    }
+}
+
+TEST(RuleRegexFirstChars, TheSecondCharacterRulesOutAMatchWithoutRunningIt)
+{
+    // Rules sharing a first character are told apart by the next one; a
+    // match cut short by the end of the text still counts.
+    struct {
+        const char16_t *pattern;
+        bool caseless;
+        std::u16string text;
+        bool matches;
+    } cases[] = {
+        {u"<\\?xml\\b", false, u"<?xml version", true},
+        {u"<\\?xml\\b", false, u"<div>", false},
+        {u"<!--", false, u"<!-- x", true},
+        {u"<!--", false, u"<!DOCTYPE", false},
+        {u"(<)(script)", true, u"<SCRIPT", true},
+        {u"(<)(script)", true, u"<style", false},
+        {u"</", false, u"<", false},     // too short to match at all
+        {u"<%[=@]?", false, u"<%", true}, // ends right after the second
+        {u"\\s*(/[^/]+/)", false, u"  /a/", true},
+        {u"\\s*(/[^/]+/)", false, u"  a", false},
+    };
+    for (const auto &c : cases) {
+        auto re = compile(c.pattern, c.caseless);
+        ASSERT_TRUE(re);
+        EXPECT_EQ(matchesAt(*re, c.text, 0), c.matches) << std::string(c.text.begin(), c.text.end());
+    }
+}
