@@ -477,15 +477,12 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
                                    r.data, r.context);
     if (rc < 0)
         return false;
-    PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(r.data);
-    for (int g = 0; g < kMaxGroups; ++g) {
-        if (g < groups_ && ov[2 * g] != PCRE2_UNSET) {
-            m.starts[g] = static_cast<int>(ov[2 * g]);
-            m.ends[g] = static_cast<int>(ov[2 * g + 1]);
-        } else {
-            m.starts[g] = -1;
-            m.ends[g] = -1;
-        }
+    // only the pattern's own groups are filled in
+    const PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(r.data);
+    for (int g = 0; g < groups_; ++g) {
+        const bool set = ov[2 * g] != PCRE2_UNSET;
+        m.starts[g] = set ? static_cast<int>(ov[2 * g]) : -1;
+        m.ends[g] = set ? static_cast<int>(ov[2 * g + 1]) : -1;
     }
     return true;
 }
@@ -638,9 +635,10 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
             *error = pcreError32(errorCode);
         return nullptr;
     }
-    pcre2_jit_compile_32(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT);
+    const bool jit = pcre2_jit_compile_32(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT) == 0;
     std::unique_ptr<CodeRegex> r(new CodeRegex);
     r->code_ = code;
+    r->jit_ = jit;
     uint32_t captures = 0;
     pcre2_pattern_info_32(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
@@ -652,21 +650,19 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
 {
     Resources32 &r = res32();
     static const uint32_t empty = 0;
-    int rc = pcre2_match_32(static_cast<pcre2_code_32 *>(code_),
-                            reinterpret_cast<PCRE2_SPTR32>(codes ? codes : &empty), static_cast<PCRE2_SIZE>(length), 0,
-                            PCRE2_PARTIAL_SOFT, r.data, r.context);
+    auto *code = static_cast<pcre2_code_32 *>(code_);
+    PCRE2_SPTR32 s = reinterpret_cast<PCRE2_SPTR32>(codes ? codes : &empty);
+    int rc = jit_ ? pcre2_jit_match_32(code, s, static_cast<PCRE2_SIZE>(length), 0, PCRE2_PARTIAL_SOFT, r.data, r.context)
+                  : pcre2_match_32(code, s, static_cast<PCRE2_SIZE>(length), 0, PCRE2_PARTIAL_SOFT, r.data, r.context);
     if (rc == PCRE2_ERROR_PARTIAL)
         return NeedMore;
     if (rc < 0)
         return NoMatch;
-    PCRE2_SIZE *ov = pcre2_get_ovector_pointer_32(r.data);
-    for (int g = 0; g < kMaxGroups; ++g) {
-        if (g < groups_ && ov[2 * g] != PCRE2_UNSET) {
-            m.starts[g] = static_cast<int>(ov[2 * g]);
-            m.ends[g] = static_cast<int>(ov[2 * g + 1]);
-        } else {
-            m.starts[g] = m.ends[g] = -1;
-        }
+    const PCRE2_SIZE *ov = pcre2_get_ovector_pointer_32(r.data);
+    for (int g = 0; g < groups_; ++g) {
+        const bool set = ov[2 * g] != PCRE2_UNSET;
+        m.starts[g] = set ? static_cast<int>(ov[2 * g]) : -1;
+        m.ends[g] = set ? static_cast<int>(ov[2 * g + 1]) : -1;
     }
     return Match;
 }

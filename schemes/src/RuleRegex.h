@@ -22,6 +22,8 @@ struct FirstChars {
 
 constexpr int kMaxGroups = 16;
 
+// Positions by group; only the expression's own groups (groupCount()) are
+// filled in by a match.
 struct RegexMatch {
     int starts[kMaxGroups];
     int ends[kMaxGroups];
@@ -83,6 +85,7 @@ public:
 private:
     CodeRegex() = default;
     void *code_ = nullptr;
+    bool jit_ = false;
     int groups_ = 1;
     FirstChars first_;
 };

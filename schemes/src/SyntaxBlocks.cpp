@@ -164,7 +164,7 @@ void ParserCore::runSyntaxTail(TParserContext &st, bool closing)
         }
         if (r == CodeRegex::NeedMore)
             break;
-        (void)used;
+        const int usedGroups = used ? used->groupCount() : 1;
         c.PartBlockLastLine = line;
         int group = 0;
         if (c.PartBlockKind == TPartBlockKind::pbStart) {
@@ -179,7 +179,7 @@ void ParserCore::runSyntaxTail(TParserContext &st, bool closing)
             closeInnermostBlock(st);
             forget();
         }
-        int advance = (group < kMaxGroups && m.starts[group] >= 0) ? m.ends[group] : m.ends[0];
+        int advance = (group < usedGroups && m.starts[group] >= 0) ? m.ends[group] : m.ends[0];
         if (advance < 1)
             advance = 1; // an empty match never holds the scan
         c.SyntaxTailPos += advance;

@@ -39,9 +39,10 @@ void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int group
     TMatchRec &r = FMatch;
     r.Count = groups;
     const std::vector<int> &tokens = rule->Tokens[row];
-    for (int g = 0; g < kMaxGroups; ++g) {
-        bool report = g < groups && m.starts[g] >= 0
-            && (g == 0 || (g < static_cast<int>(tokens.size()) && tokens[static_cast<size_t>(g)] >= 0));
+    const int withTokens = static_cast<int>(tokens.size());
+    // groups from Count on are never read
+    for (int g = 0; g < groups; ++g) {
+        bool report = m.starts[g] >= 0 && (g == 0 || (g < withTokens && tokens[static_cast<size_t>(g)] >= 0));
         r.Starts[g] = report ? m.starts[g] + L_.S : -1;
         r.Ends[g] = report ? m.ends[g] + L_.S : -1;
     }
@@ -81,8 +82,10 @@ bool ParserCore::matchStart(TRule *rule, int pos, int count)
         return false;
     if (rule->Kind == RuleKind::Keywords) {
         TMatchRec &r = FMatch;
-        r.clear();
         r.Count = 3;
+        r.Starts[1] = r.Ends[1] = r.Starts[2] = r.Ends[2] = -1;
+        r.InnerStart = -1;
+        r.InnerCount = 0;
         r.Starts[0] = m.starts[0] + L_.S;
         r.Ends[0] = m.ends[0] + L_.S;
         const TKeywordMap &kw = rule->FScheme->Keywords;
