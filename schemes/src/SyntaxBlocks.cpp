@@ -253,6 +253,16 @@ bool ParserCore::markFoldNodes(TParserContext &st, int x, int i, bool force)
 
 void ParserCore::pendingFoldNodes(TParserContext &st)
 {
+    // A node is made only for a block that has lasted long enough (blocks
+    // below it follow it); while no block has, there is nothing to do.
+    bool due = false;
+    for (const TContextItem &item : st.Items)
+        for (const TOpenBlock &b : item.OpenSyntaxBlocks)
+            due = due
+                || (b.Block->Capture && !b.HasNode && !b.DontCreateNode
+                    && static_cast<long long>(L_.line) - b.StartLine >= b.Block->MinLines);
+    if (!due)
+        return;
     for (int x = st.Count() - 1; x >= 0; --x) {
         auto &open = st.Items[static_cast<size_t>(x)].OpenSyntaxBlocks;
         for (int i = static_cast<int>(open.size()) - 1; i >= 0; --i) {

@@ -1,66 +1,144 @@
 // Token lines of recently used lines, least recently used dropped first.
+// A fixed set of slots linked in use order and found by line through a small
+// open-addressing table: parsing a line allocates nothing here.
 #pragma once
 
 #include "schemes/TTokenLine.h"
 
-#include <list>
-#include <memory>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace vandrel::schemes {
 
 class TTokenCache {
 public:
-    explicit TTokenCache(int maxCount) : MaxCount(maxCount < 1 ? 1 : maxCount) {}
+    explicit TTokenCache(int maxCount)
+        : MaxCount(maxCount < 1 ? 1 : maxCount), slots_(static_cast<size_t>(MaxCount)),
+          prev_(static_cast<size_t>(MaxCount), -1), next_(static_cast<size_t>(MaxCount), -1)
+    {
+        size_t size = 8;
+        while (size < static_cast<size_t>(MaxCount) * 4)
+            size *= 2;
+        table_.assign(size, -1);
+        mask_ = size - 1;
+        free_.reserve(static_cast<size_t>(MaxCount));
+        for (int s = MaxCount - 1; s >= 0; --s)
+            free_.push_back(s);
+    }
     const int MaxCount;
 
     TTokenLine *GetLine(int line)
     {
-        auto it = hash_.find(line);
-        if (it == hash_.end())
+        const int s = find(line);
+        if (s < 0)
             return nullptr;
-        lru_.splice(lru_.begin(), lru_, it->second);
-        return it->second->get();
+        if (s != head_) {
+            unlink(s);
+            pushFront(s);
+        }
+        return &slots_[static_cast<size_t>(s)];
     }
-    bool Has(int line) const { return hash_.count(line) != 0; }
+    bool Has(int line) const { return find(line) >= 0; }
     TTokenLine *CreateLine(int line)
     {
-        std::unique_ptr<TTokenLine> tl;
-        if (static_cast<int>(hash_.size()) >= MaxCount) {
-            tl = std::move(lru_.back());
-            hash_.erase(tl->Line);
-            lru_.pop_back();
-            tl->Clear();
-        } else if (!trash_.empty()) {
-            tl = std::move(trash_.back());
-            trash_.pop_back();
+        int s = find(line);
+        if (s >= 0) {
+            unlink(s);
+            slots_[static_cast<size_t>(s)].Clear();
+        } else if (!free_.empty()) {
+            s = free_.back();
+            free_.pop_back();
+            insert(line, s);
         } else {
-            tl = std::make_unique<TTokenLine>();
+            s = tail_;
+            unlink(s);
+            erase(slots_[static_cast<size_t>(s)].Line);
+            slots_[static_cast<size_t>(s)].Clear();
+            insert(line, s);
         }
-        tl->Line = line;
-        lru_.push_front(std::move(tl));
-        hash_[line] = lru_.begin();
-        return lru_.front().get();
+        slots_[static_cast<size_t>(s)].Line = line;
+        pushFront(s);
+        return &slots_[static_cast<size_t>(s)];
     }
     void KillFrom(int line)
     {
-        for (auto it = lru_.begin(); it != lru_.end();) {
-            if ((*it)->Line >= line) {
-                hash_.erase((*it)->Line);
-                (*it)->Clear();
-                if (trash_.size() < 16)
-                    trash_.push_back(std::move(*it));
-                it = lru_.erase(it);
-            } else {
-                ++it;
+        for (int s = head_; s >= 0;) {
+            const int next = next_[static_cast<size_t>(s)];
+            TTokenLine &t = slots_[static_cast<size_t>(s)];
+            if (t.Line >= line) {
+                unlink(s);
+                erase(t.Line);
+                t.Clear();
+                free_.push_back(s);
             }
+            s = next;
         }
     }
 
 private:
-    std::list<std::unique_ptr<TTokenLine>> lru_;
-    std::unordered_map<int, std::list<std::unique_ptr<TTokenLine>>::iterator> hash_;
-    std::vector<std::unique_ptr<TTokenLine>> trash_;
+    size_t home(int line) const { return (static_cast<uint32_t>(line) * 2654435761u) & mask_; }
+    int find(int line) const
+    {
+        for (size_t i = home(line);; i = (i + 1) & mask_) {
+            const int s = table_[i];
+            if (s < 0)
+                return -1;
+            if (slots_[static_cast<size_t>(s)].Line == line)
+                return s;
+        }
+    }
+    void insert(int line, int s)
+    {
+        size_t i = home(line);
+        while (table_[i] >= 0)
+            i = (i + 1) & mask_;
+        table_[i] = s;
+    }
+    // Removes the entry of a line still held by its slot, moving later
+    // entries of the same probe run back so that no search stops early.
+    void erase(int line)
+    {
+        size_t i = home(line);
+        while (table_[i] >= 0 && slots_[static_cast<size_t>(table_[i])].Line != line)
+            i = (i + 1) & mask_;
+        if (table_[i] < 0)
+            return;
+        table_[i] = -1;
+        for (size_t j = (i + 1) & mask_; table_[j] >= 0; j = (j + 1) & mask_) {
+            const size_t k = home(slots_[static_cast<size_t>(table_[j])].Line);
+            // the entry at j may stay when its home lies cyclically in (i, j]
+            const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            if (!stays) {
+                table_[i] = table_[j];
+                table_[j] = -1;
+                i = j;
+            }
+        }
+    }
+    void unlink(int s)
+    {
+        const int p = prev_[static_cast<size_t>(s)], n = next_[static_cast<size_t>(s)];
+        (p >= 0 ? next_[static_cast<size_t>(p)] : head_) = n;
+        (n >= 0 ? prev_[static_cast<size_t>(n)] : tail_) = p;
+        prev_[static_cast<size_t>(s)] = next_[static_cast<size_t>(s)] = -1;
+    }
+    void pushFront(int s)
+    {
+        prev_[static_cast<size_t>(s)] = -1;
+        next_[static_cast<size_t>(s)] = head_;
+        if (head_ >= 0)
+            prev_[static_cast<size_t>(head_)] = s;
+        head_ = s;
+        if (tail_ < 0)
+            tail_ = s;
+    }
+
+    std::vector<TTokenLine> slots_;
+    std::vector<int> prev_, next_; // use order, most recent first
+    int head_ = -1, tail_ = -1;
+    std::vector<int> free_;
+    std::vector<int> table_; // slot by line, -1 empty
+    size_t mask_ = 0;
 };
 
 } // namespace vandrel::schemes

@@ -176,14 +176,8 @@ void ParserCore::emitToken(int tokenId, int a, int b)
 {
     if (!L_.emitOn || !L_.out || b <= a || tokenId < 0)
         return;
-    const TContextItem &c = L_.st->LastItem();
-    TTokenLineItem item;
-    item.Token = tokenId;
-    item.RuntimeAttributes = mergeAttributes(c.DefaultAttributes, FTokenProps[static_cast<size_t>(tokenId)]->Attributes,
-                                             &item.OwnsCustomAttrs);
-    item.Start = a;
-    item.Count = b - a;
-    L_.out->AddItem(std::move(item));
+    L_.out->AddMerged(tokenId, L_.st->LastItem().DefaultAttributes, FTokenProps[static_cast<size_t>(tokenId)]->Attributes,
+                      a, b - a);
 }
 
 void ParserCore::emitDefault(int a, int b)
@@ -191,15 +185,8 @@ void ParserCore::emitDefault(int a, int b)
     if (!L_.emitOn || a >= b)
         return;
     TContextItem &c = L_.st->LastItem();
-    if (L_.out) {
-        TTokenLineItem item;
-        item.Token = c.Scheme->DefaultToken;
-        item.RuntimeAttributes = c.DefaultAttributes;
-        item.OwnsCustomAttrs = false;
-        item.Start = a;
-        item.Count = b - a;
-        L_.out->AddItem(std::move(item));
-    }
+    if (L_.out)
+        L_.out->AddPlain(c.Scheme->DefaultToken, c.DefaultAttributes, a, b - a);
     for (int i = a; i < b; ++i) {
         if (!isIgnored(L_.chars[i - L_.S])) {
             addCode(*L_.st, c.Scheme->DefaultToken, nullptr, 0);

@@ -31,9 +31,15 @@ public:
     // Appends a token; a token equal in kind and attributes to the last one
     // only lengthens it.
     void AddItem(TTokenLineItem item);
+    // The same for a token whose attributes are the base's with the
+    // overlay's on top (see mergeAttributes), built in place.
+    void AddMerged(int token, const TLMDEditAttributes &base, const TLMDEditAttributes &overlay, int start, int count);
+    // The same for a token drawn with the given attributes.
+    void AddPlain(int token, const TLMDEditAttributes &attributes, int start, int count);
     void Clear() { items_.clear(); Line = -1; }
 
 private:
+    void addPlain(int token, uint32_t background, uint32_t text, uint8_t font, uint8_t set, int start, int count);
     std::vector<TTokenLineItem> items_;
 };
 
