@@ -71,6 +71,7 @@ public:
     void runSyntaxTail(TParserContext &st, bool closing);
     void pendingFoldNodes(TParserContext &st);
     bool markFoldNodes(TParserContext &st, int x, int i, bool force);
+    bool foldNodeDue(const TParserContext &st) const;
     void openBlock(TParserContext &st, TSyntaxBlock *block, const RegexMatch &m, const uint32_t *codes, int first,
                    int last, bool dontCreate);
     void closeInnermostBlock(TParserContext &st);
@@ -92,8 +93,14 @@ private:
         TTokenLine *out = nullptr;
     } L_;
     TMatchRec FMatch;
-    bool matchStart(TRule *rule, int pos, int count);
+    // Where a match from pos may reach at most (count units at most), as a
+    // length of the line's text.
+    int subjectEnd(int pos, int count) const;
+    bool matchStart(TRule *rule, int pos, int length);
     bool matchEnd(TContextItem &ctx, int pos, int count);
+    // False when the context's end cannot begin at pos (a cheap look at the
+    // first character before matchEnd).
+    bool endMayStartAt(const TContextItem &ctx, int pos) const;
     void fillRecord(TRule *rule, int row, const RegexMatch &m, int groups);
     void emitMatch(const std::vector<int> &row, int pos, int *newPos);
     void emitToken(int tokenId, int a, int b);

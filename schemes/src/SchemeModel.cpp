@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace vandrel::schemes {
 
 namespace {
@@ -16,9 +18,12 @@ inline char16_t upper(char16_t c)
 uint32_t TKeywordMap::hash(const char16_t *text, int count) const
 {
     uint32_t h = 2166136261u;
-    for (int i = 0; i < count; ++i) {
-        char16_t c = FIgnoreCase ? upper(text[i]) : text[i];
-        h = (h ^ c) * 16777619u;
+    if (FIgnoreCase) {
+        for (int i = 0; i < count; ++i)
+            h = (h ^ upper(text[i])) * 16777619u;
+    } else {
+        for (int i = 0; i < count; ++i)
+            h = (h ^ text[i]) * 16777619u;
     }
     return h;
 }
@@ -55,6 +60,9 @@ int TKeywordMap::AddWord(const std::u16string &word, int id)
     if (found >= 0)
         return found;
     words_.push_back({id, word, -1});
+    const int length = static_cast<int>(word.size());
+    minLength_ = words_.size() == 1 ? length : std::min(minLength_, length);
+    maxLength_ = words_.size() == 1 ? length : std::max(maxLength_, length);
     if (words_.size() - 1 >= FMap.size()) {
         rehash(FMap.empty() ? 4 : FMap.size() * 2);
     } else {
@@ -69,7 +77,8 @@ int TKeywordMap::AddWord(const std::u16string &word, int id)
 
 int TKeywordMap::Find(const char16_t *text, int count) const
 {
-    if (FMap.empty())
+    // most texts asked about are no word's length at all
+    if (FMap.empty() || count < minLength_ || count > maxLength_)
         return -1;
     uint32_t b = hash(text, count) & (FMap.size() - 1);
     for (int i = FMap[b]; i >= 0; i = words_[i].Next)

@@ -40,6 +40,7 @@ private:
     bool FIgnoreCase;
     std::vector<int> FMap; // bucket heads
     std::vector<TKeyword> words_;
+    int minLength_ = 0, maxLength_ = 0; // of the words held
 };
 
 struct TTokenProps {

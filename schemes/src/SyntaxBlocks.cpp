@@ -75,7 +75,7 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
         ob.BoundEnd = bindBlockEnd(block, ob.Variables);
     }
     c.OpenSyntaxBlocks.push_back(std::move(ob));
-    if (block->Capture && !dontCreate)
+    if (block->Capture && !dontCreate && foldNodeDue(st))
         markFoldNodes(st, st.Count() - 1, static_cast<int>(c.OpenSyntaxBlocks.size()) - 1, false);
 }
 
@@ -251,17 +251,21 @@ bool ParserCore::markFoldNodes(TParserContext &st, int x, int i, bool force)
     return ready;
 }
 
-void ParserCore::pendingFoldNodes(TParserContext &st)
+bool ParserCore::foldNodeDue(const TParserContext &st) const
 {
     // A node is made only for a block that has lasted long enough (blocks
-    // below it follow it); while no block has, there is nothing to do.
-    bool due = false;
+    // below it follow it); while no block has, looking for one does nothing.
     for (const TContextItem &item : st.Items)
         for (const TOpenBlock &b : item.OpenSyntaxBlocks)
-            due = due
-                || (b.Block->Capture && !b.HasNode && !b.DontCreateNode
-                    && static_cast<long long>(L_.line) - b.StartLine >= b.Block->MinLines);
-    if (!due)
+            if (b.Block->Capture && !b.HasNode && !b.DontCreateNode
+                && static_cast<long long>(L_.line) - b.StartLine >= b.Block->MinLines)
+                return true;
+    return false;
+}
+
+void ParserCore::pendingFoldNodes(TParserContext &st)
+{
+    if (!foldNodeDue(st))
         return;
     for (int x = st.Count() - 1; x >= 0; --x) {
         auto &open = st.Items[static_cast<size_t>(x)].OpenSyntaxBlocks;

@@ -66,19 +66,24 @@ void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int group
     }
 }
 
-bool ParserCore::matchStart(TRule *rule, int pos, int count)
+int ParserCore::subjectEnd(int pos, int count) const
+{
+    // A match never reaches further than twice the parse limit.
+    const long long capEnd = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
+    long long end = static_cast<long long>(pos) + count;
+    if (end > capEnd)
+        end = capEnd < pos ? pos : capEnd;
+    return static_cast<int>(end - L_.S);
+}
+
+inline bool ParserCore::matchStart(TRule *rule, int pos, int length)
 {
     if (rule->LineBound && !(L_.state & 1))
         return false;
     if (!rule->StartRegex || (rule->InnerSchemeName.size() && !rule->InnerScheme))
         return false;
-    // A match never reaches further than twice the parse limit.
-    long long capEnd = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
-    long long end = static_cast<long long>(pos) + count;
-    if (end > capEnd)
-        end = capEnd < pos ? pos : capEnd;
     RegexMatch m;
-    if (!rule->StartRegex->match(L_.chars, static_cast<int>(end - L_.S), pos - L_.S, m))
+    if (!rule->StartRegex->match(L_.chars, length, pos - L_.S, m))
         return false;
     if (rule->Kind == RuleKind::Keywords) {
         TMatchRec &r = FMatch;
@@ -99,6 +104,14 @@ bool ParserCore::matchStart(TRule *rule, int pos, int count)
     return true;
 }
 
+bool ParserCore::endMayStartAt(const TContextItem &ctx, int pos) const
+{
+    if (pos >= L_.E)
+        return true;
+    const FirstChars &fc = ctx.BoundEnd ? ctx.BoundEnd->firstChars() : ctx.SchemeEndRule->EndAccepted;
+    return fc.accepts(L_.chars[pos - L_.S]);
+}
+
 bool ParserCore::matchEnd(TContextItem &ctx, int pos, int count)
 {
     TRule *rule = ctx.SchemeEndRule;
@@ -114,12 +127,8 @@ bool ParserCore::matchEnd(TContextItem &ctx, int pos, int count)
         if (!fc.accepts(L_.chars[pos - L_.S]))
             return false;
     }
-    long long capEnd = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
-    long long end = static_cast<long long>(pos) + count;
-    if (end > capEnd)
-        end = capEnd < pos ? pos : capEnd;
     RegexMatch m;
-    if (!re->match(L_.chars, static_cast<int>(end - L_.S), pos - L_.S, m))
+    if (!re->match(L_.chars, subjectEnd(pos, count), pos - L_.S, m))
         return false;
     fillRecord(rule, 1, m, re->groupCount());
     FMatch.InnerStart = -1;
@@ -187,6 +196,10 @@ void ParserCore::emitDefault(int a, int b)
     TContextItem &c = L_.st->LastItem();
     if (L_.out)
         L_.out->AddPlain(c.Scheme->DefaultToken, c.DefaultAttributes, a, b - a);
+    // Text that is not blank counts as one default code for the syntax
+    // blocks, where the scheme has any and keeps that token.
+    if (!L_.fresh || !c.Scheme->hasSyntaxBlocks() || c.Scheme->skips(c.Scheme->DefaultToken))
+        return;
     for (int i = a; i < b; ++i) {
         if (!isIgnored(L_.chars[i - L_.S])) {
             addCode(*L_.st, c.Scheme->DefaultToken, nullptr, 0);
@@ -312,7 +325,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         if (endedByPosition(*C, l)) {
             ends = true;
             FMatch.clear();
-        } else if (C->SchemeEndRule && C->SchemeEndRule->IsBlockRule && matchEnd(*C, l, E - l)) {
+        } else if (C->SchemeEndRule && C->SchemeEndRule->IsBlockRule && endMayStartAt(*C, l) && matchEnd(*C, l, E - l)) {
             ends = true;
         } else if (C->CheckEndParentContext) {
             for (int k = st.Count() - 2; k >= 0; --k) {
@@ -370,12 +383,15 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         }
         TRule *taken = nullptr;
         const int depth = st.Count();
+        // every rule here sees the same text: up to the end of the line or
+        // of the context, within the reach of a match
+        int count = C->EndOfScheme >= 0 ? C->EndOfScheme - l : E - l;
+        if (count < 0)
+            count = 0;
+        const int length = chain ? subjectEnd(l, count) : 0;
         for (const TRuleRef *ref = chain; ref; ref = ref->Next) {
             TRule *rule = ref->Rule;
-            int count = C->EndOfScheme >= 0 ? C->EndOfScheme - l : E - l;
-            if (count < 0)
-                count = 0;
-            if (!matchStart(rule, l, count))
+            if (!matchStart(rule, l, length))
                 continue;
             bool consumes = FMatch.Ends[0] > l && (!rule->InnerScheme || rule->HasTokens[0]);
             if (!consumes) {
