@@ -1,8 +1,9 @@
 // Full parse and edit-restyle on a generated 100,000-line HTML/CSS/JavaScript/
 // PHP page. Prints lines per second for the scheme parser alone, for the
 // scheme lexer inside a QsciScintilla, and for Scintilla's QsciLexerHTML on
-// the same text, with their ratio; and the time to restyle the visible lines
-// after a one-character edit in the middle (median and 95th percentile).
+// the same text, with their ratios (the parse alone, and the whole styling
+// through the editor); and the time to restyle the visible lines after a
+// one-character edit in the middle (median and 95th percentile).
 #include "mixed_page.h"
 #include "platform/SchemeLexer.h"
 #include "platform/SciTextSource.h"
@@ -165,6 +166,32 @@ void BM_FullStyleRatio(benchmark::State &state)
     state.counters["ratio"] = mh / mo;
 }
 
+// The full parse alone (every line's tokens and the fold regions, read from
+// the editor's own text) beside QsciLexerHTML styling and folding the same
+// text, turn about as above. ratio = ours / QsciLexerHTML in lines per second.
+void BM_FullParseRatio(benchmark::State &state)
+{
+    SchemeView ours;
+    HtmlView html;
+    std::vector<double> tOurs, tHtml;
+    const int lines = ours.source->lineCount();
+    for (auto _ : state) {
+        double a = threadSeconds();
+        ours.parser.Refresh();
+        for (int l = 0; l < lines; ++l)
+            benchmark::DoNotOptimize(ours.parser.GetParsedLine(l));
+        double b = threadSeconds();
+        restyleAll(html.editor);
+        double c = threadSeconds();
+        tOurs.push_back(b - a);
+        tHtml.push_back(c - b);
+    }
+    const double mo = percentile(tOurs, 0.5), mh = percentile(tHtml, 0.5);
+    state.counters["ours_lines/s"] = lines / mo;
+    state.counters["html_lines/s"] = lines / mh;
+    state.counters["ratio"] = mh / mo;
+}
+
 // A one-character edit at line 50,000 (typed, then taken back, in turn), then
 // the styling a view showing that line needs: Scintilla restyles from the
 // edited line to the end of the screen (60 lines at most). "edit" is the
@@ -221,6 +248,7 @@ BENCHMARK(BM_ParserFullParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SchemeLexerColourise)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QsciLexerHtmlColourise)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullStyleRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_FullParseRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_EditRestyleVisible)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 BENCHMARK(BM_EditRestyleVisibleHtml)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 BENCHMARK(BM_EditOpenCommentNearTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
