@@ -251,17 +251,20 @@ void ParserCore::emitMatch(const std::vector<int> &row, int pos, int *newPos)
 
 void ParserCore::enterContext(TRule *rule)
 {
-    TContextItem &c = L_.st->LastItem();
-    TContextItem item;
+    std::vector<TContextItem> &items = L_.st->Items;
+    const TContextItem &c = items.back();
+    const bool check = c.CheckEndParentContext || (c.SchemeEndRule && c.SchemeEndRule->CloseInnerSchemesOnMatchEnd);
+    bool owns = false;
+    TLMDEditAttributes attributes = mergeAttributes(
+        c.DefaultAttributes, FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes, &owns);
+    // made in place: the new context is large
+    TContextItem &item = items.emplace_back();
     item.Scheme = rule->InnerScheme;
     item.SchemeEndRule = rule;
-    item.CheckEndParentContext =
-        c.CheckEndParentContext || (c.SchemeEndRule && c.SchemeEndRule->CloseInnerSchemesOnMatchEnd);
+    item.CheckEndParentContext = check;
     item.EndOfScheme = rule->IsBlockRule ? -1 : FMatch.Ends[0];
-    item.DefaultAttributes = mergeAttributes(
-        c.DefaultAttributes, FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes,
-        &item.OwnsCustomAttributes);
-    L_.st->Items.push_back(std::move(item));
+    item.DefaultAttributes = std::move(attributes);
+    item.OwnsCustomAttributes = owns;
     computeStops(*L_.st);
 }
 
@@ -330,7 +333,8 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         } else if (C->CheckEndParentContext) {
             for (int k = st.Count() - 2; k >= 0; --k) {
                 TContextItem &p = st.Items[static_cast<size_t>(k)];
-                if (endedByPosition(p, l) || (p.SchemeEndRule && p.SchemeEndRule->IsBlockRule && matchEnd(p, l, E - l))) {
+                if (endedByPosition(p, l)
+                    || (p.SchemeEndRule && p.SchemeEndRule->IsBlockRule && endMayStartAt(p, l) && matchEnd(p, l, E - l))) {
                     ends = true;
                     FMatch.clear();
                     FMatch.Count = 1;
