@@ -154,6 +154,57 @@ int TParserTree::depthOf(int node) const
     return d;
 }
 
+void TParserTree::depthsOf(int first, int last, int *out) const
+{
+    if (first > last)
+        return;
+    auto before = [this](int line, int id) { return line < nodes_[id].StartLine; };
+    // Each level of the path to the current line's parent, with the place of
+    // the first child starting after that line (what FindParent searches
+    // for). Lines only grow, so that place only moves on: where the children
+    // are in line order it is found by stepping, elsewhere by searching again.
+    struct Frame {
+        int node;
+        size_t next;
+        bool ordered;
+    };
+    std::vector<Frame> path;
+    auto enter = [&](int node, int line) {
+        const auto &ch = nodes_[node].Childs;
+        const bool ordered = std::is_sorted(ch.begin(), ch.end(),
+                                            [this](int a, int b) { return nodes_[a].StartLine < nodes_[b].StartLine; });
+        const size_t next = static_cast<size_t>(std::upper_bound(ch.begin(), ch.end(), line, before) - ch.begin());
+        path.push_back({node, next, ordered});
+    };
+    enter(Root, first);
+    for (int line = first; line <= last; ++line) {
+        size_t level = 0;
+        for (;;) {
+            Frame &f = path[level];
+            const auto &ch = nodes_[f.node].Childs;
+            if (f.ordered) {
+                while (f.next < ch.size() && nodes_[ch[f.next]].StartLine <= line)
+                    ++f.next;
+            } else {
+                f.next = static_cast<size_t>(std::upper_bound(ch.begin(), ch.end(), line, before) - ch.begin());
+            }
+            if (f.next == 0)
+                break;
+            const int child = ch[f.next - 1];
+            const TParserNode &c = nodes_[child];
+            if (!(c.StartLine < line && (c.EndLine < 0 || c.EndLine >= line)))
+                break;
+            ++level;
+            if (level < path.size() && path[level].node == child)
+                continue;
+            path.resize(level);
+            enter(child, line);
+        }
+        path.resize(level + 1);
+        out[line - first] = static_cast<int>(level);
+    }
+}
+
 int TParserTree::LineStartToNode(int line) const { return at(startFirst_, line); }
 
 int TParserTree::LineEndToNode(int line) const { return at(endLast_, line); }

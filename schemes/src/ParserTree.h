@@ -44,6 +44,9 @@ public:
         return d;
     }
     int depthOf(int node) const;
+    // depthOf(FindParent(line)) for every line first..last into out[line -
+    // first], in one walk down the tree instead of one search per line.
+    void depthsOf(int first, int last, int *out) const;
     int nodeCount() const { return static_cast<int>(nodes_.size()); }
 
 private:

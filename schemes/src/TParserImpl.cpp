@@ -79,6 +79,11 @@ int TParserImpl::FoldDepth(int line) const
 {
     return core_->FParseTree.depthOf(core_->FParseTree.FindParent(line));
 }
+void TParserImpl::FoldDepths(int first, int last, std::vector<int> &depths) const
+{
+    depths.resize(first <= last ? static_cast<size_t>(last - first) + 1 : 0);
+    core_->FParseTree.depthsOf(first, last, depths.data());
+}
 bool TParserImpl::KnownFoldStart(int line) const { return core_->FParseTree.LineStartToNode(line) >= 0; }
 int TParserImpl::TakeFoldDirtyLine() { return core_->FParseTree.takeDirtyLine(); }
 

@@ -1,10 +1,16 @@
 // Syntax blocks and fold regions: minimum lines, nesting, parents, partial
-// matches across lines, the tail limit, and what an invalidation keeps.
+// matches across lines, the tail limit, what an invalidation keeps, and
+// fold depths of a line range against the per-line answers.
 #include "scheme_test_util.h"
+#include "ParserTree.h"
 #include "schemes/TParserImpl.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 using namespace vandrel::schemes;
 using namespace vandrel::test;
@@ -99,4 +105,80 @@ TEST(Folding, EditAfterARegionKeepsItAndEditInsideReopensIt)
     EXPECT_LT(d.parser.LastValidLine(), 250);
     EXPECT_EQ(folds(d.parser).substr(0, 5), "10-20");
     EXPECT_EQ(d.all(), "10-20 200-250");
+}
+
+namespace {
+
+// Per-line answers the lexer used to ask for, to hold the range walk against.
+std::vector<int> depthsOneByOne(const TParserImpl &p, int first, int last)
+{
+    std::vector<int> v;
+    for (int l = first; l <= last; ++l)
+        v.push_back(p.FoldDepth(l));
+    return v;
+}
+
+} // namespace
+
+TEST(Folding, DepthsOfARangeMatchLineByLineDepths)
+{
+    // nested regions, a region opened and closed on one line, regions left
+    // open (one inside a closed one's parent, two at the end), blank lines
+    std::string text;
+    const char *shape[] = {"a {", "b {", "c {", "", "}", "d { }", "e {", "", "", "}", "}", "f {",
+                           "g {", "", "}", "", "h {", "i {", "", "}", "", ""};
+    for (int round = 0; round < 3; ++round)
+        for (const char *l : shape)
+            text += std::string(l) + "\n";
+    text += "{\n{\nx\n{\n\n";
+    Doc d(text.c_str());
+    const int n = d.source.lineCount();
+    // before any parse, halfway through and after the whole text
+    for (int parsed : {-1, n / 2, n - 1}) {
+        if (parsed >= 0)
+            d.parser.GetParsedLine(parsed);
+        for (int first = 0; first < n; first += 3)
+            for (int last : {first, first + 1, first + 7, n - 1}) {
+                if (last >= n)
+                    continue;
+                std::vector<int> got;
+                d.parser.FoldDepths(first, last, got);
+                EXPECT_EQ(got, depthsOneByOne(d.parser, first, last)) << "lines " << first << "-" << last << " parsed " << parsed;
+            }
+    }
+    std::vector<int> all;
+    d.parser.FoldDepths(0, n - 1, all);
+    EXPECT_GE(*std::max_element(all.begin(), all.end()), 4); // the page does nest
+}
+
+TEST(Folding, TreeDepthsOfARangeMatchFindParentOnAnyTree)
+{
+    // Trees the parser rarely makes: children out of line order, several
+    // regions on one start line, regions without an end, ends before starts.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        TParserTree t;
+        std::vector<int> nodes{TParserTree::Root};
+        const int count = 1 + static_cast<int>(rng() % 40);
+        for (int k = 0; k < count; ++k) {
+            const int parent = nodes[rng() % nodes.size()];
+            const int start = static_cast<int>(rng() % 60);
+            const int id = t.AddAsLast(parent, start, k);
+            nodes.push_back(id);
+            const unsigned how = rng() % 4;
+            if (how == 0)
+                continue; // left open
+            const int end = how == 1 ? start - static_cast<int>(rng() % 3) : start + static_cast<int>(rng() % 30);
+            t.CommitLastNode(id, end, k);
+        }
+        for (int first : {0, 1, 17, 42}) {
+            for (int last : {first, first + 5, 70}) {
+                std::vector<int> got(static_cast<size_t>(last - first + 1), -1), want;
+                t.depthsOf(first, last, got.data());
+                for (int l = first; l <= last; ++l)
+                    want.push_back(t.depthOf(t.FindParent(l)));
+                ASSERT_EQ(got, want) << "round " << round << " lines " << first << "-" << last;
+            }
+        }
+    }
 }

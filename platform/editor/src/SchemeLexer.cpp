@@ -134,8 +134,10 @@ void SchemeLexer::updateFoldLevels(int first, int last)
     const int count = source_->lineCount();
     if (last >= count)
         last = count - 1;
-    for (int l = std::max(0, from); l <= last; ++l) {
-        int level = QsciScintillaBase::SC_FOLDLEVELBASE + impl.FoldDepth(l);
+    from = std::max(0, from);
+    impl.FoldDepths(from, last, depths_);
+    for (int l = from; l <= last; ++l) {
+        int level = QsciScintillaBase::SC_FOLDLEVELBASE + depths_[static_cast<size_t>(l - from)];
         if (impl.KnownFoldStart(l))
             level |= QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
         // Scintilla tells of a change only when the level differs

@@ -71,6 +71,9 @@ public:
     // line, counting open regions as running to the parse frontier; and
     // whether a region starts on it. Parses nothing.
     int FoldDepth(int line) const;
+    // FoldDepth of every line first..last (depths[i] for line first + i),
+    // worked out in one walk: cheaper than asking line by line.
+    void FoldDepths(int first, int last, std::vector<int> &depths) const;
     bool KnownFoldStart(int line) const;
     // Earliest line whose fold answers changed since the last call (INT_MAX
     // when none); the lexer re-sends fold levels from there.

@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintillabase.h>
 #include <QByteArray>
 #include <string>
+#include <vector>
 
 namespace vandrel {
 
@@ -48,6 +49,7 @@ private:
     SciTextSource *source_;
     QByteArray wordChars_;
     std::string styles_; // one style byte per text byte, not yet handed over
+    std::vector<int> depths_; // fold depths of the lines being levelled
 };
 
 } // namespace vandrel
