@@ -6,7 +6,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace vandrel {
 
@@ -58,11 +61,55 @@ void SchemeLexer::setDelimiters(const QString &delimiters)
 
 void SchemeLexer::flushStyles()
 {
-    if (styles_.empty())
+    if (used_ == 0)
         return;
-    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<uintptr_t>(styles_.size()), styles_.data());
-    styles_.clear();
+    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<uintptr_t>(used_), styles_.data());
+    used_ = 0;
 }
+
+namespace {
+
+// Style numbers of the attributes met lately in one styling pass. Most
+// tokens repeat one of a few attributes, and within a pass the table gives
+// the same number for the same attributes (system colours included: the
+// palette does not change in the middle of a pass).
+class RecentStyles {
+public:
+    explicit RecentStyles(StyleTable &table) : table_(table) {}
+    char operator()(const schemes::TLMDEditAttributes &a)
+    {
+        const uint64_t colours = a.BackgroundColor | static_cast<uint64_t>(a.TextColor) << 32;
+        const uint32_t bits = a.AttributesSet | static_cast<uint32_t>(a.FontStyle) << 8;
+        for (const Entry &e : entries_)
+            if (e.colours == colours && e.bits == bits)
+                return e.style;
+        Entry &e = entries_[next_++ % entries_.size()];
+        e = {colours, bits, static_cast<char>(table_.lookup(a))};
+        return e.style;
+    }
+
+private:
+    struct Entry {
+        uint64_t colours = 0;
+        uint32_t bits = UINT32_MAX; // matches no attributes
+        char style = 0;
+    };
+    std::array<Entry, 8> entries_{};
+    StyleTable &table_;
+    unsigned next_ = 0;
+};
+
+// Bytes of an ASCII line without its line break (CR, LF or CR LF).
+long withoutBreak(const unsigned char *p, long n)
+{
+    if (n > 0 && p[n - 1] == '\n')
+        --n;
+    if (n > 0 && p[n - 1] == '\r')
+        --n;
+    return n;
+}
+
+} // namespace
 
 void SchemeLexer::styleText(int start, int end)
 {
@@ -71,50 +118,85 @@ void SchemeLexer::styleText(int start, int end)
         return;
     const int first = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
     int last = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
-    StyleTable &table = StyleTable::instance();
+    RecentStyles styleOf(StyleTable::instance());
     // Styles are gathered and handed over in large pieces: one call per run
     // would cost a change notification each.
     constexpr size_t kFlushBytes = 1 << 20;
-    styles_.clear();
+    // A run is written in whole words, up to seven bytes past its end: the
+    // buffer keeps that much room after the current line.
+    constexpr size_t kSlack = 8;
+    used_ = 0;
     int line = first;
     long lineByte = source_->bytePositionOfLine(first);
     size_t lineAt = 0; // where the current line's styles start in the buffer
     try {
         startStyling(static_cast<int>(lineByte));
+        // The bytes of every line to style in one piece: parsing only reads
+        // the text, and the piece is asked again after styles are handed over.
+        const long endByte = source_->bytePositionOfLine(last + 1);
+        long textAt = lineByte;
+        const unsigned char *text = source_->bytesAt(textAt, endByte - textAt);
+        int s16 = source_->lineStart(first);
         for (; line <= last; ++line) {
-            lineAt = styles_.size();
+            lineAt = used_;
             const long nextByte = source_->bytePositionOfLine(line + 1);
+            const long lineBytes = nextByte - lineByte;
+            if (styles_.size() < lineAt + static_cast<size_t>(lineBytes) + kSlack)
+                styles_.resize(std::max(styles_.size() * 2, lineAt + static_cast<size_t>(lineBytes) + kSlack));
+            char *out = styles_.data() + lineAt;
+            const unsigned char *bytes = text + (lineByte - textAt);
+            // a line of ASCII bytes has one UTF-16 column per byte
+            const bool ascii = SciTextSource::asciiPrefix(bytes, lineBytes) == lineBytes;
             const schemes::TTokenLine *tl = parser_->GetParsedLine(line);
             char lastStyle = 0;
+            long done = 0; // bytes of the line styled so far
+            auto put = [&](long run) {
+                // what goes past the line's end is cut off
+                run = std::min(run, lineBytes - done);
+                const uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(lastStyle);
+                for (long i = 0; i < run; i += 8)
+                    std::memcpy(out + done + i, &word, sizeof word);
+                done += std::max(run, 0L);
+            };
             if (tl && !tl->items().empty()) {
-                long n = 0;
-                const unsigned char *bytes = source_->lineBytes(line, &n, lineByte);
-                SciTextSource::Columns cols(bytes, n);
-                const int s16 = source_->lineStart(line);
-                for (const auto &it : tl->items()) {
-                    const int a = std::max(0, it.Start - s16);
-                    const int b = std::max(a, it.Start - s16 + it.Count);
-                    const long from = cols.byteOf(a);
-                    const long runBytes = cols.byteOf(b) - from;
-                    lastStyle = static_cast<char>(table.lookup(it.RuntimeAttributes));
-                    styles_.append(static_cast<size_t>(runBytes), lastStyle);
+                if (ascii) {
+                    const long n = withoutBreak(bytes, lineBytes);
+                    for (const auto &it : tl->items()) {
+                        const long a = std::max(0, it.Start - s16);
+                        const long b = std::max(a, static_cast<long>(it.Start - s16 + it.Count));
+                        lastStyle = styleOf(it.RuntimeAttributes);
+                        put(std::min(b, n) - std::min(a, n));
+                    }
+                } else {
+                    long n = 0;
+                    const unsigned char *p = source_->lineBytes(line, &n, lineByte);
+                    SciTextSource::Columns cols(p, n);
+                    for (const auto &it : tl->items()) {
+                        const int a = std::max(0, it.Start - s16);
+                        const int b = std::max(a, it.Start - s16 + it.Count);
+                        const long from = cols.byteOf(a);
+                        lastStyle = styleOf(it.RuntimeAttributes);
+                        put(cols.byteOf(b) - from);
+                    }
                 }
             }
-            const long rest = nextByte - lineByte - static_cast<long>(styles_.size() - lineAt);
-            if (rest > 0)
-                styles_.append(static_cast<size_t>(rest), lastStyle);
-            else if (rest < 0)
-                styles_.resize(lineAt + static_cast<size_t>(nextByte - lineByte));
+            if (done < lineBytes)
+                std::memset(out + done, lastStyle, static_cast<size_t>(lineBytes - done));
+            used_ = lineAt + static_cast<size_t>(lineBytes);
+            s16 = ascii ? s16 + static_cast<int>(lineBytes) : source_->lineStart(line + 1);
             lineByte = nextByte;
-            if (styles_.size() >= kFlushBytes)
+            if (used_ >= kFlushBytes) {
                 flushStyles();
+                textAt = lineByte;
+                text = source_->bytesAt(textAt, endByte - textAt);
+            }
         }
         flushStyles();
         updateFoldLevels(first, last);
     } catch (...) {
         // never unwind through Scintilla: the lines styled so far keep their
         // styles, the rest gets the default style
-        styles_.resize(std::min(lineAt, styles_.size()));
+        used_ = std::min(lineAt, used_);
         flushStyles();
         if (line <= last) {
             long from = source_->bytePositionOfLine(line);

@@ -3,6 +3,10 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vandrel {
 
@@ -75,6 +79,12 @@ const unsigned char *SciTextSource::lineBytes(int line, long *length, long start
         editor_->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(a), n)));
 }
 
+const unsigned char *SciTextSource::bytesAt(long position, long length) const
+{
+    return reinterpret_cast<const unsigned char *>(reinterpret_cast<const char *>(editor_->SendScintilla(
+        QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length)));
+}
+
 int SciTextSource::step(const unsigned char *p, long i, long n, uint32_t *cp)
 {
     const unsigned char c = p[i];
@@ -131,18 +141,61 @@ void SciTextSource::decode(int line)
     decodeBytes(p, n);
 }
 
+long SciTextSource::asciiPrefix(const unsigned char *p, long n)
+{
+    long i = 0;
+    // eight bytes at a time while none has its high bit set
+    while (i + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (w & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
+namespace {
+
+// Widens the first n bytes (all ASCII) to UTF-16.
+void widen(const unsigned char *p, long n, char16_t *out)
+{
+    long i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = p[i];
+}
+
+} // namespace
+
 bool SciTextSource::decodeBytes(const unsigned char *p, long n)
 {
-    chars_.resize(static_cast<size_t>(n) + 1);
+    // The buffer only grows: nothing is cleared that is about to be written.
+    const size_t need = static_cast<size_t>(n) + 1;
+    if (chars_.size() < need)
+        chars_.resize(std::max(need, chars_.size() * 2));
     char16_t *out = chars_.data();
-    size_t k = 0;
-    bool ascii = true;
-    for (long i = 0; i < n;) {
+    const long ascii = asciiPrefix(p, n);
+    widen(p, ascii, out);
+    if (ascii == n) {
+        out[n] = u'\0';
+        return true;
+    }
+    size_t k = static_cast<size_t>(ascii);
+    for (long i = ascii; i < n;) {
         if (p[i] < 0x80) {
             out[k++] = p[i++];
             continue;
         }
-        ascii = false;
         uint32_t cp = 0;
         const int len = step(p, i, n, &cp);
         if (cp >= 0x10000) {
@@ -158,7 +211,7 @@ bool SciTextSource::decodeBytes(const unsigned char *p, long n)
     // Never fewer units than bytes are readable: what follows the decoded
     // text reads as NUL.
     std::fill(out + k, out + n + 1, u'\0');
-    return ascii;
+    return false;
 }
 
 const char16_t *SciTextSource::lineChars(int line)

@@ -114,6 +114,32 @@ const char kPage[] =
     "</body>\n"
     "</html>";
 
+// A line's styles laid out the plain way: each token's UTF-16 columns walked
+// to bytes by the text source, runs joined, cut or padded with the last
+// style to the line's bytes with its line break.
+QByteArray lineStylesFromTokens(View &v, int line)
+{
+    const long at = v.source->bytePositionOfLine(line);
+    const long size = v.source->bytePositionOfLine(line + 1) - at;
+    long n = 0;
+    const unsigned char *p = v.source->lineBytes(line, &n, at);
+    SciTextSource::Columns cols(p, n);
+    const int s16 = v.source->lineStart(line);
+    QByteArray out;
+    char last = 0;
+    if (const TTokenLine *tl = v.parser.GetParsedLine(line)) {
+        for (const auto &it : tl->items()) {
+            const int a = std::max(0, it.Start - s16);
+            const int b = std::max(a, it.Start - s16 + it.Count);
+            const long from = cols.byteOf(a);
+            last = static_cast<char>(StyleTable::instance().lookup(it.RuntimeAttributes));
+            out += QByteArray(static_cast<qsizetype>(cols.byteOf(b) - from), last);
+        }
+    }
+    out = out.left(size);
+    return out + QByteArray(size - out.size(), last);
+}
+
 } // namespace
 
 class SchemeLexerTest : public QObject {
@@ -186,6 +212,33 @@ private slots:
         v.colourise();
         QCOMPARE(v.styles(), ref.styles());
         QCOMPARE(v.levels(), ref.levels());
+    }
+
+    // Every byte's style against the tokens laid out line by line: ASCII
+    // lines, characters of two to four bytes, bytes that are not UTF-8 (a
+    // lead byte before ASCII among them), each kind of line break, an empty
+    // last line and one without a break; the long text is handed over to
+    // the view in more than one piece.
+    void stylesMatchTheTokensByteForByte()
+    {
+        const QByteArray odd = "<p>\xc3" "A caf\xc3\xa9 &lt;</p>\r\n<b class=\"\xff\xfe\">x</b>\r"
+                               "<i>\xf0\x9f\x98\x80 y</i>\n\n  <div id=\"a\">\xe2\x82</div>\n<br>\r\n";
+        const QByteArray texts[] = {odd + kPage + "\r\n" + odd + "<p>last", (odd + kPage + "\n").repeated(1300)};
+        for (const QByteArray &text : texts) {
+            View v("");
+            v.editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
+            QCOMPARE(v.editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), static_cast<long>(text.size()));
+            v.colourise();
+            QByteArray want;
+            for (int l = 0; l < v.editor.lines(); ++l)
+                want += lineStylesFromTokens(v, l);
+            const QByteArray got = v.styles();
+            QCOMPARE(got.size(), want.size());
+            qsizetype diff = 0;
+            while (diff < got.size() && got[diff] == want[diff])
+                ++diff;
+            QVERIFY2(diff == got.size(), qPrintable(QStringLiteral("first different style at byte %1").arg(diff)));
+        }
     }
 
     // The text source agrees with the text as Qt decodes it: line starts,

@@ -48,7 +48,8 @@ private:
     schemes::TLMDEditParser *parser_;
     SciTextSource *source_;
     QByteArray wordChars_;
-    std::string styles_; // one style byte per text byte, not yet handed over
+    std::string styles_; // one style byte per text byte; used_ of them not yet handed over
+    size_t used_ = 0;
     std::vector<int> depths_; // fold depths of the lines being levelled
 };
 

@@ -32,6 +32,9 @@ public:
     // document; valid until the text changes or another line is read. A
     // caller that knows the line's byte position passes it as start.
     const unsigned char *lineBytes(int line, long *length, long start = -1) const;
+    // The document's bytes from position on, length of them in one piece;
+    // valid until the text changes.
+    const unsigned char *bytesAt(long position, long length) const;
 
     // Walks the bytes of one line by UTF-16 columns, decoding as lineChars
     // does: byteOf(c) is the byte offset where column c starts, a column
@@ -51,6 +54,8 @@ public:
     // Bytes of the character at p[i] (n bytes in all) and the UTF-16 units it
     // decodes to; cp receives the code point (0xFFFD for a lone byte).
     static int step(const unsigned char *p, long i, long n, uint32_t *cp);
+    // How many of the n bytes at p are ASCII before the first that is not.
+    static long asciiPrefix(const unsigned char *p, long n);
 
 private:
     void decode(int line);
