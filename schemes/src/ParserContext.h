@@ -3,6 +3,7 @@
 
 #include "SchemeModel.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct TParserContext {
     std::vector<TContextItem> Items; // bottom first
     int Line = -1;
     int LastTreeLine = -1;
+    // No open block can want a fold node before this line (a lower bound:
+    // blocks that got a node or closed may leave it early).
+    long long NextFoldDue = LLONG_MAX;
     TContextItem &LastItem() { return Items.back(); }
     int Count() const { return static_cast<int>(Items.size()); }
 };

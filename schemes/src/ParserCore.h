@@ -71,7 +71,7 @@ public:
     void runSyntaxTail(TParserContext &st, bool closing);
     void pendingFoldNodes(TParserContext &st);
     bool markFoldNodes(TParserContext &st, int x, int i, bool force);
-    bool foldNodeDue(const TParserContext &st) const;
+    bool foldNodeDue(TParserContext &st) const;
     void openBlock(TParserContext &st, TSyntaxBlock *block, const RegexMatch &m, const uint32_t *codes, int first,
                    int last, bool dontCreate);
     void closeInnermostBlock(TParserContext &st);

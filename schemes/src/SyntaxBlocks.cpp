@@ -1,6 +1,8 @@
 // Syntax tails, open syntax blocks and fold regions.
 #include "ParserCore.h"
 
+#include <algorithm>
+
 namespace vandrel::schemes {
 
 void ParserCore::addCode(TParserContext &st, int tokenId, const char16_t *text, int count)
@@ -75,6 +77,8 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
         ob.BoundEnd = bindBlockEnd(block, ob.Variables);
     }
     c.OpenSyntaxBlocks.push_back(std::move(ob));
+    if (block->Capture && !dontCreate)
+        st.NextFoldDue = std::min(st.NextFoldDue, static_cast<long long>(first) + block->MinLines);
     if (block->Capture && !dontCreate && foldNodeDue(st))
         markFoldNodes(st, st.Count() - 1, static_cast<int>(c.OpenSyntaxBlocks.size()) - 1, false);
 }
@@ -251,15 +255,24 @@ bool ParserCore::markFoldNodes(TParserContext &st, int x, int i, bool force)
     return ready;
 }
 
-bool ParserCore::foldNodeDue(const TParserContext &st) const
+bool ParserCore::foldNodeDue(TParserContext &st) const
 {
     // A node is made only for a block that has lasted long enough (blocks
     // below it follow it); while no block has, looking for one does nothing.
-    for (const TContextItem &item : st.Items)
-        for (const TOpenBlock &b : item.OpenSyntaxBlocks)
-            if (b.Block->Capture && !b.HasNode && !b.DontCreateNode
-                && static_cast<long long>(L_.line) - b.StartLine >= b.Block->MinLines)
+    if (L_.line < st.NextFoldDue)
+        return false;
+    long long next = LLONG_MAX;
+    for (const TContextItem &item : st.Items) {
+        for (const TOpenBlock &b : item.OpenSyntaxBlocks) {
+            if (!b.Block->Capture || b.HasNode || b.DontCreateNode)
+                continue;
+            const long long due = static_cast<long long>(b.StartLine) + b.Block->MinLines;
+            if (L_.line >= due)
                 return true;
+            next = std::min(next, due);
+        }
+    }
+    st.NextFoldDue = next;
     return false;
 }
 
