@@ -1,5 +1,7 @@
 #include "RuleRegex.h"
 
+#include "SimpleMatcher.h"
+
 #include <QChar>
 #include <pcre2.h>
 
@@ -456,6 +458,7 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
     readFirstChars(pcre2_pattern_info_16, code, caseless, r->first_);
     probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_);
+    r->simple_ = SimpleMatcher::build(rewritten, options, static_cast<int>(captures));
     return r;
 }
 
@@ -464,6 +467,18 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
     if (offset > length)
         return false;
     if (hasSecond_ && offset + 1 < length && subject[offset] < 256 && !second_.accepts(subject[offset + 1]))
+        return false;
+    if (simple_) {
+        const SimpleMatcher::Result plainResult = simple_->match(subject, length, offset, m);
+        if (plainResult != SimpleMatcher::AskEngine)
+            return plainResult == SimpleMatcher::Match;
+    }
+    return engineMatch(subject, length, offset, m);
+}
+
+bool RuleRegex::engineMatch(const char16_t *subject, int length, int offset, RegexMatch &m) const
+{
+    if (offset > length)
         return false;
     Resources16 &r = res16();
     auto *code = static_cast<pcre2_code_16 *>(code_);

@@ -33,6 +33,8 @@ struct RegexMatch {
 using VariableText16 = std::function<bool(int n, std::u16string &text)>;
 using VariableCodes = std::function<bool(int n, std::vector<uint32_t> &codes)>;
 
+class SimpleMatcher;
+
 class RuleRegex {
 public:
     ~RuleRegex();
@@ -46,6 +48,11 @@ public:
     // Matches at offset in subject[0, length); match positions relative to
     // the subject. A limit error counts as no match.
     bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
+    // The same match, always made by the engine.
+    bool engineMatch(const char16_t *subject, int length, int offset, RegexMatch &m) const;
+    // Whether plain matching takes this expression on (the engine is then
+    // entered only for a match that needs much back-tracking).
+    bool plain() const { return simple_ != nullptr; }
 
     // `$0`..`$9` outside escapes, classes and comments.
     static bool refersToVariables(const std::u16string &pattern);
@@ -59,6 +66,7 @@ private:
     bool jit_ = false;
     int groups_ = 1;
     FirstChars first_;
+    std::unique_ptr<SimpleMatcher> simple_;
     // For a pattern with few first characters: which characters can follow
     // a first character below 256.
     FirstChars second_;

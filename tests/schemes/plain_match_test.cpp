@@ -1,0 +1,302 @@
+// Plain matching of rule expressions must give exactly the engine's answer:
+// match or not, and where every group starts and ends. Every expression of
+// the shipped schemes that plain matching takes on is compared with the
+// engine over generated lines, at every offset and at cut lengths.
+#include "RuleRegex.h"
+
+#include "../support/test_env.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace vandrel::schemes;
+
+namespace {
+
+std::string show(const std::u16string &s)
+{
+    std::string out;
+    for (char16_t c : s) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[12];
+            static const char hex[] = "0123456789abcdef";
+            buf[0] = '\\';
+            buf[1] = 'u';
+            for (int k = 0; k < 4; ++k)
+                buf[2 + k] = hex[(c >> (12 - 4 * k)) & 0xF];
+            out.append(buf, 6);
+        }
+    }
+    return out;
+}
+
+// Compares plain matching with the engine at one offset and length; returns
+// a description of the first difference, empty when they agree.
+std::string compareAt(const RuleRegex &re, const std::u16string &text, int length, int offset)
+{
+    RegexMatch plain{}, engine{};
+    const bool a = re.match(text.data(), length, offset, plain);
+    const bool b = re.engineMatch(text.data(), length, offset, engine);
+    std::string where = "text '" + show(text) + "' length " + std::to_string(length) + " offset " + std::to_string(offset);
+    if (a != b)
+        return where + (a ? ": plain matched, the engine did not" : ": the engine matched, plain did not");
+    if (!a)
+        return {};
+    for (int g = 0; g < re.groupCount(); ++g)
+        if (plain.starts[g] != engine.starts[g] || plain.ends[g] != engine.ends[g])
+            return where + ": group " + std::to_string(g) + " plain " + std::to_string(plain.starts[g]) + "-"
+                + std::to_string(plain.ends[g]) + ", engine " + std::to_string(engine.starts[g]) + "-"
+                + std::to_string(engine.ends[g]);
+    return {};
+}
+
+// Lines made of the pattern's own pieces (so that literals occur), ASCII of
+// every kind, blanks, and units from 128 up: letters with case partners
+// outside Latin-1, spaces, surrogates, the last unit.
+class LineMaker {
+public:
+    LineMaker(const std::u16string &pattern, uint32_t seed) : rng_(seed)
+    {
+        for (char16_t c : pattern)
+            if (c != u'\\' && c != u' ' && c != u'\n')
+                source_ += c;
+    }
+    std::u16string line()
+    {
+        std::u16string s;
+        const int pieces = pick(0, 8);
+        for (int p = 0; p < pieces; ++p) {
+            switch (pick(0, 9)) {
+            case 0:
+            case 1:
+            case 2:
+                if (!source_.empty()) {
+                    const int from = pick(0, static_cast<int>(source_.size()) - 1);
+                    const int n = pick(1, 8);
+                    std::u16string piece = source_.substr(static_cast<size_t>(from), static_cast<size_t>(n));
+                    if (pick(0, 3) == 0)
+                        for (char16_t &c : piece)
+                            if (c < 128 && ((c | 0x20) >= u'a' && (c | 0x20) <= u'z'))
+                                c ^= 0x20;
+                    s += piece;
+                }
+                break;
+            case 3: s += static_cast<char16_t>(pick(u'a', u'z')); break;
+            case 4: s += static_cast<char16_t>(pick(u'A', u'Z')); break;
+            case 5: s += static_cast<char16_t>(pick(u'0', u'9')); break;
+            case 6: s += static_cast<char16_t>(pick(0x21, 0x7E)); break;
+            case 7: s += pick(0, 1) ? u' ' : u'\t'; break;
+            case 8: {
+                static const char16_t high[] = {0xE9,   0xA0,   0x85,   0xC5,   0xFF,   0x17F,  0x212A, 0x212B,
+                                                0x178,  0x3A3,  0x3C2,  0x130,  0x1E9E, 0x2028, 0x3000, 0x4E00,
+                                                0xD800, 0xDC00, 0xFFFF, 0x0660, 0x203F, 0xFEFF, 0x80,   0x100};
+                s += high[pick(0, static_cast<int>(std::size(high)) - 1)];
+                break;
+            }
+            default: s += static_cast<char16_t>(pick(0, 0x7F)); break;
+            }
+        }
+        return s;
+    }
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+private:
+    std::mt19937 rng_;
+    std::u16string source_;
+};
+
+std::string compareOnLines(const RuleRegex &re, const std::u16string &pattern, uint32_t seed, int lines)
+{
+    LineMaker maker(pattern, seed);
+    for (int n = 0; n < lines; ++n) {
+        const std::u16string text = maker.line();
+        const int size = static_cast<int>(text.size());
+        for (int offset = 0; offset <= size; ++offset) {
+            std::string d = compareAt(re, text, size, offset);
+            if (d.empty() && offset < size)
+                d = compareAt(re, text, maker.pick(offset, size - 1), offset);
+            if (!d.empty())
+                return d;
+        }
+    }
+    return {};
+}
+
+struct ShippedExpression {
+    std::u16string pattern;
+    std::string where;
+};
+
+QString expressionOf(const QDomElement &el, const QString &attr, const QString &child)
+{
+    QString v = el.attribute(attr);
+    if (!v.trimmed().isEmpty())
+        return v;
+    QDomElement c = el.firstChildElement(child);
+    return c.isNull() ? QString() : c.text();
+}
+
+std::vector<ShippedExpression> shippedExpressions()
+{
+    std::vector<ShippedExpression> out;
+    const auto dir = vandrel::test::sourceDir() / "programdata" / "ParserSchemes" / "syntax";
+    std::set<std::filesystem::path> files;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".xml")
+            files.insert(e.path());
+    for (const auto &file : files) {
+        QFile f(QString::fromStdString(file.string()));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        QDomDocument doc;
+        EXPECT_TRUE(doc.setContent(f.readAll())) << file;
+        std::vector<QDomElement> stack{doc.documentElement()};
+        while (!stack.empty()) {
+            QDomElement el = stack.back();
+            stack.pop_back();
+            for (QDomElement c = el.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+                stack.push_back(c);
+            const QString tag = el.tagName();
+            std::vector<QString> found;
+            if (tag == QLatin1String("Regex") || tag == QLatin1String("KeywordRegex")) {
+                QString v = el.attribute(QStringLiteral("regex"));
+                found.push_back(v.trimmed().isEmpty() ? el.text() : v);
+            } else if (tag == QLatin1String("RegexBlock") || tag == QLatin1String("ChainBlock")) {
+                found.push_back(expressionOf(el, QStringLiteral("start"), QStringLiteral("Start")));
+                found.push_back(expressionOf(el, QStringLiteral("end"), QStringLiteral("End")));
+            }
+            for (const QString &v : found)
+                if (!v.trimmed().isEmpty())
+                    out.push_back({v.toStdU16String(), file.filename().string() + " <" + tag.toStdString() + ">"});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PlainMatch, AgreesWithTheEngineOnEveryShippedExpressionItTakesOn)
+{
+    const auto expressions = shippedExpressions();
+    ASSERT_GT(expressions.size(), 100u);
+    // word separators and characters as the schemes may add them
+    const struct {
+        const char16_t *seps;
+        const char16_t *chars;
+    } words[] = {{u"", u""}, {u"", u"$"}, {u"-", u"$"}};
+    int taken = 0, compiled = 0;
+    uint32_t seed = 1;
+    for (const auto &e : expressions) {
+        std::vector<std::u16string> patterns;
+        if (RuleRegex::refersToVariables(e.pattern)) {
+            for (const char16_t *value : {u"", u"ab", u"'", u"EOT", u"\u00e9-"})
+                patterns.push_back(RuleRegex::substitute(e.pattern, [&](int, std::u16string &text) {
+                    text = value;
+                    return true;
+                }));
+            patterns.push_back(RuleRegex::substitute(e.pattern, nullptr));
+        } else {
+            patterns.push_back(e.pattern);
+        }
+        for (const auto &pattern : patterns) {
+            for (bool caseless : {false, true}) {
+                for (const auto &w : words) {
+                    QString error;
+                    auto re = RuleRegex::compile(pattern, caseless, w.seps, w.chars, &error);
+                    ASSERT_TRUE(re) << e.where << ": " << error.toStdString();
+                    ++compiled;
+                    if (!re->plain())
+                        continue;
+                    ++taken;
+                    const std::string d = compareOnLines(*re, pattern, seed++, 150);
+                    EXPECT_EQ(d, "") << e.where << " pattern '" << show(pattern) << "' caseless " << caseless
+                                     << " separators '" << show(w.seps) << "'";
+                }
+            }
+        }
+    }
+    std::cout << "plain matching takes " << taken << " of " << compiled << " compiled expressions\n";
+}
+
+TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
+{
+    auto units = [](std::initializer_list<char16_t> list) { return std::u16string(list); };
+    // each: pattern, caseless, whether plain matching takes it on, lines
+    const struct {
+        const char16_t *pattern;
+        bool caseless;
+        bool plain;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        // case partners beyond Latin-1: Kelvin sign, long s, Angstrom sign
+        {u"[a-z]+", true, true, {u"Kk\u212as\u017f\u212b", u"\u00e5\u212b\u00c5"}},
+        {u"(?i:k)\\s", false, true, {u"\u212a K k", u"\u212a\u00a0"}},
+        {u"\u00e5", true, false, {u"\u212b"}}, // a literal from 128 up is left to the engine
+        {u"\\x{e5}+", true, true, {u"\u212b\u00c5\u00e5x"}},
+        // a count followed by an item it overlaps gives back units
+        {u"[a-z]*[a-c]", false, true, {u"abcabc", u"xyz", u"c"}},
+        {u"(\\w+)(\\d)", false, true, {u"ab12", u"1", u"\u0661\u0662"}},
+        {u"(a+?)(a*)b", false, true, {u"aaab", u"aaa"}},
+        {u"a++a", false, true, {u"aaaa"}},
+        {u"[a-z]{2,4}?x|[a-z]{2,}", false, true, {u"abcdex", u"abx", u"a"}},
+        // ranges written with code escapes, surrogates, the last unit
+        {u"[\\x{100}-\\x{d7ff}\\x{e000}-\\x{fffe}]+", false, true, {units({0x100, 0xD7FF, 0xD800, 0xE000, 0xFFFF, 0x41}), u"\u00ff"}},
+        {u"[^\\x00-\\x{ff}]{2}", false, true, {units({0xD800, 0xDC00, 0xDBFF}), u"\u00ff\u0100"}},
+        // empty matches and the end of the text
+        {u"\\s*", false, true, {u"", u"  x", u"x"}},
+        {u"(?:)", false, true, {u"", u"a"}},
+        {u"(x?)$", false, true, {u"x", u"xy", u""}},
+        {u"(?=a)", false, true, {u"a", u"b"}},
+        {u"^\\s*(\\#) # a comment\n", false, true, {u"  #", u"#"}},
+        // looking behind reads before the offset, never before the text
+        {u"(?<=->)\\w+", false, true, {u"a->b", u"->"}},
+        {u"(?<![\\w.])\\d+", false, true, {u"a1 .2 3", u"4"}},
+        // alternatives in order; groups of the others stay unset
+        {u"(a)x|(a)y|(a)", false, true, {u"ay", u"ax", u"a"}},
+        {u"<(?:(!)--|(\\?))", false, true, {u"<!--", u"<?", u"<!"}},
+        // word boundaries, with and without added separators
+        {u"\\bif\\b", false, true, {u"if x", u"iff", u"(if)"}},
+        // forms left to the engine still match through it
+        {u"(a)\\1", false, false, {u"aa", u"ab"}},
+        {u"(?i)ab", false, false, {u"AB"}},
+        {u"(ab)+", false, false, {u"ababa"}},
+        {u"a{,2}", false, false, {u"a{,2}"}},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        auto re = RuleRegex::compile(c.pattern, c.caseless, u"", u"", &error);
+        ASSERT_TRUE(re) << show(c.pattern) << ": " << error.toStdString();
+        EXPECT_EQ(re->plain(), c.plain) << show(c.pattern);
+        for (const auto &line : c.lines) {
+            const int size = static_cast<int>(line.size());
+            for (int length = 0; length <= size; ++length)
+                for (int offset = 0; offset <= length; ++offset)
+                    EXPECT_EQ(compareAt(*re, line, length, offset), "") << show(c.pattern);
+        }
+    }
+}
+
+TEST(PlainMatch, AMatchNeedingMuchBackTrackingIsLeftToTheEngine)
+{
+    // nested counts that overlap: each failing start tries many splits
+    QString error;
+    auto plain = RuleRegex::compile(u"[a-z]*[a-z]*[a-z]*[a-z]*[a-z]*[a-z]*!", false, u"", u"", &error);
+    ASSERT_TRUE(plain && plain->plain());
+    const std::u16string line(60, u'a');
+    for (int offset : {0, 1, 30})
+        EXPECT_EQ(compareAt(*plain, line, 60, offset), "");
+    const std::u16string good = line + u"!";
+    EXPECT_EQ(compareAt(*plain, good, 61, 0), "");
+    RegexMatch m{};
+    EXPECT_TRUE(plain->match(good.data(), 61, 5, m));
+    EXPECT_EQ(m.ends[0], 61);
+}
