@@ -104,7 +104,13 @@ private:
     void fillRecord(TRule *rule, int row, const RegexMatch &m, int groups);
     void emitMatch(const std::vector<int> &row, int pos, int *newPos);
     void emitToken(int tokenId, int a, int b);
-    void emitDefault(int a, int b);
+    // most calls have nothing to emit: that is answered without a call
+    void emitDefault(int a, int b)
+    {
+        if (a < b && L_.emitOn)
+            emitDefaultRun(a, b);
+    }
+    void emitDefaultRun(int a, int b);
     void enterContext(TRule *rule);
     void computeStops(TParserContext &st);
     void bindVariables(TRule *rule, TContextItem &ctx);

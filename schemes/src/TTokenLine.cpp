@@ -18,62 +18,15 @@ void TTokenLine::AddItem(TTokenLineItem item)
     items_.push_back(std::move(item));
 }
 
-void TTokenLine::AddMerged(int token, const TLMDEditAttributes &base, const TLMDEditAttributes &overlay, int start,
-                           int count)
+void TTokenLine::addCustom(int token, const TLMDEditAttributes &attributes, bool owns, int start, int count)
 {
-    if (base.CustomAttributes || overlay.CustomAttributes) {
-        TTokenLineItem item;
-        item.Token = token;
-        item.RuntimeAttributes = mergeAttributes(base, overlay, &item.OwnsCustomAttrs);
-        item.Start = start;
-        item.Count = count;
-        AddItem(std::move(item));
-        return;
-    }
-    // Without custom tables the merge is a few words, worked out without
-    // building an item first.
-    const uint8_t set = overlay.AttributesSet;
-    addPlain(token, (set & TLMDEditAttributes::SetBackground) ? overlay.BackgroundColor : base.BackgroundColor,
-             (set & TLMDEditAttributes::SetText) ? overlay.TextColor : base.TextColor,
-             (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | overlay.FontStyle) : base.FontStyle,
-             base.AttributesSet | set, start, count);
-}
-
-void TTokenLine::AddPlain(int token, const TLMDEditAttributes &attributes, int start, int count)
-{
-    if (attributes.CustomAttributes) {
-        TTokenLineItem item;
-        item.Token = token;
-        item.RuntimeAttributes = attributes;
-        item.Start = start;
-        item.Count = count;
-        AddItem(std::move(item));
-        return;
-    }
-    addPlain(token, attributes.BackgroundColor, attributes.TextColor, attributes.FontStyle, attributes.AttributesSet,
-             start, count);
-}
-
-void TTokenLine::addPlain(int token, uint32_t background, uint32_t text, uint8_t font, uint8_t set, int start,
-                          int count)
-{
-    if (!items_.empty()) {
-        TTokenLineItem &last = items_.back();
-        const TLMDEditAttributes &a = last.RuntimeAttributes;
-        if (last.Token == token && last.Start + last.Count == start && !a.CustomAttributes && a.AttributesSet == set
-            && a.FontStyle == font && a.BackgroundColor == background && a.TextColor == text) {
-            last.Count += count;
-            return;
-        }
-    }
-    TTokenLineItem &item = items_.emplace_back();
+    TTokenLineItem item;
     item.Token = token;
-    item.RuntimeAttributes.BackgroundColor = background;
-    item.RuntimeAttributes.TextColor = text;
-    item.RuntimeAttributes.FontStyle = font;
-    item.RuntimeAttributes.AttributesSet = set;
+    item.RuntimeAttributes = attributes;
+    item.OwnsCustomAttrs = owns;
     item.Start = start;
     item.Count = count;
+    AddItem(std::move(item));
 }
 
 int TTokenLine::GetTokenIdx(int column) const

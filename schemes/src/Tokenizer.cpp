@@ -189,10 +189,8 @@ void ParserCore::emitToken(int tokenId, int a, int b)
                       a, b - a);
 }
 
-void ParserCore::emitDefault(int a, int b)
+void ParserCore::emitDefaultRun(int a, int b)
 {
-    if (!L_.emitOn || a >= b)
-        return;
     TContextItem &c = L_.st->LastItem();
     if (L_.out)
         L_.out->AddPlain(c.Scheme->DefaultToken, c.DefaultAttributes, a, b - a);

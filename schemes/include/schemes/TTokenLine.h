@@ -33,13 +33,56 @@ public:
     void AddItem(TTokenLineItem item);
     // The same for a token whose attributes are the base's with the
     // overlay's on top (see mergeAttributes), built in place.
-    void AddMerged(int token, const TLMDEditAttributes &base, const TLMDEditAttributes &overlay, int start, int count);
+    // Called for every token of every line, so the common case (no custom
+    // tables) is worked out here, in a few words.
+    void AddMerged(int token, const TLMDEditAttributes &base, const TLMDEditAttributes &overlay, int start, int count)
+    {
+        if (base.CustomAttributes || overlay.CustomAttributes) {
+            bool owns = false;
+            const TLMDEditAttributes merged = mergeAttributes(base, overlay, &owns);
+            addCustom(token, merged, owns, start, count);
+            return;
+        }
+        const uint8_t set = overlay.AttributesSet;
+        addPlain(token, (set & TLMDEditAttributes::SetBackground) ? overlay.BackgroundColor : base.BackgroundColor,
+                 (set & TLMDEditAttributes::SetText) ? overlay.TextColor : base.TextColor,
+                 (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | overlay.FontStyle) : base.FontStyle,
+                 base.AttributesSet | set, start, count);
+    }
     // The same for a token drawn with the given attributes.
-    void AddPlain(int token, const TLMDEditAttributes &attributes, int start, int count);
+    void AddPlain(int token, const TLMDEditAttributes &attributes, int start, int count)
+    {
+        if (attributes.CustomAttributes)
+            addCustom(token, attributes, false, start, count);
+        else
+            addPlain(token, attributes.BackgroundColor, attributes.TextColor, attributes.FontStyle,
+                     attributes.AttributesSet, start, count);
+    }
     void Clear() { items_.clear(); Line = -1; }
 
 private:
-    void addPlain(int token, uint32_t background, uint32_t text, uint8_t font, uint8_t set, int start, int count);
+    void addCustom(int token, const TLMDEditAttributes &attributes, bool owns, int start, int count);
+    void addPlain(int token, uint32_t background, uint32_t text, uint8_t font, uint8_t set, int start, int count)
+    {
+        if (!items_.empty()) {
+            TTokenLineItem &last = items_.back();
+            const TLMDEditAttributes &a = last.RuntimeAttributes;
+            if (last.Token == token && last.Start + last.Count == start && !a.CustomAttributes
+                && a.AttributesSet == set && a.FontStyle == font && a.BackgroundColor == background
+                && a.TextColor == text) {
+                last.Count += count;
+                return;
+            }
+        }
+        TTokenLineItem &item = items_.emplace_back();
+        item.Token = token;
+        item.RuntimeAttributes.BackgroundColor = background;
+        item.RuntimeAttributes.TextColor = text;
+        item.RuntimeAttributes.FontStyle = font;
+        item.RuntimeAttributes.AttributesSet = set;
+        item.Start = start;
+        item.Count = count;
+    }
     std::vector<TTokenLineItem> items_;
 };
 
