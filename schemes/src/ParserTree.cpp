@@ -177,23 +177,34 @@ void TParserTree::depthsOf(int first, int last, int *out) const
         path.push_back({node, next, ordered});
     };
     enter(Root, first);
-    for (int line = first; line <= last; ++line) {
+    for (int line = first; line <= last;) {
         size_t level = 0;
+        // the first later line whose path may differ: a child starts, the
+        // region held ends, or one starting on this line opens
+        int until = INT_MAX;
         for (;;) {
             Frame &f = path[level];
             const auto &ch = nodes_[f.node].Childs;
             if (f.ordered) {
                 while (f.next < ch.size() && nodes_[ch[f.next]].StartLine <= line)
                     ++f.next;
+                if (f.next < ch.size())
+                    until = std::min(until, nodes_[ch[f.next]].StartLine);
             } else {
                 f.next = static_cast<size_t>(std::upper_bound(ch.begin(), ch.end(), line, before) - ch.begin());
+                until = line + 1;
             }
             if (f.next == 0)
                 break;
             const int child = ch[f.next - 1];
             const TParserNode &c = nodes_[child];
-            if (!(c.StartLine < line && (c.EndLine < 0 || c.EndLine >= line)))
+            if (!(c.StartLine < line && (c.EndLine < 0 || c.EndLine >= line))) {
+                if (c.StartLine >= line)
+                    until = line + 1;
                 break;
+            }
+            if (c.EndLine >= 0)
+                until = std::min(until, c.EndLine + 1);
             ++level;
             if (level < path.size() && path[level].node == child)
                 continue;
@@ -201,7 +212,9 @@ void TParserTree::depthsOf(int first, int last, int *out) const
             enter(child, line);
         }
         path.resize(level + 1);
-        out[line - first] = static_cast<int>(level);
+        const int to = std::min(last, until - 1);
+        std::fill(out + (line - first), out + (to - first) + 1, static_cast<int>(level));
+        line = to + 1;
     }
 }
 

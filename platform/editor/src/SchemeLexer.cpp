@@ -69,34 +69,45 @@ void SchemeLexer::flushStyles()
 
 namespace {
 
-// Style numbers of the attributes met lately in one styling pass. Most
-// tokens repeat one of a few attributes, and within a pass the table gives
-// the same number for the same attributes (system colours included: the
-// palette does not change in the middle of a pass).
-class RecentStyles {
+// Style numbers of the attributes met in one styling pass. A page uses a few
+// dozen attributes over and over, and within a pass the table gives the same
+// number for the same attributes (system colours included: the palette does
+// not change in the middle of a pass).
+class PassStyles {
 public:
-    explicit RecentStyles(StyleTable &table) : table_(table) {}
+    explicit PassStyles(StyleTable &table) : table_(table) {}
     char operator()(const schemes::TLMDEditAttributes &a)
     {
         const uint64_t colours = a.BackgroundColor | static_cast<uint64_t>(a.TextColor) << 32;
         const uint32_t bits = a.AttributesSet | static_cast<uint32_t>(a.FontStyle) << 8;
-        for (const Entry &e : entries_)
+        size_t i = static_cast<size_t>(((colours ^ bits) * 0x9E3779B97F4A7C15ull) >> 57); // 0..127
+        for (;; i = (i + 1) % kSlots) {
+            Entry &e = entries_[i];
             if (e.colours == colours && e.bits == bits)
                 return e.style;
-        Entry &e = entries_[next_++ % entries_.size()];
-        e = {colours, bits, static_cast<char>(table_.lookup(a))};
-        return e.style;
+            if (e.bits == kFree)
+                break;
+        }
+        const char style = static_cast<char>(table_.lookup(a));
+        // kept while the table stays at most half full: searches stay short
+        if (used_ < kSlots / 2) {
+            entries_[i] = {colours, bits, style};
+            ++used_;
+        }
+        return style;
     }
 
 private:
+    static constexpr size_t kSlots = 128;
+    static constexpr uint32_t kFree = UINT32_MAX; // no attributes have these bits
     struct Entry {
         uint64_t colours = 0;
-        uint32_t bits = UINT32_MAX; // matches no attributes
+        uint32_t bits = kFree;
         char style = 0;
     };
-    std::array<Entry, 8> entries_{};
+    std::array<Entry, kSlots> entries_{};
+    size_t used_ = 0;
     StyleTable &table_;
-    unsigned next_ = 0;
 };
 
 // Bytes of an ASCII line without its line break (CR, LF or CR LF).
@@ -118,7 +129,7 @@ void SchemeLexer::styleText(int start, int end)
         return;
     const int first = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
     int last = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
-    RecentStyles styleOf(StyleTable::instance());
+    PassStyles styleOf(StyleTable::instance());
     // Styles are gathered and handed over in large pieces: one call per run
     // would cost a change notification each.
     constexpr size_t kFlushBytes = 1 << 20;

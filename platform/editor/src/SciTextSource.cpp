@@ -144,13 +144,17 @@ void SciTextSource::decode(int line)
 long SciTextSource::asciiPrefix(const unsigned char *p, long n)
 {
     long i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+            break;
+#endif
     // eight bytes at a time while none has its high bit set
-    while (i + 8 <= n) {
+    for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, sizeof w);
         if (w & 0x8080808080808080ull)
             break;
-        i += 8;
     }
     while (i < n && p[i] < 0x80)
         ++i;
@@ -159,20 +163,23 @@ long SciTextSource::asciiPrefix(const unsigned char *p, long n)
 
 namespace {
 
-// Widens the first n bytes (all ASCII) to UTF-16.
-void widen(const unsigned char *p, long n, char16_t *out)
+// Widens bytes to UTF-16 while they are ASCII; returns how many were.
+long widenAscii(const unsigned char *p, long n, char16_t *out)
 {
     long i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(v))
+            break;
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(v, zero));
     }
 #endif
-    for (; i < n; ++i)
+    for (; i < n && p[i] < 0x80; ++i)
         out[i] = p[i];
+    return i;
 }
 
 } // namespace
@@ -184,8 +191,7 @@ bool SciTextSource::decodeBytes(const unsigned char *p, long n)
     if (chars_.size() < need)
         chars_.resize(std::max(need, chars_.size() * 2));
     char16_t *out = chars_.data();
-    const long ascii = asciiPrefix(p, n);
-    widen(p, ascii, out);
+    const long ascii = widenAscii(p, n, out);
     if (ascii == n) {
         out[n] = u'\0';
         return true;
