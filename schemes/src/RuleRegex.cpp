@@ -468,11 +468,8 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
         return false;
     if (hasSecond_ && offset + 1 < length && subject[offset] < 256 && !second_.accepts(subject[offset + 1]))
         return false;
-    if (simple_) {
-        const SimpleMatcher::Result plainResult = simple_->match(subject, length, offset, m);
-        if (plainResult != SimpleMatcher::AskEngine)
-            return plainResult == SimpleMatcher::Match;
-    }
+    if (simple_)
+        return simple_->match(subject, length, offset, m);
     return engineMatch(subject, length, offset, m);
 }
 

@@ -51,7 +51,7 @@ public:
     // The same match, always made by the engine.
     bool engineMatch(const char16_t *subject, int length, int offset, RegexMatch &m) const;
     // Whether plain matching takes this expression on (the engine is then
-    // entered only for a match that needs much back-tracking).
+    // never entered for it).
     bool plain() const { return simple_ != nullptr; }
 
     // `$0`..`$9` outside escapes, classes and comments.

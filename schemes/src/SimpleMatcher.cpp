@@ -2,38 +2,29 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
 namespace vandrel::schemes {
 
-struct SimpleMatcher::Node {
-    enum Kind : uint8_t { Set, Open, Close, Bol, Eol, Group, Look };
+namespace {
+
+// A pattern as read: a sequence of steps, or (alternatives) one Group step.
+struct Node {
+    enum Kind : uint8_t { Set, Open, Close, Bol, Eol, Group };
     enum Mode : uint8_t { Greedy, Lazy, Possessive };
     Kind kind = Set;
     Mode mode = Greedy;
-    bool behind = false; // Look
-    bool negate = false; // Look
     int min = 1, max = 1; // Set
     int group = 0;        // Open, Close
-    int firstGroup = 0, endGroup = 0; // Group: the capture groups inside
     std::shared_ptr<const UnitSet> set;
-    std::vector<Seq> alts; // Group, Look
+    std::vector<struct Seq> alts; // Group
 };
 
-struct SimpleMatcher::Seq {
+struct Seq {
     std::vector<Node> nodes;
-    int length = -1; // units a match always takes, -1 when it varies
 };
-
-namespace {
-
-using Node = SimpleMatcher::Node;
-using Seq = SimpleMatcher::Seq;
-
-// Work allowed to one match before the engine is asked instead: far below
-// the engine's own limit, so a match found here is one the engine finds too.
-constexpr int kBudget = 4000;
 
 // ---- the units an item matches, asked of the engine ----
 
@@ -78,7 +69,7 @@ std::shared_ptr<const UnitSet> probeSet(const std::u16string &item, uint32_t opt
             break;
         }
         for (PCRE2_SIZE u = ov[0]; u < ov[1] && u < 256; ++u)
-            set->low.set(u);
+            set->addLow(static_cast<unsigned>(u));
         const PCRE2_SIZE from = std::max<PCRE2_SIZE>(ov[0], 256);
         if (from < ov[1])
             set->high.emplace_back(static_cast<char16_t>(from), static_cast<char16_t>(ov[1] - 1));
@@ -88,6 +79,7 @@ std::shared_ptr<const UnitSet> probeSet(const std::u16string &item, uint32_t opt
     pcre2_code_free_16(code);
     if (!ok)
         return nullptr;
+    set->allHigh = set->high.size() == 1 && set->high[0].first == 256 && set->high[0].second == 0xFFFF;
     return set;
 }
 
@@ -134,8 +126,6 @@ public:
         } else {
             Node g;
             g.kind = Node::Group;
-            g.firstGroup = 1;
-            g.endGroup = groups_ + 1;
             g.alts = std::move(alts);
             root.nodes.push_back(std::move(g));
         }
@@ -148,7 +138,6 @@ private:
     uint32_t options_;
     size_t i_ = 0;
     int groups_ = 0;
-    int lookDepth_ = 0;
 
     bool at(char16_t c) const { return i_ < p_.size() && p_[i_] == c; }
     bool atText(const char16_t *t) const { return p_.compare(i_, std::char_traits<char16_t>::length(t), t) == 0; }
@@ -431,90 +420,44 @@ private:
         return at(u'*') || at(u'+') || at(u'?') || at(u'{');
     }
 
+    // A group with no count after it: captured or not, or with case
+    // folding switched on or off inside. Its alternatives must not be more
+    // than one unless it is the whole pattern (read by read()).
     bool group(Seq &seq, bool caseless)
     {
         ++i_; // (
-        enum { Capture, Plain, Ahead, Behind } kind = Capture;
-        bool negate = false;
+        bool capture = true;
         bool innerCaseless = caseless;
-        if (at(u'?')) {
-            if (atText(u"?:")) {
-                kind = Plain;
-                i_ += 2;
-            } else if (atText(u"?i:")) {
-                kind = Plain;
-                innerCaseless = true;
-                i_ += 3;
-            } else if (atText(u"?-i:")) {
-                kind = Plain;
-                innerCaseless = false;
-                i_ += 4;
-            } else if (atText(u"?=") || atText(u"?!")) {
-                kind = Ahead;
-                negate = p_[i_ + 1] == u'!';
-                i_ += 2;
-            } else if (atText(u"?<=") || atText(u"?<!")) {
-                kind = Behind;
-                negate = p_[i_ + 2] == u'!';
-                i_ += 3;
-            } else {
-                return false;
-            }
-        } else if (at(u'*')) {
+        if (atText(u"?:")) {
+            capture = false;
+            i_ += 2;
+        } else if (atText(u"?i:")) {
+            capture = false;
+            innerCaseless = true;
+            i_ += 3;
+        } else if (atText(u"?-i:")) {
+            capture = false;
+            innerCaseless = false;
+            i_ += 4;
+        } else if (at(u'?') || at(u'*')) {
             return false;
         }
-        int number = 0;
-        if (kind == Capture) {
-            if (lookDepth_ > 0)
-                return false; // groups inside assertions are left to the engine
-            number = ++groups_;
-        }
-        const int firstInside = groups_ + 1;
-        const bool look = kind == Ahead || kind == Behind;
-        if (look)
-            ++lookDepth_;
+        const int number = capture ? ++groups_ : 0;
         std::vector<Seq> alts;
-        if (!alternatives(alts, innerCaseless))
-            return false;
-        if (look)
-            --lookDepth_;
-        if (!at(u')'))
+        if (!alternatives(alts, innerCaseless) || alts.size() != 1 || !at(u')'))
             return false;
         ++i_;
         if (quantifierFollows())
             return false;
-        if (look) {
-            Node n;
-            n.kind = Node::Look;
-            n.behind = kind == Behind;
-            n.negate = negate;
-            for (Seq &a : alts) {
-                a.length = fixedLength(a);
-                if (n.behind && a.length < 0)
-                    return false;
-            }
-            n.alts = std::move(alts);
-            seq.nodes.push_back(std::move(n));
-            return true;
-        }
-        if (kind == Capture) {
+        if (capture) {
             Node open;
             open.kind = Node::Open;
             open.group = number;
             seq.nodes.push_back(std::move(open));
         }
-        if (alts.size() == 1) {
-            for (Node &n : alts[0].nodes)
-                seq.nodes.push_back(std::move(n));
-        } else {
-            Node g;
-            g.kind = Node::Group;
-            g.firstGroup = firstInside;
-            g.endGroup = groups_ + 1;
-            g.alts = std::move(alts);
-            seq.nodes.push_back(std::move(g));
-        }
-        if (kind == Capture) {
+        for (Node &n : alts[0].nodes)
+            seq.nodes.push_back(std::move(n));
+        if (capture) {
             Node close;
             close.kind = Node::Close;
             close.group = number;
@@ -522,158 +465,71 @@ private:
         }
         return true;
     }
-
-    static int fixedLength(const Seq &s)
-    {
-        int total = 0;
-        for (const Node &n : s.nodes) {
-            if (n.kind == Node::Set) {
-                if (n.min != n.max)
-                    return -1;
-                total += n.min;
-            } else if (n.kind == Node::Group) {
-                int len = -2;
-                for (const Seq &a : n.alts) {
-                    const int l = fixedLength(a);
-                    if (l < 0 || (len != -2 && l != len))
-                        return -1;
-                    len = l;
-                }
-                total += len < 0 ? 0 : len;
-            }
-        }
-        return total;
-    }
 };
 
-// ---- matching ----
-
-struct Cont {
-    const Seq *seq;
-    size_t index;
-    const Cont *next;
-};
-
-struct State {
-    const char16_t *s;
-    int length;
-    int budget;
-    int end;
-    int *starts;
-    int *ends;
-};
-
-// Tries seq from index at pos, then what follows (k); in the engine's own
-// order: more units first for a greedy count, fewer for a lazy one,
-// alternatives left to right.
-bool run(State &st, const Seq *seq, size_t i, int pos, const Cont *k)
+bool overlaps(const UnitSet &a, const UnitSet &b)
 {
-    if (--st.budget < 0)
-        return false;
-    for (;;) {
-        if (i == seq->nodes.size()) {
-            if (!k) {
-                st.end = pos;
+    for (int w = 0; w < 4; ++w)
+        if (a.low[w] & b.low[w])
+            return true;
+    for (const auto &[lo, hi] : a.high)
+        for (const auto &[lo2, hi2] : b.high)
+            if (lo <= hi2 && lo2 <= hi)
                 return true;
-            }
-            seq = k->seq;
-            i = k->index;
-            k = k->next;
-            continue;
-        }
-        const Node &n = seq->nodes[i];
+    return false;
+}
+
+// Turns one alternative into steps for plain matching; false when a count
+// could have to give units back (the engine's back-tracking). A greedy
+// count whose units the next unit-taking item after it cannot take, with
+// only optional items or the end of the text between, never gives any back:
+// a shorter count would leave one of its own units next, which nothing
+// after it takes, and the end of the text is not there either. A count
+// with only optional items after it keeps all it takes, as they cannot fail.
+bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
+{
+    using Step = SimpleMatcher::Step;
+    for (size_t i = 0; i < alt.nodes.size(); ++i) {
+        const Node &n = alt.nodes[i];
+        Step step;
         switch (n.kind) {
         case Node::Set: {
-            const UnitSet &set = *n.set;
-            const int room = st.length - pos;
-            if (n.min == n.max || n.mode == Node::Lazy) {
-                if (n.min > room)
-                    return false;
-                for (int c = 0; c < n.min; ++c)
-                    if (!set.contains(st.s[pos + c]))
-                        return false;
-                if (n.min == n.max) {
-                    pos += n.min;
-                    ++i;
-                    continue;
-                }
-                const int limit = std::min(n.max, room);
-                for (int c = n.min;; ++c) {
-                    if (run(st, seq, i + 1, pos + c, k))
-                        return true;
-                    if (st.budget < 0 || c >= limit || !set.contains(st.s[pos + c]))
-                        return false;
-                }
-            }
-            const int limit = std::min(n.max, room);
-            int got = 0;
-            while (got < limit && set.contains(st.s[pos + got]))
-                ++got;
-            if (got < n.min)
+            step.kind = Step::Units;
+            step.units = n.set.get();
+            step.min = n.min;
+            step.max = n.max;
+            if (n.min == n.max || n.mode == Node::Possessive)
+                break;
+            if (n.mode == Node::Lazy)
                 return false;
-            if (n.mode == Node::Possessive) {
-                pos += got;
-                ++i;
-                continue;
-            }
-            for (int c = got; c >= n.min; --c) {
-                if (run(st, seq, i + 1, pos + c, k))
-                    return true;
-                if (st.budget < 0)
+            for (size_t j = i + 1; j < alt.nodes.size(); ++j) {
+                const Node &after = alt.nodes[j];
+                if (after.kind == Node::Open || after.kind == Node::Close)
+                    continue;
+                if (after.kind == Node::Eol)
+                    break;
+                if (after.kind != Node::Set || overlaps(*n.set, *after.set))
                     return false;
+                if (after.min > 0)
+                    break;
             }
-            return false;
+            break;
         }
         case Node::Open:
-            st.starts[n.group] = pos;
-            ++i;
-            continue;
+            step.kind = Step::Open;
+            step.min = n.group;
+            break;
         case Node::Close:
-            st.ends[n.group] = pos;
-            ++i;
-            continue;
-        case Node::Bol:
-            if (pos != 0)
-                return false;
-            ++i;
-            continue;
-        case Node::Eol:
-            if (pos != st.length)
-                return false;
-            ++i;
-            continue;
-        case Node::Group: {
-            const Cont next{seq, i + 1, k};
-            for (const Seq &a : n.alts) {
-                for (int g = n.firstGroup; g < n.endGroup; ++g)
-                    st.starts[g] = st.ends[g] = -1;
-                if (run(st, &a, 0, pos, &next))
-                    return true;
-                if (st.budget < 0)
-                    return false;
-            }
-            return false;
+            step.kind = Step::Close;
+            step.min = n.group;
+            break;
+        case Node::Bol: step.kind = Step::Start; break;
+        case Node::Eol: step.kind = Step::End; break;
+        default: return false;
         }
-        case Node::Look: {
-            bool found = false;
-            for (const Seq &a : n.alts) {
-                const int from = n.behind ? pos - a.length : pos;
-                if (from < 0)
-                    continue;
-                if (run(st, &a, 0, from, nullptr)) {
-                    found = true;
-                    break;
-                }
-                if (st.budget < 0)
-                    return false;
-            }
-            if (found == n.negate)
-                return false;
-            ++i;
-            continue;
-        }
-        }
+        steps.push_back(step);
     }
+    return true;
 }
 
 } // namespace
@@ -685,26 +541,81 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
     if (captureCount + 1 > kMaxGroups)
         return nullptr;
     Reader reader(pattern, options);
-    auto root = std::make_unique<Seq>();
-    if (!reader.read(*root) || reader.groups() != captureCount)
+    Seq root;
+    if (!reader.read(root) || reader.groups() != captureCount)
         return nullptr;
     std::unique_ptr<SimpleMatcher> m(new SimpleMatcher);
-    m->root_ = std::move(root);
+    const bool alternatives = root.nodes.size() == 1 && root.nodes[0].kind == Node::Group;
+    std::vector<Seq> single;
+    const std::vector<Seq> &alts = alternatives ? root.nodes[0].alts : (single.push_back(std::move(root)), single);
+    for (const Seq &a : alts) {
+        Alternative out;
+        out.firstStep = static_cast<int>(m->steps_.size());
+        if (!toSteps(a, m->steps_))
+            return nullptr;
+        out.endStep = static_cast<int>(m->steps_.size());
+        // the first unit must be of the first item that has to take one
+        for (int k = out.firstStep; k < out.endStep; ++k) {
+            const Step &st = m->steps_[static_cast<size_t>(k)];
+            if (st.kind == Step::Open || st.kind == Step::Close)
+                continue;
+            if (st.kind == Step::Units && st.min > 0)
+                out.first = st.units;
+            break;
+        }
+        m->alts_.push_back(out);
+    }
+    // the sets stay alive with the matcher
+    for (const Seq &a : alts)
+        for (const Node &n : a.nodes)
+            if (n.set)
+                m->sets_.push_back(n.set);
     m->groups_ = captureCount + 1;
     return m;
 }
 
-SimpleMatcher::Result SimpleMatcher::match(const char16_t *subject, int length, int offset, RegexMatch &m) const
+bool SimpleMatcher::match(const char16_t *subject, int length, int offset, RegexMatch &m) const
 {
     for (int g = 1; g < groups_; ++g)
         m.starts[g] = m.ends[g] = -1;
-    State st{subject, length, kBudget, offset, m.starts, m.ends};
-    if (run(st, root_.get(), 0, offset, nullptr)) {
-        m.starts[0] = offset;
-        m.ends[0] = st.end;
-        return Match;
+    for (const Alternative &a : alts_) {
+        if (a.first && !(offset < length && a.first->contains(subject[offset])))
+            continue;
+        int pos = offset;
+        bool ok = true;
+        for (int k = a.firstStep; ok && k < a.endStep; ++k) {
+            const Step &st = steps_[static_cast<size_t>(k)];
+            switch (st.kind) {
+            case Step::Units: {
+                const int room = length - pos;
+                if (st.max == 1) {
+                    if (room > 0 && st.units->contains(subject[pos]))
+                        ++pos;
+                    else
+                        ok = st.min == 0;
+                    break;
+                }
+                const char16_t *from = subject + pos;
+                const int got = static_cast<int>(st.units->span(from, from + std::min(st.max, room)) - from);
+                ok = got >= st.min;
+                pos += got;
+                break;
+            }
+            case Step::Open: m.starts[st.min] = pos; break;
+            case Step::Close: m.ends[st.min] = pos; break;
+            case Step::Start: ok = pos == 0; break;
+            case Step::End: ok = pos == length; break;
+            }
+        }
+        if (ok) {
+            m.starts[0] = offset;
+            m.ends[0] = pos;
+            return true;
+        }
+        for (int g = 1; g < groups_; ++g)
+            m.starts[g] = m.ends[g] = -1;
     }
-    return st.budget < 0 ? AskEngine : NoMatch;
+    return false;
 }
 
 } // namespace vandrel::schemes

@@ -1,13 +1,12 @@
 // A small matcher for the plain rule expressions that make up most of a
 // scheme: runs of one-unit items (literals, classes, escapes such as \s)
-// with counts, capture groups, alternatives, ^, $ and look-arounds. It
-// answers exactly as the engine would, so a rule it takes on never enters
-// the engine, whose entry costs more than these matches themselves.
+// with counts, capture groups around runs, alternatives of such runs, ^ and
+// $. It answers exactly as the engine would, so a rule it takes on never
+// enters the engine, whose entry costs more than these matches themselves.
 #pragma once
 
 #include "RuleRegex.h"
 
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,12 +17,17 @@ namespace vandrel::schemes {
 
 // The units one item matches: a table below 256, sorted ranges from 256 up.
 struct UnitSet {
-    std::bitset<256> low;
+    uint64_t low[4] = {0, 0, 0, 0};
     std::vector<std::pair<char16_t, char16_t>> high;
+    bool allHigh = false; // high is exactly 256-0xFFFF
+    bool hasLow(unsigned u) const { return (low[u >> 6] >> (u & 63)) & 1; }
+    void addLow(unsigned u) { low[u >> 6] |= uint64_t(1) << (u & 63); }
     bool contains(char16_t u) const
     {
         if (u < 256)
-            return low.test(u);
+            return hasLow(u);
+        if (allHigh)
+            return true;
         if (high.empty())
             return false;
         size_t lo = 0, hi = high.size();
@@ -36,27 +40,53 @@ struct UnitSet {
         }
         return lo < high.size() && high[lo].first <= u;
     }
+    // How many units from p on (up to end) are in the set.
+    const char16_t *span(const char16_t *p, const char16_t *end) const
+    {
+        if (high.empty()) {
+            while (p < end && *p < 256 && hasLow(*p))
+                ++p;
+            return p;
+        }
+        if (allHigh) {
+            while (p < end && (*p >= 256 || hasLow(*p)))
+                ++p;
+            return p;
+        }
+        while (p < end && contains(*p))
+            ++p;
+        return p;
+    }
 };
 
 class SimpleMatcher {
 public:
     ~SimpleMatcher();
     // Null when the pattern (word escapes already rewritten) uses a form
-    // this does not take on, or when its reading disagrees with the engine's
-    // group count. options: the engine options the rule is compiled with.
+    // this does not take on, when a count in it might have to give units
+    // back, or when its reading disagrees with the engine's group count.
+    // options: the engine options the rule is compiled with.
     static std::unique_ptr<SimpleMatcher> build(const std::u16string &pattern, uint32_t options, int captureCount);
 
-    enum Result { NoMatch, Match, AskEngine };
     // Anchored at offset in subject[0, length); fills groups [0, groups).
-    // AskEngine when the match needs more back-tracking than this allows.
-    Result match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
+    bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
 
-    struct Seq;
-    struct Node;
+    struct Step {
+        enum Kind : uint8_t { Units, Open, Close, Start, End };
+        Kind kind = Units;
+        int min = 0, max = 0; // Units: the count; Open, Close: the group in min
+        const UnitSet *units = nullptr;
+    };
 
 private:
+    struct Alternative {
+        int firstStep = 0, endStep = 0;
+        const UnitSet *first = nullptr; // a unit the match must begin with
+    };
     SimpleMatcher() = default;
-    std::unique_ptr<Seq> root_;
+    std::vector<Step> steps_;
+    std::vector<Alternative> alts_;
+    std::vector<std::shared_ptr<const UnitSet>> sets_;
     int groups_ = 1;
 };
 

@@ -240,35 +240,41 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         // case partners beyond Latin-1: Kelvin sign, long s, Angstrom sign
         {u"[a-z]+", true, true, {u"Kk\u212as\u017f\u212b", u"\u00e5\u212b\u00c5"}},
         {u"(?i:k)\\s", false, true, {u"\u212a K k", u"\u212a\u00a0"}},
+        {u"(?-i:k)\\s", true, true, {u"\u212a K k"}},
         {u"\u00e5", true, false, {u"\u212b"}}, // a literal from 128 up is left to the engine
         {u"\\x{e5}+", true, true, {u"\u212b\u00c5\u00e5x"}},
-        // a count followed by an item it overlaps gives back units
-        {u"[a-z]*[a-c]", false, true, {u"abcabc", u"xyz", u"c"}},
-        {u"(\\w+)(\\d)", false, true, {u"ab12", u"1", u"\u0661\u0662"}},
-        {u"(a+?)(a*)b", false, true, {u"aaab", u"aaa"}},
-        {u"a++a", false, true, {u"aaaa"}},
-        {u"[a-z]{2,4}?x|[a-z]{2,}", false, true, {u"abcdex", u"abx", u"a"}},
+        // a count is taken on only when it never has to give units back
+        {u"[a-z]*[0-9]", false, true, {u"abc1", u"abc", u"7"}},
+        {u"(\\w+)\\s*(=)", false, true, {u"ab = 1", u"ab", u"\u0661="}},
+        {u"[a-z]*[a-c]", false, false, {u"abcabc", u"xyz", u"c"}},
+        {u"(\\w+)(\\d)", false, false, {u"ab12", u"1"}},
+        {u"a*b?a", false, false, {u"aaba", u"aa"}}, // overlap past an optional item
+        {u"a+?b", false, false, {u"aab"}},
+        {u"a++a", false, true, {u"aaaa", u"a"}},
+        {u"[a-c]{2,4}x|[a-z]{2,}", false, true, {u"abcabx", u"abx", u"a", u"abcdefg"}},
+        {u"[a-z]{2,4}[a-z]", false, false, {u"abcdef"}},
         // ranges written with code escapes, surrogates, the last unit
         {u"[\\x{100}-\\x{d7ff}\\x{e000}-\\x{fffe}]+", false, true, {units({0x100, 0xD7FF, 0xD800, 0xE000, 0xFFFF, 0x41}), u"\u00ff"}},
         {u"[^\\x00-\\x{ff}]{2}", false, true, {units({0xD800, 0xDC00, 0xDBFF}), u"\u00ff\u0100"}},
+        {u"[A-Za-z_$\\x80-\\x{ffff}][\\w$\\x80-\\x{ffff}]*", false, true, {units({0x80, 0xDFFF, 0x24, 0x7F}), u"_\u00a0a"}},
         // empty matches and the end of the text
         {u"\\s*", false, true, {u"", u"  x", u"x"}},
         {u"(?:)", false, true, {u"", u"a"}},
         {u"(x?)$", false, true, {u"x", u"xy", u""}},
-        {u"(?=a)", false, true, {u"a", u"b"}},
-        {u"^\\s*(\\#) # a comment\n", false, true, {u"  #", u"#"}},
-        // looking behind reads before the offset, never before the text
-        {u"(?<=->)\\w+", false, true, {u"a->b", u"->"}},
-        {u"(?<![\\w.])\\d+", false, true, {u"a1 .2 3", u"4"}},
+        {u"[a-z]*\\s*$", false, true, {u"ab  ", u"ab c", u""}},
+        {u"^\\s*(\\#) # a comment\n", false, true, {u"  #", u"#", u" # #"}},
         // alternatives in order; groups of the others stay unset
         {u"(a)x|(a)y|(a)", false, true, {u"ay", u"ax", u"a"}},
-        {u"<(?:(!)--|(\\?))", false, true, {u"<!--", u"<?", u"<!"}},
-        // word boundaries, with and without added separators
-        {u"\\bif\\b", false, true, {u"if x", u"iff", u"(if)"}},
+        {u"\"|$", false, true, {u"\"", u"x", u""}},
         // forms left to the engine still match through it
+        {u"<(?:(!)--|(\\?))", false, false, {u"<!--", u"<?", u"<!"}},
+        {u"(?=a)", false, false, {u"a", u"b"}},
+        {u"(?<=->)\\w+", false, false, {u"a->b", u"->"}},
+        {u"\\bif\\b", false, false, {u"if x", u"iff", u"(if)"}},
         {u"(a)\\1", false, false, {u"aa", u"ab"}},
         {u"(?i)ab", false, false, {u"AB"}},
         {u"(ab)+", false, false, {u"ababa"}},
+        {u"(x)?y", false, false, {u"xy", u"y"}},
         {u"a{,2}", false, false, {u"a{,2}"}},
     };
     for (const auto &c : cases) {
@@ -283,20 +289,4 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
                     EXPECT_EQ(compareAt(*re, line, length, offset), "") << show(c.pattern);
         }
     }
-}
-
-TEST(PlainMatch, AMatchNeedingMuchBackTrackingIsLeftToTheEngine)
-{
-    // nested counts that overlap: each failing start tries many splits
-    QString error;
-    auto plain = RuleRegex::compile(u"[a-z]*[a-z]*[a-z]*[a-z]*[a-z]*[a-z]*!", false, u"", u"", &error);
-    ASSERT_TRUE(plain && plain->plain());
-    const std::u16string line(60, u'a');
-    for (int offset : {0, 1, 30})
-        EXPECT_EQ(compareAt(*plain, line, 60, offset), "");
-    const std::u16string good = line + u"!";
-    EXPECT_EQ(compareAt(*plain, good, 61, 0), "");
-    RegexMatch m{};
-    EXPECT_TRUE(plain->match(good.data(), 61, 5, m));
-    EXPECT_EQ(m.ends[0], 61);
 }
