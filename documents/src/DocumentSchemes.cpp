@@ -3,28 +3,11 @@
 #include "core/MessageSink.h"
 #include "core/QVTDInfo.h"
 #include "platform/EditDocument.h"
+#include "platform/SciTextSource.h"
 
 #include <Qsci/qsciscintilla.h>
 
 namespace {
-
-// The editor document's text as the parser reads it.
-class EditDocumentText final : public vandrel::schemes::ParserTextSource {
-public:
-    explicit EditDocumentText(EditDocument &doc) : doc_(doc) {}
-    int lineCount() const override { return doc_.lineCount(); }
-    int lineStart(int line) const override { return doc_.lineStart(line); }
-    int lineLength(int line) const override { return doc_.lineLength(line); }
-    const char16_t *lineChars(int line) override {
-        chars_ = doc_.lineText(line);
-        return chars_.c_str();
-    }
-    int totalCount() const override { return doc_.length(); }
-
-private:
-    EditDocument &doc_;
-    std::u16string chars_;
-};
 
 const vandrel::schemes::ParserList *table = nullptr;
 const vandrel::schemes::SchemeCollections *master = nullptr;
@@ -65,7 +48,9 @@ DocumentSchemes *DocumentSchemes::find(const EditDocument *doc) {
 }
 
 DocumentSchemes::DocumentSchemes(EditDocument &doc)
-    : QObject(&doc), doc_(doc), text_(std::make_unique<EditDocumentText>(doc)) {
+    // The parser reads the document straight from the widget that holds it,
+    // through the same source the views' lexers use.
+    : QObject(&doc), doc_(doc), text_(std::make_unique<vandrel::SciTextSource>(doc.host())) {
     if (master)
         parser_.collections() = *master;
     parser_.setTextSource(text_.get());

@@ -131,6 +131,36 @@ private slots:
         QCOMPARE(boxes, 0);
     }
 
+    // The document's parser reads the editor's own text: tokens stand at
+    // UTF-16 places past characters of two, three and four bytes, follow an
+    // edit, and the document can go with its parser.
+    void parserReadsTheDocumentsTextInUnits() {
+        auto *doc = new fileinfoclass(nullptr);
+        doc->path = StrStoreW(QStringLiteral("/s/page.html"));
+        doc->isFile = 1;
+        doc->document->loadText(u"<p>\u00e9\u20ac\U0001F600 <b>x</b></p>\n<i>y</i>");
+        doc->assignScheme();
+        DocumentSchemes *schemes = DocumentSchemes::find(doc->document);
+        QVERIFY(schemes);
+        auto &parser = schemes->parser().parser();
+        auto startOf = [&](int line, const QString &tokenName, int nth) {
+            const vandrel::schemes::TTokenLine *tl = parser.GetParsedLine(line);
+            int seen = 0;
+            for (const auto &it : tl->items())
+                if (parser.impl().TokenName(it.Token).endsWith(tokenName) && seen++ == nth)
+                    return it.Start;
+            return -1;
+        };
+        // "<p>" 3 units, e-acute 1, euro 1, the face 2, the blank 1: "<b" at
+        // 8; the first line is 20 units, so "<i" is at 21
+        QCOMPARE(startOf(0, QStringLiteral("tagname"), 1), 9);
+        QCOMPARE(startOf(1, QStringLiteral("tagname"), 0), 22);
+        doc->document->insertText(0, u"\u00e9");
+        QCOMPARE(startOf(0, QStringLiteral("tagname"), 1), 10);
+        QCOMPARE(startOf(1, QStringLiteral("tagname"), 0), 23);
+        delete doc;
+    }
+
     void forcedTypeStandsInForUnknown() {
         fileinfoclass doc(nullptr);
         doc.document->loadText(u"plain");

@@ -10,14 +10,15 @@
 
 namespace vandrel {
 
-SciTextSource::SciTextSource(QsciScintillaBase *editor) : editor_(editor)
+SciTextSource::SciTextSource(QsciScintillaBase *editor) : editor_(editor), alive_(editor)
 {
     editor_->SendScintilla(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
 }
 
 SciTextSource::~SciTextSource()
 {
-    editor_->SendScintilla(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    if (alive_)
+        editor_->SendScintilla(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
 }
 
 int SciTextSource::lineCount() const

@@ -4,6 +4,9 @@
 
 #include "schemes/ParserTextSource.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <cstdint>
 #include <string>
 
@@ -65,6 +68,9 @@ private:
     // outside the document.
     int unitStart(int line) const;
     QsciScintillaBase *editor_;
+    // Cleared when the editor goes: a source may outlive the widget that
+    // holds its document (a document's parser is torn down after it).
+    QPointer<QObject> alive_;
     std::u16string chars_;
 };
 
