@@ -9,11 +9,13 @@ namespace vandrel::schemes {
 
 struct TTokenLineItem {
     int Token = -1;                 // token id
-    TLMDEditAttributes RuntimeAttributes;
-    bool OwnsCustomAttrs = false;
     int Start = 0;                  // document index
     int Count = 0;
+    bool OwnsCustomAttrs = false;
+    TLMDEditAttributes RuntimeAttributes;
 };
+// Lines hold many of these: kept to three quarters of a cache line.
+static_assert(sizeof(TTokenLineItem) <= 48);
 
 class TTokenLine {
 public:
