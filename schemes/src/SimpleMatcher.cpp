@@ -12,14 +12,17 @@ namespace {
 
 // A pattern as read: a sequence of steps, or (alternatives) one Group step.
 struct Node {
-    enum Kind : uint8_t { Set, Open, Close, Bol, Eol, Group };
+    // Look: one unit ahead or behind (set); Optional: a captured run tried
+    // once, else passed over (alts[0])
+    enum Kind : uint8_t { Set, Open, Close, Bol, Eol, Group, Look, Optional };
     enum Mode : uint8_t { Greedy, Lazy, Possessive };
     Kind kind = Set;
     Mode mode = Greedy;
+    bool behind = false, negate = false; // Look
     int min = 1, max = 1; // Set
     int group = 0;        // Open, Close
     std::shared_ptr<const UnitSet> set;
-    std::vector<struct Seq> alts; // Group
+    std::vector<struct Seq> alts; // Group, Optional
 };
 
 struct Seq {
@@ -439,6 +442,8 @@ private:
             capture = false;
             innerCaseless = false;
             i_ += 4;
+        } else if (atText(u"?=") || atText(u"?!") || atText(u"?<=") || atText(u"?<!")) {
+            return look(seq, caseless);
         } else if (at(u'?') || at(u'*')) {
             return false;
         }
@@ -447,8 +452,26 @@ private:
         if (!alternatives(alts, innerCaseless) || alts.size() != 1 || !at(u')'))
             return false;
         ++i_;
-        if (quantifierFollows())
-            return false;
+        if (quantifierFollows()) {
+            // (run)? : tried, else passed over
+            if (!capture || !at(u'?'))
+                return false;
+            ++i_;
+            if (quantifierFollows())
+                return false; // ?? and ?+ are left to the engine
+            Node open, close, optional;
+            open.kind = Node::Open;
+            close.kind = Node::Close;
+            open.group = close.group = number;
+            optional.kind = Node::Optional;
+            optional.alts.emplace_back();
+            optional.alts[0].nodes.push_back(std::move(open));
+            for (Node &n : alts[0].nodes)
+                optional.alts[0].nodes.push_back(std::move(n));
+            optional.alts[0].nodes.push_back(std::move(close));
+            seq.nodes.push_back(std::move(optional));
+            return true;
+        }
         if (capture) {
             Node open;
             open.kind = Node::Open;
@@ -465,7 +488,45 @@ private:
         }
         return true;
     }
+
+    // (?=x) (?!x) (?<=x) (?<!x) for one unit x, with nothing after them
+    bool look(Seq &seq, bool caseless)
+    {
+        Node n;
+        n.kind = Node::Look;
+        n.behind = p_[i_ + 1] == u'<';
+        n.negate = p_[i_ + (n.behind ? 2 : 1)] == u'!';
+        i_ += n.behind ? 3 : 2;
+        const int groupsBefore = groups_;
+        std::vector<Seq> alts;
+        if (!alternatives(alts, caseless) || !at(u')') || groups_ != groupsBefore || alts.size() != 1)
+            return false;
+        ++i_;
+        if (quantifierFollows())
+            return false;
+        const std::vector<Node> &inner = alts[0].nodes;
+        if (inner.size() != 1 || inner[0].kind != Node::Set || inner[0].min != 1 || inner[0].max != 1)
+            return false;
+        n.set = inner[0].set;
+        seq.nodes.push_back(std::move(n));
+        return true;
+    }
 };
+
+bool within(const UnitSet &a, const UnitSet &b)
+{
+    for (int w = 0; w < 4; ++w)
+        if (a.low[w] & ~b.low[w])
+            return false;
+    for (const auto &[lo, hi] : a.high) {
+        bool covered = false;
+        for (const auto &[lo2, hi2] : b.high)
+            covered = covered || (lo2 <= lo && hi <= hi2);
+        if (!covered)
+            return false;
+    }
+    return true;
+}
 
 bool overlaps(const UnitSet &a, const UnitSet &b)
 {
@@ -479,13 +540,42 @@ bool overlaps(const UnitSet &a, const UnitSet &b)
     return false;
 }
 
-// Turns one alternative into steps for plain matching; false when a count
-// could have to give units back (the engine's back-tracking). A greedy
-// count whose units the next unit-taking item after it cannot take, with
-// only optional items or the end of the text between, never gives any back:
-// a shorter count would leave one of its own units next, which nothing
-// after it takes, and the end of the text is not there either. A count
-// with only optional items after it keeps all it takes, as they cannot fail.
+// Whether a greedy count of units `set` at alt.nodes[i] can take all it
+// can without ever giving any back. A shorter count would leave one of its
+// own units next; it never has to give back when that unit is sure to make
+// what follows fail: the next item that must take a unit cannot take it
+// (optional items between cannot either), or the end of the text or a
+// one-unit look ahead comes first that refuses it. With only optional
+// items after it (an optional group comes last), the greedy count matches
+// and is the engine's answer.
+bool keepsAll(const Seq &alt, size_t i, const UnitSet &set)
+{
+    for (size_t j = i + 1; j < alt.nodes.size(); ++j) {
+        const Node &after = alt.nodes[j];
+        switch (after.kind) {
+        case Node::Open:
+        case Node::Close: continue;
+        case Node::Eol: return true;
+        case Node::Set:
+            if (overlaps(set, *after.set))
+                return false;
+            if (after.min > 0)
+                return true;
+            continue;
+        case Node::Look:
+            if (after.behind)
+                return false;
+            return after.negate ? within(set, *after.set) : !overlaps(set, *after.set);
+        case Node::Optional: continue; // last, and it cannot fail
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// Turns one alternative (or the run of an optional group) into steps for
+// plain matching; false when a count could have to give units back (the
+// engine's back-tracking), or for a form only the engine reads.
 bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
 {
     using Step = SimpleMatcher::Step;
@@ -493,28 +583,16 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
         const Node &n = alt.nodes[i];
         Step step;
         switch (n.kind) {
-        case Node::Set: {
+        case Node::Set:
             step.kind = Step::Units;
             step.units = n.set.get();
             step.min = n.min;
             step.max = n.max;
             if (n.min == n.max || n.mode == Node::Possessive)
                 break;
-            if (n.mode == Node::Lazy)
+            if (n.mode == Node::Lazy || !keepsAll(alt, i, *n.set))
                 return false;
-            for (size_t j = i + 1; j < alt.nodes.size(); ++j) {
-                const Node &after = alt.nodes[j];
-                if (after.kind == Node::Open || after.kind == Node::Close)
-                    continue;
-                if (after.kind == Node::Eol)
-                    break;
-                if (after.kind != Node::Set || overlaps(*n.set, *after.set))
-                    return false;
-                if (after.min > 0)
-                    break;
-            }
             break;
-        }
         case Node::Open:
             step.kind = Step::Open;
             step.min = n.group;
@@ -525,11 +603,43 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
             break;
         case Node::Bol: step.kind = Step::Start; break;
         case Node::Eol: step.kind = Step::End; break;
+        case Node::Look:
+            step.kind = n.behind ? Step::Behind : Step::Ahead;
+            step.units = n.set.get();
+            step.min = n.negate ? 1 : 0;
+            break;
+        case Node::Optional: {
+            // only last: what follows could otherwise fail after it matched
+            // and the engine would then try without it
+            if (i + 1 != alt.nodes.size())
+                return false;
+            const Seq &run = n.alts[0];
+            for (const Node &inner : run.nodes)
+                if (inner.kind == Node::Optional)
+                    return false;
+            step.kind = Step::Optional;
+            const size_t at = steps.size();
+            steps.push_back(step);
+            if (!toSteps(run, steps))
+                return false;
+            steps[at].max = static_cast<int>(steps.size() - at - 1);
+            continue;
+        }
         default: return false;
         }
         steps.push_back(step);
     }
     return true;
+}
+
+void keepSets(const Seq &seq, std::vector<std::shared_ptr<const UnitSet>> &sets)
+{
+    for (const Node &n : seq.nodes) {
+        if (n.set)
+            sets.push_back(n.set);
+        for (const Seq &a : n.alts)
+            keepSets(a, sets);
+    }
 }
 
 } // namespace
@@ -557,8 +667,8 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
         // the first unit must be of the first item that has to take one
         for (int k = out.firstStep; k < out.endStep; ++k) {
             const Step &st = m->steps_[static_cast<size_t>(k)];
-            if (st.kind == Step::Open || st.kind == Step::Close)
-                continue;
+            if (st.kind == Step::Open || st.kind == Step::Close || st.kind == Step::Ahead || st.kind == Step::Behind)
+                continue; // these take no unit
             if (st.kind == Step::Units && st.min > 0)
                 out.first = st.units;
             break;
@@ -567,11 +677,65 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
     }
     // the sets stay alive with the matcher
     for (const Seq &a : alts)
-        for (const Node &n : a.nodes)
-            if (n.set)
-                m->sets_.push_back(n.set);
+        keepSets(a, m->sets_);
     m->groups_ = captureCount + 1;
     return m;
+}
+
+bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const
+{
+    for (int k = from; k < to; ++k) {
+        const Step &st = steps_[static_cast<size_t>(k)];
+        switch (st.kind) {
+        case Step::Units: {
+            const int room = length - pos;
+            if (st.max == 1) {
+                if (room > 0 && st.units->contains(subject[pos]))
+                    ++pos;
+                else if (st.min > 0)
+                    return false;
+                break;
+            }
+            const char16_t *at = subject + pos;
+            const int got = static_cast<int>(st.units->span(at, at + std::min(st.max, room)) - at);
+            if (got < st.min)
+                return false;
+            pos += got;
+            break;
+        }
+        case Step::Open: m.starts[st.min] = pos; break;
+        case Step::Close: m.ends[st.min] = pos; break;
+        case Step::Start:
+            if (pos != 0)
+                return false;
+            break;
+        case Step::End:
+            if (pos != length)
+                return false;
+            break;
+        case Step::Ahead:
+            if ((pos < length && st.units->contains(subject[pos])) == (st.min != 0))
+                return false;
+            break;
+        case Step::Behind:
+            if ((pos > 0 && st.units->contains(subject[pos - 1])) == (st.min != 0))
+                return false;
+            break;
+        case Step::Optional: {
+            int tried = pos;
+            if (runSteps(subject, length, k + 1, k + 1 + st.max, tried, m)) {
+                pos = tried;
+            } else {
+                for (int q = k + 1; q <= k + st.max; ++q)
+                    if (steps_[static_cast<size_t>(q)].kind == Step::Open)
+                        m.starts[steps_[static_cast<size_t>(q)].min] = m.ends[steps_[static_cast<size_t>(q)].min] = -1;
+            }
+            k += st.max;
+            break;
+        }
+        }
+    }
+    return true;
 }
 
 bool SimpleMatcher::match(const char16_t *subject, int length, int offset, RegexMatch &m) const
@@ -582,32 +746,7 @@ bool SimpleMatcher::match(const char16_t *subject, int length, int offset, Regex
         if (a.first && !(offset < length && a.first->contains(subject[offset])))
             continue;
         int pos = offset;
-        bool ok = true;
-        for (int k = a.firstStep; ok && k < a.endStep; ++k) {
-            const Step &st = steps_[static_cast<size_t>(k)];
-            switch (st.kind) {
-            case Step::Units: {
-                const int room = length - pos;
-                if (st.max == 1) {
-                    if (room > 0 && st.units->contains(subject[pos]))
-                        ++pos;
-                    else
-                        ok = st.min == 0;
-                    break;
-                }
-                const char16_t *from = subject + pos;
-                const int got = static_cast<int>(st.units->span(from, from + std::min(st.max, room)) - from);
-                ok = got >= st.min;
-                pos += got;
-                break;
-            }
-            case Step::Open: m.starts[st.min] = pos; break;
-            case Step::Close: m.ends[st.min] = pos; break;
-            case Step::Start: ok = pos == 0; break;
-            case Step::End: ok = pos == length; break;
-            }
-        }
-        if (ok) {
+        if (runSteps(subject, length, a.firstStep, a.endStep, pos, m)) {
             m.starts[0] = offset;
             m.ends[0] = pos;
             return true;

@@ -1,7 +1,8 @@
 // A small matcher for the plain rule expressions that make up most of a
 // scheme: runs of one-unit items (literals, classes, escapes such as \s)
-// with counts, capture groups around runs, alternatives of such runs, ^ and
-// $. It answers exactly as the engine would, so a rule it takes on never
+// with counts, capture groups around runs, a last captured run made
+// optional, one-unit look-arounds, alternatives of such runs, ^ and $. It
+// answers exactly as the engine would, so a rule it takes on never
 // enters the engine, whose entry costs more than these matches themselves.
 #pragma once
 
@@ -72,7 +73,9 @@ public:
     bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
 
     struct Step {
-        enum Kind : uint8_t { Units, Open, Close, Start, End };
+        // Ahead, Behind: one unit (none when min is 1); Optional: the next
+        // max steps, tried, else passed over
+        enum Kind : uint8_t { Units, Open, Close, Start, End, Ahead, Behind, Optional };
         Kind kind = Units;
         int min = 0, max = 0; // Units: the count; Open, Close: the group in min
         const UnitSet *units = nullptr;
@@ -84,6 +87,7 @@ private:
         const UnitSet *first = nullptr; // a unit the match must begin with
     };
     SimpleMatcher() = default;
+    bool runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const;
     std::vector<Step> steps_;
     std::vector<Alternative> alts_;
     std::vector<std::shared_ptr<const UnitSet>> sets_;

@@ -263,12 +263,23 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"(x?)$", false, true, {u"x", u"xy", u""}},
         {u"[a-z]*\\s*$", false, true, {u"ab  ", u"ab c", u""}},
         {u"^\\s*(\\#) # a comment\n", false, true, {u"  #", u"#", u" # #"}},
+        // one unit looked at ahead or behind, also before the offset
+        {u"(?=a)", false, true, {u"a", u"b"}},
+        {u"(?<=\\.)[a-z]+", false, true, {u"a.bc", u"ab", u"."}},
+        {u"(?<![\\w.])\\d+", false, true, {u"a1 .2 3", u"4"}},
+        {u"[a-z]+(?=\\()", false, true, {u"f(x)", u"f x"}},
+        {u"\\#[0-9a-f]{3,8}(?![-\\w])", false, true, {u"#abc;", u"#abcd-", u"#fffffffff"}},
+        {u"[a-z]*(?!x)", false, false, {u"abx"}}, // would give a unit back
+        // a captured run at the end, tried, else passed over
+        {u"(</)([a-z]+)\\s*(>)?", false, true, {u"</ab >", u"</ab x", u"</a"}},
+        {u"(\\w*)(a)?", false, true, {u"baa", u""}},
+        {u"x(a*)?", false, true, {u"x", u"xaa"}},
+        {u"(a)?b", false, false, {u"ab", u"b"}},
         // alternatives in order; groups of the others stay unset
         {u"(a)x|(a)y|(a)", false, true, {u"ay", u"ax", u"a"}},
         {u"\"|$", false, true, {u"\"", u"x", u""}},
         // forms left to the engine still match through it
         {u"<(?:(!)--|(\\?))", false, false, {u"<!--", u"<?", u"<!"}},
-        {u"(?=a)", false, false, {u"a", u"b"}},
         {u"(?<=->)\\w+", false, false, {u"a->b", u"->"}},
         {u"\\bif\\b", false, false, {u"if x", u"iff", u"(if)"}},
         {u"(a)\\1", false, false, {u"aa", u"ab"}},
