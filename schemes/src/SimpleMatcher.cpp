@@ -13,8 +13,10 @@ namespace {
 // A pattern as read: a sequence of steps, or (alternatives) one Group step.
 struct Node {
     // Look: one unit ahead or behind (set); Optional: a captured run tried
-    // once, else passed over (alts[0])
-    enum Kind : uint8_t { Set, Open, Close, Bol, Eol, Group, Look, Optional };
+    // once, else passed over (alts[0]); AheadRun: a run looked at ahead
+    // (alts[0]); Boundary: word units (set) on one side only (both or
+    // neither when negate)
+    enum Kind : uint8_t { Set, Open, Close, Bol, Eol, Group, Look, Optional, AheadRun, Boundary };
     enum Mode : uint8_t { Greedy, Lazy, Possessive };
     Kind kind = Set;
     Mode mode = Greedy;
@@ -449,7 +451,13 @@ private:
         }
         const int number = capture ? ++groups_ : 0;
         std::vector<Seq> alts;
-        if (!alternatives(alts, innerCaseless) || alts.size() != 1 || !at(u')'))
+        if (!alternatives(alts, innerCaseless) || !at(u')'))
+            return false;
+        if (alts.size() == 2 && !capture) {
+            ++i_;
+            return !quantifierFollows() && boundary(seq, alts);
+        }
+        if (alts.size() != 1)
             return false;
         ++i_;
         if (quantifierFollows()) {
@@ -505,9 +513,39 @@ private:
         if (quantifierFollows())
             return false;
         const std::vector<Node> &inner = alts[0].nodes;
-        if (inner.size() != 1 || inner[0].kind != Node::Set || inner[0].min != 1 || inner[0].max != 1)
-            return false;
+        if (inner.size() != 1 || inner[0].kind != Node::Set || inner[0].min != 1 || inner[0].max != 1) {
+            // a longer run is read only looking ahead
+            if (n.behind)
+                return false;
+            n.kind = Node::AheadRun;
+            n.alts = std::move(alts);
+            seq.nodes.push_back(std::move(n));
+            return true;
+        }
         n.set = inner[0].set;
+        seq.nodes.push_back(std::move(n));
+        return true;
+    }
+
+    // A word boundary as written out: (?:(?<=w)(?!w)|(?<!w)(?=w)), or its
+    // opposite (?:(?<=w)(?=w)|(?<!w)(?!w)), for one set of word units w.
+    static bool boundary(Seq &seq, const std::vector<Seq> &alts)
+    {
+        auto looks = [](const Seq &a) {
+            return a.nodes.size() == 2 && a.nodes[0].kind == Node::Look && a.nodes[0].behind
+                && a.nodes[1].kind == Node::Look && !a.nodes[1].behind;
+        };
+        if (!looks(alts[0]) || !looks(alts[1]))
+            return false;
+        const Node &b0 = alts[0].nodes[0], &a0 = alts[0].nodes[1], &b1 = alts[1].nodes[0], &a1 = alts[1].nodes[1];
+        if (b0.set != a0.set || b0.set != b1.set || b0.set != a1.set)
+            return false;
+        if (b0.negate || !b1.negate || a0.negate != !a1.negate)
+            return false;
+        Node n;
+        n.kind = Node::Boundary;
+        n.set = b0.set;
+        n.negate = !a0.negate; // (?<=w)(?=w): both sides, not a boundary
         seq.nodes.push_back(std::move(n));
         return true;
     }
@@ -608,6 +646,21 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
             step.units = n.set.get();
             step.min = n.negate ? 1 : 0;
             break;
+        case Node::Boundary:
+            step.kind = Step::Boundary;
+            step.units = n.set.get();
+            step.min = n.negate ? 1 : 0;
+            break;
+        case Node::AheadRun: {
+            step.kind = Step::AheadRun;
+            step.min = n.negate ? 1 : 0;
+            const size_t at = steps.size();
+            steps.push_back(step);
+            if (!toSteps(n.alts[0], steps))
+                return false;
+            steps[at].max = static_cast<int>(steps.size() - at - 1);
+            continue;
+        }
         case Node::Optional: {
             // only last: what follows could otherwise fail after it matched
             // and the engine would then try without it
@@ -667,7 +720,10 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
         // the first unit must be of the first item that has to take one
         for (int k = out.firstStep; k < out.endStep; ++k) {
             const Step &st = m->steps_[static_cast<size_t>(k)];
-            if (st.kind == Step::Open || st.kind == Step::Close || st.kind == Step::Ahead || st.kind == Step::Behind)
+            if (st.kind == Step::AheadRun)
+                k += st.max;
+            if (st.kind == Step::Open || st.kind == Step::Close || st.kind == Step::Ahead || st.kind == Step::Behind
+                || st.kind == Step::Boundary || st.kind == Step::AheadRun)
                 continue; // these take no unit
             if (st.kind == Step::Units && st.min > 0)
                 out.first = st.units;
@@ -721,6 +777,20 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
             if ((pos > 0 && st.units->contains(subject[pos - 1])) == (st.min != 0))
                 return false;
             break;
+        case Step::Boundary: {
+            const bool before = pos > 0 && st.units->contains(subject[pos - 1]);
+            const bool after = pos < length && st.units->contains(subject[pos]);
+            if ((before != after) == (st.min != 0))
+                return false;
+            break;
+        }
+        case Step::AheadRun: {
+            int ahead = pos;
+            if (runSteps(subject, length, k + 1, k + 1 + st.max, ahead, m) == (st.min != 0))
+                return false;
+            k += st.max;
+            break;
+        }
         case Step::Optional: {
             int tried = pos;
             if (runSteps(subject, length, k + 1, k + 1 + st.max, tried, m)) {

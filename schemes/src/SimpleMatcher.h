@@ -1,8 +1,8 @@
 // A small matcher for the plain rule expressions that make up most of a
 // scheme: runs of one-unit items (literals, classes, escapes such as \s)
 // with counts, capture groups around runs, a last captured run made
-// optional, one-unit look-arounds, alternatives of such runs, ^ and $. It
-// answers exactly as the engine would, so a rule it takes on never
+// optional, one-unit look-arounds, runs looked at ahead, word boundaries,
+// alternatives of such runs, ^ and $. It answers exactly as the engine would, so a rule it takes on never
 // enters the engine, whose entry costs more than these matches themselves.
 #pragma once
 
@@ -74,8 +74,10 @@ public:
 
     struct Step {
         // Ahead, Behind: one unit (none when min is 1); Optional: the next
-        // max steps, tried, else passed over
-        enum Kind : uint8_t { Units, Open, Close, Start, End, Ahead, Behind, Optional };
+        // max steps, tried, else passed over; AheadRun: the next max steps
+        // match there (do not when min is 1), taking nothing; Boundary: word
+        // units on one side only (not so when min is 1)
+        enum Kind : uint8_t { Units, Open, Close, Start, End, Ahead, Behind, Optional, AheadRun, Boundary };
         Kind kind = Units;
         int min = 0, max = 0; // Units: the count; Open, Close: the group in min
         const UnitSet *units = nullptr;

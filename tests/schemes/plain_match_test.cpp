@@ -275,13 +275,18 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"(\\w*)(a)?", false, true, {u"baa", u""}},
         {u"x(a*)?", false, true, {u"x", u"xaa"}},
         {u"(a)?b", false, false, {u"ab", u"b"}},
+        // word boundaries and runs looked at ahead
+        {u"\\bif\\b", false, true, {u"if x", u"iff", u"(if)", u"\u00e9if"}},
+        {u"\\Bx\\B", false, true, {u"axb", u"x", u" x "}},
+        {u"\"|$|(?=</(?i:script)\\b)", false, true, {u"</SCRIPT>", u"</scripts", u"\"", u"</scr"}},
+        {u"(?!ab)\\w+", false, true, {u"abc", u"acb", u"a"}},
+        {u"[a-z]+(?=[0-9]{2})", false, false, {u"ab12"}}, // a run ahead after a count
         // alternatives in order; groups of the others stay unset
         {u"(a)x|(a)y|(a)", false, true, {u"ay", u"ax", u"a"}},
         {u"\"|$", false, true, {u"\"", u"x", u""}},
         // forms left to the engine still match through it
         {u"<(?:(!)--|(\\?))", false, false, {u"<!--", u"<?", u"<!"}},
         {u"(?<=->)\\w+", false, false, {u"a->b", u"->"}},
-        {u"\\bif\\b", false, false, {u"if x", u"iff", u"(if)"}},
         {u"(a)\\1", false, false, {u"aa", u"ab"}},
         {u"(?i)ab", false, false, {u"AB"}},
         {u"(ab)+", false, false, {u"ababa"}},
