@@ -272,7 +272,7 @@ private:
                 if (k + 1 >= p_.size())
                     return false;
                 const char16_t d = p_[k + 1];
-                if (d == u'Q' || d == u'E')
+                if (d == u'Q' || d == u'E' || d == u'c') // \c takes the next unit, even a backslash
                     return false;
                 k += 2;
                 continue;

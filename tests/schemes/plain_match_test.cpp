@@ -292,6 +292,7 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"(ab)+", false, false, {u"ababa"}},
         {u"(x)?y", false, false, {u"xy", u"y"}},
         {u"a{,2}", false, false, {u"a{,2}"}},
+        {u"[a\\c\\]x]+", false, false, {u"ax]]", u"\u001cx]"}}, // \c\ is one unit: the class ends at ]
     };
     for (const auto &c : cases) {
         QString error;
