@@ -685,6 +685,44 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
     return true;
 }
 
+// What the unit at the start must be for steps [from, to) to match: that of
+// the first item that has to take one, or of a look ahead before it, or
+// the end of the text for a $ before them. False when nothing is known.
+bool firstNeed(const std::vector<SimpleMatcher::Step> &steps, int from, int to, SimpleMatcher::Alternative &out)
+{
+    using Step = SimpleMatcher::Step;
+    for (int k = from; k < to; ++k) {
+        const Step &st = steps[static_cast<size_t>(k)];
+        switch (st.kind) {
+        case Step::Open:
+        case Step::Close:
+        case Step::Behind:
+        case Step::Boundary:
+        case Step::Start: continue; // these take no unit and look at none ahead
+        case Step::Ahead:
+            if (st.min != 0)
+                continue;
+            out.first = st.units;
+            return true;
+        case Step::AheadRun:
+            if (st.min == 0 && firstNeed(steps, k + 1, k + 1 + st.max, out))
+                return true;
+            k += st.max;
+            continue;
+        case Step::End:
+            out.atEnd = true;
+            return true;
+        case Step::Units:
+            if (st.min == 0)
+                return false;
+            out.first = st.units;
+            return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
 void keepSets(const Seq &seq, std::vector<std::shared_ptr<const UnitSet>> &sets)
 {
     for (const Node &n : seq.nodes) {
@@ -717,18 +755,7 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
         if (!toSteps(a, m->steps_))
             return nullptr;
         out.endStep = static_cast<int>(m->steps_.size());
-        // the first unit must be of the first item that has to take one
-        for (int k = out.firstStep; k < out.endStep; ++k) {
-            const Step &st = m->steps_[static_cast<size_t>(k)];
-            if (st.kind == Step::AheadRun)
-                k += st.max;
-            if (st.kind == Step::Open || st.kind == Step::Close || st.kind == Step::Ahead || st.kind == Step::Behind
-                || st.kind == Step::Boundary || st.kind == Step::AheadRun)
-                continue; // these take no unit
-            if (st.kind == Step::Units && st.min > 0)
-                out.first = st.units;
-            break;
-        }
+        firstNeed(m->steps_, out.firstStep, out.endStep, out);
         m->alts_.push_back(out);
     }
     // the sets stay alive with the matcher
@@ -814,6 +841,8 @@ bool SimpleMatcher::match(const char16_t *subject, int length, int offset, Regex
         m.starts[g] = m.ends[g] = -1;
     for (const Alternative &a : alts_) {
         if (a.first && !(offset < length && a.first->contains(subject[offset])))
+            continue;
+        if (a.atEnd && offset != length)
             continue;
         int pos = offset;
         if (runSteps(subject, length, a.firstStep, a.endStep, pos, m)) {

@@ -83,11 +83,13 @@ public:
         const UnitSet *units = nullptr;
     };
 
-private:
     struct Alternative {
         int firstStep = 0, endStep = 0;
         const UnitSet *first = nullptr; // a unit the match must begin with
+        bool atEnd = false;             // or: it matches only at the end
     };
+
+private:
     SimpleMatcher() = default;
     bool runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const;
     std::vector<Step> steps_;

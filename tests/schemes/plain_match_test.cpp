@@ -265,6 +265,7 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"^\\s*(\\#) # a comment\n", false, true, {u"  #", u"#", u" # #"}},
         // one unit looked at ahead or behind, also before the offset
         {u"(?=a)", false, true, {u"a", u"b"}},
+        {u"(?!x)[a-z]+|(?=y)", false, true, {u"ab", u"xa", u"y"}},
         {u"(?<=\\.)[a-z]+", false, true, {u"a.bc", u"ab", u"."}},
         {u"(?<![\\w.])\\d+", false, true, {u"a1 .2 3", u"4"}},
         {u"[a-z]+(?=\\()", false, true, {u"f(x)", u"f x"}},
