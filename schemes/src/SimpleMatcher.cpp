@@ -622,8 +622,10 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
         Step step;
         switch (n.kind) {
         case Node::Set:
-            step.kind = Step::Units;
+            step.kind = n.min == 1 && n.max == 1 ? Step::One : Step::Units;
             step.units = n.set.get();
+            for (int w = 0; w < 4; ++w)
+                step.low[w] = n.set->low[w];
             step.min = n.min;
             step.max = n.max;
             if (n.min == n.max || n.mode == Node::Possessive)
@@ -712,6 +714,7 @@ bool firstNeed(const std::vector<SimpleMatcher::Step> &steps, int from, int to, 
         case Step::End:
             out.atEnd = true;
             return true;
+        case Step::One:
         case Step::Units:
             if (st.min == 0)
                 return false;
@@ -767,9 +770,19 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
 
 bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const
 {
+    const Step *steps = steps_.data();
     for (int k = from; k < to; ++k) {
-        const Step &st = steps_[static_cast<size_t>(k)];
+        const Step &st = steps[k];
         switch (st.kind) {
+        case Step::One: {
+            if (pos >= length)
+                return false;
+            const char16_t u = subject[pos];
+            if (u < 256 ? !((st.low[u >> 6] >> (u & 63)) & 1) : !st.units->contains(u))
+                return false;
+            ++pos;
+            break;
+        }
         case Step::Units: {
             const int room = length - pos;
             if (st.max == 1) {
@@ -824,8 +837,8 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
                 pos = tried;
             } else {
                 for (int q = k + 1; q <= k + st.max; ++q)
-                    if (steps_[static_cast<size_t>(q)].kind == Step::Open)
-                        m.starts[steps_[static_cast<size_t>(q)].min] = m.ends[steps_[static_cast<size_t>(q)].min] = -1;
+                    if (steps[q].kind == Step::Open)
+                        m.starts[steps[q].min] = m.ends[steps[q].min] = -1;
             }
             k += st.max;
             break;

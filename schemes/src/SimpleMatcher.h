@@ -77,10 +77,12 @@ public:
         // max steps, tried, else passed over; AheadRun: the next max steps
         // match there (do not when min is 1), taking nothing; Boundary: word
         // units on one side only (not so when min is 1)
-        enum Kind : uint8_t { Units, Open, Close, Start, End, Ahead, Behind, Optional, AheadRun, Boundary };
+        // One: exactly one unit of the set
+        enum Kind : uint8_t { One, Units, Open, Close, Start, End, Ahead, Behind, Optional, AheadRun, Boundary };
         Kind kind = Units;
         int min = 0, max = 0; // Units: the count; Open, Close: the group in min
         const UnitSet *units = nullptr;
+        uint64_t low[4] = {0, 0, 0, 0}; // One: units->low, at hand
     };
 
     struct Alternative {
