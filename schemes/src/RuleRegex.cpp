@@ -13,6 +13,8 @@ namespace {
 // Matching never runs away: a limit error is "no match".
 constexpr uint32_t kMatchLimit = 200000;
 constexpr uint32_t kDepthLimit = 4000;
+// Trying which first characters a pattern allows stops far sooner.
+constexpr uint32_t kProbeLimit = 2000;
 
 struct Resources16 {
     pcre2_match_data_16 *data = nullptr;
@@ -375,9 +377,15 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
     if (!code)
         return;
     pcre2_match_data_16 *data = pcre2_match_data_create_16(1, nullptr);
+    // A text of one or two units needs few steps; a pattern that takes many
+    // more (empty alternatives tried every way) only leaves its set wider,
+    // instead of holding up loading for thousands of tries.
+    pcre2_match_context_16 *context = pcre2_match_context_create_16(nullptr);
+    pcre2_set_match_limit_16(context, kProbeLimit);
+    pcre2_set_depth_limit_16(context, kDepthLimit);
     auto possible = [&](const char16_t *subject, int length) {
         const int rc = pcre2_match_16(code, reinterpret_cast<PCRE2_SPTR16>(subject), static_cast<PCRE2_SIZE>(length), 0,
-                                      PCRE2_PARTIAL_HARD, data, res16().context);
+                                      PCRE2_PARTIAL_HARD, data, context);
         return rc != PCRE2_ERROR_NOMATCH; // a match, a partial match, or a limit: maybe
     };
     // both are supersets, so what both allow is one too
@@ -403,6 +411,7 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
         second = s;
         hasSecond = true;
     }
+    pcre2_match_context_free_16(context);
     pcre2_match_data_free_16(data);
     pcre2_code_free_16(code);
 }
