@@ -96,7 +96,7 @@ private:
     // Where a match from pos may reach at most (count units at most), as a
     // length of the line's text.
     int subjectEnd(int pos, int count) const;
-    bool matchStart(TRule *rule, int pos, int length);
+    bool matchStart(const TRuleRef *ref, int pos, int length);
     bool matchEnd(TContextItem &ctx, int pos, int count);
     // False when the context's end cannot begin at pos (a cheap look at the
     // first character before matchEnd).

@@ -95,6 +95,10 @@ void TRulesHash::addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block)
     auto link = std::make_unique<TRuleRef>();
     link->Rule = rule;
     link->SynBlock = block;
+    if (rule) {
+        link->Start = rule->StartRegex.get();
+        link->LineBound = rule->LineBound;
+    }
     int prio = link->priority();
     TRuleRef **slot = &head;
     while (*slot && (*slot)->priority() >= prio)

@@ -101,6 +101,11 @@ struct TRuleRef {
     TRule *Rule = nullptr;
     TSyntaxBlock *SynBlock = nullptr;
     TRuleRef *Next = nullptr;
+    // What the tokenizer asks of a rule at every place it is tried, held in
+    // the chain itself: rules live apart in memory, so reading the rule for
+    // these would cost a cache miss per try.
+    const RuleRegex *Start = nullptr;
+    bool LineBound = false;
     int priority() const { return Rule ? Rule->Priority : SynBlock->Priority; }
 };
 

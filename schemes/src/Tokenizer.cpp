@@ -76,14 +76,15 @@ int ParserCore::subjectEnd(int pos, int count) const
     return static_cast<int>(end - L_.S);
 }
 
-inline bool ParserCore::matchStart(TRule *rule, int pos, int length)
+inline bool ParserCore::matchStart(const TRuleRef *ref, int pos, int length)
 {
-    if (rule->LineBound && !(L_.state & 1))
-        return false;
-    if (!rule->StartRegex || (rule->InnerSchemeName.size() && !rule->InnerScheme))
+    if ((ref->LineBound && !(L_.state & 1)) || !ref->Start)
         return false;
     RegexMatch m;
-    if (!rule->StartRegex->match(L_.chars, length, pos - L_.S, m))
+    if (!ref->Start->match(L_.chars, length, pos - L_.S, m))
+        return false;
+    TRule *rule = ref->Rule;
+    if (rule->InnerSchemeName.size() && !rule->InnerScheme)
         return false;
     if (rule->Kind == RuleKind::Keywords) {
         TMatchRec &r = FMatch;
@@ -392,9 +393,9 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             count = 0;
         const int length = chain ? subjectEnd(l, count) : 0;
         for (const TRuleRef *ref = chain; ref; ref = ref->Next) {
-            TRule *rule = ref->Rule;
-            if (!matchStart(rule, l, length))
+            if (!matchStart(ref, l, length))
                 continue;
+            TRule *rule = ref->Rule;
             bool consumes = FMatch.Ends[0] > l && (!rule->InnerScheme || rule->HasTokens[0]);
             if (!consumes) {
                 if (emptyPos == l && emptyDepth == depth && emptyRule == rule)
