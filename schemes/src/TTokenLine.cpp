@@ -6,8 +6,8 @@ namespace vandrel::schemes {
 
 void TTokenLine::AddItem(TTokenLineItem item)
 {
-    if (!items_.empty()) {
-        TTokenLineItem &last = items_.back();
+    if (count_ > 0) {
+        TTokenLineItem &last = items_[count_ - 1];
         // Equal kinds merge only when they are drawn alike too.
         if (last.Token == item.Token && last.Start + last.Count == item.Start
             && last.RuntimeAttributes == item.RuntimeAttributes) {
@@ -15,7 +15,7 @@ void TTokenLine::AddItem(TTokenLineItem item)
             return;
         }
     }
-    items_.push_back(std::move(item));
+    next() = std::move(item);
 }
 
 void TTokenLine::addCustom(int token, const TLMDEditAttributes &attributes, bool owns, int start, int count)
@@ -31,11 +31,11 @@ void TTokenLine::addCustom(int token, const TLMDEditAttributes &attributes, bool
 
 int TTokenLine::GetTokenIdx(int column) const
 {
-    if (items_.empty())
+    if (count_ == 0)
         throw ELMDEditParserError(QStringLiteral("This line does not have any tokens"));
     const int base = items_.front().Start;
     int found = 0;
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+    for (int i = 0; i < static_cast<int>(count_); ++i)
         if (items_[static_cast<size_t>(i)].Start - base <= column)
             found = i;
     return found;
@@ -43,7 +43,7 @@ int TTokenLine::GetTokenIdx(int column) const
 
 int TTokenLine::GetTokens(int start, int count, std::vector<TTokenLineItem> &out) const
 {
-    const int n = static_cast<int>(items_.size());
+    const int n = static_cast<int>(count_);
     if (start < 0 || start >= n)
         throw ELMDEditParserError(
             QStringLiteral("Bad index for token: %1. Valid range: [%2, %3]").arg(start).arg(0).arg(n - 1));

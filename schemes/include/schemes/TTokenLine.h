@@ -3,6 +3,7 @@
 
 #include "schemes/TLMDEditAttributes.h"
 
+#include <span>
 #include <vector>
 
 namespace vandrel::schemes {
@@ -21,9 +22,9 @@ class TTokenLine {
 public:
     int Line = -1;
 
-    int TokenCount() const { return static_cast<int>(items_.size()); }
-    const TTokenLineItem &item(int i) const { return items_[i]; }
-    const std::vector<TTokenLineItem> &items() const { return items_; }
+    int TokenCount() const { return static_cast<int>(count_); }
+    const TTokenLineItem &item(int i) const { return items_[static_cast<size_t>(i)]; }
+    std::span<const TTokenLineItem> items() const { return {items_.data(), count_}; }
     // Index of the token holding the column (counted from the start of the
     // first token); raises ELMDEditParserError on a line without tokens.
     int GetTokenIdx(int column) const;
@@ -60,14 +61,20 @@ public:
             addPlain(token, attributes.BackgroundColor, attributes.TextColor, attributes.FontStyle,
                      attributes.AttributesSet, start, count);
     }
-    void Clear() { items_.clear(); Line = -1; }
+    // The items' room is kept and written over by the next tokens: clearing
+    // a line walks none of them.
+    void Clear()
+    {
+        count_ = 0;
+        Line = -1;
+    }
 
 private:
     void addCustom(int token, const TLMDEditAttributes &attributes, bool owns, int start, int count);
     void addPlain(int token, uint32_t background, uint32_t text, uint8_t font, uint8_t set, int start, int count)
     {
-        if (!items_.empty()) {
-            TTokenLineItem &last = items_.back();
+        if (count_ > 0) {
+            TTokenLineItem &last = items_[count_ - 1];
             const TLMDEditAttributes &a = last.RuntimeAttributes;
             if (last.Token == token && last.Start + last.Count == start && !a.CustomAttributes
                 && a.AttributesSet == set && a.FontStyle == font && a.BackgroundColor == background
@@ -76,8 +83,10 @@ private:
                 return;
             }
         }
-        TTokenLineItem &item = items_.emplace_back();
+        TTokenLineItem &item = next();
         item.Token = token;
+        item.OwnsCustomAttrs = false;
+        item.RuntimeAttributes.CustomAttributes.reset();
         item.RuntimeAttributes.BackgroundColor = background;
         item.RuntimeAttributes.TextColor = text;
         item.RuntimeAttributes.FontStyle = font;
@@ -85,7 +94,15 @@ private:
         item.Start = start;
         item.Count = count;
     }
-    std::vector<TTokenLineItem> items_;
+    // Room for one more item: a kept one, or a new one.
+    TTokenLineItem &next()
+    {
+        if (count_ == items_.size())
+            items_.emplace_back();
+        return items_[count_++];
+    }
+    std::vector<TTokenLineItem> items_; // the first count_ are the line's
+    size_t count_ = 0;
 };
 
 } // namespace vandrel::schemes
