@@ -147,7 +147,7 @@ void ResultsWindow::buildPopupMenu()
 {
     ResultsPopupMenu = new QMenu(this);
     ResultsPopupMenu->setObjectName(QStringLiteral("ResultsPopupMenu"));
-    auto item = [this](QMenu *menu, const char *name, const char *caption) {
+    auto item = [](QMenu *menu, const char *name, const char *caption) {
         QAction *action = menu->addAction(QString::fromUtf8(caption));
         action->setObjectName(QString::fromLatin1(name));
         return action;
