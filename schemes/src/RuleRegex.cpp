@@ -365,7 +365,7 @@ std::u16string withoutLookarounds(const std::u16string &p)
 // without its assertions, where running into the end of the text counts as
 // a possible match. A superset: assertions can only narrow it.
 void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &first, FirstChars &second,
-                bool &hasSecond)
+                bool &hasSecond, int &required)
 {
     const std::u16string loose = withoutLookarounds(rewritten);
     if (loose.empty())
@@ -376,6 +376,16 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
                                            &errorCode, &errorOffset, nullptr);
     if (!code)
         return;
+    // A unit every match holds: where it is missing from the rest of the
+    // line, there is no match. Kept only when caseless
+    // matching cannot find it in another form.
+    uint32_t lastType = 0, lastUnit = 0;
+    pcre2_pattern_info_16(code, PCRE2_INFO_LASTCODETYPE, &lastType);
+    pcre2_pattern_info_16(code, PCRE2_INFO_LASTCODEUNIT, &lastUnit);
+    const bool letter = (lastUnit | 0x20u) >= u'a' && (lastUnit | 0x20u) <= u'z';
+    const bool resetsStart = rewritten.find(u"\\K") != std::u16string::npos; // \K moves where a match starts
+    if (lastType == 1 && lastUnit < 128 && (!(options & PCRE2_CASELESS) || !letter) && !resetsStart)
+        required = static_cast<int>(lastUnit);
     pcre2_match_data_16 *data = pcre2_match_data_create_16(1, nullptr);
     // A text of one or two units needs few steps; a pattern that takes many
     // more (empty alternatives tried every way) only leaves its set wider,
@@ -466,7 +476,7 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
     readFirstChars(pcre2_pattern_info_16, code, caseless, r->first_);
-    probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_);
+    probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_, r->required_);
     r->simple_ = SimpleMatcher::build(rewritten, options, static_cast<int>(captures));
     return r;
 }
@@ -479,6 +489,13 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
         return false;
     if (simple_)
         return simple_->match(subject, length, offset, m);
+    // The engine is dear to enter: a unit every match holds, missing from
+    // the rest of the text, answers at once.
+    if (required_ >= 0
+        && (length - offset < 1
+            || !std::char_traits<char16_t>::find(subject + offset, static_cast<size_t>(length - offset),
+                                                 static_cast<char16_t>(required_))))
+        return false;
     return engineMatch(subject, length, offset, m);
 }
 

@@ -71,6 +71,8 @@ private:
     // a first character below 256.
     FirstChars second_;
     bool hasSecond_ = false;
+    // A unit below 128 that every match holds, or -1.
+    int required_ = -1;
 };
 
 // Turns a code name into a code (may raise a load error).

@@ -184,7 +184,9 @@ std::vector<ShippedExpression> shippedExpressions()
 
 } // namespace
 
-TEST(PlainMatch, AgreesWithTheEngineOnEveryShippedExpressionItTakesOn)
+// Every shipped expression as the loader may compile it: with `$n` filled in
+// several ways, plain and caseless, with added word characters.
+template <typename Each> void forEachShippedVariant(Each each)
 {
     const auto expressions = shippedExpressions();
     ASSERT_GT(expressions.size(), 100u);
@@ -193,8 +195,6 @@ TEST(PlainMatch, AgreesWithTheEngineOnEveryShippedExpressionItTakesOn)
         const char16_t *seps;
         const char16_t *chars;
     } words[] = {{u"", u""}, {u"", u"$"}, {u"-", u"$"}};
-    int taken = 0, compiled = 0;
-    uint32_t seed = 1;
     for (const auto &e : expressions) {
         std::vector<std::u16string> patterns;
         if (RuleRegex::refersToVariables(e.pattern)) {
@@ -213,18 +213,38 @@ TEST(PlainMatch, AgreesWithTheEngineOnEveryShippedExpressionItTakesOn)
                     QString error;
                     auto re = RuleRegex::compile(pattern, caseless, w.seps, w.chars, &error);
                     ASSERT_TRUE(re) << e.where << ": " << error.toStdString();
-                    ++compiled;
-                    if (!re->plain())
-                        continue;
-                    ++taken;
-                    const std::string d = compareOnLines(*re, pattern, seed++, 150);
-                    EXPECT_EQ(d, "") << e.where << " pattern '" << show(pattern) << "' caseless " << caseless
-                                     << " separators '" << show(w.seps) << "'";
+                    each(*re, pattern, e.where + " pattern '" + show(pattern) + "' caseless "
+                                           + std::to_string(caseless) + " separators '" + show(w.seps) + "'");
                 }
             }
         }
     }
+}
+
+TEST(PlainMatch, AgreesWithTheEngineOnEveryShippedExpressionItTakesOn)
+{
+    int taken = 0, compiled = 0;
+    uint32_t seed = 1;
+    forEachShippedVariant([&](const RuleRegex &re, const std::u16string &pattern, const std::string &where) {
+        ++compiled;
+        if (!re.plain())
+            return;
+        ++taken;
+        EXPECT_EQ(compareOnLines(re, pattern, seed++, 150), "") << where;
+    });
     std::cout << "plain matching takes " << taken << " of " << compiled << " compiled expressions\n";
+}
+
+// Expressions left to the engine are still refused early, by the unit after
+// the first or by a unit every match holds: such refusals never lose a match.
+TEST(PlainMatch, QuickRefusalsBeforeTheEngineNeverLoseAMatch)
+{
+    uint32_t seed = 7;
+    forEachShippedVariant([&](const RuleRegex &re, const std::u16string &pattern, const std::string &where) {
+        if (!re.plain()) {
+            EXPECT_EQ(compareOnLines(re, pattern, seed++, 60), "") << where;
+        }
+    });
 }
 
 TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)

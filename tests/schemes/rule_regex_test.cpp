@@ -96,3 +96,32 @@ TEST(RuleRegexFirstChars, TheSecondCharacterRulesOutAMatchWithoutRunningIt)
         EXPECT_EQ(matchesAt(*re, c.text, 0), c.matches) << std::string(c.text.begin(), c.text.end());
     }
 }
+
+TEST(RuleRegexFirstChars, AUnitEveryMatchNeedsIsLookedForBeforeTheEngine)
+{
+    // A regular expression literal in a script needs its closing slash on
+    // the rest of the line; without it the engine is never asked. Matches
+    // that hold the unit are found as before, wherever it stands.
+    struct {
+        const char16_t *pattern;
+        bool caseless;
+        std::u16string text;
+        int offset;
+        bool matches;
+    } cases[] = {
+        {u"(?: (?<=[=(,]) | ^ ) \\s* ( / (?![/*]) [^/\\n]+ / [gim]* )", false, u"x =   /ab+/g;", 3, true},
+        {u"(?: (?<=[=(,]) | ^ ) \\s* ( / (?![/*]) [^/\\n]+ / [gim]* )", false, u"x =   b / c", 3, false},
+        {u"(?: (?<=[=(,]) | ^ ) \\s* ( / (?![/*]) [^/\\n]+ / [gim]* )", false, u"f(  /a/", 2, true},
+        {u"a (?:x|y)* ;", false, u"axyxy;", 0, true},   // the unit is the last one
+        {u"a (?:x|y)* ;", false, u"axyxy", 0, false},
+        {u"a [^;]* ;", false, u"a;", 0, true},          // right after the first
+        {u"a*b?a", false, u"a", 0, true},               // the needed unit may be the first
+        {u"<b>.*</b>", true, u"<B>x</B>", 0, true},     // caseless: letters are not looked for
+        {u"<b>.*</b>", true, u"<B>x</b", 0, false},
+    };
+    for (const auto &c : cases) {
+        auto re = compile(c.pattern, c.caseless);
+        ASSERT_TRUE(re);
+        EXPECT_EQ(matchesAt(*re, c.text, c.offset), c.matches) << std::string(c.text.begin(), c.text.end());
+    }
+}
