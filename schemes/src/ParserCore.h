@@ -97,9 +97,10 @@ private:
     // length of the line's text.
     int subjectEnd(int pos, int count) const;
     bool matchStart(const TRuleRef *ref, int pos, int length);
+    // Callers ask endMayStartAt first: it is the cheap look at the first
+    // character that spares most calls.
     bool matchEnd(TContextItem &ctx, int pos, int count);
-    // False when the context's end cannot begin at pos (a cheap look at the
-    // first character before matchEnd).
+    // False when the context's end cannot begin at pos.
     bool endMayStartAt(const TContextItem &ctx, int pos) const;
     void fillRecord(TRule *rule, int row, const RegexMatch &m, int groups);
     void emitMatch(const std::vector<int> &row, int pos, int *newPos);

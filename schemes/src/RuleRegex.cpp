@@ -377,8 +377,8 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
     if (!code)
         return;
     // A unit every match holds: where it is missing from the rest of the
-    // line, there is no match. Kept only when caseless
-    // matching cannot find it in another form.
+    // line, there is no match. Kept only when caseless matching cannot find
+    // it in another form.
     uint32_t lastType = 0, lastUnit = 0;
     pcre2_pattern_info_16(code, PCRE2_INFO_LASTCODETYPE, &lastType);
     pcre2_pattern_info_16(code, PCRE2_INFO_LASTCODEUNIT, &lastUnit);

@@ -2,8 +2,9 @@
 // scheme: runs of one-unit items (literals, classes, escapes such as \s)
 // with counts, capture groups around runs, a last captured run made
 // optional, one-unit look-arounds, runs looked at ahead, word boundaries,
-// alternatives of such runs, ^ and $. It answers exactly as the engine would, so a rule it takes on never
-// enters the engine, whose entry costs more than these matches themselves.
+// alternatives of such runs, ^ and $. It answers exactly as the engine
+// would, so a rule it takes on never enters the engine, whose entry costs
+// more than these matches themselves.
 #pragma once
 
 #include "RuleRegex.h"

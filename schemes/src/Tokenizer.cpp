@@ -123,11 +123,6 @@ bool ParserCore::matchEnd(TContextItem &ctx, int pos, int count)
     const RuleRegex *re = ctx.BoundEnd ? ctx.BoundEnd.get() : rule->EndRegex.get();
     if (!re)
         return false;
-    if (pos < L_.E) {
-        const FirstChars &fc = ctx.BoundEnd ? re->firstChars() : rule->EndAccepted;
-        if (!fc.accepts(L_.chars[pos - L_.S]))
-            return false;
-    }
     RegexMatch m;
     if (!re->match(L_.chars, subjectEnd(pos, count), pos - L_.S, m))
         return false;
@@ -140,8 +135,10 @@ bool ParserCore::matchEnd(TContextItem &ctx, int pos, int count)
 void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
 {
     if (!rule || !rule->EndNeedsVariables) {
-        ctx.BoundEnd.reset();
-        computeStops(*L_.st);
+        if (ctx.BoundEnd) {
+            ctx.BoundEnd.reset();
+            computeStops(*L_.st);
+        }
         return;
     }
     std::u16string pat = RuleRegex::substitute(rule->EndPattern, [&](int n, std::u16string &text) {

@@ -49,14 +49,8 @@ int StyleTable::lookup(const TLMDEditAttributes &a)
     const RawKey raw{(set & TLMDEditAttributes::SetBackground) ? a.BackgroundColor : 0u,
                      (set & TLMDEditAttributes::SetText) ? a.TextColor : 0u,
                      static_cast<uint32_t>(set & 7u) | ((set & TLMDEditAttributes::SetFontStyle) ? a.FontStyle << 8u : 0u)};
-    // a small direct-mapped table in front of the hash: most tokens hit it
-    RecentEntry &recent = recent_[RawHash{}(raw) % recent_.size()];
-    if (recent.number >= 0 && recent.key == raw)
-        return recent.number;
-    if (auto it = raw_.find(raw); it != raw_.end()) {
-        recent = {raw, it->second};
+    if (auto it = raw_.find(raw); it != raw_.end())
         return it->second;
-    }
     const int number = convert(a);
     // System colours follow the palette and a full table falls back to near
     // styles: those answers are worked out each time.

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <array>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -57,11 +56,6 @@ private:
         }
     };
     std::unordered_map<RawKey, int, RawHash> raw_;
-    struct RecentEntry {
-        RawKey key{0, 0, 0};
-        int number = -1;
-    };
-    std::array<RecentEntry, 64> recent_{};
     std::map<Key, int> numbers_;
     std::map<int, Style> styles_;
     std::vector<SchemeLexer *> lexers_;
