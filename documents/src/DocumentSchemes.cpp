@@ -47,9 +47,9 @@ DocumentSchemes *DocumentSchemes::find(const EditDocument *doc) {
     return doc ? doc->findChild<DocumentSchemes *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// The parser reads the document straight from the widget that holds it,
+// through the same source the views' lexers use.
 DocumentSchemes::DocumentSchemes(EditDocument &doc)
-    // The parser reads the document straight from the widget that holds it,
-    // through the same source the views' lexers use.
     : QObject(&doc), doc_(doc), text_(std::make_unique<vandrel::SciTextSource>(doc.host())) {
     if (master)
         parser_.collections() = *master;
