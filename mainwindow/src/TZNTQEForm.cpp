@@ -1,5 +1,6 @@
 #include "mainwindow/TZNTQEForm.h"
 
+#include "BusyCursor.h"
 #include "ElidedLabel.h"
 #include "mainwindow/Caption.h"
 #include "platform/SciTextSource.h"
@@ -65,14 +66,6 @@ volatileclass &vol()
 {
     return *prgptr->vol;
 }
-
-// The hourglass for the rest of a scope.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 

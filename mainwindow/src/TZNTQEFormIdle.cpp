@@ -1,6 +1,8 @@
 // The main window's idle work, timers and exit sequence.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "BusyCursor.h"
+
 #include "core/Settings.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
@@ -45,13 +47,6 @@ void saveRecentListsToRegistry()
     prgptr->iface->recentFolders.saveToRegistry(registry, HKEY_CURRENT_USER, kReopenFoldersKey, 15, 3);
     registry->close();
 }
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // on the command line or by another instance.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "BusyCursor.h"
+
 #include "mainwindow/Caption.h"
 #include "mainwindow/TabRules.h"
 #include "mainwindow/tabinfoclass.h"
@@ -87,13 +89,6 @@ std::u16string quotedName(const fileinfoclass *document)
     document->getQuotedName(out, 1);
     return std::u16string(out.view());
 }
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 
