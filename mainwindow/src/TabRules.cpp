@@ -48,6 +48,16 @@ std::u16string number(int value)
 
 constexpr char16_t kQuote = u'"';
 
+std::u16string quoted(std::u16string_view name)
+{
+    std::u16string text;
+    text.reserve(name.size() + 2);
+    text += kQuote;
+    text += name;
+    text += kQuote;
+    return text;
+}
+
 } // namespace
 
 uint32_t selectionFlagsForOpen(uint32_t openFlags)
@@ -162,9 +172,7 @@ std::u16string boxSafeName(std::u16string_view name)
 std::u16string openErrorText(std::u16string_view name, std::u16string_view errorText)
 {
     std::u16string text = u"An error occurred trying to open ";
-    text += kQuote;
-    text += boxSafeName(name);
-    text += kQuote;
+    text += quoted(boxSafeName(name));
     text += u".\n\nThe document may not exist or it may have been renamed, deleted, moved, or temporarily "
             u"locked by an anti-virus program.";
     if (!errorText.empty()) {
@@ -182,9 +190,7 @@ std::u16string openErrorInstruction(bool offerRemoveFromList)
 std::u16string createFileQuestionText(std::u16string_view name)
 {
     std::u16string text = u"Cannot open the file ";
-    text += kQuote;
-    text += boxSafeName(name);
-    text += kQuote;
+    text += quoted(boxSafeName(name));
     text += u".\n\nThe file may not exist. Do you want to create this file?";
     return text;
 }
@@ -192,9 +198,7 @@ std::u16string createFileQuestionText(std::u16string_view name)
 std::u16string unknownTypeQuestionText(std::u16string_view fileName)
 {
     std::u16string text = u"The file ";
-    text += kQuote;
-    text += fileName;
-    text += kQuote;
+    text += quoted(fileName);
     text += u" does not have a recognizable file type.\n\nWould you like to open this file in the editor anyway?";
     return text;
 }
@@ -202,9 +206,7 @@ std::u16string unknownTypeQuestionText(std::u16string_view fileName)
 std::u16string temporaryFileQuestionText(std::u16string_view name)
 {
     std::u16string text = u"This appears to be a Vandrel temporary file.\n\nThe file is ";
-    text += kQuote;
-    text += name;
-    text += kQuote;
+    text += quoted(name);
     text += u".";
     return text;
 }
