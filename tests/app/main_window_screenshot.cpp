@@ -10,15 +10,11 @@
 #include "core/volatileclass.h"
 #include "instance/SingleInstance.h"
 #include "mainwindow/TZNTQEForm.h"
-#include "startup/StartupChecks.h"
+#include "screenshot_support.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMenuBar>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -38,31 +34,22 @@ int main(int argc, char **argv)
         return 2;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    new prgclass(prgptr);
     vandrel::instance::SingleInstance instance;
-    bool stop = true;
-    if (StartupChecks(instance, stop) != 0)
+    if (!vandrel::test::startLikeTheProgram(instance))
         return 1;
     TZNTQEForm::loadEngine = &standInEngine;
     auto *form = new TZNTQEForm();
     form->InitMainWindowExtras(instance);
     form->ShowStartupStatus(u"Running...", 0);
     form->startIdleProcessing();
-    QEventLoop settle;
-    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
-    settle.exec();
+    vandrel::test::settle(1500);
     // The first menu of the menu bar is shown open.
     if (QMenuBar *bar = form->menuBar(); bar && !bar->actions().isEmpty()) {
         QAction *first = bar->actions().constFirst();
         bar->setActiveAction(first);
-        QEventLoop open;
-        QTimer::singleShot(500, &open, &QEventLoop::quit);
-        open.exec();
+        vandrel::test::settle(500);
     }
-    const QPixmap picture = form->screen()->grabWindow(0, form->x(), form->y(), form->width(), form->height());
-    const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
+    const bool saved = vandrel::test::saveWindowPicture(form, argv[1]);
     delete form;
     delete prgptr;
     prgptr = nullptr;

@@ -12,14 +12,10 @@
 #include "instance/SingleInstance.h"
 #include "mainwindow/ResultsWindow.h"
 #include "mainwindow/TZNTQEForm.h"
-#include "startup/StartupChecks.h"
+#include "screenshot_support.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -28,13 +24,6 @@ namespace {
 int realEngine(QWidget *owner)
 {
     return loadDLL(owner, 0);
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace
@@ -46,12 +35,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    new prgclass(prgptr);
     vandrel::instance::SingleInstance instance;
-    bool stop = true;
-    if (StartupChecks(instance, stop) != 0)
+    if (!vandrel::test::startLikeTheProgram(instance))
         return 1;
     // The program folder (engine, schemes) is build/bin beside build/tests.
     const QString programDir = qEnvironmentVariableIsSet("VANDREL_PROGRAM_DIR")
@@ -65,14 +50,14 @@ int main(int argc, char **argv)
     form->InitMainWindowExtras(instance);
     form->resize(1200, 760);
     form->startIdleProcessing();
-    settle(1500);
+    vandrel::test::settle(1500);
 
     const std::u16string page = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdU16String();
     AddNewFileTabParmClass parms(page.c_str(), -1, 0);
     if (form->AddNewFileTab(parms) != 0)
         return 1;
     form->ToolsValidateClick(nullptr);
-    settle(300);
+    vandrel::test::settle(300);
     vandrel::mainwindow::ResultsWindow *results = form->resultsWindow();
     // With the option "select text" the flagged text shows selected.
     prgptr->iface->Flags2V45 |= 0x2000;
@@ -82,9 +67,8 @@ int main(int argc, char **argv)
     form->activateWindow();
     if (form->ActiveEditView)
         form->ActiveEditView->setFocus();
-    settle(200); // the line's flash is over when the picture is taken
-    const QPixmap picture = form->screen()->grabWindow(0, form->x(), form->y(), form->width(), form->height());
-    const bool saved = picture.save(QString::fromLocal8Bit(argv[2]));
+    vandrel::test::settle(200); // the line's flash is over when the picture is taken
+    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
     delete form;
     delete prgptr;
     prgptr = nullptr;
