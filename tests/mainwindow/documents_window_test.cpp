@@ -36,6 +36,9 @@
 
 namespace {
 
+using vandrel::test::standInEngine;
+using vandrel::test::fixturePath;
+
 struct Box {
     std::u16string title, instruction, content;
 };
@@ -53,18 +56,6 @@ int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, 
     const int answer = g_answers.front();
     g_answers.pop_front();
     return answer;
-}
-
-int g_module = 0;
-int standInEngine(QWidget *)
-{
-    prgptr->vol->engineModule = &g_module;
-    return 0;
-}
-
-QString fixturePath(const char *name)
-{
-    return QString::fromStdString(vandrel::test::fixture(std::string("mainwindow/fixtures/") + name).string());
 }
 
 std::u16string u16(const QString &text)

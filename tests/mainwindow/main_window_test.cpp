@@ -44,6 +44,8 @@ using namespace vandrel::mainwindow;
 
 namespace {
 
+using vandrel::test::standInEngine;
+
 struct Box {
     std::u16string title, instruction, content;
     unsigned style = 0;
@@ -56,13 +58,6 @@ int recordBox(void *, const char16_t *content, const char16_t *title, unsigned s
 {
     g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u"", style});
     return g_answer;
-}
-
-int g_module = 0;
-int standInEngine(QWidget *)
-{
-    prgptr->vol->engineModule = &g_module;
-    return 0;
 }
 
 class MainWindowTest : public ::testing::Test {

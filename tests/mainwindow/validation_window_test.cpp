@@ -38,6 +38,8 @@
 
 namespace {
 
+using vandrel::test::fixturePath;
+
 struct Box {
     std::u16string title, instruction, content;
     bool verifyChecked = false;
@@ -65,11 +67,6 @@ int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, 
 int realEngine(QWidget *owner)
 {
     return loadDLL(owner, 0);
-}
-
-QString fixturePath(const char *name)
-{
-    return QString::fromStdString(vandrel::test::fixture(std::string("mainwindow/fixtures/") + name).string());
 }
 
 // A result read from a table instead of the engine.

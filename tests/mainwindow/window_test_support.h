@@ -1,13 +1,19 @@
 // Shared set-up of the main-window test programs: one offscreen application
-// per program, and a program object whose folder is the build's program
-// folder (engine library, shipped schemes).
+// per program, a program object whose folder is the build's program folder
+// (engine library, shipped schemes), a stand-in for the validator engine, and
+// the paths of this folder's fixtures.
 #pragma once
 
 #include "core/prgclass.h"
+#include "core/volatileclass.h"
 #include "test_env.h"
 
 #include <QApplication>
 #include <QString>
+
+#include <string>
+
+class QWidget;
 
 namespace vandrel::test {
 
@@ -28,6 +34,19 @@ inline void pointProgramFolderAtBuild()
 {
     prgptr->globalConfig.programFolder =
         StrStoreW(QString::fromStdString(programDir().string()).toStdU16String().c_str());
+}
+
+// Loads no engine; the window counts it as loaded.
+inline int standInEngine(QWidget *)
+{
+    static int module = 0;
+    prgptr->vol->engineModule = &module;
+    return 0;
+}
+
+inline QString fixturePath(const char *name)
+{
+    return QString::fromStdString(fixture(std::string("mainwindow/fixtures/") + name).string());
 }
 
 } // namespace vandrel::test
