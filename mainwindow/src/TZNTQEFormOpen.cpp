@@ -19,6 +19,7 @@
 #include "documents/fileinfoclass.h"
 #include "foundation/CodePages.h"
 #include "foundation/TextOperations.h"
+#include "foundation/TextUnits.h"
 #include "documents/DocumentSchemes.h"
 #include "documents/TFileEncodingDlg.h"
 #include "platform/EditDocument.h"
@@ -54,8 +55,7 @@ bool programShuttingDown()
 
 bool startsWithNoCase(std::u16string_view text, std::u16string_view start)
 {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()))
-        .startsWith(QString::fromUtf16(start.data(), qsizetype(start.size())), Qt::CaseInsensitive);
+    return text.size() >= start.size() && compareNoCaseN(text.data(), start.data(), start.size()) == 0;
 }
 
 std::u16string u16(const QString &text)

@@ -1,7 +1,6 @@
 #include "mainwindow/TabRules.h"
 
-#include <QChar>
-#include <QString>
+#include "foundation/TextUnits.h"
 
 #include <array>
 #include <charconv>
@@ -12,7 +11,7 @@ namespace {
 
 char16_t lower(char16_t c)
 {
-    return QChar(c).toLower().unicode();
+    return toLowerUnit(c);
 }
 
 bool containsNoCase(std::u16string_view text, std::u16string_view part)
