@@ -489,8 +489,7 @@ int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t f
                                                     instruction.c_str(), &info);
         if (answer == vandrel::taskbox::FirstCustom || answer == vandrel::taskbox::FirstCustom + 2) {
             if (document->path.length == 0 || document->isFile != 1) {
-                const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"),
-                                                                    prgptr->iface ? QString() : QString());
+                const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"));
                 if (target.isEmpty())
                     return 1;
                 document->path.setStringAndStringLength(reinterpret_cast<const char16_t *>(target.utf16()),
