@@ -537,11 +537,6 @@ TEST_F(MainWindowTest, CommandsAreJudgedByTheCurrentDocumentToo)
 
 // ---- reopening the last documents ----
 
-QString mainWindowFixture(const char *name)
-{
-    return QString::fromStdString(vandrel::test::fixture(std::string("mainwindow/fixtures/") + name).string());
-}
-
 TEST_F(MainWindowTest, TheFirstPassReopensTheDocumentsOfTheLastRun)
 {
     struct Case {
@@ -556,8 +551,8 @@ TEST_F(MainWindowTest, TheFirstPassReopensTheDocumentsOfTheLastRun)
         {"nothing stored", true, false, 1, "Finishing up..."},
         {"option off", false, true, 1, "Finishing up..."},
     };
-    const QString page = mainWindowFixture("page.html");
-    const QString css = mainWindowFixture("style.css");
+    const QString page = vandrel::test::fixturePath("page.html");
+    const QString css = vandrel::test::fixturePath("style.css");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         delete ZNTQEForm;
