@@ -82,22 +82,11 @@ protected:
         form->scheduler().ApplicationEvents1Idle(); // finishes the start: a blank document per strip
         ASSERT_TRUE(temp.isValid());
     }
-    void TearDown() override
-    {
-        delete ZNTQEForm;
-        ZNTQEForm = nullptr;
-        delete prgptr;
-        prgptr = nullptr;
-        TZNTQEForm::loadEngine = nullptr;
-        vandrel::setMessageBoxHandler(nullptr);
-    }
+    void TearDown() override { vandrel::test::closeWindowAndProgram(); }
     virtual int (*engineLoader())(QWidget *) { return &standInEngine; }
     int open(const QString &path, uint32_t flags = 0, QTabBar *strip = nullptr)
     {
-        const std::u16string name = u16(path);
-        AddNewFileTabParmClass parms(name.c_str(), -1, flags);
-        parms.tabControl = strip;
-        return form->AddNewFileTab(parms);
+        return vandrel::test::openInWindow(form, path, flags, strip);
     }
     QTabBar *strip(int n) const
     {

@@ -77,16 +77,11 @@ protected:
     }
     void TearDown() override
     {
-        delete ZNTQEForm;
-        ZNTQEForm = nullptr;
-        delete prgptr;
-        prgptr = nullptr;
-        TZNTQEForm::loadEngine = nullptr;
+        vandrel::test::closeWindowAndProgram();
         TZNTQEForm::loadEngineConfig = nullptr;
         pfnZNTSetInteger3 = nullptr;
         pfnZNTWriteToRegistry = nullptr;
         pfnZNTOpenValidatorOptions = nullptr;
-        vandrel::setMessageBoxHandler(nullptr);
     }
     TZNTQEForm *build(bool engine)
     {

@@ -135,19 +135,9 @@ protected:
     void TearDown() override
     {
         fileinfoclass::setResultReader(nullptr);
-        delete ZNTQEForm;
-        ZNTQEForm = nullptr;
-        delete prgptr;
-        prgptr = nullptr;
-        TZNTQEForm::loadEngine = nullptr;
-        vandrel::setMessageBoxHandler(nullptr);
+        vandrel::test::closeWindowAndProgram();
     }
-    int open(const QString &path)
-    {
-        const std::u16string name = path.toStdU16String();
-        AddNewFileTabParmClass parms(name.c_str(), -1, 0);
-        return form->AddNewFileTab(parms);
-    }
+    int open(const QString &path) { return vandrel::test::openInWindow(form, path); }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = temp.filePath(name);

@@ -1,18 +1,23 @@
 // Shared set-up of the main-window test programs: one offscreen application
 // per program, a program object whose folder is the build's program folder
 // (engine library, shipped schemes), a stand-in for the validator engine, and
-// the paths of this folder's fixtures.
+// the paths of this folder's fixtures, opening a file in a tab and closing
+// the window and the program object again.
 #pragma once
 
+#include "core/MessageSink.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
+#include "mainwindow/TZNTQEForm.h"
 #include "test_env.h"
 
 #include <QApplication>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
+class QTabBar;
 class QWidget;
 
 namespace vandrel::test {
@@ -47,6 +52,26 @@ inline int standInEngine(QWidget *)
 inline QString fixturePath(const char *name)
 {
     return QString::fromStdString(fixture(std::string("mainwindow/fixtures/") + name).string());
+}
+
+// Opens a file as the user would, in the given strip (null: the current one).
+inline int openInWindow(TZNTQEForm *form, const QString &path, uint32_t flags = 0, QTabBar *strip = nullptr)
+{
+    const std::u16string name = path.toStdU16String();
+    AddNewFileTabParmClass parms(name.c_str(), -1, flags);
+    parms.tabControl = strip;
+    return form->AddNewFileTab(parms);
+}
+
+// The window, the program object and the hooks a test installed, gone again.
+inline void closeWindowAndProgram()
+{
+    delete ZNTQEForm;
+    ZNTQEForm = nullptr;
+    delete prgptr;
+    prgptr = nullptr;
+    TZNTQEForm::loadEngine = nullptr;
+    vandrel::setMessageBoxHandler(nullptr);
 }
 
 } // namespace vandrel::test
