@@ -192,7 +192,9 @@ void fileinfoclass::goToMessage(msginfoclass *message, unsigned f) {
         end = position;
         if (position >= 0 && message->character >= 1 && message->length >= 1) {
             const int line = document->lineFromPosition(position);
-            end = std::min(position + message->length, document->lineStart(line) + document->lineLength(line));
+            const int lineEnd = document->lineStart(line) + document->lineLength(line);
+            // The length is the engine's: compared before it is added, so no sum can overflow.
+            end = message->length < lineEnd - position ? position + message->length : lineEnd;
             end = std::max(end, position);
         }
     }

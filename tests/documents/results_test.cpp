@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -204,6 +205,12 @@ private slots:
         QCOMPARE(shown.position, -1);
         doc.goToMessage(unclosed, 0x1);
         QCOMPARE(shown.position, -1);
+
+        // A length at the top of the number range still stops at the line's end.
+        unclosed->length = std::numeric_limits<int>::max();
+        doc.goToMessage(unclosed, 0);
+        QCOMPARE(shown.position, lineStart + 6);
+        QCOMPARE(shown.end, lineStart + doc.document->lineLength(2));
 
         prgptr->iface->Flags5 &= ~0x2000u;
         doc.showMessageDetail(unclosed);
