@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace vandrel::test;
 
@@ -92,6 +93,44 @@ TEST(EngineOptionsWindow, EditsTheConfigurationOnlyOnOk)
     EXPECT_EQ(text(engine.ZNTGetStringW(config, 7003)), u"3128");
     EXPECT_EQ(text(engine.ZNTGetStringW(config, 7013)), u"hh:nn");
     EXPECT_EQ(text(engine.ZNTGetStringW(config, 7014)), u"mmmm d, yyyy");
+
+    // Values the store would not read back at the next start are refused
+    // with a warning on their page: a port out of range with no proxy in
+    // use, then a log file without its full path.
+    int warnings = 0;
+    std::vector<int> warnedTabs;
+    whenModal([&](QWidget *window) {
+        auto *tabs = window->findChild<QTabWidget *>();
+        window->findChild<QRadioButton *>(QStringLiteral("proxyChoice0"))->click();
+        window->findChild<QLineEdit *>(QStringLiteral("proxyPort"))->setText(QStringLiteral("0"));
+        window->findChild<QLineEdit *>(QStringLiteral("logFile"))->setText(QStringLiteral("vandrel.log"));
+        whenModal([&, window, tabs](QWidget *box) {
+            warnings += qobject_cast<QMessageBox *>(box) != nullptr;
+            warnedTabs.push_back(tabs->currentIndex());
+            static_cast<QDialog *>(box)->accept();
+            QTimer::singleShot(0, [&, window, tabs] {
+                window->findChild<QLineEdit *>(QStringLiteral("proxyPort"))->setText(QStringLiteral("8080"));
+                whenModal([&, window, tabs](QWidget *box2) {
+                    warnings += qobject_cast<QMessageBox *>(box2) != nullptr;
+                    warnedTabs.push_back(tabs->currentIndex());
+                    static_cast<QDialog *>(box2)->accept();
+                    QTimer::singleShot(0, [window] {
+                        window->findChild<QLineEdit *>(QStringLiteral("logFile"))
+                            ->setText(QStringLiteral("/home/user/vandrel.log"));
+                        press(window, QDialogButtonBox::Ok);
+                    });
+                });
+                press(window, QDialogButtonBox::Ok);
+            });
+        });
+        press(window, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(engine.ZNTOpenValidatorOptions(nullptr, config, 4), 1);
+    EXPECT_EQ(warnings, 2);
+    EXPECT_EQ(warnedTabs, (std::vector<int>{1, 2}));
+    EXPECT_EQ(engine.ZNTGetIntegerEZ(config, ENGINE_CFG_INT_PROXY_MODE), 0);
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7003)), u"8080");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7008)), u"/home/user/vandrel.log");
 }
 
 } // namespace

@@ -169,11 +169,22 @@ QWidget *OptionsWindow::timeTab()
 
 void OptionsWindow::accept()
 {
-    const QString port = proxyPort_->text();
-    if (proxyMode_->checkedId() == ManualProxy && (port.isEmpty() || port.toInt() < 1 || port.toInt() > 65535)) {
-        tabs_->setCurrentIndex(1);
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("The proxy port must be a number from 1 to 65535."));
-        proxyPort_->setFocus();
+    // Only values the settings store reads back are taken: anything else
+    // would be dropped, unseen, at the next start.
+    const auto refuse = [this](int tab, QLineEdit *edit, const QString &why) {
+        tabs_->setCurrentIndex(tab);
+        QMessageBox::warning(this, windowTitle(), why);
+        edit->setFocus();
+    };
+    const QString port = proxyPort_->text().trimmed();
+    if ((proxyMode_->checkedId() == ManualProxy || !port.isEmpty()) &&
+        (port.isEmpty() || port.toInt() < 1 || port.toInt() > 65535)) {
+        refuse(1, proxyPort_, QStringLiteral("The proxy port must be a number from 1 to 65535."));
+        return;
+    }
+    const QString logFile = logFile_->text().trimmed();
+    if (!logFile.isEmpty() && !logFile.startsWith(QLatin1Char('/'))) {
+        refuse(2, logFile_, QStringLiteral("The log file must be given with its full path, starting with \"/\"."));
         return;
     }
     store();
