@@ -1,23 +1,18 @@
 #include "documents/DocumentMessages.h"
 
+#include "DocumentSettings.h"
 #include "documents/fileinfoclass.h"
 #include "platform/EditDocument.h"
 
 #include <QCollator>
 #include <QString>
 
-#include <charconv>
-
 namespace documents {
 namespace {
 
-std::u16string number(int value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::u16string(digits, end);
-}
+using settings::decimal;
 
-std::u16string markName(int n) { return u"mark" + number(n); }
+std::u16string markName(int n) { return u"mark" + decimal(n); }
 
 int imageIndexOf(int type) {
     switch (type) {
@@ -78,7 +73,7 @@ int loadMessages(fileinfoclass &doc, MessageList &list, ResultReader &reader, ui
         m->typeLabel = reader.typeLabel(doc.resultHandle, m->type);
         m->loaded = true;
         m->imageIndex = imageIndexOf(m->type);
-        m->lineText = m->line > 0 ? number(m->line) : std::u16string();
+        m->lineText = m->line > 0 ? decimal(m->line) : std::u16string();
         errors += m->type == 1;
         warnings += m->type == 2;
         list.items.push_back(std::move(m));
@@ -167,7 +162,7 @@ bool updateMessageLines(fileinfoclass &doc, MessageList &list, ResultReader &rea
         const int line = getMarkLine(doc, m->markNumber);
         if (line >= 1 && line != m->line) {
             m->line = line;
-            m->lineText = number(line);
+            m->lineText = decimal(line);
             reader.setMessageLine(doc.resultHandle, m->number, line);
             changed = true;
         }
@@ -180,11 +175,11 @@ bool updateMessageLines(fileinfoclass &doc, MessageList &list, ResultReader &rea
 std::u16string formatMessageLine(const msginfoclass *m, int index) {
     if (!m)
         return {};
-    std::u16string out = index >= 0 ? number(index + 1) + u". " + m->typeLabel : m->typeLabel;
+    std::u16string out = index >= 0 ? decimal(index + 1) + u". " + m->typeLabel : m->typeLabel;
     if (m->line >= 1)
-        out += u" in line " + number(m->line);
+        out += u" in line " + decimal(m->line);
     if (m->character >= 1)
-        out += u" at character " + number(m->character);
+        out += u" at character " + decimal(m->character);
     out += u": " + m->text;
     out += index < 0 ? u"\n" : u"\n\n";
     return out;
