@@ -5,9 +5,8 @@
 #include "documents/fileinfoclass.h"
 #include "platform/EditDocument.h"
 
-#include <benchmark/benchmark.h>
+#include "qt_bench_main.h"
 
-#include <QApplication>
 
 #include <algorithm>
 #include <string>
@@ -58,48 +57,44 @@ std::u16string page() {
     return text;
 }
 
-void ReadAndListMessagesOfALargeResult(benchmark::State &state) {
+// The large page in a document that reads the large result into its list;
+// the reader is put back when it goes.
+struct LargeDocument {
     LargeResult result;
-    fileinfoclass::setResultReader(&result);
     PlainList list;
-    fileinfoclass doc(nullptr);
-    doc.resultsList = &list;
-    doc.document->loadText(page());
+    fileinfoclass doc{nullptr};
+
+    LargeDocument() {
+        fileinfoclass::setResultReader(&result);
+        doc.resultsList = &list;
+        doc.document->loadText(page());
+    }
+    ~LargeDocument() { fileinfoclass::setResultReader(nullptr); }
+};
+
+void ReadAndListMessagesOfALargeResult(benchmark::State &state) {
+    LargeDocument large;
     int handle = 1;
     for (auto _ : state) {
-        doc.setResultHandle(handle++, 0);
-        doc.fillMessageList(&list, 0x2);
-        benchmark::DoNotOptimize(list.items.size());
+        large.doc.setResultHandle(handle++, 0);
+        large.doc.fillMessageList(&large.list, 0x2);
+        benchmark::DoNotOptimize(large.list.items.size());
     }
-    fileinfoclass::setResultReader(nullptr);
 }
 BENCHMARK(ReadAndListMessagesOfALargeResult)->Unit(benchmark::kMillisecond);
 
 void SortLargeResultByColumn(benchmark::State &state) {
-    LargeResult result;
-    fileinfoclass::setResultReader(&result);
-    PlainList list;
-    fileinfoclass doc(nullptr);
-    doc.resultsList = &list;
-    doc.document->loadText(page());
-    doc.setResultHandle(1, 0);
-    doc.fillMessageList(&list, 0x2);
+    LargeDocument large;
+    large.doc.setResultHandle(1, 0);
+    large.doc.fillMessageList(&large.list, 0x2);
     const int column = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        doc.sortMessageList(&list, column, 0x1);
-        benchmark::DoNotOptimize(list.items.front());
+        large.doc.sortMessageList(&large.list, column, 0x1);
+        benchmark::DoNotOptimize(large.list.items.front());
     }
-    fileinfoclass::setResultReader(nullptr);
 }
 BENCHMARK(SortLargeResultByColumn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runQtBenchmarks(argc, argv); }

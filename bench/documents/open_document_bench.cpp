@@ -8,9 +8,8 @@
 #include "platform/SciTextSource.h"
 #include "schemes/ParserErrors.h"
 
-#include <benchmark/benchmark.h>
+#include "qt_bench_main.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -99,11 +98,4 @@ BENCHMARK(OpenLargeHtmlUntilFirstScreenStyled)->Unit(benchmark::kMillisecond)->I
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runQtBenchmarks(argc, argv); }
