@@ -488,6 +488,10 @@ int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t f
         const int answer = vandrel::showTaskMessage(this, u"", u"Vandrel: Save Changes?", 0x10020,
                                                     instruction.c_str(), &info);
         if (answer == vandrel::taskbox::FirstCustom || answer == vandrel::taskbox::FirstCustom + 2) {
+            // A save that fails leaves the document where it was: not named
+            // after a file that was never written.
+            const std::u16string oldPath(document->path.view());
+            const int oldIsFile = document->isFile;
             if (document->path.length == 0 || document->isFile != 1) {
                 const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"));
                 if (target.isEmpty())
@@ -501,6 +505,8 @@ int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t f
                                       u"\".\n\nMore info: " + std::u16string(document->errorText.view());
                 vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Save Failed", 0x10010,
                                          u"Can't save document.", nullptr);
+                document->path.setStringAndStringLength(oldPath.c_str(), static_cast<int>(oldPath.size()));
+                document->isFile = oldIsFile;
                 return -3;
             }
             if (answer == vandrel::taskbox::FirstCustom + 2)

@@ -10,6 +10,7 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
+#include "documents/AtomicSave.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
 #include "mainwindow/tabinfoclass.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -243,6 +246,35 @@ TEST_F(DocumentsWindowTest, AModifiedDocumentAsksBeforeClosingAndCancelKeepsIt)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("edited <p>x</p>\r\n")); // the configured line break
+}
+
+TEST_F(DocumentsWindowTest, AFailedSaveOfAnUntitledDocumentKeepsItUntitledAndOpen)
+{
+    ASSERT_EQ(captions(1), QStringList{QStringLiteral("[Untitled]")});
+    current()->document->insertText(0, u"<p>new</p>");
+    const QString target = temp.filePath(QStringLiteral("named.html"));
+    // the Save As dialog gets a name and is accepted as soon as it shows
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            pick.stop();
+            dialog->selectFile(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    pick.start(10);
+    documents::setSaveFaultInjector([](documents::SaveStep step) { return step == documents::SaveStep::Write ? 28 : 0; });
+    g_answers = {vandrel::taskbox::FirstCustom}; // "&Save"
+    const int closed = form->CloseFileTab(strip(1), current(), 0x1);
+    documents::setSaveFaultInjector(nullptr);
+    EXPECT_EQ(closed, -3);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[1].title, u"Vandrel: Save Failed");
+    EXPECT_EQ(captions(1), QStringList{QStringLiteral("[Untitled]**")}); // still changed
+    EXPECT_EQ(currentPath(), u"");
+    EXPECT_NE(current()->isFile, 1);
+    EXPECT_TRUE(current()->document->isModified());
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST_F(DocumentsWindowTest, NextAndPreviousWrapAndTheSecondStripShowsItsOwnCurrentDocument)
