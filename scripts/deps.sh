@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libhunspell-dev hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring tidy fonts-dejavu-core
+  xvfb xauth dbus dbus-x11 gnome-keyring tidy fonts-dejavu-core openssl
 )
 
 missing=()
