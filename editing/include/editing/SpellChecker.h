@@ -1,0 +1,70 @@
+// The spelling checker: Hunspell dictionaries, the words ignored for the
+// rest of the run, the personal dictionary kept across runs, and the spell
+// options. One checker serves the editor's spelling commands, live spelling
+// and the engine's spelling callbacks.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vandrel::editing {
+
+struct SpellOptions {
+    bool liveSpelling = true;
+    bool dualCaps = true; // "THe": two capitals then small letters is an error
+};
+
+class SpellChecker {
+public:
+    SpellChecker();
+    ~SpellChecker();
+    SpellChecker(const SpellChecker &) = delete;
+    SpellChecker &operator=(const SpellChecker &) = delete;
+
+    // Where dictionaries (name.aff with name.dic) are looked for, in order:
+    // VANDREL_DICTIONARY_DIR when set, then the system's Hunspell folders.
+    static std::vector<std::string> dictionaryFolders();
+    static constexpr char16_t kDefaultDictionary[] = u"en_US";
+
+    // The main dictionary list by name ("en_US"). loadDictionaries opens
+    // them; a missing or unreadable one gives error() and is left out.
+    std::vector<std::u16string> mainDictionaries{std::u16string(kDefaultDictionary)};
+    bool loadDictionaries();
+    bool hasDictionary() const;
+    const std::u16string &error() const { return error_; }
+
+    // The personal dictionary: a UTF-8 file of one word a line. A missing
+    // file is an empty dictionary; one that cannot be read gives false.
+    bool openPersonalDictionary(const std::string &path);
+    const std::string &personalPath() const { return personalPath_; }
+    const std::set<std::u16string> &personalWords() const { return personal_; }
+    // Adds the word and writes the file atomically (the old file stays
+    // whole when the write fails: false and error()).
+    bool addToPersonal(std::u16string_view word);
+
+    void ignoreAll(std::u16string_view word);
+    void clearIgnored();
+
+    SpellOptions options;
+
+    // Whether the word passes: the dictionaries, the personal dictionary
+    // and the ignored words. Without any dictionary every word passes.
+    bool isAcceptable(std::u16string_view word) const;
+    // Whether the word was ignored with Ignore All this run.
+    bool isIgnored(std::u16string_view word) const;
+    std::vector<std::u16string> suggest(std::u16string_view word) const;
+
+private:
+    struct Dictionary;
+    bool dictionaryAccepts(std::u16string_view word) const;
+    std::vector<std::unique_ptr<Dictionary>> dictionaries_;
+    std::set<std::u16string> personal_;
+    std::set<std::u16string> ignored_;
+    std::string personalPath_;
+    std::u16string error_;
+};
+
+} // namespace vandrel::editing

@@ -1,0 +1,50 @@
+// The words of a text that a spelling check looks at.
+//
+// A word is a run of letters, with apostrophes allowed between letters
+// ("don't"); runs that hold digits or underscores ("h1", "mp3", "my_var")
+// and pieces of web and mail addresses are no words. In markup mode only
+// the text of a page counts: tags with their attribute values, comments,
+// processing instructions (PHP included), CDATA sections, the contents of
+// script and style elements and character references are passed over.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace vandrel::editing {
+
+enum class WalkMode { PlainText, Markup };
+
+struct WordSpan {
+    int start = 0;
+    int length = 0;
+    int end() const { return start + length; }
+};
+
+class SpellWordWalker {
+public:
+    // The text must outlive the walker.
+    SpellWordWalker(std::u16string_view text, WalkMode mode);
+
+    // The next word, false at the end.
+    bool next(WordSpan &word);
+    // Called with every character the walker passes while it looks for the
+    // next word and reads it.
+    std::function<void(char16_t)> onScan;
+
+private:
+    bool skipMarkup();
+    bool chunkIsAddress(int start) const;
+
+    std::u16string_view text_;
+    WalkMode mode_;
+    int pos_ = 0;
+};
+
+// Every word of the text, in order.
+std::vector<WordSpan> spellWords(std::u16string_view text, WalkMode mode);
+
+bool isWordLetter(char16_t c);
+
+} // namespace vandrel::editing
