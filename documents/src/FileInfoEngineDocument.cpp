@@ -96,7 +96,13 @@ StrStoreW FileInfoEngineDocument::localPath() const {
     return doc_ && doc_->isFile == 1 ? StrStoreW(doc_->path) : StrStoreW();
 }
 
-StrStoreW FileInfoEngineDocument::url() const { return StrStoreW(); }
+StrStoreW FileInfoEngineDocument::url() const { return doc_ && doc_->isWebDocument() ? doc_->webUrl() : StrStoreW(); }
+
+const EngineWebOrigin *FileInfoEngineDocument::webOrigin() const {
+    if (!doc_ || !doc_->webOrigin || !fileinfoclass::webAccess.engineOrigin)
+        return nullptr;
+    return fileinfoclass::webAccess.engineOrigin(doc_->webOrigin);
+}
 
 int FileInfoEngineDocument::fileType() const { return doc_ ? doc_->getFileType(0) : 7; }
 

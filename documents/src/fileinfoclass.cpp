@@ -77,6 +77,7 @@ fileinfoclass::~fileinfoclass() {
     filearray = nullptr;
     deleteChain(previousVersion);
     deleteChain(nextVersion);
+    setWebOrigin(nullptr, 0x2);
     clearResults(current ? 3 : 1);
     selectedMessage = nullptr;
     messages.items.clear();
@@ -97,6 +98,8 @@ int fileinfoclass::copyFrom(fileinfoclass *src, unsigned f) {
     if (!src)
         return -2;
     forcedFileType = src->forcedFileType;
+    setWebOrigin(nullptr, 0x2);
+    src->setWebOrigin(nullptr, 0x2);
     loadedCodePage = src->loadedCodePage;
     loadedUsePreamble = src->loadedUsePreamble;
     copyPath = src->copyPath;
@@ -246,8 +249,14 @@ StrStoreW &fileinfoclass::getName(StrStoreW &out, unsigned f) const {
         else
             out.clear();
     }
+    std::u16string web;
+    if ((f & 0x8) && documents::webName(*this, web, f & 0x20))
+        assign(out, web);
     if (f & 0x10) {
-        assign(out, fileName());
+        if (documents::webName(*this, web, 0x10))
+            assign(out, web);
+        else
+            assign(out, fileName());
         if (!(f & 0x100) && document && document->isModified())
             out.append(u"**");
     }

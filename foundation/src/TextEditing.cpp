@@ -498,9 +498,12 @@ const char16_t *StrStoreW::extractCharset(const char16_t *contentType)
     int at = findNoCase(contentType, u"charset=");
     std::u16string name;
     if (at >= 0) {
-        // "_" belongs to names such as Shift_JIS.
-        for (const char16_t *p = contentType + at + 8;
-             *p && (isAsciiAlnum(*p) || *p == u'-' || *p == u'_'); ++p)
+        // A quoted name ("utf-8") counts as well; "_", "." and ":" belong to
+        // names such as Shift_JIS, ANSI_X3.4-1968 and ISO_8859-1:1987.
+        const char16_t *p = contentType + at + 8;
+        if (*p == u'"' || *p == u'\'')
+            ++p;
+        for (; *p && (isAsciiAlnum(*p) || *p == u'-' || *p == u'_' || *p == u'.' || *p == u':'); ++p)
             name.push_back(*p);
     }
     setStringAndStringLength(name.c_str(), int(name.size()));

@@ -434,6 +434,13 @@ TEST(TextOperations, PathPartsAndExtensions)
     EXPECT_EQ(str(charset), u"Shift_JIS");
     charset.extractCharset(u"text/html");
     EXPECT_EQ(str(charset), u"");
+    // Quoted names and the punctuation of registered names.
+    charset.extractCharset(u"text/html; charset=\"utf-8\"");
+    EXPECT_EQ(str(charset), u"utf-8");
+    charset.extractCharset(u"text/plain; charset='ISO_8859-1:1987'");
+    EXPECT_EQ(str(charset), u"ISO_8859-1:1987");
+    charset.extractCharset(u"text/plain;charset=ANSI_X3.4-1968");
+    EXPECT_EQ(str(charset), u"ANSI_X3.4-1968");
 
     EXPECT_EQ(str(pluralize(u"file", 2)), u"files");
     EXPECT_EQ(str(pluralize(u"file", 1)), u"file");

@@ -21,6 +21,7 @@ public:
     StrStoreW pathOrUrl() const override;
     StrStoreW localPath() const override;
     StrStoreW url() const override;
+    const EngineWebOrigin *webOrigin() const override;
     int fileType() const override;
     int codePage() const override;
     void setResultHandle(int resultHandle) override;

@@ -20,6 +20,16 @@
 
 class EditDocument;
 class ResultsSink;
+struct EngineWebOrigin;
+
+// What the documents need of a web request record; the web layer fills it.
+struct WebOriginAccess {
+    StrStoreW (*url)(const fileinfoextraclass *) = nullptr;
+    // The redirect target when the request was redirected, else empty.
+    StrStoreW (*location)(const fileinfoextraclass *) = nullptr;
+    int (*codePage)(const fileinfoextraclass *, int def) = nullptr;
+    const EngineWebOrigin *(*engineOrigin)(const fileinfoextraclass *) = nullptr;
+};
 namespace vandrel::schemes {
 class parserclass;
 }
@@ -59,6 +69,8 @@ public:
     StrStoreW path;
     int longLineState = -1;
     uint32_t tabColor = kButtonFace;
+    // The request record of a document opened from the web (owned).
+    fileinfoextraclass *webOrigin = nullptr;
 
     // Bits of flags.
     static constexpr uint32_t ReplaceableBlank = 0x1;
@@ -103,10 +115,19 @@ public:
     // " [description]", 0x2 appended, 0x8 ending in ".".
     StrStoreW &appendCodePageName(StrStoreW &out, unsigned flags) const;
 
-    bool canReload() const { return isFile == 1; }
+    bool canReload() const { return isFile == 1 || !webUrl().isEmpty(); }
     bool isWritable() const;
     bool canValidate() const { return fileType == 1 || fileType == 11 || fileType == 33 || resultHandle >= 0; }
-    bool isWebDocument() const { return false; }
+    bool isWebDocument() const { return isFile == 0 && !webUrl().isEmpty(); }
+    // Deletes the current request record and takes *record over (the
+    // caller's pointer becomes null); unless flag 0x2 the code page follows
+    // the received charset.
+    void setWebOrigin(fileinfoextraclass **record, unsigned flags);
+    // The request record's URL; empty without one.
+    StrStoreW webUrl() const;
+    // What the web layer tells of a request record (installed with the
+    // first record it makes).
+    static inline WebOriginAccess webAccess{};
     bool isUnicodeCodePage() const;
     // Counts of the current result: 1 errors, 2 warnings, 8 messages, 4096
     // errors plus warnings (-1 without a result); 0x8000 the first sort order.
@@ -199,6 +220,11 @@ private:
 };
 
 namespace documents {
+// The tab caption of a web document, from its URL.
+std::u16string webDisplayName(std::u16string_view url);
+// getName's web steps: flag 0x10 the display name, else the URL (0x20: the
+// redirect target when there is one). False when the record gives no text.
+bool webName(const fileinfoclass &doc, std::u16string &out, unsigned flags);
 // The file type of a file name (flag 0x2: a URL, without query and
 // fragment): 7 for an empty name or an extension no entry lists, 10 for a
 // name without an extension, else the first entry's type (given in entry).

@@ -432,8 +432,10 @@ void HttpClient::finish()
         return;
     busy_ = false;
     transfer_.reset();
-    if (onDone)
-        onDone();
+    // The owner may delete this client from its handler.
+    const std::function<void()> done = onDone;
+    if (done)
+        done();
 }
 
 QString HttpClient::originOf(const QString &url)
