@@ -1,5 +1,5 @@
 // The parse driver: saved stacks, cached token lines, invalidation, and the
-// fold questions that first make sure a line is parsed.
+// fold questions that first make sure a line and the lines after it are parsed.
 #include "ParserCore.h"
 
 #include <algorithm>
@@ -107,11 +107,28 @@ void ParserCore::EnsureLineParsed(int line)
         ParseLines(line);
 }
 
+// A region's node is made some lines below its start: it waits for the
+// region's minLines, and an enclosing region gets its node when an inner one
+// does. After an edit the nodes made on lines parsed again are gone while the
+// lines above the new parse frontier count as known, so a region starting
+// there would read as no region until something parsed further down. The fold
+// questions therefore parse as far past the line as a first parse asking
+// about it would (the parse-ahead of ParseLines), whatever is known already.
+void ParserCore::EnsureFoldsKnown(int line)
+{
+    if (!FSchemeLoaded || !FDoc || line < 0 || line >= FDoc->lineCount())
+        return;
+    const long long ahead = static_cast<long long>(line) + FTokenCache.MaxCount / 2;
+    const int wanted = static_cast<int>(std::min<long long>(FDoc->lineCount() - 1, ahead));
+    if (FLastValidLine < wanted)
+        ParseLines(std::max(line, FLastValidLine + 1));
+}
+
 bool ParserCore::IsFoldStart(int line)
 {
     if (line < 0)
         return false;
-    EnsureLineParsed(line);
+    EnsureFoldsKnown(line);
     return FParseTree.LineStartToNode(line) >= 0;
 }
 
@@ -119,7 +136,7 @@ bool ParserCore::IsFoldEnd(int line)
 {
     if (line < 0)
         return false;
-    EnsureLineParsed(line);
+    EnsureFoldsKnown(line);
     return FParseTree.LineEndToNode(line) >= 0;
 }
 
@@ -127,7 +144,7 @@ int ParserCore::GetFoldStart(int line)
 {
     if (line < 0)
         return -1;
-    EnsureLineParsed(line);
+    EnsureFoldsKnown(line);
     int n = FParseTree.LineEndToNode(line);
     return n < 0 ? -1 : FParseTree.node(n).StartLine;
 }
@@ -136,7 +153,7 @@ int ParserCore::GetFoldEnd(int line)
 {
     if (line < 0 || !FDoc)
         return -1;
-    EnsureLineParsed(line);
+    EnsureFoldsKnown(line);
     int n = FParseTree.LineStartToNode(line);
     if (n < 0)
         return -1;
@@ -158,7 +175,7 @@ int ParserCore::GetParentLine(int line)
 {
     if (line < 0)
         return -1;
-    EnsureLineParsed(line);
+    EnsureFoldsKnown(line);
     int n = FParseTree.FindParent(line);
     return n == TParserTree::Root ? -1 : FParseTree.node(n).StartLine;
 }

@@ -61,6 +61,8 @@ public:
     void InvalidateFrom(int line);
     const TTokenLine &GetParsedLine(int line);
     void EnsureLineParsed(int line);
+    // What the fold questions parse first: see ParseDriver.cpp.
+    void EnsureFoldsKnown(int line);
     void checkLine(int line) const;
 
     // ---- tokenizer (Tokenizer.cpp) ----

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 
 using namespace vandrel::schemes;
@@ -116,6 +117,71 @@ TEST(Equivalence, IncrementalReparseAfterRandomEditsMatchesAFreshParse)
         auto b = snapshot(fresh, src, order);
         ASSERT_EQ(firstDiff(a, b), -1) << "round " << round;
         ASSERT_EQ(regions(live), regions(fresh)) << "round " << round;
+    }
+}
+
+namespace {
+
+// The five fold questions about one line, asked in one order.
+struct FoldAnswers {
+    bool start;
+    bool end;
+    int foldStart;
+    int foldEnd;
+    int parent;
+    bool operator==(const FoldAnswers &) const = default;
+};
+
+FoldAnswers ask(TParserImpl &p, int line)
+{
+    FoldAnswers a{};
+    a.start = p.IsFoldStart(line);
+    a.end = p.IsFoldEnd(line);
+    a.foldStart = p.GetFoldStart(line);
+    a.foldEnd = p.GetFoldEnd(line);
+    a.parent = p.GetParentLine(line);
+    return a;
+}
+
+std::ostream &operator<<(std::ostream &os, const FoldAnswers &a)
+{
+    return os << "start " << a.start << " end " << a.end << " foldStart " << a.foldStart << " foldEnd "
+              << a.foldEnd << " parent " << a.parent;
+}
+
+} // namespace
+
+TEST(Equivalence, FoldQuestionsStraightAfterAnEditMatchAFreshParse)
+{
+    // Regions whose node is made a few lines below their start (minLines),
+    // asked about before anything parses further down: the answers must not
+    // wait for a later parse.
+    U16TextSource src(u16(mixedPage(700)));
+    TParserImpl live;
+    load(live, src);
+    for (int l = 0; l < src.lineCount(); ++l)
+        live.GetParsedLine(l);
+    std::mt19937 rng(4242);
+    const std::u16string pieces[] = {u"x", u"\n", u"{", u"}", u"<!--", u"-->", u"<script>", u"</script>",
+                                     u"/*", u"*/", u"<?php ", u"?>", u"<div>", u"</div>", u"\r\n"};
+    for (int round = 0; round < 150; ++round) {
+        bool within = false;
+        const int pos = static_cast<int>(rng() % static_cast<unsigned>(src.totalCount() + 1));
+        const int line = rng() % 3 == 0 ? src.remove(pos, static_cast<int>(rng() % 6) + 1, &within)
+                                        : src.insert(pos, pieces[rng() % std::size(pieces)], &within);
+        live.InvalidateFrom(line);
+        TParserImpl fresh;
+        load(fresh, src);
+        for (int l = 0; l < src.lineCount(); ++l)
+            fresh.GetParsedLine(l);
+        // the lines just above the edit first, where a region may have
+        // started whose node was made on a line parsed again
+        std::vector<int> asked;
+        for (int l = std::max(0, line - 4); l <= std::min(src.lineCount() - 1, line + 1); ++l)
+            asked.push_back(l);
+        asked.push_back(static_cast<int>(rng() % static_cast<unsigned>(src.lineCount())));
+        for (int l : asked)
+            ASSERT_EQ(ask(live, l), ask(fresh, l)) << "round " << round << " edit on line " << line << " line " << l;
     }
 }
 
