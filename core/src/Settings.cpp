@@ -348,6 +348,8 @@ bool SaveConfiguration()
     ok = saveKey(registry, table, kToolsKey, program) && ok;
     registry.closeKey();
     ok = registry.close() != 0 && ok;
+    if (saveFileTypeTable)
+        ok = saveFileTypeTable() && ok;
     return ok;
 }
 

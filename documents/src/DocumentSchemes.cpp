@@ -2,6 +2,7 @@
 
 #include "core/MessageSink.h"
 #include "core/QVTDInfo.h"
+#include "core/Settings.h"
 #include "platform/EditDocument.h"
 #include "platform/SciTextSource.h"
 
@@ -35,6 +36,9 @@ void DocumentSchemes::initFileTypeTable(const QString &programFolder) {
     };
     vandrel::schemes::loadSchemesIntoDocument(&programTable, &programMaster, show);
     setFileTypeTable(&programTable, &programMaster);
+    saveFileTypeTable = [] {
+        return vandrel::schemes::saveParsersToRegistry(&programTable, vandrel::schemes::FileTypesAndParsersKey) == 0;
+    };
 }
 
 DocumentSchemes &DocumentSchemes::of(EditDocument &doc) {

@@ -216,12 +216,11 @@ int loadParsersFromRegistry(ParserList *list, const char16_t *keyPath)
         if (!reg.readUnsigned(u"ParserFlags", flags, writeBack))
             failed = true;
         entry->flags = flags;
-        // The id ties the entry to the documents of its kind; a stored id that
-        // differs from the entry's own would leave those documents without
-        // their type, so the entry keeps its id.
+        // Stored as an unsigned word: the colour entry's -1 is 0xFFFFFFFF.
         unsigned fileType = unsigned(entry->fileType);
         if (!reg.readUnsigned(u"FileType", fileType, writeBack))
             failed = true;
+        entry->fileType = int(fileType);
         StrStoreW text(entry->delimiters);
         if (!reg.readString(u"Delimiters", text, writeBack))
             failed = true;

@@ -3,6 +3,7 @@
 // schemes and word separators it gets.
 #include "core/MessageSink.h"
 #include "core/prgclass.h"
+#include "core/Settings.h"
 #include "core/prgconfigclass.h"
 #include "documents/DocumentSchemes.h"
 #include "documents/fileinfoclass.h"
@@ -221,6 +222,39 @@ private slots:
         b.copyFrom(&a, 0x2);
         QCOMPARE(b.fileType, 11);
         QCOMPARE(DocumentSchemes::find(b.document)->parser().syntaxSchemeName(), QStringLiteral("CSS"));
+    }
+
+    // Saving the settings writes the program's table; the next start builds
+    // the table again from the built-in entries and the stored values.
+    void editedFileTypeSurvivesTheNextStart() {
+        using vandrel::schemes::findParser;
+        using vandrel::schemes::parserclass;
+        const QString folder = QString::fromStdString(vandrel::test::programDir().string());
+        boxes = 0;
+        DocumentSchemes::initFileTypeTable(folder);
+        parserclass *html = findParser(DocumentSchemes::fileTypeTable(), vandrel::schemes::FindByName, 0, u"HTML");
+        QVERIFY(html);
+        html->extensions = QStringLiteral("htm,html,page");
+        html->flags &= ~parserclass::Highlighting;
+        html->delimiters = QStringLiteral("<>\"");
+        html->description = QStringLiteral("Web pages");
+        QVERIFY(SaveConfiguration());
+
+        delete prgptr;
+        new prgclass(prgptr);
+        QVERIFY(LoadConfiguration());
+        DocumentSchemes::initFileTypeTable(folder);
+        const parserclass *again =
+            findParser(DocumentSchemes::fileTypeTable(), vandrel::schemes::FindByName, 0, u"HTML");
+        QVERIFY(again);
+        QCOMPARE(again->extensions, QStringLiteral("htm,html,page"));
+        QCOMPARE(again->flags & parserclass::Highlighting, 0u);
+        QCOMPARE(again->delimiters, QStringLiteral("<>\""));
+        QCOMPARE(again->description, QStringLiteral("Web pages"));
+        QCOMPARE(again->fileType, 1);
+        QCOMPARE(vandrel::schemes::findParserByExtension(DocumentSchemes::fileTypeTable(), u"page"), again);
+        QCOMPARE(boxes, 0);
+        saveFileTypeTable = nullptr;
     }
 };
 

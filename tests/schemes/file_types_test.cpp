@@ -237,6 +237,7 @@ TEST(FileTypes, SavedTableReadsBackTheSame)
     html.description = QStringLiteral("HTML pages");
     html.schemeFilePath = own;
     findParser(&edited, FindByName, 0, u"PHP")->extensions = QStringLiteral("phtml");
+    findParser(&edited, FindByName, 0, u"Lua")->fileType = 40;
     findParser(&edited, FindByName, 0, u"default")->flags |= 0x00100000u; // a bit without meaning here
     ASSERT_EQ(saveParsersToRegistry(&edited, FileTypesAndParsersKey), 0);
 
@@ -270,8 +271,8 @@ TEST(FileTypes, SavedTableReadsBackTheSame)
 TEST(FileTypes, BadStoredValuesFallBackToBuiltIns)
 {
     using vandrel::RegistryValue;
-    // Values of the wrong type, numbers stored as text, an id that is not the
-    // entry's own, an empty extension list and a scheme path to no file.
+    // Values of the wrong type, numbers stored as text, an id of the user's
+    // choosing, an empty extension list and a scheme path to no file.
     writeRaw(keyOf(u"HTML"), QStringLiteral("ParserFlags"), RegistryValue::fromBinary("\x01\x02"));
     writeRaw(keyOf(u"HTML"), QStringLiteral("Description"), RegistryValue::fromNumber32(7));
     writeRaw(keyOf(u"SQL"), QStringLiteral("ParserFlags"), RegistryValue::fromText(u"0x5"));
@@ -291,9 +292,11 @@ TEST(FileTypes, BadStoredValuesFallBackToBuiltIns)
     EXPECT_EQ(entry(u"HTML")->description, QStringLiteral("HTML"));
     EXPECT_EQ(entry(u"SQL")->flags, 0x5u);
     EXPECT_EQ(entry(u"TCL")->flags, 0x7FFF0003u);
-    EXPECT_EQ(entry(u"CSS")->fileType, 11);
-    EXPECT_EQ(findParser(&list, FindByFileType, 99, nullptr), nullptr);
-    EXPECT_EQ(entry(u"C")->fileType, 2);
+    // A stored id is the entry's id; one stored as text reads as a number.
+    EXPECT_EQ(entry(u"CSS")->fileType, 99);
+    EXPECT_EQ(findParser(&list, FindByFileType, 99, nullptr), entry(u"CSS"));
+    EXPECT_EQ(findParser(&list, FindByFileType, 11, nullptr), nullptr);
+    EXPECT_EQ(entry(u"C")->fileType, 1);
     EXPECT_EQ(findParser(&list, FindByFileType, 1, nullptr), entry(u"HTML"));
     // An emptied list is the user's choice: nothing maps to the type.
     EXPECT_EQ(entry(u"JavaScript")->extensions, QString());

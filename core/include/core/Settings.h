@@ -55,6 +55,11 @@ void DeleteOpenFromWebCredentials(QWidget *owner, int which, int flags);
 // the dialog exists (installed by that dialog): -1 no dialog, else 0 or 1.
 inline int (*openFromWebCredentialsChecked)() = nullptr;
 
+// Writes the file-type table under its key, the last step of
+// SaveConfiguration; false when anything could not be written. Installed by
+// whoever builds the table; without a table there is nothing to write.
+inline bool (*saveFileTypeTable)() = nullptr;
+
 // Whether the screen's font list holds a family (installed by the user
 // interface; without it no family is known).
 inline bool (*fontFamilyAvailable)(const char16_t *family) = nullptr;

@@ -44,8 +44,8 @@ public:
     // Builds the program's table (the built-in entries with the stored
     // overlay) and registers each entry's scheme file with the master
     // collections (a scheme file that cannot be read is reported in a box).
-    // Then both are set as above. Called once by the
-    // main window's constructor.
+    // Then both are set as above, and saving the settings writes this
+    // table back. Called once by the main window's constructor.
     static void initFileTypeTable(const QString &programFolder);
 
 private:
