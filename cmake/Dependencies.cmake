@@ -11,6 +11,7 @@ pkg_check_modules(TIDY REQUIRED IMPORTED_TARGET tidy)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
 
 add_library(vandrel::icu ALIAS PkgConfig::ICU)
 add_library(vandrel::pcre2 ALIAS PkgConfig::PCRE2)
@@ -19,6 +20,7 @@ add_library(vandrel::tidy ALIAS PkgConfig::TIDY)
 add_library(vandrel::libxml2 ALIAS PkgConfig::LIBXML2)
 add_library(vandrel::curl ALIAS PkgConfig::CURL)
 add_library(vandrel::hunspell ALIAS PkgConfig::HUNSPELL)
+add_library(vandrel::mozjs ALIAS PkgConfig::MOZJS)
 
 # QScintilla for Qt 6 ships no CMake or pkg-config file.
 find_library(QSCINTILLA_LIBRARY NAMES qscintilla2_qt6 REQUIRED)

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qtkeychain-qt6-dev
   libicu-dev libpcre2-dev libsqlite3-dev libtidy-dev libxml2-dev
-  libcurl4-openssl-dev libhunspell-dev hunspell-en-us
+  libcurl4-openssl-dev libhunspell-dev hunspell-en-us libmozjs-102-dev php-cli
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 gnome-keyring tidy fonts-dejavu-core openssl

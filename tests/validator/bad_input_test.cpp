@@ -95,10 +95,16 @@ TEST_F(BadInput, TwoMegabyteSingleLine)
     expectSaneMessages(css, 1);
     const JobOutcome js = engine.run(ENGINE_JOB_VALIDATE_JAVASCRIPT, {std::u16string(2 * 1024 * 1024, u'(')});
     expectSaneMessages(js, 1);
+    EXPECT_GE(js.errors, 1);
     // Only so many messages are kept; the last one says so.
-    EXPECT_EQ(js.errors, 10000);
-    EXPECT_EQ(js.messages.back().type, 4);
-    EXPECT_EQ(js.messages.back().text, u"Only the first 10000 messages of each type are listed.");
+    std::u16string badValues;
+    while (badValues.size() < 2 * 1024 * 1024)
+        badValues += u"a{color:#zz} ";
+    const JobOutcome many = engine.run(ENGINE_JOB_VALIDATE_CSS, {badValues});
+    expectSaneMessages(many, 1);
+    EXPECT_EQ(many.errors, 10000);
+    EXPECT_EQ(many.messages.back().type, 4);
+    EXPECT_EQ(many.messages.back().text, u"Only the first 10000 messages of each type are listed.");
 }
 
 TEST_F(BadInput, ManyLinesKeepTheirPlaces)

@@ -158,10 +158,8 @@ TEST_F(Validation, ScriptMessages)
 {
     const JobOutcome o = validateFixture("faults.js", ENGINE_JOB_VALIDATE_JAVASCRIPT);
     const std::vector<EngineMessage> expected = {
-        {1, 2, 15, 1, 0, u"The '{' opened here is not closed."},
-        {1, 5, 11, 1, 0, u"The string is not closed before the end of the line."},
-        {1, 6, 30, 1, 0, u"']' does not match the '{' opened on line 6."},
-        {1, 8, 5, 1, 0, u"The '(' opened here is not closed."},
+        // The parser stops at the first syntax error.
+        {1, 5, 17, 1, 0, u"String literal contains an unescaped line break."},
     };
     EXPECT_EQ(o.messages, expected) << describe(o.messages);
 }
@@ -180,17 +178,18 @@ TEST_F(Validation, SmallCasesOfTheOwnCheckers)
         {ENGINE_JOB_VALIDATE_CSS, "a { content: \"x; }\n}",
          {{1, 1, 14, 1, 0, u"The string is not closed before the end of the line."}}},
         {ENGINE_JOB_VALIDATE_CSS, "@media print { a { color: red; } }\n@import url(x.css);\n"
-                                  "a { background: url(data:image/png;base64,AA); }", {}},
+                                  "a { background: url(data:image/png;base64,AA); }",
+         {{1, 2, 1, 7, 0, u"@import is ignored here: it must come before all other rules."}}},
         {ENGINE_JOB_VALIDATE_CSS, "a { -moz-box-sizing: border-box; --x: 1; Color: red; }", {}},
         {ENGINE_JOB_VALIDATE_CSS, "a { &:hover { color: red; } }", {}},
         {ENGINE_JOB_VALIDATE_JAVASCRIPT, "var a = b / c / d; var r = /x\\/y[/]/i.test(s);", {}},
         {ENGINE_JOB_VALIDATE_JAVASCRIPT, "x = `a ${`b ${c}`} d`;", {}},
         {ENGINE_JOB_VALIDATE_JAVASCRIPT, "x = `never closed",
-         {{1, 1, 5, 1, 0, u"The template literal is not closed: '`' is missing."}}},
-        {ENGINE_JOB_VALIDATE_JAVASCRIPT, "/* a\n b", {{1, 1, 1, 2, 0, u"The comment is not closed: '*/' is missing."}}},
-        {ENGINE_JOB_VALIDATE_JAVASCRIPT, "if (a) return /[/;\n", 
-         {{1, 1, 15, 1, 0, u"The regular expression is not closed before the end of the line."}}},
-        {ENGINE_JOB_VALIDATE_JAVASCRIPT, "f());", {{1, 1, 4, 1, 0, u"Unexpected ')': nothing is open here."}}},
+         {{1, 1, 18, 1, 0, u"Template literal not terminated before end of script."}}},
+        {ENGINE_JOB_VALIDATE_JAVASCRIPT, "/* a\n b", {{1, 2, 3, 1, 0, u"Unterminated comment."}}},
+        {ENGINE_JOB_VALIDATE_JAVASCRIPT, "function f(a) {\n  if (a) return /[/;\n}\n",
+         {{1, 2, 21, 1, 0, u"Unterminated regular expression literal."}}},
+        {ENGINE_JOB_VALIDATE_JAVASCRIPT, "f());", {{1, 1, 4, 1, 0, u"Unexpected token: ')'."}}},
         {ENGINE_JOB_VALIDATE_JAVASCRIPT, "s = 'a\\\nb';", {}},
     };
     for (const Case &c : cases) {
@@ -233,8 +232,7 @@ TEST_F(Validation, EmbeddedStyleAndScriptFollowTheOptions)
     engine.ZNTSetFlag(engine.config(), 1032, 0x10000, 1);
     const std::vector<EngineMessage> expected = {
         {2, 4, 6, 4, 0, u"Unknown property \"colr\"."},
-        {1, 7, 10, 1, 0, u"The '{' opened here is not closed."},
-        {1, 7, 13, 1, 0, u"The '(' opened here is not closed."},
+        {1, 7, 14, 1, 0, u"Expected expression, got ';'."},
     };
     const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines);
     EXPECT_EQ(ownMessages(o), expected) << describe(o.messages);

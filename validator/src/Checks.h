@@ -26,7 +26,18 @@ void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result);
 void checkXml(const Source &source, Result &result);
 // Style sheet and script checks over [begin, end) of the source's text.
 void checkCss(const Source &source, size_t begin, size_t end, Result &result);
-void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result);
+// The declarations of a style attribute's value over [begin, end).
+void checkCssDeclarations(const Source &source, size_t begin, size_t end, Result &result);
+// A script is compiled as a classic script (module syntax is taken where
+// only a module could hold it), or as a module.
+void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result, bool module = false);
+// The code of an event attribute's value over [begin, end): the body of a
+// function, character references decoded.
+void checkJavaScriptHandler(const Source &source, size_t begin, size_t end, Result &result);
+
+// The "style" and event attributes of a page's start tags, as the options
+// ask (style sheets, scripts).
+void checkEmbeddedAttributes(const Source &source, const HtmlCheckOptions &options, Result &result);
 
 // Tidy clean-up of a whole document. Returns false with an error text when
 // tidy could not produce a document; messages go to the result.

@@ -1,227 +1,666 @@
-// The style-sheet checker: comments, strings, brackets and blocks must be
-// closed; rule sets hold "property: value" declarations; properties not in
-// the engine's table are reported.
+// The style-sheet checker: the sheet is tokenized and parsed as the CSS
+// syntax defines it, with its error recovery (a bad declaration is dropped
+// up to its ";", a bad rule up to its block), and every declaration's value
+// is matched against its property's definition.
 #include "Checks.h"
 
-#include "Lookups.h"
+#include "CssTokenizer.h"
+#include "CssValues.h"
 
 namespace zntengine {
 namespace {
 
-enum class Block { Rules, Declarations };
+// Nesting of blocks and functions beyond this is not looked into.
+constexpr int kMaxDepth = 200;
 
-struct Opened {
-    Block block;
-    size_t offset;
+enum class BlockKind {
+    Rules,     // @media and the like: rule sets
+    Style,     // a rule set: declarations and nested rules
+    Keyframes, // keyframe selectors with declarations
+    Descriptors,
+    Skip, // an unknown at-rule's block
 };
 
 class CssChecker {
 public:
     CssChecker(const Source &source, size_t begin, size_t end, Result &result)
-        : source_(source), s_(source.text()), begin_(begin), end_(end), result_(result)
+        : source_(source), s_(source.text()), result_(result)
     {
+        std::vector<CssTokenProblem> problems;
+        tokens_ = tokenizeCss(s_, begin, end, problems);
+        for (CssTokenProblem &p : problems)
+            report(1, p.offset, p.length, std::move(p.text));
     }
 
-    void run()
+    void sheet()
     {
-        std::vector<Opened> stack;
-        size_t i = begin_;
-        while (i < end_) {
-            const Block context = stack.empty() ? Block::Rules : stack.back().block;
-            size_t statementStart = 0;
-            char16_t stop = 0;
-            i = readStatement(i, statementStart, stop);
-            const std::u16string_view statement = trimmed(statementStart, i);
-            if (stop == u'{') {
-                if (context == Block::Rules && statement.empty())
-                    report(1, i, 1, u"A rule set has no selector before '{'.");
-                stack.push_back(Opened{blockOf(statement, context), i});
-                ++i;
-            } else if (stop == u';' || stop == u'}') {
-                if (context == Block::Declarations)
-                    checkDeclaration(statementStart, i);
-                else if (!statement.empty() && !(statement[0] == u'@' && stop == u';'))
-                    report(1, firstNonSpace(statementStart, i), 1,
-                           stop == u';' ? u"A declaration or selector stands outside of any rule set."
-                                        : u"A selector has no declaration block.");
-                if (stop == u'}') {
-                    if (stack.empty())
-                        report(1, i, 1, u"Unexpected '}': no block is open here.");
-                    else
-                        stack.pop_back();
-                }
-                ++i;
-            } else if (!statement.empty() && !isHtmlCommentMarker(statement)) {
-                // The text ended inside a statement.
-                if (context == Block::Declarations)
-                    checkDeclaration(statementStart, i);
-                else
-                    report(1, firstNonSpace(statementStart, i), 1, u"A selector has no declaration block.");
+        bool rulesSeen = false;
+        while (!atEnd()) {
+            const CssToken &t = tok();
+            switch (t.kind) {
+            case CssTok::Whitespace:
+            case CssTok::Cdo:
+            case CssTok::Cdc: ++pos_; break;
+            case CssTok::CloseCurly:
+                report(1, t.begin, 1, u"Unexpected '}': no block is open here.");
+                ++pos_;
+                break;
+            case CssTok::AtKeyword: {
+                const std::u16string name = asciiLower(t.value);
+                if ((name == u"import" && rulesSeen) || (name == u"charset" && pos_ != firstToken()))
+                    report(1, t.begin, int32_t(t.end - t.begin),
+                           u"@" + name + u" is ignored here: it must come before all other rules.");
+                if (name != u"import" && name != u"charset" && name != u"layer" && name != u"namespace")
+                    rulesSeen = true;
+                atRule(std::u16string());
+                break;
             }
-        }
-        for (const Opened &o : stack)
-            report(1, o.offset, 1, u"The block opened here is not closed: '}' is missing.");
-    }
-
-private:
-    static bool isHtmlCommentMarker(std::u16string_view s) { return s == u"<!--" || s == u"-->"; }
-
-    // Reads up to the next ';', '{' or '}' outside strings, comments and
-    // brackets; returns its offset (end_ when none) and the stop character.
-    size_t readStatement(size_t i, size_t &start, char16_t &stop)
-    {
-        start = i;
-        int parens = 0;
-        size_t parenOpen = 0;
-        stop = 0;
-        while (i < end_) {
-            const char16_t c = s_[i];
-            if (c == u'/' && i + 1 < end_ && s_[i + 1] == u'*') {
-                const size_t close = s_.find(u"*/", i + 2);
-                if (close == std::u16string::npos || close + 2 > end_) {
-                    report(1, i, 2, u"The comment is not closed: '*/' is missing.");
-                    return end_;
-                }
-                i = close + 2;
-                continue;
-            }
-            if (c == u'"' || c == u'\'') {
-                i = skipString(i);
-                continue;
-            }
-            if (c == u'(') {
-                if (parens++ == 0)
-                    parenOpen = i;
-            } else if (c == u')') {
-                if (parens == 0)
-                    report(1, i, 1, u"Unexpected ')'.");
-                else
-                    --parens;
-            } else if (c == u';' || c == u'{' || c == u'}') {
-                if (parens > 0 && c == u';')
-                    ; // inside url(...) or similar
-                else {
-                    if (parens > 0)
-                        report(1, parenOpen, 1, u"The '(' opened here is not closed.");
-                    stop = c;
-                    return i;
-                }
-            }
-            ++i;
-        }
-        if (parens > 0)
-            report(1, parenOpen, 1, u"The '(' opened here is not closed.");
-        return end_;
-    }
-
-    size_t skipString(size_t i)
-    {
-        const char16_t quote = s_[i];
-        size_t p = i + 1;
-        while (p < end_) {
-            if (s_[p] == u'\\') {
-                p += 2;
-                continue;
-            }
-            if (s_[p] == quote)
-                return p + 1;
-            if (s_[p] == u'\n') {
-                report(1, i, 1, u"The string is not closed before the end of the line.");
-                return p;
-            }
-            ++p;
-        }
-        report(1, i, 1, u"The string is not closed.");
-        return end_;
-    }
-
-    Block blockOf(std::u16string_view prelude, Block context) const
-    {
-        if (prelude.empty() || prelude[0] != u'@')
-            return Block::Declarations;
-        size_t n = 1;
-        while (n < prelude.size() && (isAsciiAlpha(prelude[n]) || prelude[n] == u'-'))
-            ++n;
-        const std::u16string name = asciiLower(prelude.substr(1, n - 1));
-        for (std::u16string_view rules : {u"media", u"supports", u"document", u"-moz-document", u"layer",
-                                          u"container", u"scope", u"starting-style"})
-            if (name == rules)
-                return Block::Rules;
-        if (name.ends_with(u"keyframes"))
-            return Block::Rules;
-        (void)context;
-        return Block::Declarations;
-    }
-
-    void checkDeclaration(size_t from, size_t to)
-    {
-        // Comments inside a declaration were skipped by the reader; find the
-        // colon outside strings, brackets and comments.
-        size_t i = firstNonSpace(from, to);
-        if (i >= to)
-            return;
-        if (s_.compare(i, 4, u"<!--") == 0 || s_.compare(i, 3, u"-->") == 0)
-            return;
-        size_t nameEnd = i;
-        while (nameEnd < to && !isSpace(s_[nameEnd]) && s_[nameEnd] != u':' &&
-               !(s_[nameEnd] == u'/' && nameEnd + 1 < to && s_[nameEnd + 1] == u'*'))
-            ++nameEnd;
-        size_t colon = nameEnd;
-        while (colon < to && isSpace(s_[colon]))
-            ++colon;
-        const std::u16string name = s_.substr(i, nameEnd - i);
-        if (colon >= to || s_[colon] != u':') {
-            report(1, i, int32_t(nameEnd - i), u"Expected ':' after the property name \"" + name + u"\".");
-            return;
-        }
-        if (firstNonSpace(colon + 1, to) >= to) {
-            report(1, i, int32_t(nameEnd - i), u"The property \"" + name + u"\" has no value.");
-            return;
-        }
-        if (!isKnownCssProperty(name))
-            report(2, i, int32_t(nameEnd - i), u"Unknown property \"" + name + u"\".");
-    }
-
-    size_t firstNonSpace(size_t from, size_t to) const
-    {
-        while (from < to) {
-            if (isSpace(s_[from])) {
-                ++from;
-            } else if (s_[from] == u'/' && from + 1 < to && s_[from + 1] == u'*') {
-                const size_t close = s_.find(u"*/", from + 2);
-                from = close == std::u16string::npos ? to : std::min(close + 2, to);
-            } else {
+            default:
+                rulesSeen = true;
+                qualifiedRule(BlockKind::Rules, std::u16string());
                 break;
             }
         }
-        return from;
     }
 
-    std::u16string_view trimmed(size_t from, size_t to) const
+    // The declarations of a style attribute.
+    void declarationList()
     {
-        from = firstNonSpace(from, to);
-        while (to > from && isSpace(s_[to - 1]))
-            --to;
-        return std::u16string_view(s_).substr(from, to - from);
+        blockContents(BlockKind::Style, std::u16string(), false);
+    }
+
+private:
+    // --- tokens ---
+
+    bool atEnd() const { return pos_ >= tokens_.size(); }
+    const CssToken &tok() const { return tokens_[pos_]; }
+    size_t firstToken() const
+    {
+        size_t k = 0;
+        while (k < tokens_.size() && tokens_[k].kind == CssTok::Whitespace)
+            ++k;
+        return k;
+    }
+    void skipWhitespace()
+    {
+        while (!atEnd() && tok().kind == CssTok::Whitespace)
+            ++pos_;
+    }
+
+    static CssTok closerOf(CssTok open)
+    {
+        switch (open) {
+        case CssTok::OpenParen:
+        case CssTok::Function: return CssTok::CloseParen;
+        case CssTok::OpenSquare: return CssTok::CloseSquare;
+        default: return CssTok::CloseCurly;
+        }
+    }
+
+    // One component value at pos_: a token, or a function or block with all
+    // it holds. A round or square bracket left open gives up at a "}" that
+    // closes an enclosing "{" block, so one typo does not swallow the sheet.
+    CssComponent component(int depth)
+    {
+        CssComponent c;
+        c.token = &tokens_[pos_];
+        const CssTok kind = c.token->kind;
+        ++pos_;
+        c.end = c.token->end;
+        if (kind != CssTok::Function && kind != CssTok::OpenParen && kind != CssTok::OpenSquare &&
+            kind != CssTok::OpenCurly)
+            return c;
+        const CssTok closer = closerOf(kind);
+        if (kind == CssTok::OpenCurly)
+            ++curlyDepth_;
+        while (true) {
+            if (atEnd()) {
+                c.closed = false;
+                break;
+            }
+            const CssToken &t = tok();
+            if (t.kind == closer) {
+                c.end = t.end;
+                ++pos_;
+                break;
+            }
+            if (kind != CssTok::OpenCurly && t.kind == CssTok::CloseCurly && curlyDepth_ > 0) {
+                c.closed = false;
+                break;
+            }
+            if (t.kind == CssTok::Whitespace) {
+                ++pos_;
+                continue;
+            }
+            if (depth >= kMaxDepth) {
+                ++pos_;
+                continue;
+            }
+            c.children.push_back(component(depth + 1));
+            c.end = c.children.back().end;
+        }
+        if (kind == CssTok::OpenCurly)
+            --curlyDepth_;
+        if (!c.closed)
+            reportUnclosed(c);
+        return c;
+    }
+
+    void reportUnclosed(const CssComponent &c)
+    {
+        const CssToken &t = *c.token;
+        if (t.kind == CssTok::OpenCurly)
+            report(1, t.begin, 1, u"The block opened here is not closed: '}' is missing.");
+        else if (t.kind == CssTok::OpenSquare)
+            report(1, t.begin, 1, u"The '[' opened here is not closed.");
+        else
+            report(1, t.kind == CssTok::Function ? t.end - 1 : t.begin, 1, u"The '(' opened here is not closed.");
+    }
+
+    // Components up to (not including) a top-level token of one of the stop
+    // kinds, or a "}" that closes the enclosing block.
+    std::vector<CssComponent> componentsUntil(std::initializer_list<CssTok> stops, bool nested)
+    {
+        std::vector<CssComponent> out;
+        while (!atEnd()) {
+            const CssToken &t = tok();
+            if (nested && t.kind == CssTok::CloseCurly)
+                break;
+            bool stop = false;
+            for (CssTok s : stops)
+                stop = stop || t.kind == s;
+            if (stop)
+                break;
+            if (t.kind == CssTok::Whitespace) {
+                ++pos_;
+                continue;
+            }
+            out.push_back(component(0));
+        }
+        return out;
+    }
+
+    // --- rules ---
+
+    static BlockKind blockOfAtRule(const std::u16string &name)
+    {
+        for (std::u16string_view rules : {u"media", u"supports", u"document", u"-moz-document", u"layer",
+                                          u"container", u"scope", u"starting-style", u"when", u"else",
+                                          u"font-feature-values"})
+            if (name == rules)
+                return BlockKind::Rules;
+        if (name == u"keyframes" || (name.ends_with(u"-keyframes") && name[0] == u'-'))
+            return BlockKind::Keyframes;
+        if (name == u"page" || name == u"position-try" || cssAtRuleHasDescriptors(name) ||
+            (isKnownCssAtRule(name) && name != u"import" && name != u"charset" && name != u"namespace"))
+            return BlockKind::Descriptors;
+        return BlockKind::Skip;
+    }
+
+    void atRule(const std::u16string &insideStyleRule)
+    {
+        const CssToken &at = tok();
+        const std::u16string name = asciiLower(at.value);
+        ++pos_;
+        const bool nested = curlyDepth_ > 0;
+        std::vector<CssComponent> prelude = componentsUntil({CssTok::Semicolon, CssTok::OpenCurly}, nested);
+        const bool known = isKnownCssAtRule(name) || name == u"-moz-document" || name == u"document" ||
+                           (name[0] == u'-' && name.ends_with(u"keyframes"));
+        if (!known && !(name.size() > 1 && name[0] == u'-'))
+            report(2, at.begin, int32_t(at.end - at.begin), u"Unknown at-rule \"@" + name + u"\".");
+        if (name == u"import" || name == u"namespace" || name == u"charset")
+            checkStatementPrelude(at, name, prelude);
+        if (atEnd() || tok().kind != CssTok::OpenCurly) {
+            if (!atEnd() && tok().kind == CssTok::Semicolon)
+                ++pos_;
+            else if (known && name != u"import" && name != u"charset" && name != u"namespace" && name != u"layer")
+                report(1, at.begin, int32_t(at.end - at.begin), u"The @" + name + u" rule has no block.");
+            return;
+        }
+        BlockKind kind = known ? blockOfAtRule(name) : BlockKind::Skip;
+        // Conditional rules inside a rule set hold declarations too.
+        if (kind == BlockKind::Rules && !insideStyleRule.empty())
+            kind = BlockKind::Style;
+        ++pos_;
+        if (tooDeep())
+            return;
+        ++curlyDepth_;
+        if (kind == BlockKind::Skip)
+            skipBlock();
+        else
+            blockContents(kind, name, true);
+        --curlyDepth_;
+    }
+
+    void checkStatementPrelude(const CssToken &at, const std::u16string &name, const std::vector<CssComponent> &prelude)
+    {
+        auto isUrlOrString = [](const CssComponent &c) {
+            const CssTok k = c.token->kind;
+            return k == CssTok::String || k == CssTok::Url ||
+                   (k == CssTok::Function && equalsIgnoreCase(c.token->value, "url"));
+        };
+        bool ok = false;
+        if (name == u"charset")
+            ok = prelude.size() == 1 && prelude[0].token->kind == CssTok::String;
+        else if (name == u"import")
+            ok = !prelude.empty() && isUrlOrString(prelude[0]);
+        else
+            ok = (prelude.size() == 1 && isUrlOrString(prelude[0])) ||
+                 (prelude.size() == 2 && prelude[0].token->kind == CssTok::Ident && isUrlOrString(prelude[1]));
+        if (!ok)
+            report(1, at.begin, int32_t(at.end - at.begin),
+                   name == u"charset" ? u"@charset must be followed by one quoted encoding name."
+                                      : u"@" + name + u" needs a URL or a quoted address.");
+    }
+
+    void skipBlock()
+    {
+        int depth = 1;
+        const size_t open = pos_ - 1;
+        while (!atEnd()) {
+            const CssTok k = tok().kind;
+            ++pos_;
+            if (k == CssTok::OpenCurly)
+                ++depth;
+            else if (k == CssTok::CloseCurly && --depth == 0)
+                return;
+        }
+        report(1, tokens_[open].begin, 1, u"The block opened here is not closed: '}' is missing.");
+    }
+
+    // A rule set (or keyframe) from its prelude to the end of its block.
+    void qualifiedRule(BlockKind context, const std::u16string &rule)
+    {
+        const size_t start = pos_;
+        const bool nested = curlyDepth_ > 0;
+        std::vector<CssComponent> prelude = componentsUntil({CssTok::OpenCurly, CssTok::Semicolon}, nested);
+        if (atEnd() || tok().kind != CssTok::OpenCurly) {
+            const size_t at = tokens_[start].begin;
+            if (!atEnd() && tok().kind == CssTok::Semicolon) {
+                ++pos_;
+                report(1, at, tokenLength(start),
+                       context == BlockKind::Rules ? u"A declaration or selector stands outside of any rule set."
+                                                   : u"Expected a declaration or a nested rule here.");
+            } else if (!prelude.empty() && !isHtmlCommentOnly(prelude)) {
+                report(1, at, tokenLength(start), u"A selector has no declaration block.");
+            }
+            return;
+        }
+        if (prelude.empty())
+            report(1, tok().begin, 1, u"A rule set has no selector before '{'.");
+        else if (context == BlockKind::Keyframes)
+            checkKeyframeSelector(prelude);
+        else
+            checkSelector(prelude, nested);
+        ++pos_;
+        if (tooDeep())
+            return;
+        ++curlyDepth_;
+        blockContents(context == BlockKind::Keyframes ? BlockKind::Descriptors : BlockKind::Style,
+                      context == BlockKind::Keyframes ? u"keyframes" : rule, true);
+        --curlyDepth_;
+    }
+
+    // Past kMaxDepth nested blocks the block is skipped, with one message.
+    bool tooDeep()
+    {
+        if (curlyDepth_ < kMaxDepth)
+            return false;
+        if (!deepReported_)
+            report(1, tokens_[pos_ - 1].begin, 1,
+                   u"Blocks are nested more than " + number(kMaxDepth) + u" levels deep here; they were not checked.");
+        deepReported_ = true;
+        skipBlock();
+        return true;
+    }
+
+    static bool isHtmlCommentOnly(const std::vector<CssComponent> &prelude)
+    {
+        for (const CssComponent &c : prelude)
+            if (c.token->kind != CssTok::Cdo && c.token->kind != CssTok::Cdc)
+                return false;
+        return true;
+    }
+
+    int32_t tokenLength(size_t index) const
+    {
+        return int32_t(std::min<size_t>(tokens_[index].end - tokens_[index].begin, 64));
+    }
+
+    // The inside of a block up to its "}" (consumed); braced is false for a
+    // style attribute, which has none.
+    void blockContents(BlockKind kind, const std::u16string &rule, bool braced)
+    {
+        const size_t open = pos_ - (braced ? 1 : 0);
+        while (true) {
+            if (atEnd()) {
+                if (braced)
+                    report(1, tokens_[open].begin, 1, u"The block opened here is not closed: '}' is missing.");
+                return;
+            }
+            const CssToken &t = tok();
+            switch (t.kind) {
+            case CssTok::Whitespace:
+            case CssTok::Semicolon: ++pos_; continue;
+            case CssTok::CloseCurly:
+                if (braced) {
+                    ++pos_;
+                    return;
+                }
+                report(1, t.begin, 1, u"Unexpected '}': no block is open here.");
+                ++pos_;
+                continue;
+            case CssTok::AtKeyword:
+                atRule(kind == BlockKind::Style ? u"style" : std::u16string());
+                continue;
+            default: break;
+            }
+            if (kind == BlockKind::Rules || kind == BlockKind::Keyframes) {
+                qualifiedRule(kind, rule);
+                continue;
+            }
+            if (t.kind == CssTok::Cdo || t.kind == CssTok::Cdc) {
+                ++pos_;
+                continue;
+            }
+            if (!declaration(kind, rule))
+                qualifiedRule(BlockKind::Style, rule);
+        }
+    }
+
+    // A declaration at pos_; false (pos_ unchanged) when the text there is
+    // a nested rule instead.
+    bool declaration(BlockKind kind, const std::u16string &rule)
+    {
+        const size_t start = pos_;
+        const CssToken &nameTok = tok();
+        if (nameTok.kind != CssTok::Ident) {
+            if (kind == BlockKind::Style)
+                return false;
+            report(1, nameTok.begin, tokenLength(start), u"Expected a property name here.");
+            skipDeclaration();
+            return true;
+        }
+        ++pos_;
+        skipWhitespace();
+        if (atEnd() || tok().kind != CssTok::Colon) {
+            // "name {" or "name.class {" is a nested rule; anything else ending
+            // at ";" is a declaration without its colon.
+            if (kind == BlockKind::Style && nestedRuleAhead()) {
+                pos_ = start;
+                return false;
+            }
+            report(1, nameTok.begin, tokenLength(start),
+                   u"Expected ':' after the property name \"" + nameTok.value + u"\".");
+            skipDeclaration();
+            return true;
+        }
+        ++pos_;
+        std::vector<CssComponent> value = componentsUntil({CssTok::Semicolon}, true);
+        if (kind == BlockKind::Style && !nameTok.value.starts_with(u"--") && holdsBlockAndMore(value)) {
+            pos_ = start; // "a:hover { ... }"
+            return false;
+        }
+        checkDeclaration(nameTok, value, kind, rule);
+        return true;
+    }
+
+    // Looks past pos_ for a "{" before any ";" or "}" at this level.
+    bool nestedRuleAhead() const
+    {
+        int depth = 0;
+        for (size_t k = pos_; k < tokens_.size(); ++k) {
+            const CssTok t = tokens_[k].kind;
+            if (t == CssTok::OpenParen || t == CssTok::Function || t == CssTok::OpenSquare)
+                ++depth;
+            else if ((t == CssTok::CloseParen || t == CssTok::CloseSquare) && depth > 0)
+                --depth;
+            else if (depth == 0 && t == CssTok::OpenCurly)
+                return true;
+            else if (t == CssTok::Semicolon || t == CssTok::CloseCurly || t == CssTok::OpenCurly)
+                return false;
+        }
+        return false;
+    }
+
+    static bool holdsBlockAndMore(const std::vector<CssComponent> &value)
+    {
+        bool block = false;
+        for (const CssComponent &c : value)
+            block = block || c.token->kind == CssTok::OpenCurly;
+        return block && value.size() > 1;
+    }
+
+    void skipDeclaration() { componentsUntil({CssTok::Semicolon}, true); }
+
+    void checkDeclaration(const CssToken &nameTok, std::vector<CssComponent> &value, BlockKind kind,
+                          const std::u16string &rule)
+    {
+        const std::u16string &name = nameTok.value;
+        const int32_t nameLength = int32_t(std::min<size_t>(nameTok.end - nameTok.begin, 64));
+        if (name.starts_with(u"--"))
+            return; // a custom property takes any value
+        // "!important" at the end.
+        if (value.size() >= 2 && value[value.size() - 2].token->kind == CssTok::Delim &&
+            value[value.size() - 2].token->delim == u'!') {
+            const CssToken &word = *value.back().token;
+            if (word.kind != CssTok::Ident || !equalsIgnoreCase(word.value, "important"))
+                report(1, value[value.size() - 2].token->begin, 1, u"Only \"!important\" may follow a value.");
+            value.resize(value.size() - 2);
+        }
+        if (value.empty()) {
+            report(1, nameTok.begin, nameLength, u"The property \"" + name + u"\" has no value.");
+            return;
+        }
+        const std::u16string lower = asciiLower(name);
+        const bool vendor = lower.size() > 2 && lower[0] == u'-' && lower.find(u'-', 1) != std::u16string::npos &&
+                            lower.find(u'-', 1) > 1;
+        if (vendor)
+            return; // a browser's own property: its values are the browser's
+        std::u16string descriptorRule;
+        if (kind == BlockKind::Descriptors && rule != u"keyframes" && rule != u"position-try") {
+            if (cssDescriptorKind(rule, lower) != CssNameKind::Unknown)
+                descriptorRule = rule;
+            else if (rule != u"page" && !(isKnownCssAtRule(rule) && !cssAtRuleHasDescriptors(rule))) {
+                report(2, nameTok.begin, nameLength, u"Unknown descriptor \"" + name + u"\" in @" + rule + u".");
+                return;
+            }
+        }
+        if (descriptorRule.empty()) {
+            const CssNameKind known = cssPropertyKind(lower);
+            if (known == CssNameKind::Unknown) {
+                report(2, nameTok.begin, nameLength, u"Unknown property \"" + name + u"\".");
+                return;
+            }
+            if (known == CssNameKind::Known)
+                return;
+        }
+        if (holdsBadToken(value))
+            return; // the bad string or URL was reported already
+        if (const CssComponent *bad = findBadMathFunction(value)) {
+            report(1, bad->token->begin, int32_t(bad->token->end - bad->token->begin),
+                   u"The " + bad->token->value + u"() expression in the value of \"" + name + u"\" is not valid.");
+            return;
+        }
+        const CssMatchResult m = matchCssValue(descriptorRule, lower, value);
+        if (m.match != CssMatch::Invalid)
+            return;
+        if (!m.offending) {
+            report(1, value.front().token->begin, int32_t(value.front().token->end - value.front().token->begin),
+                   u"The value of \"" + name + u"\" is incomplete.");
+            return;
+        }
+        const CssToken &bad = *m.offending->token;
+        // "color: red background: blue" - a ";" is missing before the name.
+        if (bad.kind == CssTok::Ident) {
+            const CssComponent *after = nullptr;
+            for (size_t k = 0; k + 1 < value.size(); ++k)
+                if (&value[k] == m.offending)
+                    after = &value[k + 1];
+            if (after && after->token->kind == CssTok::Colon) {
+                report(1, bad.begin, int32_t(bad.end - bad.begin),
+                       u"A ';' is missing before \"" + bad.value + u"\".");
+                return;
+            }
+        }
+        const std::u16string shown = std::u16string(s_.substr(bad.begin, std::min<size_t>(bad.end - bad.begin, 40)));
+        report(1, bad.begin, int32_t(std::min<size_t>(bad.end - bad.begin, 64)),
+               u"\"" + shown + u"\" is not a valid value of \"" + name + u"\" here.");
+    }
+
+    static bool holdsBadToken(const std::vector<CssComponent> &value)
+    {
+        for (const CssComponent &c : value)
+            if (c.token->kind == CssTok::BadString || c.token->kind == CssTok::BadUrl || !c.closed ||
+                holdsBadToken(c.children))
+                return true;
+        return false;
+    }
+
+    // --- selectors ---
+
+    void checkKeyframeSelector(const std::vector<CssComponent> &prelude)
+    {
+        bool expectItem = true;
+        for (const CssComponent &c : prelude) {
+            const CssToken &t = *c.token;
+            const bool item = t.kind == CssTok::Percentage ||
+                              (t.kind == CssTok::Ident && (equalsIgnoreCase(t.value, "from") ||
+                                                           equalsIgnoreCase(t.value, "to")));
+            if (expectItem ? item : t.kind == CssTok::Comma) {
+                expectItem = !expectItem;
+                continue;
+            }
+            // Named ranges of scroll-driven animations ("entry 10%") pass.
+            if (t.kind == CssTok::Ident || t.kind == CssTok::Percentage)
+                continue;
+            report(1, t.begin, int32_t(t.end - t.begin),
+                   u"A keyframe selector is \"from\", \"to\" or a percentage.");
+            return;
+        }
+    }
+
+    void checkSelector(const std::vector<CssComponent> &prelude, bool nested)
+    {
+        bool empty = true;         // nothing yet in this comma-separated item
+        bool afterCombinator = false;
+        const CssToken *lastCombinator = nullptr;
+        for (size_t k = 0; k < prelude.size(); ++k) {
+            const CssComponent &c = prelude[k];
+            const CssToken &t = *c.token;
+            switch (t.kind) {
+            case CssTok::Comma:
+                if (empty || afterCombinator) {
+                    report(1, t.begin, 1, u"A selector is missing before ','.");
+                    return;
+                }
+                empty = true;
+                afterCombinator = false;
+                continue;
+            case CssTok::Delim:
+                if (t.delim == u'>' || t.delim == u'+' || t.delim == u'~') {
+                    if (afterCombinator || (empty && !nested)) {
+                        report(1, t.begin, 1, u"A combinator '" + std::u16string(1, t.delim) + u"' has no selector before it.");
+                        return;
+                    }
+                    afterCombinator = true;
+                    lastCombinator = &t;
+                    empty = false;
+                    continue;
+                }
+                if (t.delim == u'.') {
+                    if (k + 1 >= prelude.size() || prelude[k + 1].token->kind != CssTok::Ident ||
+                        prelude[k + 1].token->begin != t.end) {
+                        report(1, t.begin, 1, u"A class selector needs a name right after '.'.");
+                        return;
+                    }
+                    ++k;
+                } else if (t.delim != u'*' && t.delim != u'&' && t.delim != u'|') {
+                    report(1, t.begin, 1, u"Unexpected '" + std::u16string(1, t.delim) + u"' in the selector.");
+                    return;
+                }
+                break;
+            case CssTok::Hash:
+                if (!t.idHash) {
+                    report(1, t.begin, int32_t(t.end - t.begin), u"\"" + std::u16string(s_.substr(t.begin, t.end - t.begin)) +
+                                                                 u"\" is not a valid ID selector.");
+                    return;
+                }
+                break;
+            case CssTok::Colon:
+                if (!checkPseudo(prelude, k))
+                    return;
+                break;
+            case CssTok::Ident:
+            case CssTok::OpenSquare: break;
+            default:
+                report(1, t.begin, int32_t(std::min<size_t>(t.end - t.begin, 64)),
+                       u"\"" + std::u16string(s_.substr(t.begin, std::min<size_t>(t.end - t.begin, 40))) +
+                           u"\" is not valid in a selector.");
+                return;
+            }
+            empty = false;
+            afterCombinator = false;
+        }
+        if (afterCombinator && lastCombinator)
+            report(1, lastCombinator->begin, 1, u"The selector ends with a combinator.");
+        else if (empty)
+            report(1, prelude.back().token->begin, 1, u"A selector is missing after ','.");
+    }
+
+    // ":name", "::name" or ":name(...)" at k; moves k to its last component.
+    bool checkPseudo(const std::vector<CssComponent> &prelude, size_t &k)
+    {
+        const CssToken &colon = *prelude[k].token;
+        bool element = false;
+        if (k + 1 < prelude.size() && prelude[k + 1].token->kind == CssTok::Colon) {
+            element = true;
+            ++k;
+        }
+        if (k + 1 >= prelude.size() ||
+            (prelude[k + 1].token->kind != CssTok::Ident && prelude[k + 1].token->kind != CssTok::Function)) {
+            report(1, colon.begin, 1, u"A pseudo-class or pseudo-element needs a name after ':'.");
+            return false;
+        }
+        ++k;
+        const CssToken &t = *prelude[k].token;
+        const std::u16string lower = asciiLower(t.value);
+        if (lower.size() > 1 && lower[0] == u'-')
+            return true; // a browser's own
+        const bool known = element ? isKnownPseudoElement(lower) : isKnownPseudoClass(lower);
+        if (!known) {
+            report(1, colon.begin, int32_t(t.end - colon.begin),
+                   (element ? u"Unknown pseudo-element \"::" : u"Unknown pseudo-class \":") + t.value + u"\".");
+            return false;
+        }
+        return true;
     }
 
     void report(int32_t type, size_t offset, int32_t length, std::u16string text)
     {
-        const int32_t line = source_.lineOf(offset);
-        result_.add(type, line, source_.characterOf(offset), length, std::move(text));
+        result_.add(type, source_.lineOf(offset), source_.characterOf(offset), std::max<int32_t>(length, 1),
+                    std::move(text));
     }
 
     const Source &source_;
     const std::u16string &s_;
-    size_t begin_, end_;
     Result &result_;
+    std::vector<CssToken> tokens_;
+    size_t pos_ = 0;
+    int curlyDepth_ = 0;
+    bool deepReported_ = false;
 };
 
 } // namespace
 
 void checkCss(const Source &source, size_t begin, size_t end, Result &result)
 {
-    CssChecker(source, begin, std::min(end, source.text().size()), result).run();
+    CssChecker(source, begin, std::min(end, source.text().size()), result).sheet();
+}
+
+void checkCssDeclarations(const Source &source, size_t begin, size_t end, Result &result)
+{
+    CssChecker(source, begin, std::min(end, source.text().size()), result).declarationList();
 }
 
 } // namespace zntengine

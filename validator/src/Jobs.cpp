@@ -4,6 +4,7 @@
 #include "Checks.h"
 #include "Engine.h"
 #include "MarkupTools.h"
+#include "PhpLint.h"
 #include "Source.h"
 #include "validator/ZntValidatorApi.h"
 
@@ -227,7 +228,7 @@ int32_t validate(const Object &config, const Object &job, Input &input, int32_t 
         checkCss(source, 0, source.text().size(), result);
         break;
     case Language::JavaScript:
-        checkJavaScript(source, 0, source.text().size(), result);
+        checkJavaScript(source, 0, source.text().size(), result, extensionOf(input.name) == u"mjs");
         break;
     case Language::Xml:
         checkXml(source, result);
@@ -241,6 +242,12 @@ int32_t validate(const Object &config, const Object &job, Input &input, int32_t 
         options.checkScripts = (config.flagWord(1032) & 0x10000) != 0;
         options.phpShortTags = isOneOf(extensionOf(input.name), {u"php", u"php3", u"php4", u"php5", u"phtml"});
         checkHtml(source, options, result);
+        checkEmbeddedAttributes(source, options, result);
+        // PHP blocks were found: with PHP checking on and php at hand, php
+        // checks them and the hint about PHP checking is not needed.
+        if ((result.flags3002 & 0x20) && (config.flagWord(1031) & 0x1) &&
+            lintPhp(findPhpProgram(), source, options.phpShortTags, result) == PhpLintStatus::Checked)
+            result.flags3002 &= ~uint32_t(0x20);
         break;
     }
     }

@@ -1,11 +1,154 @@
-// The script checker: brackets must pair up, and strings, template literals,
-// comments and regular-expression literals must be closed. A regular
-// expression is told from a division by the token before the "/", as far as
-// a scanner without a parser can.
+// The script checker. Scripts are compiled, never run, by the parser of the
+// companion library (JsBridge.h), which reports the first syntax error.
+// Should that library be missing, a scanner stands in: brackets must pair
+// up, and strings, template literals, comments and regular-expression
+// literals must be closed (a regular expression is told from a division by
+// the token before the "/", as far as a scanner without a parser can).
 #include "Checks.h"
+
+#include "JsBridge.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace zntengine {
 namespace {
+
+// The folder this library was loaded from.
+std::string engineFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&engineFolder), &info) == 0 || !info.dli_fname)
+        return {};
+    const std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The parser library from the engine's own folder (never by a bare name,
+// never a file others may write), loaded once and never unloaded.
+const ZntJsFunctions *parser()
+{
+    static const ZntJsFunctions *functions = []() -> const ZntJsFunctions * {
+        const std::string folder = engineFolder();
+        if (folder.empty() || folder[0] != '/')
+            return nullptr;
+        const std::string file = folder + "/" + kJsLibraryName;
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & S_IWOTH))
+            return nullptr;
+        void *module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!module)
+            return nullptr;
+        auto entry = reinterpret_cast<ZntJsEntry>(dlsym(module, kJsEntryName));
+        const ZntJsFunctions *table = entry ? entry() : nullptr;
+        return table && table->version == kJsVersion ? table : nullptr;
+    }();
+    return functions;
+}
+
+// Script text with, for each of its units, the offset in the source it
+// came from (character references in an attribute are decoded).
+struct ScriptText {
+    std::u16string code;
+    std::vector<size_t> origin;
+};
+
+ScriptText plainText(const std::u16string &s, size_t begin, size_t end)
+{
+    ScriptText t;
+    t.code.assign(s, begin, end - begin);
+    t.origin.resize(t.code.size());
+    for (size_t k = 0; k < t.origin.size(); ++k)
+        t.origin[k] = begin + k;
+    return t;
+}
+
+// An attribute value: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and
+// numeric references become their characters.
+ScriptText attributeText(const std::u16string &s, size_t begin, size_t end)
+{
+    ScriptText t;
+    size_t k = begin;
+    auto put = [&](char16_t c, size_t from) {
+        t.code += c;
+        t.origin.push_back(from);
+    };
+    while (k < end) {
+        if (s[k] == u'&') {
+            const size_t semi = s.find(u';', k);
+            if (semi != std::u16string::npos && semi < end && semi - k <= 10) {
+                const std::u16string_view name(s.data() + k + 1, semi - k - 1);
+                char32_t cp = 0;
+                if (name == u"amp")
+                    cp = u'&';
+                else if (name == u"lt")
+                    cp = u'<';
+                else if (name == u"gt")
+                    cp = u'>';
+                else if (name == u"quot")
+                    cp = u'"';
+                else if (name == u"apos")
+                    cp = u'\'';
+                else if (name.size() > 1 && name[0] == u'#') {
+                    const bool hex = name[1] == u'x' || name[1] == u'X';
+                    for (size_t d = hex ? 2 : 1; d < name.size() && cp <= 0x10FFFF; ++d) {
+                        const char16_t c = asciiLower(name[d]);
+                        const int v = isAsciiDigit(c) ? c - u'0' : (hex && c >= u'a' && c <= u'f') ? c - u'a' + 10 : -1;
+                        if (v < 0) {
+                            cp = 0;
+                            break;
+                        }
+                        cp = cp * (hex ? 16 : 10) + char32_t(v);
+                    }
+                    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                        cp = 0xFFFD;
+                }
+                if (cp != 0) {
+                    if (cp > 0xFFFF) {
+                        put(char16_t(0xD800 + ((cp - 0x10000) >> 10)), k);
+                        put(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)), k);
+                    } else {
+                        put(char16_t(cp), k);
+                    }
+                    k = semi + 1;
+                    continue;
+                }
+            }
+        }
+        put(s[k], k);
+        ++k;
+    }
+    return t;
+}
+
+// Runs the parser over the text; false when it could not run.
+bool parse(const Source &source, const ScriptText &script, int32_t goal, size_t fallbackOffset, Result &result)
+{
+    const ZntJsFunctions *js = parser();
+    if (!js)
+        return false;
+    ZntJsProblem problem{};
+    const int32_t status = js->check(script.code.data(), script.code.size(), goal, &problem);
+    if (status < 0)
+        return false;
+    if (status == 0)
+        return true;
+    // Line and column in the script text to an offset in it.
+    size_t at = 0;
+    for (int32_t line = 1; line < problem.line && at < script.code.size(); ++at)
+        if (script.code[at] == u'\n')
+            ++line;
+    at = std::min(at + size_t(std::max(problem.column, 0)), script.code.size());
+    const size_t offset = at < script.origin.size() ? script.origin[at]
+                          : script.origin.empty()   ? fallbackOffset
+                                                    : script.origin.back() + 1;
+    const int32_t line = source.lineOf(offset);
+    const int32_t character = source.characterOf(offset);
+    const int32_t length = std::max(1, tokenLengthAt(source.line(line), size_t(character - 1)));
+    result.add(1, line, character, length, std::u16string(problem.message));
+    return true;
+}
 
 struct Opener {
     char16_t c;
@@ -258,9 +401,22 @@ private:
 
 } // namespace
 
-void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result)
+void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result, bool module)
 {
-    JsChecker(source, begin, std::min(end, source.text().size()), result).run();
+    end = std::min(end, source.text().size());
+    if (begin >= end)
+        return;
+    if (!parse(source, plainText(source.text(), begin, end), module ? ZNT_JS_MODULE : ZNT_JS_SCRIPT, begin, result))
+        JsChecker(source, begin, end, result).run();
+}
+
+void checkJavaScriptHandler(const Source &source, size_t begin, size_t end, Result &result)
+{
+    end = std::min(end, source.text().size());
+    if (begin >= end)
+        return;
+    if (!parse(source, attributeText(source.text(), begin, end), ZNT_JS_HANDLER, begin, result))
+        JsChecker(source, begin, end, result).run();
 }
 
 } // namespace zntengine
