@@ -1,11 +1,15 @@
 #include "web_test_support.h"
 
 #include "core/MessageSink.h"
+#include "core/TaskBoxModel.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "engine/EngineBinding.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
 
 namespace vandrel::test {
@@ -22,15 +26,25 @@ QString qs(const ZNTChar *text)
 int recordBox(void *, const char16_t *content, const char16_t *title, unsigned style, const char16_t *instruction,
               QVTDInfo *info)
 {
+    // What the box would show, by the message box's own rules.
+    vandrel::taskbox::Input input;
+    input.content = content ? QString::fromUtf16(content) : QString();
+    input.title = title ? QString::fromUtf16(title) : QString();
+    input.style = style;
+    if (instruction)
+        input.instruction = QString::fromUtf16(instruction);
+    if (info)
+        input.info = info->snapshot();
+    const vandrel::taskbox::Plan plan = vandrel::taskbox::planMessageBox(input);
     ShownBox box;
-    box.text = content ? QString::fromUtf16(content) : QString();
-    box.caption = title ? QString::fromUtf16(title) : QString();
-    box.instruction = instruction ? QString::fromUtf16(instruction) : QString();
-    if (info && info->instruction.length > 0)
-        box.instruction = info->instruction.toQString();
-    if (info && info->footer)
-        box.footer = info->footer->toQString();
+    box.text = plan.content;
+    box.caption = plan.title;
+    box.instruction = plan.instruction;
+    box.footer = plan.footer;
     box.style = style;
+    box.displayFlags = info ? info->displayFlags : 0;
+    if (info)
+        info->applyPlan(plan);
     shownBoxes().append(box);
     if (boxAnswer)
         return boxAnswer(box);
@@ -149,6 +163,18 @@ void setUpWebWorld()
     pfnZNTGetInteger3 = &getInteger3;
     pfnZNTGetInteger3EZ = &getInteger3EZ;
     pfnZNTSetInteger3 = &setInteger3;
+}
+
+bool waitFor(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
 }
 
 void tearDownWebWorld()

@@ -20,6 +20,7 @@ struct ShownBox {
     QString instruction;
     QString footer;
     unsigned style = 0;
+    uint32_t displayFlags = 0;
 };
 
 // The boxes shown since the last clear; answer decides what each returns
@@ -31,6 +32,9 @@ inline std::function<int(const ShownBox &)> boxAnswer;
 // stand-in engine entry points; undone by tearDownWebWorld.
 void setUpWebWorld();
 void tearDownWebWorld();
+
+// Runs the event loop until done() or limitMs passed; done()'s last value.
+bool waitFor(const std::function<bool()> &done, int limitMs);
 
 // The stand-in engine's state.
 struct FakeEngine {
