@@ -491,17 +491,17 @@ private:
             return;
         }
         const CssToken &bad = *m.offending->token;
-        // "color: red background: blue" - a ";" is missing before the name.
+        // "color: red background: blue" - a ";" is missing after "red".
         if (bad.kind == CssTok::Ident) {
-            const CssComponent *after = nullptr;
-            for (size_t k = 0; k + 1 < value.size(); ++k)
-                if (&value[k] == m.offending)
-                    after = &value[k + 1];
-            if (after && after->token->kind == CssTok::Colon) {
-                report(1, bad.begin, int32_t(bad.end - bad.begin),
-                       u"A ';' is missing before \"" + bad.value + u"\".");
-                return;
-            }
+            for (size_t k = 1; k + 1 < value.size(); ++k)
+                if (&value[k] == m.offending && value[k + 1].token->kind == CssTok::Colon) {
+                    const CssToken &before = *value[k - 1].token;
+                    report(1, before.begin, int32_t(std::min<size_t>(before.end - before.begin, 64)),
+                           u"A ';' is missing after \"" +
+                               std::u16string(s_.substr(before.begin, std::min<size_t>(before.end - before.begin, 40))) +
+                               u"\", before \"" + bad.value + u"\".");
+                    return;
+                }
         }
         const std::u16string shown = std::u16string(s_.substr(bad.begin, std::min<size_t>(bad.end - bad.begin, 40)));
         report(1, bad.begin, int32_t(std::min<size_t>(bad.end - bad.begin, 64)),

@@ -1271,6 +1271,7 @@ const SyntaxRow kTypes[] = {
     {"type", "'<' [ number | string ] '>'"},
     {"type-selector", "<wq-name> | <ns-prefix>? '*'"},
     {"url", "<url()> | <src()>"},
+    {"url-set", "<image-set()>"},
     {"var-args", "var( <declaration-value> , <declaration-value>? )"},
     {"vertical-line-command", "vline [ to [ <length-percentage> | top | center | bottom | y-start | y-end ] | by <length-percentage> ]"},
     {"view-transition-type", "<custom-ident>"},

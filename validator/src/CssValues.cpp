@@ -705,12 +705,28 @@ private:
         return k(i);
     }
 
-    static bool aboveRange(const Node *n, double v) { return v >= n->rangeMin; }
+    bool aboveRange(const Node *n, double v) const { return v >= n->rangeMin && v >= floor_; }
 
     bool type(const Node *n, const std::vector<CssComponent> &list, size_t i, Next k)
     {
-        if (n->builtin == Builtin::None)
-            return n->target && match(n->target, list, i, k);
+        if (n->builtin == Builtin::None) {
+            if (!n->target)
+                return false;
+            if (!std::isfinite(n->rangeMin))
+                return match(n->target, list, i, k);
+            // "<length-percentage [0,∞]>": the range holds for the numbers
+            // inside the type, and no longer once its match is done.
+            const double outer = floor_;
+            floor_ = std::max(floor_, n->rangeMin);
+            const bool ok = match(n->target, list, i, [&](size_t e) {
+                floor_ = outer;
+                const bool rest = k(e);
+                floor_ = std::max(outer, n->rangeMin);
+                return rest;
+            });
+            floor_ = outer;
+            return ok;
+        }
         if (n->builtin == Builtin::AnyValue) {
             for (size_t e = list.size(); e > i; --e) {
                 reached(list[e - 1]);
@@ -819,6 +835,7 @@ private:
     const Grammars &g_;
     long steps_ = 0;
     size_t farthest_ = 0;
+    double floor_ = -std::numeric_limits<double>::infinity(); // least number a range around the match allows
 };
 
 // Whether the value holds something whose meaning only a browser knows:

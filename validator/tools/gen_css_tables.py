@@ -40,6 +40,7 @@ EXTRA_TYPES = {
     # The SVG painting values browsers take (the newest draft leaves out
     # plain colours).
     "paint": "none | <color> | <url> [ none | <color> ]? | context-fill | context-stroke | <image> | <svg-paint>",
+    "url-set": "<image-set()>",
     "age": "child | young | old",
     "gender": "male | female | neutral",
     "voice-family-name": "<string> | <custom-ident>+",
