@@ -4,6 +4,7 @@
 #include "startup/CommandProcessor.h"
 #include "startup/StartupChecks.h"
 
+#include "core/MessageSink.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
@@ -189,6 +190,64 @@ TEST_F(StartupTest, EveryCommandWordRunsItsCommand)
     }
 }
 
+TEST_F(StartupTest, CommandsWhosePartsAreNotThereAreAbsentFromTheTable)
+{
+    // The window without the hints, the tips, the update check, the check of
+    // files changed on disk, the options dialog and the associations.
+    struct Case {
+        const char *line;
+        std::vector<std::string> calls;
+    };
+    const QString here = QDir::currentPath();
+    const auto open = [&here](const char *name) { return "open " + (here + "/" + name).toStdString(); };
+    const Case cases[] = {
+        // alone, as the window queues its own requests: dropped
+        {"-ShowStartupTips", {}},
+        {"-IFACETIPFLAGFULLSCREEN", {}},
+        {"-IFACETIPFLAGPHPSYNTAXCHECK  ", {}},
+        {"-CheckForUpdates", {}},
+        {"-CheckForUpdates3", {}},
+        {"-CheckForFileTimeChange", {}},
+        {"-EditorOptionsOpenFileTypesPage", {}},
+        {"-4", {}},
+        {"-6", {}},
+        {"-x", {}},
+        // with more on the line: documents, as any word the table lacks
+        {"-x page.html", {"front", open("-x"), open("page.html")}},
+        {"-CheckForUpdates \"my page.html\"", {"front", open("-CheckForUpdates"), open("my page.html")}},
+        // what the window has still runs
+        {"-BringToFront", {"front"}},
+        {"-1", {"front", "validator 1", "restore"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        delete prgptr;
+        new prgclass(prgptr);
+        Recorder recorder;
+        for (auto *action : {&recorder.actions.showStartupTips, &recorder.actions.checkForFileTimeChange,
+                             &recorder.actions.removeFileAssociations, &recorder.actions.restoreSourceViewer,
+                             &recorder.actions.editorOptions, &recorder.actions.addFileAssociations,
+                             &recorder.actions.showEditorOptionsFileTypes, &recorder.actions.declineUpdateReminder})
+            *action = nullptr;
+        recorder.actions.showHint = nullptr;
+        recorder.actions.startUpdateCheck = nullptr;
+        int boxes = 0;
+        static int *counter = nullptr;
+        counter = &boxes;
+        vandrel::setMessageBoxHandler(
+            [](void *, const char16_t *, const char16_t *, unsigned, const char16_t *, QVTDInfo *) {
+                ++*counter;
+                return 7;
+            });
+        queue(c.line, 0);
+        ::ProcessQueuedCommands();
+        vandrel::setMessageBoxHandler(nullptr);
+        EXPECT_EQ(recorder.withoutForeground(), c.calls);
+        EXPECT_EQ(boxes, 0); // no update question without the update check
+        EXPECT_EQ(prgptr->vol->commandQueue.count, 0u);
+    }
+}
+
 TEST_F(StartupTest, OtherLinesOpenDocumentsByFullPath)
 {
     Recorder recorder;
@@ -258,10 +317,17 @@ TEST_F(StartupTest, ARunIsSkippedWhileAnotherThreadHoldsTheLockButNotOnTheSameTh
 
 TEST_F(StartupTest, TheCommandLineOperationEndsTheStartOnlyForMinusX)
 {
+    static int removals = 0;
+    removeFileAssociationsSilently = [] { ++removals; };
     EXPECT_EQ(RunCommandLineOperation(nullptr, StrStoreW(u"-Xmas.html")), 0);
+    EXPECT_EQ(removals, 1);
     EXPECT_TRUE(queueTexts().empty());
     EXPECT_EQ(RunCommandLineOperation(nullptr, StrStoreW(u"-b2 page.html")), 1);
     EXPECT_EQ(queueTexts(), std::vector<std::string>{"-b2 page.html"});
+    // A program that cannot remove the associations has no such operation.
+    removeFileAssociationsSilently = nullptr;
+    EXPECT_EQ(RunCommandLineOperation(nullptr, StrStoreW(u"-x")), 1);
+    EXPECT_EQ(queueTexts(), (std::vector<std::string>{"-x", "-b2 page.html"}));
 }
 
 TEST_F(StartupTest, TheEngineWindowCountsAsOpenOnlyWhileALiveProcessHoldsItsLock)

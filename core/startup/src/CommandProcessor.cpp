@@ -196,6 +196,26 @@ bool runCommand(Command command, StrStoreW &word, StrStoreW &rest)
 
 } // namespace
 
+bool commandAvailable(Command command, const CommandActions &actions)
+{
+    switch (command) {
+    case Command::Validator1: return bool(actions.openValidatorOptions);
+    case Command::EditorOptions4: return bool(actions.editorOptions);
+    case Command::AddAssociations6: return bool(actions.addFileAssociations);
+    case Command::RemoveAssociations: return bool(actions.removeFileAssociations);
+    case Command::TipFullScreen:
+    case Command::TipIntegratedBrowser:
+    case Command::TipPhpSyntaxCheck: return bool(actions.showHint);
+    case Command::ShowStartupTips: return bool(actions.showStartupTips);
+    case Command::CheckForUpdates:
+    case Command::CheckForUpdates2:
+    case Command::CheckForUpdates3: return bool(actions.startUpdateCheck);
+    case Command::CheckForFileTimeChange: return bool(actions.checkForFileTimeChange);
+    case Command::EditorOptionsFileTypesPage: return bool(actions.showEditorOptionsFileTypes);
+    default: return true;
+    }
+}
+
 void setCommandActions(const CommandActions *actions)
 {
     g_actions = actions;
@@ -258,7 +278,16 @@ void ProcessQueuedCommands()
             continue;
         StrStoreW word;
         word.getFirstToken(text, kTokenFlags);
-        if (!runCommand(matchCommandWord(word.view()), word, text))
+        static const CommandActions none;
+        Command command = matchCommandWord(word.view());
+        if (!commandAvailable(command, g_actions ? *g_actions : none)) {
+            StrStoreW more = text;
+            more.trim();
+            if (more.isEmpty())
+                continue;
+            command = Command::OpenDocuments;
+        }
+        if (!runCommand(command, word, text))
             break;
     }
 }

@@ -101,9 +101,10 @@ int RunCommandLineOperation(void *, const StrStoreW &line)
 {
     prgptr->vol->hasCommandLine = 1;
     const std::u16string_view view = line.view();
-    if (view.size() >= 2 && view[0] == u'-' && (view[1] == u'x' || view[1] == u'X')) {
-        if (removeFileAssociationsSilently)
-            removeFileAssociationsSilently();
+    // Until the associations can be removed, "-x" is no operation and the
+    // line is queued like any other.
+    if (removeFileAssociationsSilently && view.size() >= 2 && view[0] == u'-' && (view[1] == u'x' || view[1] == u'X')) {
+        removeFileAssociationsSilently();
         return 0;
     }
     prgptr->vol->queueCommand(line, 1);

@@ -13,8 +13,8 @@
 namespace vandrel::startup {
 
 // What the commands do in the window. The main window installs these; an
-// empty function is a part that is not there yet, and its command then does
-// nothing.
+// empty function is a part that is not there yet, and a command that needs it
+// is no command in this run (commandAvailable).
 struct CommandActions {
     void *mainWindow = nullptr; // owner of the update question
     std::function<void()> bringToFront;             // BringFormToFront(main window, 1)
@@ -70,6 +70,13 @@ enum class Command {
 // and "-veofile", which match any word that begins with them.
 Command matchCommandWord(std::u16string_view word);
 bool isCommandWord(std::u16string_view word);
+// Whether the window has what the command needs. A command that is not
+// available is absent from the table while the program runs: a line that
+// starts with its word names documents like any other line, and the word
+// alone (as the window queues its own requests: the tips at start, the check
+// of files changed on disk on activation) is dropped, so a part that is not
+// built yet is never asked for and never opened as a file.
+bool commandAvailable(Command command, const CommandActions &actions);
 
 // The hint texts of the one-time hint commands.
 inline constexpr char16_t kFullScreenHint[] =

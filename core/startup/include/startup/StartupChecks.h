@@ -51,7 +51,7 @@ private:
 // line); installed by the window layer. Null: nothing is shown.
 inline int (*showStartupStatus)(const char16_t *text, int flags) = nullptr;
 // Removes the file associations silently; installed by the layer that adds
-// them. Null: there is nothing to remove.
+// them. Null: the program cannot remove them, and "-x" is no operation.
 inline void (*removeFileAssociationsSilently)() = nullptr;
 
 } // namespace vandrel::startup
@@ -61,6 +61,7 @@ inline void (*removeFileAssociationsSilently)() = nullptr;
 // instance or becomes the one later starts find.
 int StartupChecks(vandrel::instance::SingleInstance &instance, bool &stop);
 
-// "-x"/"-X" as the first two characters: the associations are removed and
-// the start ends (0). Anything else is queued at the front (1).
+// "-x"/"-X" as the first two characters, while the program can remove the
+// associations: they are removed and the start ends (0). Anything else is
+// queued at the front (1).
 int RunCommandLineOperation(void *owner, const StrStoreW &line);
