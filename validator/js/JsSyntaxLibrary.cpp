@@ -217,7 +217,7 @@ private:
     }
 
     // Takes the pending error into the problem; false when there is none.
-    static bool takeError(JSContext *cx, ZntJsProblem *problem)
+    static bool takeError(JSContext *cx, ZntJsProblem *problem, bool handler = false)
     {
         if (!JS_IsExceptionPending(cx)) {
             problem->line = 0;
@@ -236,6 +236,8 @@ private:
         const JSErrorReport *report = builder.report();
         problem->line = int32_t(report->lineno);
         problem->column = int32_t(report->column);
+        if (handler) // the compiler counts the "function (event) {" line it puts before a body
+            problem->line = std::max(1, problem->line - 1);
         std::u16string text = report->message() ? fromUtf8(report->message().c_str()) : u"syntax error";
         // The compiler names a literal by its quotes ("\"\" string literal").
         for (const auto &[quoted, plain] : {std::pair<std::u16string_view, std::u16string_view>{u"\"\" string literal", u"string literal"},
@@ -264,7 +266,7 @@ private:
     {
         if (compileAs(cx, request, request.goal))
             return 0;
-        if (!takeError(cx, request.problem))
+        if (!takeError(cx, request.problem, request.goal == ZNT_JS_HANDLER))
             return -1;
         if (request.goal == ZNT_JS_SCRIPT && needsModule(*request.problem)) {
             ZntJsProblem asModule{};

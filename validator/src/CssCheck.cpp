@@ -4,6 +4,7 @@
 // is matched against its property's definition.
 #include "Checks.h"
 
+#include "AttributeText.h"
 #include "CssTokenizer.h"
 #include "CssValues.h"
 
@@ -23,8 +24,11 @@ enum class BlockKind {
 
 class CssChecker {
 public:
-    CssChecker(const Source &source, size_t begin, size_t end, Result &result)
-        : source_(source), s_(source.text()), result_(result)
+    // Checks text[begin, end); origin, when given, holds the source offset
+    // of each unit of text (an attribute value with its references decoded).
+    CssChecker(const Source &source, std::u16string_view text, size_t begin, size_t end, Result &result,
+               const std::vector<size_t> *origin = nullptr)
+        : source_(source), s_(text), result_(result), origin_(origin)
     {
         std::vector<CssTokenProblem> problems;
         tokens_ = tokenizeCss(s_, begin, end, problems);
@@ -282,7 +286,9 @@ private:
                        context == BlockKind::Rules ? u"A declaration or selector stands outside of any rule set."
                                                    : u"Expected a declaration or a nested rule here.");
             } else if (!prelude.empty() && !isHtmlCommentOnly(prelude)) {
-                report(1, at, tokenLength(start), u"A selector has no declaration block.");
+                report(1, at, tokenLength(start),
+                       context == BlockKind::Style && !atEnd() ? u"Expected a declaration or a nested rule here."
+                                                               : u"A selector has no declaration block.");
             }
             return;
         }
@@ -638,13 +644,16 @@ private:
 
     void report(int32_t type, size_t offset, int32_t length, std::u16string text)
     {
+        if (origin_ && !origin_->empty())
+            offset = offset < origin_->size() ? (*origin_)[offset] : origin_->back() + 1;
         result_.add(type, source_.lineOf(offset), source_.characterOf(offset), std::max<int32_t>(length, 1),
                     std::move(text));
     }
 
     const Source &source_;
-    const std::u16string &s_;
+    std::u16string_view s_;
     Result &result_;
+    const std::vector<size_t> *origin_;
     std::vector<CssToken> tokens_;
     size_t pos_ = 0;
     int curlyDepth_ = 0;
@@ -655,12 +664,13 @@ private:
 
 void checkCss(const Source &source, size_t begin, size_t end, Result &result)
 {
-    CssChecker(source, begin, std::min(end, source.text().size()), result).sheet();
+    CssChecker(source, source.text(), begin, std::min(end, source.text().size()), result).sheet();
 }
 
 void checkCssDeclarations(const Source &source, size_t begin, size_t end, Result &result)
 {
-    CssChecker(source, begin, std::min(end, source.text().size()), result).declarationList();
+    const MappedText value = attributeText(source.text(), begin, std::min(end, source.text().size()));
+    CssChecker(source, value.code, 0, value.code.size(), result, &value.origin).declarationList();
 }
 
 } // namespace zntengine

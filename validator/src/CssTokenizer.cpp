@@ -227,6 +227,7 @@ private:
         while (true) {
             if (!more(0)) {
                 problem(start, 1, u"The string is not closed.");
+                t.kind = CssTok::BadString; // reported here; its value is not checked again
                 break;
             }
             const char16_t c = at(0);

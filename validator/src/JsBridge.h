@@ -18,7 +18,7 @@ enum ZntJsGoal : int32_t {
 
 struct ZntJsProblem {
     int32_t line;   // 1-based, in the checked text
-    int32_t column; // 0-based, in UTF-16 units
+    int32_t column; // 0-based, in code points
     char16_t message[400];
 };
 

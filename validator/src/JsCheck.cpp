@@ -6,6 +6,7 @@
 // the token before the "/", as far as a scanner without a parser can).
 #include "Checks.h"
 
+#include "AttributeText.h"
 #include "JsBridge.h"
 
 #include <dlfcn.h>
@@ -47,83 +48,8 @@ const ZntJsFunctions *parser()
     return functions;
 }
 
-// Script text with, for each of its units, the offset in the source it
-// came from (character references in an attribute are decoded).
-struct ScriptText {
-    std::u16string code;
-    std::vector<size_t> origin;
-};
-
-ScriptText plainText(const std::u16string &s, size_t begin, size_t end)
-{
-    ScriptText t;
-    t.code.assign(s, begin, end - begin);
-    t.origin.resize(t.code.size());
-    for (size_t k = 0; k < t.origin.size(); ++k)
-        t.origin[k] = begin + k;
-    return t;
-}
-
-// An attribute value: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and
-// numeric references become their characters.
-ScriptText attributeText(const std::u16string &s, size_t begin, size_t end)
-{
-    ScriptText t;
-    size_t k = begin;
-    auto put = [&](char16_t c, size_t from) {
-        t.code += c;
-        t.origin.push_back(from);
-    };
-    while (k < end) {
-        if (s[k] == u'&') {
-            const size_t semi = s.find(u';', k);
-            if (semi != std::u16string::npos && semi < end && semi - k <= 10) {
-                const std::u16string_view name(s.data() + k + 1, semi - k - 1);
-                char32_t cp = 0;
-                if (name == u"amp")
-                    cp = u'&';
-                else if (name == u"lt")
-                    cp = u'<';
-                else if (name == u"gt")
-                    cp = u'>';
-                else if (name == u"quot")
-                    cp = u'"';
-                else if (name == u"apos")
-                    cp = u'\'';
-                else if (name.size() > 1 && name[0] == u'#') {
-                    const bool hex = name[1] == u'x' || name[1] == u'X';
-                    for (size_t d = hex ? 2 : 1; d < name.size() && cp <= 0x10FFFF; ++d) {
-                        const char16_t c = asciiLower(name[d]);
-                        const int v = isAsciiDigit(c) ? c - u'0' : (hex && c >= u'a' && c <= u'f') ? c - u'a' + 10 : -1;
-                        if (v < 0) {
-                            cp = 0;
-                            break;
-                        }
-                        cp = cp * (hex ? 16 : 10) + char32_t(v);
-                    }
-                    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                        cp = 0xFFFD;
-                }
-                if (cp != 0) {
-                    if (cp > 0xFFFF) {
-                        put(char16_t(0xD800 + ((cp - 0x10000) >> 10)), k);
-                        put(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)), k);
-                    } else {
-                        put(char16_t(cp), k);
-                    }
-                    k = semi + 1;
-                    continue;
-                }
-            }
-        }
-        put(s[k], k);
-        ++k;
-    }
-    return t;
-}
-
 // Runs the parser over the text; false when it could not run.
-bool parse(const Source &source, const ScriptText &script, int32_t goal, size_t fallbackOffset, Result &result)
+bool parse(const Source &source, const MappedText &script, int32_t goal, size_t fallbackOffset, Result &result)
 {
     const ZntJsFunctions *js = parser();
     if (!js)
@@ -139,7 +65,12 @@ bool parse(const Source &source, const ScriptText &script, int32_t goal, size_t 
     for (int32_t line = 1; line < problem.line && at < script.code.size(); ++at)
         if (script.code[at] == u'\n')
             ++line;
-    at = std::min(at + size_t(std::max(problem.column, 0)), script.code.size());
+    // The column counts code points: a surrogate pair is one.
+    for (int32_t column = 0; column < problem.column && at < script.code.size(); ++column) {
+        const bool pair = at + 1 < script.code.size() && script.code[at] >= 0xD800 && script.code[at] <= 0xDBFF &&
+                          script.code[at + 1] >= 0xDC00 && script.code[at + 1] <= 0xDFFF;
+        at += pair ? 2 : 1;
+    }
     const size_t offset = at < script.origin.size() ? script.origin[at]
                           : script.origin.empty()   ? fallbackOffset
                                                     : script.origin.back() + 1;
