@@ -273,6 +273,27 @@ QDateTime resolveTime(const SystemTime *time)
     return QDateTime(date, clock);
 }
 
+// The system's default time form: the locale's time with seconds, without
+// the time-zone name that Qt's long form adds (a code "t" outside quotes,
+// with the blank before it).
+QString defaultTimeFormat(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't') {
+            while (out.endsWith(u' '))
+                out.chop(1);
+            continue;
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
+
 bool finish(StrStoreW &out, const std::u16string &text, const char16_t *error)
 {
     if (text.size() > kMaxFormatted) {
@@ -343,7 +364,7 @@ StrStoreW &formatTime(StrStoreW &out, const char16_t *format, const SystemTime *
     }
     QLocale locale = QLocale::system();
     if (!format) {
-        finish(out, toUtf16(locale.toString(clock, QLocale::LongFormat)), error);
+        finish(out, toUtf16(locale.toString(clock, defaultTimeFormat(locale))), error);
         return out;
     }
     std::u16string text = walkPicture(format, [&](char16_t letter, int count, std::u16string &o) {

@@ -2,7 +2,9 @@
 #include "foundation/TextOperations.h"
 #include "test_env.h"
 
+#include <QDateTime>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -647,6 +649,36 @@ TEST(TextOperations, DateAndTimePictures)
     EXPECT_GT(formatDate(out, nullptr, nullptr).length, 0u);
     EXPECT_NE(str(out), u"error getting date or in date format");
     EXPECT_GT(formatTime(out, nullptr, &t).length, 0u);
+}
+
+TEST(TextOperations, DateAndTimeWithoutPictureTakeTheSystemsDefaultForms)
+{
+    // The long date and the time with seconds, never a time-zone name.
+    SystemTime t;
+    t.year = 2026;
+    t.month = 3;
+    t.day = 7;
+    t.hour = 15;
+    t.minute = 4;
+    t.second = 9;
+    const QDateTime moment(QDate(2026, 3, 7), QTime(15, 4, 9));
+    StrStoreW out;
+    formatTime(out, nullptr, &t);
+    const QString time = out.toQString();
+    formatDate(out, nullptr, &t);
+    const QString date = out.toQString();
+    EXPECT_TRUE(time.contains(QStringLiteral("04")) && time.contains(QStringLiteral("09"))) << time.toStdString();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    for (QTimeZone::NameType type : {QTimeZone::LongName, QTimeZone::ShortName, QTimeZone::OffsetName}) {
+        const QString name = zone.displayName(moment, type);
+        if (!name.isEmpty()) {
+            EXPECT_FALSE(time.contains(name)) << time.toStdString();
+        }
+    }
+    EXPECT_FALSE(time.contains(moment.timeZoneAbbreviation())) << time.toStdString();
+    EXPECT_EQ(time, time.trimmed());
+    EXPECT_EQ(date, QLocale::system().toString(QDate(2026, 3, 7), QLocale::LongFormat));
+    EXPECT_TRUE(date.contains(QStringLiteral("2026"))) << date.toStdString();
 }
 
 TEST(TextOperations, FileWriteTime)
