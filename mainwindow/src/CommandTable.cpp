@@ -32,6 +32,28 @@ std::span<const CommandRow> TZNTQEForm::commandRows()
         COMMAND(ViewNextMessage, ViewNextMessageClick, "&Next Message", "Alt+Down", nullptr, nullptr),
         COMMAND(RevalidateLastDocument1, RevalidateLastDocument1Click, "&Revalidate Last Document", "F12", nullptr,
                 nullptr),
+        COMMAND(SearchFindMatchingTag, SearchFindMatchingTagClick, "Find Matching Tag", "Ctrl+M", r::notBlank, nullptr),
+        COMMAND(ViewCSSInserter, ViewInserterClick, "&CSS", nullptr, nullptr, nullptr),
+        COMMAND(ViewTagInserter, ViewInserterClick, "&HTML", nullptr, nullptr, nullptr),
+        COMMAND(ViewJavaScriptInserter, ViewInserterClick, "&JavaScript", nullptr, nullptr, nullptr),
+        COMMAND(ViewPHPInserter, ViewInserterClick, "&PHP", nullptr, nullptr, nullptr),
+        COMMAND(ViewUserInserter, ViewInserterClick, "&User", nullptr, nullptr, nullptr),
+        COMMAND(ViewInsertersAll, ViewInserterClick, "All", nullptr, nullptr, nullptr),
+        COMMAND(ViewInsertersNone, ViewInserterClick, "None", nullptr, nullptr, nullptr),
+        COMMAND(OptionsCSSInserterEdit, OptionsInserterClick, "&Edit Configuration", nullptr, nullptr, nullptr),
+        COMMAND(OptionsCSSInserterReload, OptionsInserterClick, "&Reload Configuration", nullptr, nullptr, nullptr),
+        COMMAND(OptionsTagInserterEdit, OptionsInserterClick, "&Edit Configuration", nullptr, nullptr, nullptr,
+                "Edit the inserter configuration file to customize it. NOTE: We recommend only customizing the "
+                "'User' inserter."),
+        COMMAND(OptionsTagInserterReload, OptionsInserterClick, "&Reload Configuration", nullptr, nullptr, nullptr),
+        COMMAND(OptionsJavaScriptInserterEdit, OptionsInserterClick, "&Edit Configuration", nullptr, nullptr, nullptr),
+        COMMAND(OptionsJavaScriptInserterReload, OptionsInserterClick, "&Reload Configuration", nullptr, nullptr,
+                nullptr),
+        COMMAND(OptionsPHPInserterEdit, OptionsInserterClick, "&Edit Configuration", nullptr, nullptr, nullptr),
+        COMMAND(OptionsPHPInserterReload, OptionsInserterClick, "&Reload Configuration", nullptr, nullptr, nullptr),
+        COMMAND(OptionsUserInserterEdit, OptionsInserterClick, "&Edit Configuration", nullptr, nullptr, nullptr),
+        COMMAND(OptionsUserInserterReload, OptionsInserterClick, "&Reload Configuration", nullptr, nullptr, nullptr),
+        COMMAND(HelpStartupTips, HelpStartupTipsClick, "Startup Tips", nullptr, nullptr, nullptr),
     };
     return rows;
 }

@@ -111,6 +111,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     vol().queueCommand(StrStoreW(u"-ShowStartupTips"), 2);
     vol().flags &= ~RunFlag::MainWindowUnderConstruction;
     installCommandActions();
+    installInsertionCommands();
     constructed_ = true;
 
     if (!vol().engineModule) {

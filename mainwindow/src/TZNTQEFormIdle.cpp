@@ -183,7 +183,6 @@ void TZNTQEForm::enableCommands()
 }
 
 void TZNTQEForm::refreshResultsIfLinesChanged() {}   // not built yet: the results list
-void TZNTQEForm::updateInserters() {}                // not built yet: the inserter toolbars
 void TZNTQEForm::checkLongLines() {}                 // not built yet: documents
 void TZNTQEForm::disposeLeftovers()
 {

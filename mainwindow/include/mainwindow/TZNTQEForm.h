@@ -42,6 +42,7 @@ namespace vandrel::instance {
 class SingleInstance;
 }
 namespace vandrel::mainwindow {
+class InsertionCommands;
 class ElidedLabel;
 class ResultsWindow;
 }
@@ -101,6 +102,14 @@ public:
 
     // Command handlers (rows of the command table).
     void FileExitClick(QObject *sender);
+
+    // Text insertion, the Tags menu, the inserter toolbars and the tips
+    // (TZNTQEFormInsertion.cpp).
+    void SearchFindMatchingTagClick(QObject *sender);
+    void ViewInserterClick(QObject *sender);
+    void OptionsInserterClick(QObject *sender);
+    void HelpStartupTipsClick(QObject *sender);
+    vandrel::mainwindow::InsertionCommands &insertion() { return *insertion_; }
 
     // What tests and the exit sequence look at.
     vandrel::mainwindow::StatusLine &statusLine() { return statusLine_; }
@@ -299,6 +308,8 @@ private:
     vandrel::mainwindow::TimerFactory *messageTimers_ = nullptr;
     std::unique_ptr<vandrel::mainwindow::MessageJumpGuard> messageTimer_;
     std::u16string CaptionText;
+    vandrel::mainwindow::InsertionCommands *insertion_ = nullptr; // owned by the window as its child
+    void installInsertionCommands();
 
     // Documents in tabs.
     void buildEditorViews();
