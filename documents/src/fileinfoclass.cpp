@@ -541,12 +541,7 @@ bool areAllDocumentsUnmodified(PointerArrayManagerT<fileinfoclass> *list) {
 }
 
 bool isDocumentBlank(const EditDocument *doc) {
-    if (!doc)
-        return true;
-    for (char16_t c : doc->text())
-        if (!QChar(c).isSpace())
-            return false;
-    return true;
+    return !doc || doc->isBlank();
 }
 
 bool isXhtmlDoctype(const EditDocument *doc) {

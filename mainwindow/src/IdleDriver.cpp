@@ -12,6 +12,30 @@ QEvent::Type idleEventType()
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
+
+// Events after which a pass would find nothing new: painting and layout, and
+// the timers widgets keep for themselves (the editor's caret blink, scroll
+// repeat, a line edit's cursor). The program's own timers (QTimer and the
+// single-shot timers behind QTimer::singleShot) are work: their handlers may
+// change what a pass judges.
+bool changesNothing(const QObject *receiver, const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::LayoutRequest:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::StyleAnimationUpdate:
+        return true;
+    case QEvent::Timer:
+        return receiver && !receiver->inherits("QTimer") &&
+               qstrcmp(receiver->metaObject()->className(), "QSingleShotTimer") != 0;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 IdleDriver::IdleDriver(std::function<void()> pass, QObject *parent)
@@ -64,7 +88,8 @@ bool IdleDriver::eventFilter(QObject *watched, QEvent *event)
     // What a pass sends synchronously on its own loop level is its own
     // doing, not new work; events of a loop the pass opened (a modal
     // dialog) are.
-    if (event->type() != idleType_ && !(passLoopLevel_ >= 0 && thread()->loopLevel() == passLoopLevel_))
+    if (event->type() != idleType_ && !(passLoopLevel_ >= 0 && thread()->loopLevel() == passLoopLevel_) &&
+        !changesNothing(watched, event))
         workSeen_ = true;
     return QObject::eventFilter(watched, event);
 }

@@ -13,8 +13,12 @@ IdleScheduler::~IdleScheduler() = default;
 
 void IdleScheduler::closeOnQuit()
 {
-    if (!host_.modalDialogOpen())
-        host_.closeMainWindow();
+    if (host_.modalDialogOpen()) {
+        startQuitTimer();
+        return;
+    }
+    timer1_->stop();
+    host_.closeMainWindow();
 }
 
 void IdleScheduler::ApplicationEvents1Idle()
@@ -55,6 +59,9 @@ void IdleScheduler::ApplicationEvents1Idle()
     const std::size_t queued = host_.commandQueueSize();
     if (queued > 0) {
         host_.ProcessQueuedCommands();
+        // A "-Quit" just run closes the window on the next pass or tick.
+        if (host_.quitRequested())
+            startQuitTimer();
         if (host_.commandQueueSize() < queued)
             return;
     }
@@ -71,7 +78,8 @@ void IdleScheduler::ApplicationEvents1Idle()
 
 void IdleScheduler::startQuitTimer()
 {
-    timer1_->start(kQuitTimerMs);
+    if (!timer1_->isActive())
+        timer1_->start(kQuitTimerMs);
 }
 
 void IdleScheduler::startFiveMinuteTimer()

@@ -26,6 +26,7 @@
 #include "startup/StartupChecks.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -74,6 +75,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
       idleDriver_([this] { scheduler_.ApplicationEvents1Idle(); }, this)
 {
     setObjectName(QStringLiteral("ZNTQEForm"));
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { clipboardHasText_.reset(); });
     buildLayout();
     ZNTQEForm = this;
     initValidation();
@@ -105,7 +107,6 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     vol().viewUpdatesEnabled = 1;
     ApplyViewSettings(0x0A);
 
-    scheduler_.startQuitTimer();
     if (iface().Flags40 & 0x800)
         vol().queueCommand(StrStoreW(u"-IFACETIPFLAGFULLSCREEN"), 2);
     vol().queueCommand(StrStoreW(u"-ShowStartupTips"), 2);

@@ -33,8 +33,13 @@ CommandState TZNTQEForm::gatherCommandState() const
         state.viewCanUndo = view->isUndoAvailable();
         state.viewCanRedo = view->isRedoAvailable();
     }
-    if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
-        state.clipboardHasText = data->hasText();
+    // Asking the clipboard costs round trips to the display server: it is
+    // asked once after each change of the clipboard, not on every pass.
+    if (!clipboardHasText_) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        clipboardHasText_ = data && data->hasText();
+    }
+    state.clipboardHasText = *clipboardHasText_;
     state.pasteAttemptCount = PasteAttemptCount;
     if (prgptr && prgptr->vol)
         state.allDocumentsUnmodified = areAllDocumentsUnmodified(prgptr->vol->filearray);

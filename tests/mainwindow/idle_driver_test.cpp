@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using vandrel::mainwindow::IdleDriver;
 
 namespace {
@@ -82,6 +84,62 @@ TEST(IdleDriver, WhatAPassSendsItselfIsNoNewWork)
     runLoopFor(200);
     EXPECT_GE(passes, 1);
     EXPECT_LE(passes, 3);
+}
+
+namespace {
+
+// A widget-like object that keeps a timer for itself (as an editor keeps the
+// caret's blink) and repaints on each tick.
+class Blinker : public QObject {
+public:
+    int ticks = 0;
+    void start() { startTimer(10); }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        ++ticks;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+    }
+};
+
+} // namespace
+
+TEST(IdleDriver, AWidgetsOwnTimerAndPaintingMakeNoPasses)
+{
+    app();
+    enum Source { WidgetTimer, ProgramTimer, SingleShot };
+    struct Case {
+        const char *what;
+        Source source;
+    } cases[] = {{"a widget's own timer", WidgetTimer}, {"the program's QTimer", ProgramTimer},
+                 {"a single-shot timer", SingleShot}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int passes = 0;
+        IdleDriver driver([&] { ++passes; });
+        Blinker blinker;
+        QTimer timer;
+        int shots = 0;
+        std::function<void()> shoot = [&] {
+            if (++shots < 20)
+                QTimer::singleShot(10, &blinker, shoot);
+        };
+        driver.install();
+        if (c.source == WidgetTimer)
+            blinker.start();
+        else if (c.source == ProgramTimer)
+            timer.start(10);
+        else
+            shoot();
+        runLoopFor(300);
+        if (c.source == WidgetTimer) {
+            EXPECT_GE(blinker.ticks, 8);
+            EXPECT_LE(passes, 3); // the first wait's, and the loop's own quit timer
+        } else {
+            EXPECT_GE(passes, 8); // one after most ticks
+        }
+    }
 }
 
 TEST(IdleDriver, PassesRunInsideANestedLoop)

@@ -211,19 +211,39 @@ TEST(IdlePass, GuardViewAndTheOneInAHundredDraw)
     EXPECT_EQ(disposals, 1);
 }
 
-TEST(Timers, TheQuitTimerClosesWithinTwoSecondsOfAQuitRequest)
+TEST(Timers, TheQuitTimerRunsOnlyWhileAQuitWaitsAndClosesWithinTwoSeconds)
 {
     Fixture f;
     f.host.isReady = true;
-    f.scheduler.startQuitTimer();
+    f.host.view = true;
+    // No quit pending: passes leave no timer to wake the program.
+    f.scheduler.ApplicationEvents1Idle();
+    EXPECT_FALSE(f.scheduler.Timer1().isActive());
+    // The pass that runs "-Quit" starts it; it closes two seconds later.
+    f.host.queue = {u"-Quit"};
+    f.scheduler.ApplicationEvents1Idle();
+    ASSERT_TRUE(f.scheduler.Timer1().isActive());
     EXPECT_EQ(f.scheduler.Timer1().interval(), 2000);
-    f.timers.advance(3000);
-    EXPECT_EQ(f.host.count("close"), 0);
-    f.host.quit = true;
-    f.timers.advance(999);
+    f.timers.advance(1999);
     EXPECT_EQ(f.host.count("close"), 0);
     f.timers.advance(1);
     EXPECT_EQ(f.host.count("close"), 1);
+    EXPECT_FALSE(f.scheduler.Timer1().isActive());
+
+    // Beneath a modal dialog the quit waits, the timer ticking, until the
+    // dialog is gone.
+    Fixture g;
+    g.host.isReady = true;
+    g.host.quit = true;
+    g.host.modal = true;
+    g.scheduler.ApplicationEvents1Idle();
+    ASSERT_TRUE(g.scheduler.Timer1().isActive());
+    g.timers.advance(6000);
+    EXPECT_EQ(g.host.count("close"), 0);
+    g.host.modal = false;
+    g.timers.advance(2000);
+    EXPECT_EQ(g.host.count("close"), 1);
+    EXPECT_FALSE(g.scheduler.Timer1().isActive());
 }
 
 TEST(Timers, FiveMinuteTicksSaveAndAskForUpdatesOnTheTwelfthOnly)

@@ -177,8 +177,7 @@ TEST_F(MainWindowTest, TheFirstPassFinishesTheStartAndTheQuitTimerEndsTheProgram
 {
     TZNTQEForm *form = build(true);
     auto &scheduler = form->scheduler();
-    EXPECT_TRUE(scheduler.Timer1().isActive());
-    EXPECT_EQ(scheduler.Timer1().interval(), 2000);
+    EXPECT_FALSE(scheduler.Timer1().isActive()) << "no quit waits";
     EXPECT_FALSE(scheduler.FiveMinuteTimer().isActive());
 
     scheduler.ApplicationEvents1Idle();
@@ -203,6 +202,8 @@ TEST_F(MainWindowTest, TheFirstPassFinishesTheStartAndTheQuitTimerEndsTheProgram
     scheduler.Timer1Timer();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(prgptr->vol->exiting, 1);
+    EXPECT_TRUE(scheduler.Timer1().isActive());
+    EXPECT_EQ(scheduler.Timer1().interval(), 2000);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Vandrel - Exiting..."));
     // "Exiting..." does not replace the error shown just before it.
     EXPECT_EQ(form->statusText(), QStringLiteral("Quit signal received--exiting--unsaved changes will be lost."));

@@ -3,7 +3,8 @@
 // since the last pass, one low-priority idle event is posted; the pass runs
 // when that event is delivered. A loop with nothing to do makes no passes,
 // so an idle program uses no processor time. Events a pass itself sends
-// synchronously do not count as new work.
+// synchronously do not count as new work, nor do painting, layout and the
+// timers widgets keep for themselves (a blinking caret makes no passes).
 #pragma once
 
 #include <QEvent>

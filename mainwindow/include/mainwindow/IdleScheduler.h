@@ -32,7 +32,10 @@ public:
     // One idle pass.
     void ApplicationEvents1Idle();
 
-    // Timer1 runs from the end of the window's construction.
+    // Timer1 runs while a quit request waits: a pass that finds the quit
+    // flag set and cannot close the window (a modal dialog is open), or that
+    // set it by running the queue, starts it. Nothing else sets the flag, so
+    // a program with no quit pending keeps no timer waking it.
     void startQuitTimer();
     // FiveMinuteTimer runs from the end of the start-up (FinishStartup).
     void startFiveMinuteTimer();
@@ -53,7 +56,8 @@ public:
 
 private:
     // Closes the window after a quit request, but never beneath a modal
-    // dialog: the flag stays and a later pass or tick closes.
+    // dialog: the flag stays, the quit timer runs, and a later pass or tick
+    // closes.
     void closeOnQuit();
 
     IdleHost &host_;

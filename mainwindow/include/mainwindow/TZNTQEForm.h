@@ -332,3 +332,5 @@ private:
 };
 
 extern TZNTQEForm *ZNTQEForm;
+    // Whether the clipboard holds text; forgotten when the clipboard changes.
+    mutable std::optional<bool> clipboardHasText_;

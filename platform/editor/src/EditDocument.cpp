@@ -101,6 +101,45 @@ long EditDocument::toBytePosition(int position) const {
     position = std::clamp(position, 0, length());
     const int line = lineFromPosition(position);
     const long lineByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+bool EditDocument::isBlank() const {
+    if (blank_ < 0)
+        blank_ = scanBlank() ? 1 : 0;
+    return blank_ == 1;
+}
+
+// Walks the bytes until the first that is not white space: a page that is not
+// blank answers at its first character. Characters of several bytes (rare
+// white space such as U+00A0 or U+3000) are decoded one by one.
+bool EditDocument::scanBlank() const {
+    const long total = send(QsciScintillaBase::SCI_GETLENGTH);
+    constexpr long kPiece = 1 << 16;
+    long at = 0;
+    while (at < total) {
+        const long n = std::min(kPiece, total - at);
+        const auto *p = reinterpret_cast<const unsigned char *>(
+            send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), n));
+        long i = 0;
+        while (i < n && (p[i] == ' ' || (p[i] >= '\t' && p[i] <= '\r')))
+            ++i;
+        at += i;
+        if (i == n)
+            continue;
+        if (p[i] < 0x80)
+            return false;
+        const long next = send(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(at));
+        const auto *c = reinterpret_cast<const char *>(
+            send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), next - at));
+        const QString character = QString::fromUtf8(c, next - at);
+        if (character.isEmpty())
+            return false;
+        for (const QChar unit : character)
+            if (!unit.isSpace())
+                return false;
+        at = next;
+    }
+    return true;
+}
+
     const int offset = position - lineStart(line);
     if (offset == 0)
         return lineByte;
@@ -200,6 +239,7 @@ void EditDocument::onModified(int position, int type, int length) {
         for (auto &entry : set.byName) {
             long &at = entry.second.bytePosition;
             if (inserted) {
+    blank_ = -1;
                 if (at >= position)
                     at += length;
             } else if (at >= position + length) {

@@ -71,6 +71,43 @@ private slots:
         QVERIFY(doc.text() == u"xy");
     }
 
+    void blankMeansOnlyWhiteSpace() {
+        struct Case { std::u16string text; bool blank; } cases[] = {
+            {u"", true},
+            {u" \t\r\n\v\f  \n", true},
+            {u"\u00A0\u3000 \u2028\u2003", true}, // white space of several bytes
+            {u"   x", false},
+            {u"\u00A0\u00E9", false},
+            {u"\U0001F600", false},
+            {std::u16string(70000, u' ') + u"\u00A0" + std::u16string(70000, u'\n'), true},
+            {std::u16string(70000, u' ') + u"\u00A0" + std::u16string(70000, u'\n') + u".", false},
+        };
+        for (const Case &c : cases) {
+            EditDocument doc;
+            doc.loadText(c.text);
+            QCOMPARE(doc.isBlank(), c.blank);
+        }
+        // The answer follows every change, whoever makes it.
+        EditDocument doc;
+        doc.loadText(u"  \n ");
+        QVERIFY(doc.isBlank());
+        doc.insertText(1, u"a");
+        QVERIFY(!doc.isBlank());
+        QVERIFY(doc.undo());
+        QVERIFY(doc.isBlank());
+        EditView view;
+        view.setEditDocument(&doc);
+        view.setCaretPosition(2);
+        view.insert(QStringLiteral("<"));
+        QVERIFY(!doc.isBlank());
+        doc.deleteText(2, 1);
+        QVERIFY(doc.isBlank());
+        doc.replaceAll(u"\u00E9");
+        QVERIFY(!doc.isBlank());
+        doc.loadText(u"");
+        QVERIFY(doc.isBlank());
+    }
+
     void markersFollowEditsAboveThem() {
         EditDocument doc;
         doc.loadText(u"one\ntwo\n\U0001F600three\nfour\n");

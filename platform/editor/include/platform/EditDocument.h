@@ -55,6 +55,9 @@ public:
     int lineFromPosition(int position) const;
     // Replaces the whole text, taking every unit (U+0000 included); the undo
     // history is emptied and the document is not modified afterwards.
+    // True when the text holds nothing but white space (or nothing). The
+    // answer is kept until the text changes, so asking again is free.
+    bool isBlank() const;
     void loadText(std::u16string_view text);
     // Edits that the user could undo.
     void insertText(int position, std::u16string_view text);
@@ -117,5 +120,7 @@ private:
     QsciScintilla *host_;
     bool forcedModified_ = false;
     bool lastReported_ = false;
+    bool scanBlank() const;
     MarkerSet sets_[2];
 };
+    mutable int blank_ = -1; // isBlank's answer; -1 until asked after a change
