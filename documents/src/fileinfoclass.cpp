@@ -54,7 +54,7 @@ void deleteChain(fileinfoclass *&version) {
 } // namespace
 
 int fileinfoclass::saveFileFormat() {
-    return prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 1;
+    return prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 2;
 }
 
 fileinfoclass::fileinfoclass(PointerArrayManagerT<fileinfoclass> *list)

@@ -43,7 +43,7 @@ bool isUnicodeCodePage(int codePage)
 
 int lineBreakCode()
 {
-    const int format = prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 1;
+    const int format = prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 2;
     switch (format) {
     case 2:
         return 2; // LF

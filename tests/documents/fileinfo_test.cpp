@@ -67,7 +67,7 @@ private slots:
 
     void loadAndSaveKeepTheCodePageFields() {
         const fs::path file = env_->root() / "p.html";
-        writeBytes(file, "\xEF\xBB\xBF<p>\xC3\xA9</p>\r\n");
+        writeBytes(file, "\xEF\xBB\xBF<p>\xC3\xA9</p>\n");
         fileinfoclass doc(nullptr);
         doc.path = s16(file);
         doc.isFile = 1;
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(doc.document->isModified());
         QCOMPARE(doc.saveToOwnPath(), 0);
         QVERIFY(!doc.document->isModified());
-        QCOMPARE(readBytes(file), std::string("\xEF\xBB\xBF<p>\xC3\xA9\xC3\xA9</p>\r\n"));
+        QCOMPARE(readBytes(file), std::string("\xEF\xBB\xBF<p>\xC3\xA9\xC3\xA9</p>\n"));
 
         // A failed save keeps the document modified and says why.
         doc.document->insertText(0, u"x");
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(doc.saveToOwnPath(), -1);
         QVERIFY(doc.document->isModified());
         QVERIFY(q(doc.errorText).contains(QStringLiteral("not changed")));
-        QCOMPARE(readBytes(file), std::string("\xEF\xBB\xBF<p>\xC3\xA9\xC3\xA9</p>\r\n"));
+        QCOMPARE(readBytes(file), std::string("\xEF\xBB\xBF<p>\xC3\xA9\xC3\xA9</p>\n"));
         documents::setSaveFaultInjector({});
 
         // A failed load keeps "detect again" and the fields.

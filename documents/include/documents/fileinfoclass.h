@@ -80,7 +80,8 @@ public:
     static constexpr uint32_t kButtonFace = 0xF0F0F0;
 
     // Line-break style used by save (the editor option SaveFileFormat:
-    // 1 CR LF, 2 LF, 3 CR). Taken from the program's settings when they exist.
+    // 1 CR LF, 2 LF, 3 CR). Taken from the program's settings when they
+    // exist, else LF, the platform's line break.
     static int saveFileFormat();
 
     explicit fileinfoclass(PointerArrayManagerT<fileinfoclass> *list);
