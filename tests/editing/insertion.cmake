@@ -31,3 +31,8 @@ vandrel_gtest(editing_inserter_files_test
   SOURCES inserter_files_test.cpp
   LIBS vandrel_editing)
 add_dependencies(editing_inserter_files_test vandrel_programdata)
+
+# Insertion in the window, offscreen.
+vandrel_gtest(editing_insertion_window_test
+  SOURCES insertion_window_test.cpp
+  LIBS vandrel_mainwindow vandrel_engine Qt6::Test)
