@@ -13,6 +13,11 @@ namespace {
 
 // Nesting of blocks and functions beyond this is not looked into.
 constexpr int kMaxDepth = 200;
+// Value matching may take this many steps per character of the text, and
+// a few more, before further values go unchecked: a bound well inside a
+// second per megabyte.
+constexpr long kStepsPerUnit = 40;
+constexpr long kBaseSteps = 2000000;
 
 enum class BlockKind {
     Rules,     // @media and the like: rule sets
@@ -32,6 +37,7 @@ public:
     {
         std::vector<CssTokenProblem> problems;
         tokens_ = tokenizeCss(s_, begin, end, problems);
+        budget_ = kStepsPerUnit * long(end - begin) + kBaseSteps;
         for (CssTokenProblem &p : problems)
             report(1, p.offset, p.length, std::move(p.text));
     }
@@ -488,7 +494,7 @@ private:
                    u"The " + bad->token->value + u"() expression in the value of \"" + name + u"\" is not valid.");
             return;
         }
-        const CssMatchResult m = matchCssValue(descriptorRule, lower, value);
+        const CssMatchResult m = matchCssValue(descriptorRule, lower, value, budget_);
         if (m.match != CssMatch::Invalid)
             return;
         if (!m.offending) {
@@ -656,6 +662,7 @@ private:
     const std::vector<size_t> *origin_;
     std::vector<CssToken> tokens_;
     size_t pos_ = 0;
+    long budget_ = 0; // value-matching steps left for this text
     int curlyDepth_ = 0;
     bool deepReported_ = false;
 };

@@ -52,6 +52,7 @@ enum class Builtin {
 struct Node {
     enum Kind { Keyword, Literal, Type, Function, Block, Seq, AllOf, AnyOf, OneOf } kind = Seq;
     std::u16string name;      // keyword, function or type name (lower case)
+    std::string ascii;        // the same name as ASCII
     char16_t ch = 0;          // literal, or the block's opening bracket
     std::vector<Node *> kids; // groups; a function or block has one
     int min = 1, max = 1;
@@ -228,7 +229,8 @@ private:
                 return l;
             }
             Node *k = make(Node::Keyword); // a quoted keyword such as '+' sign words
-            k->name = u16(lit);
+            k->name = asciiLower(u16(lit));
+            k->ascii = toUtf8(k->name);
             return k;
         }
         if (c == '(') {
@@ -247,10 +249,12 @@ private:
                 ++i_;
                 Node *f = make(Node::Function);
                 f->name = asciiLower(u16(word));
+                f->ascii = toUtf8(f->name);
                 return inner(f, ')');
             }
             Node *k = make(Node::Keyword);
             k->name = asciiLower(u16(word));
+            k->ascii = toUtf8(k->name);
             return k;
         }
         if (c == ',' || c == '/' || c == ':' || c == ';' || c == '=' || c == '.' || c == '%' || c == '*' ||
@@ -538,14 +542,15 @@ bool unitIn(std::u16string_view unit, std::initializer_list<const char *> units)
 
 class Matcher {
 public:
-    explicit Matcher(const Grammars &g) : g_(g) {}
+    explicit Matcher(const Grammars &g, long budget = kStepBudget) : g_(g), budget_(std::min(budget, kStepBudget)) {}
 
     bool whole(const Node *n, const std::vector<CssComponent> &list)
     {
         return match(n, list, 0, [&](size_t e) { return e == list.size(); });
     }
 
-    bool exhausted() const { return steps_ > kStepBudget; }
+    bool exhausted() const { return steps_ > budget_; }
+    long steps() const { return steps_; }
     size_t farthest() const { return farthest_; }
 
 private:
@@ -553,7 +558,7 @@ private:
 
     bool match(const Node *n, const std::vector<CssComponent> &list, size_t i, Next k)
     {
-        if (++steps_ > kStepBudget)
+        if (++steps_ > budget_)
             return true; // given up: counts as matched
         if (n->min == 1 && n->max == 1)
             return once(n, list, i, k);
@@ -562,7 +567,7 @@ private:
 
     bool repeat(const Node *n, const std::vector<CssComponent> &list, size_t i, int count, Next k)
     {
-        if (++steps_ > kStepBudget)
+        if (++steps_ > budget_)
             return true;
         if (count < n->max) {
             size_t j = i;
@@ -609,7 +614,7 @@ private:
         const CssToken &t = *c.token;
         bool ok = false;
         switch (n->kind) {
-        case Node::Keyword: ok = t.kind == CssTok::Ident && equalsIgnoreCase(t.value, toUtf8(n->name)); break;
+        case Node::Keyword: ok = t.kind == CssTok::Ident && equalsIgnoreCase(t.value, n->ascii); break;
         case Node::Literal:
             ok = n->ch == u',' ? t.kind == CssTok::Comma
                  : n->ch == u':' ? t.kind == CssTok::Colon
@@ -617,7 +622,7 @@ private:
                                  : t.kind == CssTok::Delim && t.delim == n->ch;
             break;
         case Node::Function:
-            ok = t.kind == CssTok::Function && asciiLower(t.value) == n->name && inside(n, c);
+            ok = t.kind == CssTok::Function && equalsIgnoreCase(t.value, n->ascii) && inside(n, c);
             break;
         case Node::Block:
             ok = ((n->ch == u'(' && t.kind == CssTok::OpenParen) || (n->ch == u'[' && t.kind == CssTok::OpenSquare)) &&
@@ -833,6 +838,7 @@ private:
     }
 
     const Grammars &g_;
+    long budget_;
     long steps_ = 0;
     size_t farthest_ = 0;
     double floor_ = -std::numeric_limits<double>::infinity(); // least number a range around the match allows
@@ -916,7 +922,7 @@ bool isKnownPseudoElement(std::u16string_view lowerName)
 }
 
 CssMatchResult matchCssValue(std::u16string_view lowerRule, std::u16string_view lowerName,
-                             const std::vector<CssComponent> &value)
+                             const std::vector<CssComponent> &value, long &budget)
 {
     CssMatchResult result;
     if (value.empty() || lowerName.size() > 80 || lowerRule.size() > 80 || holdsUnknowable(value))
@@ -934,8 +940,11 @@ CssMatchResult matchCssValue(std::u16string_view lowerRule, std::u16string_view 
                                             : g.descriptor(toUtf8(lowerRule), toUtf8(lowerName));
     if (!grammar || !g.resolved(grammar))
         return result;
-    Matcher m(g);
+    if (budget <= 0)
+        return result;
+    Matcher m(g, budget);
     const bool ok = m.whole(grammar, value);
+    budget -= m.steps();
     if (m.exhausted())
         return result;
     result.match = ok ? CssMatch::Valid : CssMatch::Invalid;

@@ -49,8 +49,11 @@ bool isKnownPseudoElement(std::u16string_view lowerName);
 
 // Matches a value (the components after the colon, "!important" taken off)
 // against a property's definition, or a descriptor's when rule is not empty.
+// The matching steps taken are counted off budget; once it is spent (or one
+// value alone takes too many) values are left unchecked, so that no sheet
+// takes long however its values branch.
 CssMatchResult matchCssValue(std::u16string_view lowerRule, std::u16string_view lowerName,
-                             const std::vector<CssComponent> &value);
+                             const std::vector<CssComponent> &value, long &budget);
 
 // Math functions (calc() and its kin) found anywhere in the value that do
 // not follow their own definition.

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "Companion.h"
 #include "Engine.h"
 #include "UiBridge.h"
 #include "validator/ZntValidatorApi.h"
@@ -8,9 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-
-#include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -30,40 +28,13 @@ QString programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-// The folder this library was loaded from (the program loads it by absolute
-// path).
-std::string ownFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) == 0 || !info.dli_fname)
-        return {};
-    const std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// The companion library with the windows, loaded on first use from this
-// library's own folder: never by a bare name, never a file others may write.
+// The companion library with the windows, loaded on first use.
 const ZntUiFunctions *uiFunctions()
 {
     static const ZntUiFunctions *functions = []() -> const ZntUiFunctions * {
-        const std::string folder = ownFolder();
-        if (folder.empty() || folder[0] != '/')
-            return nullptr;
-        const std::string file = folder + "/" + kUiLibraryName;
-        struct stat info {};
-        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & S_IWOTH))
-            return nullptr;
-        void *module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            return nullptr;
-        auto entry = reinterpret_cast<ZntUiEntry>(dlsym(module, kUiEntryName));
+        auto entry = reinterpret_cast<ZntUiEntry>(companionEntry(kUiLibraryName, kUiEntryName));
         const ZntUiFunctions *table = entry ? entry() : nullptr;
-        if (!table || table->version != kUiVersion) {
-            dlclose(module);
-            return nullptr;
-        }
-        return table; // kept loaded for the rest of the run
+        return table && table->version == kUiVersion ? table : nullptr;
     }();
     return functions;
 }

@@ -7,41 +7,20 @@
 #include "Checks.h"
 
 #include "AttributeText.h"
+#include "Companion.h"
 #include "JsBridge.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace zntengine {
 namespace {
 
-// The folder this library was loaded from.
-std::string engineFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&engineFolder), &info) == 0 || !info.dli_fname)
-        return {};
-    const std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// The parser library from the engine's own folder (never by a bare name,
-// never a file others may write), loaded once and never unloaded.
+// The parser library, loaded once and never unloaded: its compiler can be
+// started only once in a process.
 const ZntJsFunctions *parser()
 {
     static const ZntJsFunctions *functions = []() -> const ZntJsFunctions * {
-        const std::string folder = engineFolder();
-        if (folder.empty() || folder[0] != '/')
-            return nullptr;
-        const std::string file = folder + "/" + kJsLibraryName;
-        struct stat info {};
-        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & S_IWOTH))
-            return nullptr;
-        void *module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (!module)
-            return nullptr;
-        auto entry = reinterpret_cast<ZntJsEntry>(dlsym(module, kJsEntryName));
+        auto entry = reinterpret_cast<ZntJsEntry>(companionEntry(kJsLibraryName, kJsEntryName, RTLD_NODELETE));
         const ZntJsFunctions *table = entry ? entry() : nullptr;
         return table && table->version == kJsVersion ? table : nullptr;
     }();

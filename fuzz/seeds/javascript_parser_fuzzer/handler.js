@@ -1,0 +1,1 @@
+return go(event) && x;

@@ -1,0 +1,1 @@
+export const a = 1; import b from "c";
