@@ -244,12 +244,13 @@ void TZNTQEForm::installCommandActions()
     // Not built yet, each left empty so that its command does nothing: the
     // Editor Options dialog, the file
     // associations and the source viewer, the one-time hints and the tips,
-    // the update check, the check of files changed on disk.
+    // the check of files changed on disk.
     actions_.openDocument = [this](const StrStoreW &name) {
         vandrel::mainwindow::recordOpenRequest(name.view());
         AddNewFileTabParmClass parms(name.text(), -1, 0x10);
         AddNewFileTab(parms);
     };
+    installWebHooks();
     vandrel::startup::setCommandActions(&actions_);
 }
 

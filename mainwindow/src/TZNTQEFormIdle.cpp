@@ -1,6 +1,8 @@
 // The main window's idle work, timers and exit sequence.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "web/UpdateCheck.h"
+
 #include "BusyCursor.h"
 
 #include "core/Settings.h"
@@ -151,7 +153,8 @@ void TZNTQEForm::PrepareSystemImagesAndWelcome()
 
 void TZNTQEForm::ShowOsNoticeAndCheckUpdates()
 {
-    // Not built yet: the quick update check.
+    // No operating-system notice applies on Linux.
+    StartQuickUpdateCheck();
 }
 
 std::size_t TZNTQEForm::commandQueueSize() const

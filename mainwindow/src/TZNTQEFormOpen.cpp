@@ -22,6 +22,7 @@
 #include "foundation/TextUnits.h"
 #include "documents/DocumentSchemes.h"
 #include "documents/TFileEncodingDlg.h"
+#include "web/fileinfoextraclass.h"
 #include "platform/EditDocument.h"
 
 #include <QAction>
@@ -174,6 +175,13 @@ int TZNTQEForm::AddNewFileTab(AddNewFileTabParmClass &parms)
             return 4;
     }
 
+    // A request record, or an "http:" or "https:" name to fetch: the
+    // document opens when the transfer ends.
+    if (((parms.flags & OpenFlag::NameIsRequest) && parms.request) ||
+        ((parms.flags & OpenFlag::FetchHttpNames) && hasName &&
+         (startsWithNoCase(name.view(), u"http:") || startsWithNoCase(name.view(), u"https:"))))
+        return fetchIntoTab(parms);
+
     if (hasName && !(parms.flags & OpenFlag::AsUntitled)) {
         if (fileinfoclass *open = FindOpenDocument(name.text(), nullptr)) {
             if (!(parms.flags & OpenFlag::DoNotSelect)) {
@@ -219,10 +227,22 @@ int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, con
         *parms.result = document;
     // The parser exists before the text arrives.
     DocumentSchemes::of(*document->document);
+    if ((parms.flags & OpenFlag::TakePendingRequest) && vol().pendingWebRequest) {
+        fileinfoextraclass *pending = vol().pendingWebRequest;
+        vol().pendingWebRequest = nullptr;
+        document->setWebOrigin(&pending, 0x1);
+    }
     if (parms.flags & OpenFlag::ReplaceableBlank)
         document->flags |= 0x1;
-    if (parms.flags & (OpenFlag::ForceHtml | OpenFlag::ForceJavaScript))
+    if (parms.flags & (OpenFlag::ForceHtml | OpenFlag::ForceJavaScript)) {
         document->forcedFileType = (parms.flags & OpenFlag::ForceHtml) ? 1 : 13;
+        // A document from the web takes the type its reply or URL gives.
+        if (document->webOrigin) {
+            const int type = document->webOrigin->GetFileType();
+            if (type != 7)
+                document->forcedFileType = type;
+        }
+    }
 
     std::u16string status;
     if (name.length > 0) {

@@ -189,6 +189,9 @@ TEST_F(WebFetch, CredentialsStayWithTheirOriginAndOutOfTheLog)
     const QByteArray other = "http://localhost:" + QByteArray::number(server.port()) + "/other";
     server.setHandler([&](const HttpTestRequest &request) {
         if (request.target == "/private")
+            return request.hasHeader("Authorization") ? HttpTestReply::redirect(302, "/private/2")
+                                                      : HttpTestReply::page(401, "Unauthorized", "text/plain", "no");
+        if (request.target == "/private/2")
             return request.hasHeader("Authorization") ? HttpTestReply::redirect(302, other)
                                                       : HttpTestReply::page(401, "Unauthorized", "text/plain", "no");
         return HttpTestReply::page(200, "OK", "text/html", "<p>other</p>");
@@ -199,10 +202,14 @@ TEST_F(WebFetch, CredentialsStayWithTheirOriginAndOutOfTheLog)
     record.requestFlags = fileinfoextraclass::SendCredentials;
     ASSERT_EQ(fetch(record), 0);
     EXPECT_EQ(record.result, 0);
-    ASSERT_EQ(server.requests().size(), 2);
+    ASSERT_EQ(server.requests().size(), 3);
     EXPECT_EQ(server.requests()[0].header("Authorization"), "Basic " + QByteArray("ann:pa55word").toBase64());
-    EXPECT_FALSE(server.requests()[1].hasHeader("Authorization"));
+    EXPECT_EQ(server.requests()[1].header("Authorization"), "Basic " + QByteArray("ann:pa55word").toBase64());
+    EXPECT_FALSE(server.requests()[2].hasHeader("Authorization"));
+    EXPECT_EQ(record.location.toQString(), QString::fromLatin1(other));
     const QString text = log(record);
+    EXPECT_TRUE(text.contains("Location> Changing to: " + server.url("/private/2")));
+    EXPECT_FALSE(text.contains("pa55word"));
     EXPECT_TRUE(text.contains("Command> Authorization: Basic [hidden]"));
     EXPECT_FALSE(text.contains(QString::fromLatin1(QByteArray("ann:pa55word").toBase64())));
 }

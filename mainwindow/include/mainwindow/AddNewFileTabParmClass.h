@@ -10,6 +10,7 @@
 
 class QTabBar;
 class fileinfoclass;
+class fileinfoextraclass;
 
 class AddNewFileTabParmClass {
 public:
@@ -19,6 +20,7 @@ public:
     int codePage = -1;                  // -1 detects
     uint32_t flags = 0;
     std::unique_ptr<StrStoreW> ownedName;
+    fileinfoextraclass *request = nullptr; // with flag 0x20: the record to fetch (taken over)
 
     AddNewFileTabParmClass() = default;
     AddNewFileTabParmClass(const char16_t *fileName, int cp, uint32_t openFlags)

@@ -37,6 +37,7 @@ class fileinfoclass;
 class tabinfoclass;
 class EditDocument;
 class msginfoclass;
+class fileinfoextraclass;
 
 namespace vandrel::instance {
 class SingleInstance;
@@ -173,6 +174,15 @@ public:
     bool TabSelectionEnabled = true;
     bool FocusAfterOpen = true;
 
+    // ---- Web access (TZNTQEFormWeb.cpp) ----
+    void FileOpenFromTheWebClick(QObject *sender);
+    void HelpCheckVersionClick(QObject *sender);
+    // Fetches a record into a private file named after fileName and opens it
+    // when done (flag 0x2: a copy of the record); -2 when it cannot start.
+    int startWebOpen(fileinfoextraclass *record, const char16_t *fileName, int flags);
+    // A transfer ended: opens the received file in a tab (or says it is empty).
+    void finishOpenFromWeb(fileinfoextraclass *record);
+
     // ---- Validation and the results window (TZNTQEFormValidation.cpp) ----
     // Flags of ValidateIt: 1 the current document, 2 the given one, 4 part
     // of Validate All, 8 the given one directly, 0x40 keep the list's focus.
@@ -270,6 +280,10 @@ private:
     void buildLayout();
     void buildStatusBar();
     void installCommandActions();
+    void installWebHooks();
+    // AddNewFileTab for an "http:" name or a request record: -9 when the
+    // fetch cannot start.
+    int fetchIntoTab(AddNewFileTabParmClass &parms);
     // The engine could not be loaded: the user is told, "-Quit" is queued.
     int reportEngineMissing();
     bool shuttingDown() const;

@@ -170,11 +170,17 @@ public:
         return QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
     }
 
+    // Where the response points, without user name and password: libcurl
+    // puts the request's credentials into a target on the same host.
     QString redirectUrl() const
     {
         char *target = nullptr;
         curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target);
-        return target ? QString::fromUtf8(target) : QString();
+        if (!target)
+            return {};
+        QUrl url(QString::fromUtf8(target));
+        url.setUserInfo(QString());
+        return url.toString(QUrl::FullyEncoded);
     }
 
     bool writeFailed = false;
