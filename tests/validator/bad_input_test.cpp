@@ -90,7 +90,7 @@ TEST_F(BadInput, TwoMegabyteSingleLine)
     line += "</body></html>";
     const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, {u16of(line)});
     expectSaneMessages(o, 1);
-    EXPECT_GT(o.warnings, 1000) << "every img lacks its alt";
+    EXPECT_GT(o.errors, 1000) << "every img lacks its alt";
     const JobOutcome css = engine.run(ENGINE_JOB_VALIDATE_CSS, {std::u16string(2 * 1024 * 1024, u'{')});
     expectSaneMessages(css, 1);
     const JobOutcome js = engine.run(ENGINE_JOB_VALIDATE_JAVASCRIPT, {std::u16string(2 * 1024 * 1024, u'(')});
@@ -121,7 +121,7 @@ TEST_F(BadInput, ManyLinesKeepTheirPlaces)
     expectSaneMessages(o, lines.size());
     std::vector<int32_t> where;
     for (const auto &m : o.messages)
-        if (m.text == u"discarding unexpected </i>") {
+        if (m.text == u"Stray end tag </i>: no such element is open.") {
             where.push_back(m.line);
             EXPECT_EQ(m.character, 5);
         }
@@ -164,7 +164,7 @@ TEST_F(BadInput, LoneSurrogatesKeepColumnsStraight)
     expectSaneMessages(o, 3);
     bool found = false;
     for (const auto &m : o.messages)
-        if (m.text == u"discarding unexpected </i>") {
+        if (m.text == u"Stray end tag </i>: no such element is open.") {
             found = true;
             EXPECT_EQ(m.line, 3);
             EXPECT_EQ(m.character, 8);

@@ -59,19 +59,18 @@ TEST_F(Validation, HtmlMessagesSitOnTheirCharacters)
     const std::vector<EngineMessage> expected = {
         {4, 0, 0, 0, 0, u"Document content looks like HTML5"},
         // "\t<p>x<img src=a.png>": the tab is one character.
-        {4, 5, 6, 15, 0, u"value for attribute \"src\" missing quote marks"},
-        {2, 5, 6, 15, 0, u"<img> lacks \"alt\" attribute"},
+        {1, 5, 6, 15, 0, u"<img> lacks the attribute \"alt\": give every image a text alternative (empty for a decoration)."},
         // "<p>😀 café <b>bold</i></p>": the emoji takes two units, "é" one.
-        {2, 6, 12, 3, 0, u"replacing unexpected i with </i>"},
+        {1, 6, 12, 3, 0, u"Element <b> is never closed."},
+        {1, 6, 19, 4, 0, u"Stray end tag </i>: no such element is open."},
+        {1, 6, 23, 4, 0, u"End tag </p> while <b> was still open."},
         {1, 7, 5, 12, 0, u"<unknowntag> is not recognized!"},
-        {2, 7, 5, 12, 0, u"discarding unexpected <unknowntag>"},
-        {2, 7, 18, 13, 0, u"discarding unexpected </unknowntag>"},
     };
     EXPECT_EQ(o.messages, expected) << describe(o.messages);
     expectCountsAgree(o);
-    EXPECT_EQ(o.errors, 1);
-    EXPECT_EQ(o.warnings, 4);
-    EXPECT_EQ(o.messageKind, 2);
+    EXPECT_EQ(o.errors, 5);
+    EXPECT_EQ(o.warnings, 0);
+    EXPECT_EQ(o.messageKind, 1);
 }
 
 TEST_F(Validation, CrLfAndLfFilesGiveTheSameMessages)
@@ -90,9 +89,11 @@ TEST_F(Validation, PhpBlocksAreBlankedWithColumnsKept)
     const std::vector<EngineMessage> expected = {
         {4, 0, 0, 0, 0, u"Document content looks like HTML5"},
         // After "<?= htmlspecialchars($user) ?>" on the same line.
-        {2, 6, 43, 3, 0, u"replacing unexpected i with </i>"},
+        {1, 6, 43, 3, 0, u"Element <b> is never closed."},
+        {1, 6, 51, 4, 0, u"Stray end tag </i>: no such element is open."},
+        {1, 6, 55, 4, 0, u"End tag </p> while <b> was still open."},
         // The PHP in the src value neither hides the value nor counts as spaces.
-        {2, 10, 2, 28, 0, u"<img> lacks \"alt\" attribute"},
+        {1, 10, 2, 30, 0, u"<img> lacks the attribute \"alt\": give every image a text alternative (empty for a decoration)."},
     };
     EXPECT_EQ(o.messages, expected) << describe(o.messages);
     EXPECT_EQ(o.infoFlags & 0x20, 0x20) << "a page with PHP asks for the PHP hint";

@@ -15,15 +15,24 @@ struct HtmlCheckOptions {
     bool phpShortTags = false;  // "<? ... ?>" is PHP too
     bool checkStyleSheets = false;
     bool checkScripts = false;
+    bool xmlSyntax = false;     // read as XML (an .xhtml file, an XHTML media type)
+    int32_t codePage = -1;      // how the document's bytes were read; -1 unknown
+};
+
+struct XmlCheckOptions {
+    bool xhtmlEntities = false; // the named references of the XHTML DTDs are defined
+    bool asWarnings = false;    // well-formedness errors reported as warnings
 };
 
 // Nesting beyond this many open elements is refused before tidy sees it.
 inline constexpr size_t kMaxNestingDepth = 10000;
+// A start tag with more attributes than this is not handed to tidy.
+inline constexpr size_t kMaxAttributesPerTag = 2000;
 
 // The source's text is handed to tidy and back while it runs (see
 // Source::takeUtf8); it is the same text afterwards.
 void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result);
-void checkXml(const Source &source, Result &result);
+void checkXml(const Source &source, Result &result, const XmlCheckOptions &options = {});
 // Style sheet and script checks over [begin, end) of the source's text.
 void checkCss(const Source &source, size_t begin, size_t end, Result &result);
 // The declarations of a style attribute's value over [begin, end).

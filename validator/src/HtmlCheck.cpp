@@ -1,5 +1,6 @@
 #include "Checks.h"
 
+#include "HtmlConformance.h"
 #include "TagScanner.h"
 #include "TidyMemory.h"
 
@@ -8,7 +9,10 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <iterator>
 #include <limits>
 
 namespace zntengine {
@@ -21,6 +25,7 @@ struct RawMessage {
     int line;
     int column;
     std::string text;
+    uint code;
 };
 
 struct TidyRun {
@@ -33,8 +38,8 @@ Bool TIDY_CALL collectMessage(TidyMessage message)
     const TidyReportLevel level = tidyGetMessageLevel(message);
     if (run && level != TidyConfig && level < TidyDialogueSummary) {
         const char *text = tidyGetMessage(message);
-        run->messages.push_back(
-            RawMessage{level, tidyGetMessageLine(message), tidyGetMessageColumn(message), text ? text : ""});
+        run->messages.push_back(RawMessage{level, tidyGetMessageLine(message), tidyGetMessageColumn(message),
+                                           text ? text : "", tidyGetMessageCode(message)});
     }
     return no; // nothing goes to tidy's own error output
 }
@@ -60,6 +65,8 @@ public:
         tidyOptSetBool(doc_, TidyMark, no);
         tidyOptSetInt(doc_, TidyWrapLen, 0);
         tidyOptSetInt(doc_, TidyAccessibilityCheckLevel, accessibility ? 1 : 0);
+        // Autonomous custom elements ("<my-widget>") are HTML, not unknown tags.
+        tidyOptSetInt(doc_, TidyUseCustomTags, TidyCustomBlocklevel);
     }
     ~TidyDocument()
     {
@@ -110,12 +117,59 @@ int32_t typeOfLevel(TidyReportLevel level, int32_t &category)
     }
 }
 
-void addTidyMessages(const TidyRun &run, const Source &source, Result &result)
+// Tidy's messages that the engine's own checks give better (content models,
+// attributes, end tags, the doctype), or that flag valid markup ("trimming
+// empty <p>", "inserting implicit <p>", an unquoted attribute value): left
+// out, so that each fault is reported once and valid markup not at all.
+// Sorted, for a binary search.
+constexpr const char *kTidyMessagesLeftOut[] = {
+    "ANCHOR_DUPLICATED",
+    "ANCHOR_NOT_UNIQUE",
+    "ATTRIBUTE_IS_NOT_ALLOWED",
+    "ATTRIBUTE_VALUE_REPLACED",
+    "BAD_ATTRIBUTE_VALUE",
+    "BAD_ATTRIBUTE_VALUE_REPLACED",
+    "CANT_BE_NESTED",
+    "DISCARDING_UNEXPECTED",
+    "INSERTING_TAG",
+    "JOINING_ATTRIBUTE",
+    "MISMATCHED_ATTRIBUTE_ERROR",
+    "MISMATCHED_ATTRIBUTE_WARN",
+    "MISSING_ATTRIBUTE",
+    "MISSING_DOCTYPE",
+    "MISSING_ENDTAG_BEFORE",
+    "MISSING_ENDTAG_FOR",
+    "MISSING_QUOTEMARK_OPEN",
+    "MISSING_TITLE_ELEMENT",
+    "NON_MATCHING_ENDTAG",
+    "OBSOLETE_ELEMENT",
+    "PROPRIETARY_ATTRIBUTE",
+    "PROPRIETARY_ATTR_VALUE",
+    "PROPRIETARY_ELEMENT",
+    "REMOVED_HTML5",
+    "REPEATED_ATTRIBUTE",
+    "TAG_NOT_ALLOWED_IN",
+    "TRIM_EMPTY_ELEMENT",
+    "XML_DECLARATION_DETECTED",
+};
+
+bool leftOut(uint code)
+{
+    const char *key = tidyErrorCodeAsKey(code);
+    if (!key)
+        return false;
+    return std::binary_search(std::begin(kTidyMessagesLeftOut), std::end(kTidyMessagesLeftOut), key,
+                              [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
+}
+
+// A validation leaves out the messages above; the Tidy tool keeps them all,
+// since they say what it changed.
+void addTidyMessages(const TidyRun &run, const Source &source, Result &result, bool validation)
 {
     for (const RawMessage &m : run.messages) {
         int32_t category = 0;
         const int32_t type = typeOfLevel(m.level, category);
-        if (type == 0)
+        if (type == 0 || (validation && m.level != TidyAccess && leftOut(m.code)))
             continue;
         addCodePointMessage(result, source, type, m.line, m.column, fromUtf8(m.text), category);
     }
@@ -244,6 +298,16 @@ void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result)
                    u"Elements are nested more than " + number(int64_t(kMaxNestingDepth)) +
                        u" levels deep here; the document was not checked further. Close the elements "
                        u"that are left open.");
+    } else if (depth.mostAttributes > kMaxAttributesPerTag) {
+        // Tidy compares each attribute of a tag with every other one: a tag
+        // with tens of thousands would keep it busy for a long time.
+        const int32_t line = source.lineOf(depth.mostAttributesAt);
+        const int32_t character = source.characterOf(depth.mostAttributesAt);
+        result.add(1, line, character, 1,
+                   u"This tag has " + number(int64_t(depth.mostAttributes)) + u" attributes, more than " +
+                       number(int64_t(kMaxAttributesPerTag)) +
+                       u": the markup parser's checks were left out; the other checks ran.");
+        std::string().swap(blankedUtf8);
     } else {
         const std::string ownUtf8 = mayHavePhp ? std::string() : source.takeUtf8();
         const std::string &utf8 = mayHavePhp ? blankedUtf8 : ownUtf8;
@@ -260,10 +324,30 @@ void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result)
         std::string().swap(blankedUtf8);
         if (!started)
             throw std::bad_alloc();
-        addTidyMessages(run, source, result);
+        addTidyMessages(run, source, result, true);
     }
-    if (options.xhtml)
-        checkXml(source, result);
+    if (!depth.exceeded) {
+        ConformanceOptions conformance;
+        conformance.xmlSyntax = options.xmlSyntax;
+        conformance.codePage = options.codePage;
+        if (mayHavePhp) {
+            std::u16string blanked = source.text();
+            blankPhpBlocks(blanked, options.phpShortTags);
+            checkHtmlConformance(source, blanked, conformance, result);
+        } else {
+            checkHtmlConformance(source, source.text(), conformance, result);
+        }
+    }
+    if (options.xhtml) {
+        // XHTML read as XML must be well-formed; one served as HTML is
+        // parsed as HTML, and well-formedness is advice there. The named
+        // references of the XHTML DTDs are known either way.
+        XmlCheckOptions xml;
+        xml.xhtmlEntities = asciiLower(std::u16string_view(source.text()).substr(0, 4096))
+                                .find(u"-//w3c//dtd xhtml") != std::u16string::npos;
+        xml.asWarnings = !options.xmlSyntax;
+        checkXml(source, result, xml);
+    }
     if (options.checkStyleSheets || options.checkScripts)
         checkEmbedded(source, options, result);
 }
@@ -296,7 +380,7 @@ bool tidyDocument(const Source &source, std::u16string &output, Result &result, 
     });
     if (!started)
         throw std::bad_alloc();
-    addTidyMessages(run, source, result);
+    addTidyMessages(run, source, result, false);
     if (status < 0) {
         error = u"Tidy could not read the document.";
         return false;

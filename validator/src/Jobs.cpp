@@ -30,6 +30,7 @@ struct Input {
     // File mode: how the file was stored, so that a tool can write it back.
     std::string originalBytes;
     bool fromFile = false;
+    int32_t codePage = -1; // how the bytes were read (65001 UTF-8); -1 unknown
 };
 
 std::u16string extensionOf(std::u16string_view name)
@@ -134,11 +135,16 @@ bool gatherInput(Object &job, Input &input, std::u16string &error)
         if (!readFile(*name, input.originalBytes, error))
             return false;
         input.fromFile = true;
+        const std::string_view bytes = input.originalBytes;
+        const bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || isValidUtf8(bytes);
+        const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+        input.codePage = utf16 ? 1200 : (utf8 ? 65001 : 1252);
         input.document = Source::fromText(decodeBytes(input.originalBytes));
         return true;
     }
     input.document = std::move(job.document);
     job.document = Source();
+    input.codePage = job.intValue(ENGINE_JOB_INT_CODE_PAGE, -1);
     return true;
 }
 
@@ -155,6 +161,15 @@ bool looksLikeXhtml(std::u16string_view head)
     const std::u16string lower = asciiLower(head);
     return lower.find(u"<!doctype html public \"-//w3c//dtd xhtml") != std::u16string::npos ||
            lower.find(u"http://www.w3.org/1999/xhtml") != std::u16string::npos;
+}
+
+// An XHTML document that browsers read as XML: by its extension or media type.
+bool readAsXml(const Object &job, const Input &input)
+{
+    if (isOneOf(extensionOf(input.name), {u"xhtml", u"xht"}))
+        return true;
+    const std::u16string *contentType = job.string(ENGINE_JOB_STR_CONTENT_TYPE);
+    return contentType && asciiLower(*contentType).find(u"xhtml+xml") != std::u16string::npos;
 }
 
 Language languageOf(const Object &job, const Input &input, const Source &source, int32_t type)
@@ -221,6 +236,9 @@ int32_t validate(const Object &config, const Object &job, Input &input, int32_t 
         return 0;
     }
     replaceNul(input.document, result);
+    // A carriage return inside a line is no line break here: the parsers
+    // would count it as one and move every later message.
+    input.document.replaceCarriageReturns();
     Source &source = input.document;
     const Language language = languageOf(job, input, source, type);
     switch (language) {
@@ -241,6 +259,8 @@ int32_t validate(const Object &config, const Object &job, Input &input, int32_t 
         options.checkStyleSheets = (config.flagWord(1022) & 0x1) != 0;
         options.checkScripts = (config.flagWord(1032) & 0x10000) != 0;
         options.phpShortTags = isOneOf(extensionOf(input.name), {u"php", u"php3", u"php4", u"php5", u"phtml"});
+        options.xmlSyntax = readAsXml(job, input);
+        options.codePage = input.codePage;
         checkHtml(source, options, result);
         checkEmbeddedAttributes(source, options, result);
         // PHP blocks were found: with PHP checking on and php at hand, php

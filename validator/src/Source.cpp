@@ -85,6 +85,12 @@ size_t Source::replaceNul()
     return first;
 }
 
+void Source::replaceCarriageReturns()
+{
+    join();
+    std::replace(text_.begin(), text_.end(), u'\r', u' ');
+}
+
 std::string Source::takeUtf8()
 {
     join();

@@ -51,6 +51,9 @@ public:
     // Replaces every NUL character with U+FFFD; returns the offset of the
     // first one, or npos when there was none.
     size_t replaceNul();
+    // Replaces every CR left in the text (one inside a line: line breaks are
+    // "\n" here) with a space, so no parser takes it for a line break.
+    void replaceCarriageReturns();
 
     // Hands the text over as UTF-8 and frees the UTF-16 form, so a large
     // document is held once while a library reads it; the line map stays.

@@ -264,6 +264,10 @@ DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
     while (scanner.next(t)) {
         if (t.kind != TokenKind::StartTag && t.kind != TokenKind::EndTag)
             continue;
+        if (t.attributes.size() > report.mostAttributes) {
+            report.mostAttributes = t.attributes.size();
+            report.mostAttributesAt = t.begin;
+        }
         const std::u16string name = asciiLower(text.substr(t.nameBegin, t.nameEnd - t.nameBegin));
         if (t.kind == TokenKind::EndTag) {
             auto it = openCount.find(name);

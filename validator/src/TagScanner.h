@@ -54,6 +54,8 @@ struct DepthReport {
     size_t maxDepth = 0;
     bool exceeded = false;
     size_t offset = 0; // of the start tag that went past the limit
+    size_t mostAttributes = 0;    // the most attributes one start tag has
+    size_t mostAttributesAt = 0;  // offset of that tag
 };
 DepthReport measureNestingDepth(std::u16string_view text, size_t limit);
 

@@ -1,5 +1,6 @@
 #include "Checks.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -11,6 +12,7 @@ namespace {
 struct XmlRun {
     const Source *source;
     Result *result;
+    XmlCheckOptions options;
     size_t count = 0;
 };
 
@@ -22,10 +24,14 @@ void collectXmlError(void *context, xmlErrorPtr error)
     if (!run || !error)
         return;
     ++run->count;
+    if (run->options.xhtmlEntities &&
+        (error->code == XML_ERR_UNDECLARED_ENTITY || error->code == XML_WAR_UNDECLARED_ENTITY) && error->str1 &&
+        htmlEntityLookup(reinterpret_cast<const xmlChar *>(error->str1)))
+        return; // declared by the XHTML DTD, which is not read
     std::u16string text = fromUtf8(error->message ? error->message : "XML error");
     while (!text.empty() && isSpace(text.back()))
         text.pop_back();
-    const int32_t type = error->level == XML_ERR_WARNING ? 2 : 1;
+    const int32_t type = error->level == XML_ERR_WARNING || run->options.asWarnings ? 2 : 1;
     const int32_t line = error->line;
     const Source &source = *run->source;
     if (line < 1 || line > source.lineCount()) {
@@ -51,7 +57,7 @@ void collectXmlError(void *context, xmlErrorPtr error)
 
 } // namespace
 
-void checkXml(const Source &source, Result &result)
+void checkXml(const Source &source, Result &result, const XmlCheckOptions &options)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
@@ -60,7 +66,7 @@ void checkXml(const Source &source, Result &result)
         result.add(1, 0, 0, 0, u"The document is too large to check as XML.");
         return;
     }
-    XmlRun run{&source, &result};
+    XmlRun run{&source, &result, options};
     xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
     xmlSetStructuredErrorFunc(&run, collectXmlError);
     // No network, no DTD loading, no entity substitution: a document cannot

@@ -1,0 +1,399 @@
+// How far the engine's HTML messages agree with the Nu Html Checker, at line
+// level, on two sets of pages:
+//
+// - real pages: the HTML documentation under /usr/share/doc (every *.html
+//   and *.htm file of at most 400 KB), fed to the engine line by line as the
+//   editor sends them (UTF-8 when the bytes are UTF-8, else windows-1252 with
+//   code page 1252, as the editor's loader reads them);
+// - seeded pages: the corpus of tests/validator/fixtures/html_seeded, one fault
+//   per page at a recorded line.
+//
+// Figures printed at the end:
+// - recall: of the checker's errors, the share on whose lines (from the first
+//   to the last line it gives) the engine reports something, and the share
+//   where that something is an error;
+// - precision: of the engine's errors, the share on a line where the checker
+//   reports an error, and the share where it reports anything;
+// - seeded pages: the share of faults the engine reports as an error on the
+//   fault's line, and the checker's share on the same pages.
+//
+// Where the checker gives up on a page ("Cannot recover after last error"),
+// the engine's errors on later lines are left out of the precision: the
+// checker did not look there.
+//
+// The checker runs once over all pages (java -jar vnu.jar --format json);
+// its jar is named by VNU_JAR, else looked up where scripts/bench.sh installs
+// it. Its answer is kept beside the build and reused while no page changed.
+// --details FILE writes every page's unmatched lines for a closer look.
+#include "validator/ZntValidatorApi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringDecoder>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Page {
+    fs::path file;
+    bool seeded = false;
+    int faultLine = 0;   // seeded pages: the line of the fault
+    std::string kind;    // seeded pages: the fault's kind
+};
+
+struct Finding {
+    int type = 0; // engine: 1 error ... 4; checker: 1 error, 2 other
+    int firstLine = 0, lastLine = 0;
+    std::string text;
+};
+
+std::vector<Page> gatherPages()
+{
+    std::vector<Page> pages;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        const fs::path &p = it->path();
+        const std::string ext = p.extension().string();
+        if ((ext == ".html" || ext == ".htm") && it->is_regular_file(ec) && !it->is_symlink(ec) &&
+            it->file_size(ec) <= 400 * 1024)
+            pages.push_back(Page{p, false, 0, {}});
+    }
+    std::sort(pages.begin(), pages.end(), [](const Page &a, const Page &b) { return a.file < b.file; });
+    const fs::path seeded = fs::path(VANDREL_SOURCE_DIR) / "tests/validator/fixtures/html_seeded";
+    std::ifstream table(seeded / "faults.tsv");
+    std::string row;
+    while (std::getline(table, row)) {
+        if (row.empty() || row[0] == '#')
+            continue;
+        std::istringstream fields(row);
+        std::string file, kind, line;
+        std::getline(fields, file, '\t');
+        std::getline(fields, kind, '\t');
+        std::getline(fields, line, '\t');
+        pages.push_back(Page{seeded / file, true, std::atoi(line.c_str()), kind});
+    }
+    return pages;
+}
+
+std::string readAll(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The editor's reading of a file: UTF-8 (a byte-order mark dropped) when the
+// bytes are valid UTF-8, else windows-1252.
+std::u16string decodeLikeTheEditor(const std::string &bytes, int &codePage)
+{
+    std::string_view body = bytes;
+    if (body.starts_with("\xEF\xBB\xBF"))
+        body.remove_prefix(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(body.data(), qsizetype(body.size())));
+    codePage = 65001;
+    if (utf8.hasError()) {
+        static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                          0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+        std::u16string out;
+        out.reserve(bytes.size());
+        for (unsigned char c : bytes)
+            out.push_back(c >= 0x80 && c < 0xA0 ? high[c - 0x80] : char16_t(c));
+        codePage = 1252;
+        return out;
+    }
+    return text.toStdU16String();
+}
+
+// Lines as the editor has them: CR LF, LF and CR each end one.
+std::vector<std::u16string> editorLines(const std::u16string &text)
+{
+    std::vector<std::u16string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            lines.emplace_back();
+        } else {
+            lines.back().push_back(c);
+        }
+    }
+    return lines;
+}
+
+std::string utf8Of(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text).toStdString() : std::string();
+}
+
+class Engine {
+public:
+    Engine()
+    {
+        const std::string library = std::string(VANDREL_PROGRAM_DIR) + "/" + ZNT_ENGINE_FILE_NAME;
+        module_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module_)
+            return;
+#define ZNT_BIND(name) name = reinterpret_cast<Pfn##name>(dlsym(module_, #name));
+        ZNT_ENGINE_ENTRY_POINTS(ZNT_BIND)
+#undef ZNT_BIND
+        config_ = ZNTGetNewHandle(ENGINE_HANDLE_CONFIGURATION);
+        ZNTSetStringW(config_, ENGINE_CFG_STR_CLIENT_NAME, u"ZNTEditor");
+        ZNTReadFromRegistry(config_, 0);
+        ZNTHTMLConfiguration(nullptr, config_, 1);
+    }
+    bool loaded() const { return module_ != nullptr; }
+
+    std::vector<Finding> validate(const Page &page)
+    {
+        int codePage = 0;
+        const std::vector<std::u16string> lines = editorLines(decodeLikeTheEditor(readAll(page.file), codePage));
+        const int32_t job = ZNTGetNewHandle(ENGINE_HANDLE_JOB);
+        ZNTSetInteger(job, ENGINE_JOB_INT_CODE_PAGE, codePage);
+        ZNTSetInteger(job, ENGINE_JOB_INT_TYPE, ENGINE_JOB_VALIDATE);
+        ZNTSetInteger(job, ENGINE_JOB_INT_TEXT_RESET, 0);
+        for (const auto &line : lines)
+            ZNTSetStringW(job, ENGINE_JOB_STR_TEXT_LINE, line.c_str());
+        ZNTSetFlag(job, 2000, 0x2000 | 0x4000 | 0x8000, 1);
+        ZNTSetStringW(job, ENGINE_JOB_STR_DOCUMENT_NAME, page.file.u16string().c_str());
+        std::vector<Finding> found;
+        const int32_t result = ZNTRunJob(nullptr, config_, job, 0);
+        if (result >= 0) {
+            const int32_t count = ZNTGetIntegerEZ(result, ENGINE_RESULT_INT_MESSAGES);
+            for (int32_t i = 1; i <= count; ++i) {
+                const int line = ZNTGetInteger2EZ(result, ENGINE_MSG_INT_LINE, i);
+                found.push_back(Finding{ZNTGetInteger2EZ(result, ENGINE_MSG_INT_TYPE, i), line, line,
+                                        utf8Of(ZNTGetString2W(result, ENGINE_MSG_STR_TEXT, i))});
+            }
+            ZNTFreeHandle(result, 0);
+        }
+        ZNTFreeHandle(job, 0);
+        return found;
+    }
+
+private:
+#define ZNT_DECLARE(name) Pfn##name name = nullptr;
+    ZNT_ENGINE_ENTRY_POINTS(ZNT_DECLARE)
+#undef ZNT_DECLARE
+    void *module_ = nullptr;
+    int32_t config_ = -1;
+};
+
+fs::path vnuJar()
+{
+    if (const char *jar = std::getenv("VNU_JAR"))
+        return jar;
+    return fs::path(VANDREL_SOURCE_DIR) / "build-bench/vnu/node_modules/vnu-jar/build/dist/vnu.jar";
+}
+
+// The checker's findings per page, from its cache when no page changed.
+std::map<fs::path, std::vector<Finding>> runChecker(const std::vector<Page> &pages, std::string &error)
+{
+    QCryptographicHash key(QCryptographicHash::Sha256);
+    QStringList args{"-jar", QString::fromStdString(vnuJar().string()), "--format", "json", "--exit-zero-always"};
+    for (const Page &p : pages) {
+        args << QString::fromStdString(p.file.string());
+        key.addData(QByteArray::fromStdString(p.file.string() + '\n' + readAll(p.file)));
+    }
+    const fs::path cache = fs::temp_directory_path() / "vandrel-bench-vnu.json";
+    const QByteArray digest = key.result().toHex();
+    QByteArray json;
+    QFile cached(QString::fromStdString(cache.string()));
+    if (cached.open(QIODevice::ReadOnly)) {
+        const QByteArray stored = cached.readLine().trimmed();
+        if (stored == digest)
+            json = cached.readAll();
+        cached.close();
+    }
+    if (json.isEmpty()) {
+        if (!fs::exists(vnuJar())) {
+            error = "the Nu Html Checker is missing (" + vnuJar().string() + "): run scripts/bench.sh";
+            return {};
+        }
+        QProcess java;
+        java.start("java", args);
+        if (!java.waitForFinished(30 * 60 * 1000) || java.exitStatus() != QProcess::NormalExit) {
+            error = "the Nu Html Checker did not finish";
+            return {};
+        }
+        json = java.readAllStandardError(); // its JSON report goes to the error stream
+        if (cached.open(QIODevice::WriteOnly)) {
+            cached.write(digest + "\n" + json);
+            cached.close();
+        }
+    }
+    std::map<fs::path, std::vector<Finding>> found;
+    const QJsonArray messages = QJsonDocument::fromJson(json).object().value("messages").toArray();
+    for (const QJsonValue &v : messages) {
+        const QJsonObject m = v.toObject();
+        const QString url = m.value("url").toString();
+        if (!url.startsWith("file:"))
+            continue;
+        const int last = m.value("lastLine").toInt();
+        const int first = m.contains("firstLine") ? m.value("firstLine").toInt() : last;
+        const bool isError = m.value("type").toString() == "error";
+        found[fs::path(url.mid(5).toStdString())].push_back(
+            Finding{isError ? 1 : 2, first, last, m.value("message").toString().toStdString()});
+    }
+    return found;
+}
+
+bool covers(const Finding &checker, int line)
+{
+    return line >= checker.firstLine && line <= checker.lastLine;
+}
+
+struct Tally {
+    long checkerErrors = 0, recalledAny = 0, recalledError = 0;
+    long engineErrors = 0, preciseStrict = 0, preciseLoose = 0;
+    long seeded = 0, seededEngine = 0, seededChecker = 0;
+};
+
+std::vector<Page> thePages;
+std::map<fs::path, std::vector<Finding>> engineFindings;
+
+void BM_EngineOverAllPages(benchmark::State &state)
+{
+    Engine engine;
+    if (!engine.loaded()) {
+        state.SkipWithError("the engine library could not be loaded");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const Page &p : thePages) {
+            engineFindings[p.file] = engine.validate(p);
+            bytes += size_t(fs::file_size(p.file));
+        }
+    }
+    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
+}
+BENCHMARK(BM_EngineOverAllPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double share(long part, long whole)
+{
+    return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string details;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--details") == 0) {
+            details = argv[i + 1];
+            std::move(argv + i + 2, argv + argc, argv + i);
+            argc -= 2;
+            break;
+        }
+    thePages = gatherPages();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::string error;
+    const auto checker = runChecker(thePages, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::ofstream out;
+    if (!details.empty())
+        out.open(details);
+    Tally tally;
+    for (const Page &page : thePages) {
+        const auto it = checker.find(page.file);
+        const std::vector<Finding> none;
+        const std::vector<Finding> &nu = it == checker.end() ? none : it->second;
+        const std::vector<Finding> &ours = engineFindings[page.file];
+        if (page.seeded) {
+            ++tally.seeded;
+            const bool engineHit = std::any_of(ours.begin(), ours.end(), [&](const Finding &f) {
+                return f.type == 1 && f.firstLine == page.faultLine;
+            });
+            const bool checkerHit = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
+                return f.type == 1 && covers(f, page.faultLine);
+            });
+            tally.seededEngine += engineHit;
+            tally.seededChecker += checkerHit;
+            if (out.is_open() && !engineHit)
+                out << "seeded miss " << page.file.filename().string() << " (" << page.kind << ") line "
+                    << page.faultLine << "\n";
+            continue;
+        }
+        for (const Finding &f : nu) {
+            if (f.type != 1)
+                continue;
+            ++tally.checkerErrors;
+            const bool any = std::any_of(ours.begin(), ours.end(), [&](const Finding &e) {
+                return e.firstLine > 0 && covers(f, e.firstLine);
+            });
+            const bool asError = std::any_of(ours.begin(), ours.end(), [&](const Finding &e) {
+                return e.type == 1 && covers(f, e.firstLine);
+            });
+            tally.recalledAny += any;
+            tally.recalledError += asError;
+            if (out.is_open() && !any)
+                out << "missed " << page.file.string() << ":" << f.lastLine << " " << f.text << "\n";
+        }
+        int gaveUpAt = INT32_MAX;
+        for (const Finding &f : nu)
+            if (f.text.starts_with("Cannot recover after last error"))
+                gaveUpAt = std::min(gaveUpAt, f.lastLine);
+        for (const Finding &e : ours) {
+            if (e.type != 1 || e.firstLine > gaveUpAt)
+                continue;
+            ++tally.engineErrors;
+            const bool strict = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
+                return f.type == 1 && covers(f, e.firstLine);
+            });
+            const bool loose = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) { return covers(f, e.firstLine); });
+            tally.preciseStrict += strict;
+            tally.preciseLoose += loose;
+            if (out.is_open() && !strict)
+                out << "extra " << page.file.string() << ":" << e.firstLine << " " << e.text << "\n";
+        }
+    }
+    const long realPages = long(thePages.size()) - tally.seeded;
+    std::printf("real pages: %ld, checker errors: %ld, engine errors: %ld\n", realPages, tally.checkerErrors,
+                tally.engineErrors);
+    std::printf("recall (engine reports something on the line): %.1f%%\n",
+                share(tally.recalledAny, tally.checkerErrors));
+    std::printf("recall (engine reports an error on the line):  %.1f%%\n",
+                share(tally.recalledError, tally.checkerErrors));
+    std::printf("precision (checker reports an error on the line):   %.1f%%\n",
+                share(tally.preciseStrict, tally.engineErrors));
+    std::printf("precision (checker reports anything on the line):   %.1f%%\n",
+                share(tally.preciseLoose, tally.engineErrors));
+    std::printf("seeded pages: %ld; reported as an error at the fault's line: engine %.1f%%, checker %.1f%%\n",
+                tally.seeded, share(tally.seededEngine, tally.seeded), share(tally.seededChecker, tally.seeded));
+    return 0;
+}

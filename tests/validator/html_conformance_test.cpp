@@ -1,0 +1,203 @@
+// HTML checks against the rules of the HTML standard: the corpus of seeded
+// faults (one fault per page, its line and character recorded in
+// fixtures/html_seeded/faults.tsv) must each give an error there, the same
+// page without the fault gives no message; named references of XHTML pages,
+// carriage returns and NUL characters inside lines, and a tag with tens of
+// thousands of attributes.
+#include "engine_client.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace vandrel::test;
+
+namespace {
+
+struct SeededFault {
+    std::string page, kind;
+    int32_t line = 0, character = 0, type = 0;
+};
+
+std::vector<SeededFault> seededFaults()
+{
+    std::ifstream in(fixture("validator/fixtures/html_seeded/faults.tsv"));
+    std::vector<SeededFault> out;
+    std::string row;
+    while (std::getline(in, row)) {
+        if (row.empty() || row[0] == '#')
+            continue;
+        std::istringstream fields(row);
+        SeededFault f;
+        std::getline(fields, f.page, '\t');
+        std::getline(fields, f.kind, '\t');
+        fields >> f.line >> f.character >> f.type;
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::string listed(const JobOutcome &o)
+{
+    std::string out;
+    for (const auto &m : o.messages)
+        out += "  {" + std::to_string(m.type) + ", " + std::to_string(m.line) + ", " + std::to_string(m.character) +
+               "} " + utf8of(m.text) + "\n";
+    return out;
+}
+
+class HtmlConformance : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(engine.loaded()) << engine.loadError(); }
+
+    JobOutcome page(const std::string &name)
+    {
+        const auto path = fixture("validator/fixtures/html_seeded/" + name);
+        return engine.run(ENGINE_JOB_VALIDATE, linesOf(readBytes(path)), u16of(path.string()));
+    }
+
+    EngineClient engine{engineLibraryPath()};
+};
+
+TEST_F(HtmlConformance, EverySeededFaultIsAnErrorOnItsLineAndCharacter)
+{
+    const std::vector<SeededFault> faults = seededFaults();
+    ASSERT_FALSE(faults.empty());
+    for (const SeededFault &f : faults) {
+        SCOPED_TRACE(f.kind);
+        const JobOutcome o = page(f.page);
+        ASSERT_GE(o.runResult, 0) << utf8of(o.errorText);
+        const bool found = std::any_of(o.messages.begin(), o.messages.end(), [&](const EngineMessage &m) {
+            return m.type == f.type && m.line == f.line && m.character == f.character;
+        });
+        EXPECT_TRUE(found) << f.page << ": expected type " << f.type << " at " << f.line << ":" << f.character
+                           << "; got\n"
+                           << listed(o);
+        // Only the fault's own messages: nothing on the ordinary lines before
+        // it (an element left open is also reported where it is closed).
+        for (const EngineMessage &m : o.messages) {
+            if (m.type == 1 && f.line == 11) {
+                EXPECT_TRUE(m.line == f.line || m.line >= 12) << f.page << " has an error elsewhere:\n" << listed(o);
+            }
+        }
+    }
+}
+
+TEST_F(HtmlConformance, ThePageWithoutAFaultGivesNoMessage)
+{
+    const JobOutcome o = page("clean.html");
+    ASSERT_GE(o.runResult, 0);
+    for (const EngineMessage &m : o.messages)
+        EXPECT_EQ(m.type, 4) << listed(o); // tidy's note on the HTML version only
+    EXPECT_EQ(o.errors, 0);
+    EXPECT_EQ(o.warnings, 0);
+}
+
+TEST_F(HtmlConformance, ValidMarkupTidyDislikesGivesNoWarning)
+{
+    // Empty paragraphs and elements, text straight in the body, unquoted
+    // values, custom elements: all valid HTML.
+    const std::string doc = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n<body>\n"
+                            "<p></p><div></div><span></span>\n"
+                            "Some text in the body.\n"
+                            "<img src=a.png alt=\"\">\n"
+                            "<my-widget>x</my-widget>\n"
+                            "<table><tr><td>1</td></tr></table>\n"
+                            "</body></html>\n";
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/valid.html");
+    EXPECT_EQ(o.errors + o.warnings, 0) << listed(o);
+}
+
+TEST_F(HtmlConformance, XhtmlNamedReferencesAreKnown)
+{
+    const std::string head = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                              "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+                              "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\" xml:lang=\"en\">\n"
+                              "<head><title>t</title></head>\n<body>\n";
+    struct Case {
+        std::u16string name;
+        std::string body;
+        int32_t errorLine; // 0: no error at all
+    };
+    const std::vector<Case> cases = {
+        {u"/tmp/page.html", "<p>a&mdash;b &nbsp; &eacute; &hellip; &rsquo;</p>\n", 0},
+        {u"/tmp/page.xhtml", "<p>a&mdash;b &nbsp; &eacute; &hellip; &rsquo;</p>\n", 0},
+        // A name no DTD declares stays an error.
+        {u"/tmp/page.xhtml", "<p>a &bogusname; b</p>\n", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(head + c.body + "</body>\n</html>\n"), c.name);
+        if (c.errorLine == 0)
+            EXPECT_EQ(o.errors, 0) << listed(o);
+        else
+            EXPECT_TRUE(std::any_of(o.messages.begin(), o.messages.end(), [&](const EngineMessage &m) {
+                return m.type == 1 && m.line == c.errorLine;
+            })) << listed(o);
+    }
+}
+
+TEST_F(HtmlConformance, CarriageReturnAndNulInsideLinesKeepLaterLinesInPlace)
+{
+    // Line 5 holds the fault; the lines before it carry a lone CR or a NUL
+    // (the NUL ends the line as the entry point receives it).
+    struct Case {
+        const char *name;
+        std::u16string line3;
+    };
+    const std::vector<Case> cases = {
+        {"lone CR", u"<p>one\rtwo</p>"},
+        {"CR at the end", u"<p>one</p>\r"},
+        {"two CRs", u"<p>\r\rone</p>"},
+        {"NUL", std::u16string(u"<p>one") + char16_t(0) + u"two</p>"},
+        {"plain", u"<p>one</p>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::u16string> lines = {u"<!DOCTYPE html>",
+                                                   u"<html lang=\"en\"><head><title>t</title></head><body>",
+                                                   c.line3,
+                                                   u"<p>two</p>",
+                                                   u"<p><tt>x</tt><img src=\"a.png\"></p>",
+                                                   u"</body></html>"};
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines, u"/tmp/page.html");
+        ASSERT_GE(o.runResult, 0);
+        const std::vector<EngineMessage> errors = [&] {
+            std::vector<EngineMessage> e;
+            for (const EngineMessage &m : o.messages)
+                if (m.type == 1)
+                    e.push_back(m);
+            return e;
+        }();
+        ASSERT_EQ(errors.size(), 2u) << listed(o);
+        EXPECT_EQ(errors[0].line, 5);
+        EXPECT_EQ(errors[0].character, 4); // <tt>
+        EXPECT_EQ(errors[1].line, 5);
+        EXPECT_EQ(errors[1].character, 14); // <img> without alt
+        for (const EngineMessage &m : o.messages)
+            EXPECT_TRUE(m.type > 2 || m.line == 5) << listed(o);
+    }
+}
+
+TEST_F(HtmlConformance, ATagWithFiftyThousandAttributesIsNamedAndTheRestChecked)
+{
+    std::string tag = "<p";
+    for (int i = 0; i < 50000; ++i)
+        tag += " data-a" + std::to_string(i) + "=\"v\"";
+    tag += ">x</p>";
+    const std::string doc = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n" + tag +
+                            "\n<p><tt>after</tt></p>\n</body></html>\n";
+    // (How long it takes is measured by the accuracy benchmark.)
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/page.html");
+    ASSERT_GE(o.runResult, 0);
+    EXPECT_TRUE(std::any_of(o.messages.begin(), o.messages.end(), [](const EngineMessage &m) {
+        return m.type == 1 && m.line == 3 && utf8of(m.text).find("50000 attributes") != std::string::npos;
+    })) << "the tag is named";
+    EXPECT_TRUE(std::any_of(o.messages.begin(), o.messages.end(), [](const EngineMessage &m) {
+        return m.type == 1 && m.line == 4 && m.character == 4;
+    })) << "later checks still run";
+}
+
+} // namespace

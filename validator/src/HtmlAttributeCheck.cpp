@@ -1,0 +1,304 @@
+// Attribute checks of one start tag, and character references that expand to
+// characters a document may not hold.
+#include "HtmlConformance.h"
+#include "HtmlElementTable.h"
+#include "Text.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace zntengine {
+namespace {
+
+std::u16string tagName(std::string_view lowerName)
+{
+    return u"<" + u16(lowerName) + u">";
+}
+
+bool isAsciiWhite(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+std::u16string_view trimmed(std::u16string_view v)
+{
+    while (!v.empty() && isAsciiWhite(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && isAsciiWhite(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+bool isDigits(std::u16string_view v)
+{
+    if (v.empty())
+        return false;
+    for (char16_t c : v)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// Checks a value against a rule of the element table; returns a reason when
+// it does not fit ("" for a plain mismatch), or nothing when it fits.
+bool valueFits(std::string_view rule, std::u16string_view value, std::u16string &reason)
+{
+    if (rule.empty())
+        return true;
+    if (rule == "#int" || rule == "#pint") {
+        if (!isDigits(value)) {
+            reason = u"a non-negative whole number is expected";
+            return false;
+        }
+        if (rule == "#pint" && value.find_first_not_of(u'0') == std::u16string_view::npos) {
+            reason = u"the number must be greater than zero";
+            return false;
+        }
+        return true;
+    }
+    if (rule == "#url") {
+        const std::u16string_view inner = trimmed(value);
+        for (char16_t c : inner)
+            if (isAsciiWhite(c)) {
+                reason = u"a URL may not hold white space (write a space as %20)";
+                return false;
+            }
+        return true;
+    }
+    if (rule == "#id") {
+        if (value.empty()) {
+            reason = u"an id may not be empty";
+            return false;
+        }
+        for (char16_t c : value)
+            if (isAsciiWhite(c)) {
+                reason = u"an id may not hold white space";
+                return false;
+            }
+        return true;
+    }
+    // One of the keywords, ignoring ASCII case.
+    const std::u16string lower = asciiLower(value);
+    std::string_view rest = rule;
+    while (true) {
+        const size_t bar = rest.find('|');
+        if (equalsIgnoreCase(lower, rest.substr(0, bar)))
+            return true;
+        if (bar == std::string_view::npos)
+            break;
+        rest.remove_prefix(bar + 1);
+    }
+    return false;
+}
+
+std::u16string obsoleteHint(std::string_view lowerName, std::string_view attribute)
+{
+    if (attribute == "name" && (lowerName == "a" || lowerName == "img" || lowerName == "embed"))
+        return u"; put an \"id\" on the element instead";
+    if (attribute == "language" || attribute == "charset" || attribute == "event" || attribute == "for" ||
+        attribute == "type" || attribute == "version" || attribute == "profile" || attribute == "scheme")
+        return u"; leave it out";
+    if (attribute == "longdesc")
+        return u"; link to the description instead";
+    if (attribute == "summary")
+        return u"; describe the table in a <caption> or beside it instead";
+    return u"; use CSS instead";
+}
+
+// "charset=" in a content value, and the encoding that follows it.
+bool charsetInContent(std::u16string_view content, std::u16string &encoding)
+{
+    const std::u16string lower = asciiLower(content);
+    const size_t at = lower.find(u"charset=");
+    if (at == std::u16string::npos)
+        return false;
+    size_t p = at + 8;
+    while (p < lower.size() && (lower[p] == u'"' || lower[p] == u'\''))
+        ++p;
+    size_t end = p;
+    while (end < lower.size() && !isAsciiWhite(lower[end]) && lower[end] != u';' && lower[end] != u'"' &&
+           lower[end] != u'\'')
+        ++end;
+    encoding = lower.substr(p, end - p);
+    return true;
+}
+
+void checkMeta(std::u16string_view text, const MarkupToken &tag, ConformanceReport &report)
+{
+    for (const MarkupAttribute &a : tag.attributes) {
+        const std::u16string_view name = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
+        const std::u16string_view value = text.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+        std::u16string encoding;
+        if (equalsIgnoreCase(name, "charset") && !equalsIgnoreCase(trimmed(value), "utf-8"))
+            report.add(1, tag.begin, tag.end - tag.begin,
+                       u"The character encoding is declared as \"" + std::u16string(value) +
+                           u"\": an HTML document must be encoded in UTF-8 and declare \"utf-8\".");
+        if (equalsIgnoreCase(name, "content") && charsetInContent(value, encoding) && encoding != u"utf-8")
+            report.add(1, tag.begin, tag.end - tag.begin,
+                       u"The character encoding is declared as \"" + encoding +
+                           u"\": an HTML document must be encoded in UTF-8 and declare \"charset=utf-8\".");
+        if (equalsIgnoreCase(name, "http-equiv") &&
+            !valueFits("content-type|default-style|refresh|x-ua-compatible|content-security-policy|"
+                       "content-language|origin-trial",
+                       trimmed(value), encoding))
+            report.add(1, tag.begin, tag.end - tag.begin,
+                       u"Bad value \"" + std::u16string(value) + u"\" for attribute \"http-equiv\" of <meta>.");
+    }
+}
+
+} // namespace
+
+void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
+                        std::unordered_map<std::u16string, int32_t> &ids, const Source &source,
+                        ConformanceReport &report)
+{
+    const HtmlElementInfo *info = findHtmlElement(lowerName);
+    const bool foreignOrUnknown = !info || (info->flags & kElementForeign);
+    const size_t tagLength = tag.end - tag.begin;
+    // Names seen on this tag: a short list, or a set once the tag has many.
+    std::vector<std::string> seenList;
+    std::unordered_set<std::string> seenSet;
+    const bool many = tag.attributes.size() > 16;
+    bool hasHref = false;
+    for (const MarkupAttribute &a : tag.attributes)
+        if (equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), "href"))
+            hasHref = true;
+    for (const MarkupAttribute &a : tag.attributes) {
+        const std::u16string_view rawName = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
+        const std::string name = lowerAsciiName(rawName);
+        if (name.empty())
+            continue;
+        const bool repeated = many ? !seenSet.insert(name).second
+                                   : std::find(seenList.begin(), seenList.end(), name) != seenList.end();
+        if (!many)
+            seenList.push_back(name);
+        if (repeated) {
+            report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
+                       u"Duplicate attribute \"" + std::u16string(rawName) + u"\" on " + tagName(lowerName) + u".");
+            continue;
+        }
+        const std::u16string_view value =
+            a.hasValue ? text.substr(a.valueBegin, a.valueEnd - a.valueBegin) : std::u16string_view();
+        if (a.hasValue && value.find(u"&#") != std::u16string_view::npos)
+            checkCharacterReferences(text, a.valueBegin, a.valueEnd, report);
+        if (name == "id") {
+            if (!value.empty()) {
+                const auto [it, fresh] = ids.emplace(std::u16string(value), source.lineOf(a.nameBegin));
+                if (!fresh)
+                    report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
+                               u"Duplicate id \"" + std::u16string(value) + u"\" (first given on line " +
+                                   number(it->second) + u").");
+            }
+        }
+        if (foreignOrUnknown)
+            continue;
+        if (name.starts_with("data-") || name.starts_with("aria-") || name.find(':') != std::string::npos ||
+            (name.size() > 2 && name.starts_with("on")))
+            continue;
+        std::string_view rule;
+        if (!findAttributeRule(info->attributes, name, rule) && !findAttributeRule(kGlobalAttributes, name, rule)) {
+            if (listHolds(info->obsoleteAttributes, name)) {
+                if (name == "name" && lowerName == "a" && !hasHref)
+                    report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
+                               u"<a> has the obsolete attribute \"name\" and no \"href\": mark the target with an "
+                               u"\"id\" on its element instead.");
+                else
+                    report.add(2, a.nameBegin, a.nameEnd - a.nameBegin,
+                               u"The attribute \"" + std::u16string(rawName) + u"\" of " + tagName(lowerName) +
+                                   u" is obsolete" + obsoleteHint(lowerName, name) + u".");
+            } else {
+                report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
+                           u"Attribute \"" + std::u16string(rawName) + u"\" is not allowed on " + tagName(lowerName) +
+                               u".");
+            }
+            continue;
+        }
+        std::u16string reason;
+        if (a.hasValue && !valueFits(rule, value, reason))
+            report.add(1, a.valueBegin, std::max<size_t>(1, value.size()),
+                       u"Bad value \"" + std::u16string(value) + u"\" for attribute \"" + std::u16string(rawName) +
+                           u"\" of " + tagName(lowerName) + (reason.empty() ? u"." : u": " + reason + u"."));
+        else if (!a.hasValue && (rule == "#int" || rule == "#pint" || rule == "#id"))
+            report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
+                       u"Attribute \"" + std::u16string(rawName) + u"\" of " + tagName(lowerName) +
+                           u" needs a value.");
+        else if (name == "src" && a.hasValue && trimmed(value).empty() && lowerName != "iframe")
+            report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
+                       u"Attribute \"src\" of " + tagName(lowerName) + u" may not be empty.");
+    }
+    if (foreignOrUnknown)
+        return;
+    auto has = [&](std::string_view wanted) {
+        for (const MarkupAttribute &a : tag.attributes)
+            if (equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), wanted))
+                return true;
+        return false;
+    };
+    std::string_view required(info->requiredAttributes);
+    while (!required.empty()) {
+        const size_t space = required.find(' ');
+        const std::string_view r = required.substr(0, space);
+        if (!has(r))
+            report.add(1, tag.begin, tagLength,
+                       tagName(lowerName) + u" lacks the attribute \"" + u16(r) + u"\", which it needs.");
+        required = space == std::string_view::npos ? std::string_view() : required.substr(space + 1);
+    }
+    if (lowerName == "img" && !has("alt"))
+        report.add(1, tag.begin, tagLength,
+                   u"<img> lacks the attribute \"alt\": give every image a text alternative (empty for a "
+                   u"decoration).");
+    if (lowerName == "meta")
+        checkMeta(text, tag, report);
+}
+
+void checkCharacterReferences(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report)
+{
+    size_t p = begin;
+    while (p + 2 < end) {
+        p = text.find(u"&#", p);
+        if (p == std::u16string_view::npos || p + 2 >= end)
+            return;
+        size_t q = p + 2;
+        const bool hex = q < end && (text[q] == u'x' || text[q] == u'X');
+        if (hex)
+            ++q;
+        uint32_t value = 0;
+        size_t digits = 0;
+        for (; q < end; ++q, ++digits) {
+            const char16_t c = text[q];
+            uint32_t d;
+            if (c >= u'0' && c <= u'9')
+                d = c - u'0';
+            else if (hex && c >= u'a' && c <= u'f')
+                d = c - u'a' + 10;
+            else if (hex && c >= u'A' && c <= u'F')
+                d = c - u'A' + 10;
+            else
+                break;
+            value = std::min<uint32_t>(0x110000, value * (hex ? 16 : 10) + d);
+        }
+        const size_t length = q - p + (q < end && text[q] == u';' ? 1 : 0);
+        if (digits > 0) {
+            const char16_t *what = nullptr;
+            if (value == 13)
+                what = u"a carriage return";
+            else if (value == 0)
+                what = u"a NUL character";
+            else if (value >= 0x80 && value <= 0x9F)
+                what = u"a C1 control character (a windows-1252 number was probably meant)";
+            else if (value >= 0xD800 && value <= 0xDFFF)
+                what = u"a lone surrogate";
+            else if (value > 0x10FFFF)
+                what = u"no Unicode character";
+            else if (value < 0x20 && value != 9 && value != 10 && value != 12)
+                what = u"a control character";
+            if (what)
+                report.add(1, p, length,
+                           u"The character reference \"" + std::u16string(text.substr(p, length)) + u"\" stands for " +
+                               what + u".");
+        }
+        p = q;
+    }
+}
+
+} // namespace zntengine

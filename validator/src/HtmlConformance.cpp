@@ -1,0 +1,658 @@
+// The element tree as a browser builds it, roughly (end tags that may be left
+// out are implied, an open <p> is closed by a block, cells and rows close each
+// other), checked as it grows: where each element stands, text where none may
+// stand, end tags that leave elements open, the doctype and the encoding.
+#include "HtmlConformance.h"
+#include "HtmlElementTable.h"
+#include "Text.h"
+
+#include <vector>
+
+namespace zntengine {
+
+void ConformanceReport::add(int32_t type, size_t offset, size_t length, std::u16string text)
+{
+    const int32_t line = source_.lineOf(offset);
+    result_.add(type, line, source_.characterOf(offset), int32_t(std::max<size_t>(1, length)), std::move(text));
+}
+
+std::string lowerAsciiName(std::u16string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char16_t c : name)
+        out.push_back(c < 0x80 ? char(asciiLower(c)) : '?');
+    return out;
+}
+
+namespace {
+
+std::u16string tagName(std::string_view lowerName)
+{
+    return u"<" + u16(lowerName) + u">";
+}
+
+struct Open {
+    std::string name;
+    const HtmlElementInfo *info = nullptr; // null for an element HTML does not define
+    size_t begin = 0, length = 0;          // of its start tag (length 0: implied)
+    bool suppressed = false;               // its content is not checked (it stands where it may not)
+    bool textReported = false;
+    bool pendingDd = false;                // <dl>: a <dt> waits for its <dd>
+    bool sawTitle = false;                 // <head>
+};
+
+std::u16string obsoleteElementHint(std::string_view name)
+{
+    if (name == "acronym")
+        return u"use <abbr> instead";
+    if (name == "strike")
+        return u"use <del> or <s> instead";
+    if (name == "applet")
+        return u"use <object> or <embed> instead";
+    if (name == "dir")
+        return u"use <ul> instead";
+    if (name == "listing" || name == "xmp" || name == "plaintext")
+        return u"use <pre> and <code> instead";
+    if (name == "frame" || name == "frameset" || name == "noframes")
+        return u"use <iframe> or CSS instead";
+    if (name == "rb" || name == "rtc")
+        return u"use <ruby> with <rt> instead";
+    if (name == "image")
+        return u"use <img> instead";
+    if (name == "isindex")
+        return u"use a <form> with an <input> instead";
+    if (name == "bgsound")
+        return u"use <audio> instead";
+    if (name == "noembed")
+        return u"use <object> instead";
+    if (name == "keygen" || name == "menuitem" || name == "nextid")
+        return u"leave it out";
+    return u"use CSS instead";
+}
+
+bool isBoundary(std::string_view name)
+{
+    return name == "table" || name == "td" || name == "th" || name == "caption" || name == "template" ||
+           name == "html" || name == "object" || name == "marquee" || name == "applet";
+}
+
+bool isHeading(std::string_view name)
+{
+    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+}
+
+class TreeCheck {
+public:
+    TreeCheck(const Source &source, std::u16string_view text, const ConformanceOptions &options, Result &result)
+        : source_(source), text_(text), options_(options), report_(source, result)
+    {
+    }
+
+    void run()
+    {
+        TagScanner scanner(text_);
+        MarkupToken t;
+        while (scanner.next(t)) {
+            switch (t.kind) {
+            case TokenKind::StartTag: startTag(t); break;
+            case TokenKind::EndTag: endTag(t); break;
+            case TokenKind::Text: textRun(t); break;
+            case TokenKind::Declaration: declaration(t); break;
+            case TokenKind::ProcessingInstruction: processingInstruction(t); break;
+            case TokenKind::Comment:
+            case TokenKind::CData: break;
+            }
+        }
+        finish();
+    }
+
+private:
+    // The name of a start or end tag in lower case.
+    std::string nameOf(const MarkupToken &t) const
+    {
+        return lowerAsciiName(text_.substr(t.nameBegin, t.nameEnd - t.nameBegin));
+    }
+
+    bool needsEndTag(const Open &o) const
+    {
+        return o.length > 0 && !(o.info && (o.info->flags & (kElementOptionalEnd | kElementVoid)));
+    }
+
+    // Index of the innermost open element of that name, searching no further
+    // than a scope boundary (or one of stops); -1 when there is none.
+    int findOpen(std::string_view name, std::initializer_list<std::string_view> stops = {}) const
+    {
+        for (int i = int(stack_.size()) - 1; i >= 0; --i) {
+            const std::string &n = stack_[size_t(i)].name;
+            if (n == name)
+                return i;
+            if (isBoundary(n))
+                return -1;
+            for (std::string_view s : stops)
+                if (n == s)
+                    return -1;
+        }
+        return -1;
+    }
+
+    void reportUnclosed(const Open &o)
+    {
+        report_.add(1, o.begin, o.length, u"Element " + tagName(o.name) + u" is never closed.");
+    }
+
+    // Closes the elements above index (and, with inclusive, the one at it).
+    // Elements that needed an end tag are reported: once at the token that
+    // closed them (with what), and each at its start tag.
+    void popTo(int index, bool inclusive, size_t at, size_t length, const std::u16string &what)
+    {
+        bool reported = false;
+        while (int(stack_.size()) > index + (inclusive ? 0 : 1)) {
+            Open o = std::move(stack_.back());
+            stack_.pop_back();
+            if (int(stack_.size()) == index && inclusive) {
+                closed(o, at, length);
+                break;
+            }
+            if (needsEndTag(o)) {
+                if (!reported && !what.empty())
+                    report_.add(1, at, length, what + u" while " + tagName(o.name) + u" was still open.");
+                reported = true;
+                reportUnclosed(o);
+            }
+            closed(o, at, length);
+        }
+    }
+
+    // An element leaves the tree, at the token of offset at: checks that
+    // need all of its content.
+    void closed(const Open &o, size_t at, size_t length)
+    {
+        if (o.name == "dl" && o.pendingDd && !o.suppressed)
+            report_.add(1, at, length, u"<dl> ends with a <dt> that no <dd> follows.");
+        if (o.name == "head" && !o.sawTitle && !options_.xmlSyntax)
+            report_.add(1, at, length, u"<head> has no <title>: every document needs one.");
+    }
+    void closed(const Open &o) { closed(o, lastOffset_, 1); }
+
+    const Open *top() const { return stack_.empty() ? nullptr : &stack_.back(); }
+    bool topIs(std::string_view name) const { return !stack_.empty() && stack_.back().name == name; }
+
+    void pushImplied(std::string_view name)
+    {
+        Open o;
+        o.name = std::string(name);
+        o.info = findHtmlElement(name);
+        o.begin = lastOffset_;
+        stack_.push_back(std::move(o));
+        if (name == "body")
+            bodySeen_ = true;
+        if (name == "head")
+            headSeen_ = true;
+    }
+
+    // Opens <html>, <head> and <body> where a browser would imply them for
+    // content of this kind (metadata goes into the head until the body).
+    void implyStructure(bool metadata)
+    {
+        if (stack_.empty())
+            pushImplied("html");
+        if (stack_.size() == 1 && stack_[0].name == "html") {
+            if (metadata && !bodySeen_ && !headSeen_)
+                pushImplied("head");
+            else if (!metadata || bodySeen_) {
+                if (!bodySeen_)
+                    pushImplied("body");
+            }
+        }
+        if (!metadata && topIs("head")) {
+            const Open head = stack_.back();
+            stack_.pop_back();
+            closed(head);
+            if (!bodySeen_)
+                pushImplied("body");
+        }
+    }
+
+    // The closest ancestor whose content model decides what it may hold.
+    int decidingAncestor() const
+    {
+        for (int i = int(stack_.size()) - 1; i >= 0; --i) {
+            const Open &o = stack_[size_t(i)];
+            if (!o.info || o.suppressed)
+                return -1;
+            if (o.info->model != HtmlModel::Transparent)
+                return i;
+        }
+        return -1;
+    }
+
+    bool insideAny(std::string_view name) const
+    {
+        for (const Open &o : stack_)
+            if (o.name == name)
+                return true;
+        return false;
+    }
+
+    bool bodyOkLink(const MarkupToken &t) const
+    {
+        for (const MarkupAttribute &a : t.attributes) {
+            const std::u16string_view n = text_.substr(a.nameBegin, a.nameEnd - a.nameBegin);
+            if (equalsIgnoreCase(n, "itemprop"))
+                return true;
+            if (equalsIgnoreCase(n, "rel")) {
+                const std::u16string rel = asciiLower(text_.substr(a.valueBegin, a.valueEnd - a.valueBegin));
+                for (std::u16string_view ok : {u"stylesheet", u"preload", u"prefetch", u"preconnect",
+                                               u"dns-prefetch", u"modulepreload", u"pingback"})
+                    if (rel.find(ok) != std::u16string::npos)
+                        return true;
+            }
+        }
+        return false;
+    }
+
+    bool hasAttribute(const MarkupToken &t, std::string_view name) const
+    {
+        for (const MarkupAttribute &a : t.attributes)
+            if (equalsIgnoreCase(text_.substr(a.nameBegin, a.nameEnd - a.nameBegin), name))
+                return true;
+        return false;
+    }
+
+    // Whether the parent may hold the child; false gives an error.
+    bool mayHold(int parentIndex, const HtmlElementInfo &child, const std::string &name, const MarkupToken &t) const
+    {
+        const Open &parent = stack_[size_t(parentIndex)];
+        const HtmlElementInfo &p = *parent.info;
+        if (child.flags & kCategoryScriptSupporting)
+            return true;
+        if ((name == "dt" || name == "dd") && parent.name == "div" && parentIndex > 0 &&
+            stack_[size_t(parentIndex - 1)].name == "dl")
+            return true;
+        if (name == "area" && insideAny("map"))
+            return true;
+        const bool inBody = (p.model == HtmlModel::Flow || p.model == HtmlModel::Phrasing ||
+                             p.model == HtmlModel::FlowPlus || p.model == HtmlModel::PhrasingPlus);
+        if (inBody && ((name == "link" && bodyOkLink(t)) || (name == "meta" && hasAttribute(t, "itemprop"))))
+            return true;
+        switch (p.model) {
+        case HtmlModel::Any:
+        case HtmlModel::Transparent: return true;
+        case HtmlModel::Flow: return child.flags & kCategoryFlow;
+        case HtmlModel::Phrasing: return child.flags & kCategoryPhrasing;
+        case HtmlModel::FlowPlus: return (child.flags & kCategoryFlow) || listHolds(p.children, name);
+        case HtmlModel::PhrasingPlus: return (child.flags & kCategoryPhrasing) || listHolds(p.children, name);
+        case HtmlModel::List: return listHolds(p.children, name);
+        case HtmlModel::Empty:
+        case HtmlModel::Text: return false;
+        }
+        return true;
+    }
+
+    // End tags that a start tag implies, as a browser closes them.
+    void implyEndTags(const std::string &name, const HtmlElementInfo *info, const MarkupToken &t)
+    {
+        const size_t at = t.begin, length = t.end - t.begin;
+        auto closeTo = [&](int index, std::u16string_view closedName) {
+            if (index >= 0)
+                popTo(index, true, at, length,
+                      u"End tag </" + std::u16string(closedName) + u"> implied by " + tagName(name));
+        };
+        if (info && (info->flags & kElementClosesP)) {
+            const int p = findOpen("p", {"button"});
+            closeTo(p, u"p");
+        }
+        if (name == "li") {
+            for (int i = int(stack_.size()) - 1; i >= 0; --i) {
+                const std::string &n = stack_[size_t(i)].name;
+                if (n == "li") {
+                    closeTo(i, u"li");
+                    break;
+                }
+                if (n == "ul" || n == "ol" || n == "menu" || isBoundary(n))
+                    break;
+            }
+        } else if (name == "dt" || name == "dd") {
+            for (int i = int(stack_.size()) - 1; i >= 0; --i) {
+                const std::string &n = stack_[size_t(i)].name;
+                if (n == "dt" || n == "dd") {
+                    closeTo(i, u16(n));
+                    break;
+                }
+                if (n == "dl" || isBoundary(n))
+                    break;
+            }
+        } else if (name == "option") {
+            if (topIs("option"))
+                closeTo(int(stack_.size()) - 1, u"option");
+        } else if (name == "optgroup") {
+            if (topIs("option"))
+                closeTo(int(stack_.size()) - 1, u"option");
+            if (topIs("optgroup"))
+                closeTo(int(stack_.size()) - 1, u"optgroup");
+        } else if (name == "tr" || name == "td" || name == "th" || name == "thead" || name == "tbody" ||
+                   name == "tfoot" || name == "caption" || name == "colgroup") {
+            // Close what the table context closes, up to the table or row.
+            const bool cell = name == "td" || name == "th";
+            for (int i = int(stack_.size()) - 1; i >= 0; --i) {
+                const std::string &n = stack_[size_t(i)].name;
+                if (n == "table" || (cell && n == "tr") || n == "template" || n == "html")
+                    break;
+                const bool closes = n == "td" || n == "th" || n == "caption" || n == "colgroup" ||
+                                    (!cell && n == "tr") ||
+                                    (!cell && name != "tr" && (n == "thead" || n == "tbody" || n == "tfoot"));
+                if (closes) {
+                    closeTo(i, u16(n));
+                    break;
+                }
+            }
+        } else if (name == "rt" || name == "rp") {
+            if (topIs("rt") || topIs("rp") || topIs("rb"))
+                closeTo(int(stack_.size()) - 1, u16(stack_.back().name));
+        } else if (isHeading(name) && !stack_.empty() && isHeading(stack_.back().name)) {
+            report_.add(1, at, length, u"Heading " + tagName(name) + u" inside heading " +
+                                           tagName(stack_.back().name) + u": close the first heading first.");
+            const Open h = stack_.back();
+            stack_.pop_back();
+            closed(h);
+        } else if (name == "a" || name == "button" || name == "nobr") {
+            const int open = findOpen(name);
+            if (open >= 0) {
+                report_.add(1, at, length,
+                            u"Start tag " + tagName(name) + u" while another " + tagName(name) +
+                                u" is still open: close the first one before.");
+                popTo(open, true, at, length, {});
+            }
+        }
+    }
+
+    void startTag(const MarkupToken &t)
+    {
+        lastOffset_ = t.begin;
+        const std::string name = nameOf(t);
+        if (foreign_.second > 0) {
+            if (name == foreign_.first && !t.selfClosing)
+                ++foreign_.second;
+            return;
+        }
+        if (!firstStartTag_)
+            firstStartTag_ = t.begin + 1;
+        if (name == "html" || name == "head" || name == "body" || name == "title")
+            fragment_ = false;
+        const HtmlElementInfo *info = findHtmlElement(name);
+        const size_t length = t.end - t.begin;
+        std::unordered_map<std::u16string, int32_t> &ids = ids_;
+        checkTagAttributes(text_, t, name, ids, source_, report_);
+        if (info && (info->flags & kElementObsolete))
+            report_.add(1, t.begin, length,
+                        u"The element " + tagName(name) + u" is obsolete: " + obsoleteElementHint(name) + u".");
+        if (t.selfClosing && !options_.xmlSyntax && info && !(info->flags & (kElementVoid | kElementForeign)))
+            report_.add(1, t.begin, length,
+                        u"Self-closing syntax (\"/>\") on " + tagName(name) +
+                            u", which is not a void element: the slash is ignored and the element stays open.");
+        if (info && (info->flags & kElementForeign)) {
+            if (!(t.selfClosing))
+                foreign_ = {name, 1};
+            implyStructure(false);
+            return;
+        }
+        // The document's frame.
+        if (name == "html") {
+            if (!stack_.empty())
+                report_.add(1, t.begin, length, u"Stray start tag <html>: the document has one already.");
+            else
+                stack_.push_back(Open{name, info, t.begin, length});
+            return;
+        }
+        if (name == "head") {
+            if (stack_.empty())
+                pushImplied("html");
+            if (headSeen_ || bodySeen_ || stack_.size() != 1)
+                report_.add(1, t.begin, length, u"Stray start tag <head>: it belongs before the body, once.");
+            else {
+                stack_.push_back(Open{name, info, t.begin, length});
+                headSeen_ = true;
+            }
+            return;
+        }
+        if (name == "body") {
+            if (stack_.empty())
+                pushImplied("html");
+            if (topIs("head")) {
+                const Open head = stack_.back();
+                stack_.pop_back();
+                closed(head);
+            }
+            if (bodySeen_)
+                report_.add(1, t.begin, length, u"Start tag <body> while the body is already open.");
+            else {
+                stack_.push_back(Open{name, info, t.begin, length});
+                bodySeen_ = true;
+            }
+            return;
+        }
+        const bool metadata = info && (info->flags & kCategoryMetadata) && !(info->flags & kCategoryFlow);
+        const bool headContent = metadata || name == "script" || name == "noscript" || name == "template";
+        implyStructure(headContent && !bodySeen_ ? true : false);
+        if (name == "title" && topIs("head"))
+            stack_.back().sawTitle = true;
+        implyEndTags(name, info, t);
+        if (name == "form" && findOpen("form") >= 0) {
+            report_.add(1, t.begin, length, u"A <form> inside another <form>: forms cannot be nested.");
+            return;
+        }
+        bool suppressed = false;
+        if (info) {
+            const int parent = decidingAncestor();
+            if (parent >= 0 && !mayHold(parent, *info, name, t)) {
+                report_.add(1, t.begin, length,
+                            u"Element " + tagName(name) + u" is not allowed as a child of " +
+                                tagName(stack_[size_t(parent)].name) + u" here.");
+                suppressed = true;
+            }
+        } else {
+            suppressed = true; // an element HTML does not define: its content is left alone
+        }
+        if (!stack_.empty()) {
+            Open &parent = stack_.back();
+            if (parent.name == "dl" && name == "dt")
+                parent.pendingDd = true;
+            if (parent.name == "dl" && name == "dd")
+                parent.pendingDd = false;
+            if ((name == "dt" || name == "dd") && parent.name == "div" && stack_.size() >= 2 &&
+                stack_[stack_.size() - 2].name == "dl")
+                stack_[stack_.size() - 2].pendingDd = name == "dt";
+        }
+        if ((info && (info->flags & kElementVoid)) || (t.selfClosing && options_.xmlSyntax))
+            return;
+        stack_.push_back(Open{name, info, t.begin, length, suppressed});
+    }
+
+    void endTag(const MarkupToken &t)
+    {
+        lastOffset_ = t.begin;
+        const std::string name = nameOf(t);
+        const size_t length = t.end - t.begin;
+        if (foreign_.second > 0) {
+            if (name == foreign_.first)
+                --foreign_.second;
+            return;
+        }
+        if (name == "html" || name == "body") {
+            const int body = findOpen("body");
+            if (body >= 0)
+                popTo(body, false, t.begin, length, u"End tag </" + u16(name) + u">");
+            else if (name == "body" && !bodySeen_)
+                report_.add(1, t.begin, length, u"Stray end tag </body>: no body is open.");
+            return;
+        }
+        const int open = findOpen(name, name == "li"                  ? std::initializer_list<std::string_view>{"ul", "ol", "menu"}
+                                        : (name == "dd" || name == "dt") ? std::initializer_list<std::string_view>{"dl"}
+                                                                         : std::initializer_list<std::string_view>{});
+        if (open < 0) {
+            const HtmlElementInfo *info = findHtmlElement(name);
+            if (name == "p")
+                report_.add(1, t.begin, length, u"End tag </p> while no <p> is open (an empty paragraph is made).");
+            else if (info && !(info->flags & kElementForeign))
+                report_.add(1, t.begin, length, u"Stray end tag </" + u16(name) + u">: no such element is open.");
+            return;
+        }
+        popTo(open, true, t.begin, length, u"End tag </" + u16(name) + u">");
+    }
+
+    void textRun(const MarkupToken &t)
+    {
+        if (t.end > t.begin && text_.substr(t.begin, t.end - t.begin).find(u"&#") != std::u16string_view::npos)
+            checkCharacterReferences(text_, t.begin, t.end, report_);
+        if (foreign_.second > 0)
+            return;
+        size_t first = t.begin;
+        while (first < t.end && isSpace(text_[first]))
+            ++first;
+        if (first == t.end)
+            return;
+        lastOffset_ = first;
+        if (!stack_.empty() && stack_.back().info && (stack_.back().info->flags & kElementRawText))
+            return;
+        implyStructure(false);
+        const int parent = decidingAncestor();
+        if (parent < 0)
+            return;
+        Open &p = stack_[size_t(parent)];
+        if ((p.info->model == HtmlModel::List || p.info->model == HtmlModel::Empty) && !p.textReported) {
+            report_.add(1, first, 1, u"Text is not allowed in " + tagName(p.name) + u" here.");
+            p.textReported = true;
+        }
+    }
+
+    void declaration(const MarkupToken &t)
+    {
+        const std::u16string_view body = text_.substr(t.begin, t.end - t.begin);
+        if (!startsWithIgnoreCase(body, "<!doctype"))
+            return;
+        sawDoctype_ = true;
+        if (options_.xmlSyntax || firstStartTag_)
+            return;
+        const std::u16string lower = asciiLower(body);
+        std::u16string flat;
+        for (char16_t c : lower)
+            if (!isSpace(c) || (!flat.empty() && flat.back() != u' '))
+                flat.push_back(isSpace(c) ? u' ' : c);
+        const size_t length = t.end - t.begin;
+        if (flat == u"<!doctype html>" || flat == u"<!doctype html >" ||
+            flat.find(u"about:legacy-compat") != std::u16string::npos)
+            return;
+        const bool hasSystem = flat.find(u"http://") != std::u16string::npos;
+        const bool strict = flat.find(u"\"-//w3c//dtd html 4.01//en\"") != std::u16string::npos ||
+                            flat.find(u"\"-//w3c//dtd html 4.0//en\"") != std::u16string::npos ||
+                            flat.find(u"\"-//w3c//dtd xhtml 1.0 strict//en\"") != std::u16string::npos ||
+                            flat.find(u"\"-//w3c//dtd xhtml 1.1//en\"") != std::u16string::npos;
+        const bool limited = flat.find(u"-//w3c//dtd xhtml 1.0 transitional//en") != std::u16string::npos ||
+                             flat.find(u"-//w3c//dtd xhtml 1.0 frameset//en") != std::u16string::npos ||
+                             (hasSystem && (flat.find(u"-//w3c//dtd html 4.01 transitional//en") != std::u16string::npos ||
+                                            flat.find(u"-//w3c//dtd html 4.01 frameset//en") != std::u16string::npos));
+        if (strict)
+            report_.add(2, t.begin, length, u"Obsolete doctype: <!DOCTYPE html> is the doctype of HTML today.");
+        else if (limited)
+            report_.add(1, t.begin, length,
+                        u"This doctype makes browsers use almost-standards mode: write <!DOCTYPE html>.");
+        else
+            report_.add(1, t.begin, length, u"This doctype makes browsers use quirks mode: write <!DOCTYPE html>.");
+    }
+
+    void processingInstruction(const MarkupToken &t)
+    {
+        if (options_.xmlSyntax)
+            return;
+        report_.add(1, t.begin, std::min<size_t>(t.end - t.begin, 5),
+                    u"\"<?\" starts a processing instruction, which HTML does not have (an XML declaration has no "
+                    u"place in an HTML document).");
+    }
+
+    void finish()
+    {
+        lastOffset_ = text_.size();
+        for (size_t i = stack_.size(); i-- > 0;) {
+            if (needsEndTag(stack_[i]) && stack_[i].name != "html" && stack_[i].name != "body")
+                reportUnclosed(stack_[i]);
+            closed(stack_[i]);
+        }
+        stack_.clear();
+        if (!sawDoctype_ && !fragment_ && !options_.xmlSyntax && firstStartTag_)
+            report_.add(1, firstStartTag_ - 1, 1,
+                        u"No doctype before the first tag: start the document with <!DOCTYPE html>.");
+    }
+
+    const Source &source_;
+    std::u16string_view text_;
+    const ConformanceOptions &options_;
+    ConformanceReport report_;
+    std::vector<Open> stack_;
+    std::unordered_map<std::u16string, int32_t> ids_;
+    std::pair<std::string, int> foreign_{{}, 0}; // <svg> or <math> being skipped, and its depth
+    size_t lastOffset_ = 0;
+    size_t firstStartTag_ = 0; // offset + 1 of the first start tag
+    bool sawDoctype_ = false;
+    bool fragment_ = true; // no <html>, <head>, <body> or <title>: a piece of a page
+    bool headSeen_ = false, bodySeen_ = false;
+};
+
+std::u16string hex4(char16_t c)
+{
+    const char16_t *digits = u"0123456789ABCDEF";
+    std::u16string hex;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        hex.push_back(digits[(c >> shift) & 0xF]);
+    return hex;
+}
+
+// Characters no document may hold, and lines whose characters were read from
+// bytes that are not UTF-8 although the document says (or HTML assumes) UTF-8.
+void checkCharacters(const Source &source, std::u16string_view text, const ConformanceOptions &options,
+                     ConformanceReport &report)
+{
+    const bool notUtf8 = options.codePage >= 0 && options.codePage != 65001 && options.codePage != 1200 &&
+                         options.codePage != 1201 && options.codePage != 12000 && options.codePage != 12001 &&
+                         options.codePage != 65000;
+    bool declaredOther = false;
+    if (notUtf8) {
+        const std::u16string head = asciiLower(text.substr(0, 4096));
+        const size_t at = head.find(u"charset=");
+        if (at != std::u16string::npos) {
+            size_t p = at + 8;
+            while (p < head.size() && (head[p] == u'"' || head[p] == u'\''))
+                ++p;
+            declaredOther = !std::u16string_view(head).substr(p).starts_with(u"utf-8");
+        }
+    }
+    int32_t lastFlaggedLine = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x20 ? (c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') : (c >= 0x7F && c <= 0x9F)) {
+            report.add(1, i, 1, u"Forbidden control character U+" + hex4(c) + u" in the text.");
+            continue;
+        }
+        if (notUtf8 && !declaredOther && c >= 0x80) {
+            const int32_t line = source.lineOf(i);
+            if (line != lastFlaggedLine) {
+                lastFlaggedLine = line;
+                report.add(1, i, 1,
+                           u"This character was read from bytes that are not UTF-8, though the document is taken "
+                           u"as UTF-8: save it as UTF-8.");
+            }
+        }
+    }
+}
+
+} // namespace
+
+void checkHtmlConformance(const Source &source, std::u16string_view text, const ConformanceOptions &options,
+                          Result &result)
+{
+    TreeCheck(source, text, options, result).run();
+    ConformanceReport report(source, result);
+    checkCharacters(source, text, options, report);
+}
+
+} // namespace zntengine

@@ -1,0 +1,54 @@
+// The engine's own checks of an HTML document against the rules of the HTML
+// standard that libtidy does not know: content models (which element may
+// hold which), obsolete elements and attributes, attributes and their
+// values, end tags that leave elements open, self-closed elements, the
+// doctype, and the character encoding against the document's bytes.
+#pragma once
+
+#include "Engine.h"
+#include "Source.h"
+#include "TagScanner.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zntengine {
+
+struct ConformanceOptions {
+    bool xmlSyntax = false; // read as XML: "/>" closes any element, no doctype needed
+    int32_t codePage = -1;  // how the document's bytes were read (65001 UTF-8); -1 unknown
+};
+
+// text is the source's text, or a copy of it of the same length with PHP
+// blanked out.
+void checkHtmlConformance(const Source &source, std::u16string_view text, const ConformanceOptions &options,
+                          Result &result);
+
+// Where a check reports: messages at offsets of the text.
+class ConformanceReport {
+public:
+    ConformanceReport(const Source &source, Result &result) : source_(source), result_(result) {}
+    void add(int32_t type, size_t offset, size_t length, std::u16string text);
+
+private:
+    const Source &source_;
+    Result &result_;
+};
+
+// An element's name as ASCII lower case ("?" for other characters, so it
+// matches nothing).
+std::string lowerAsciiName(std::u16string_view name);
+
+// The attribute checks of one start tag: duplicates, attributes the element
+// does not take, obsolete ones, values, required ones and duplicate ids.
+// ids maps each id seen so far to its line.
+void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
+                        std::unordered_map<std::u16string, int32_t> &ids, const Source &source,
+                        ConformanceReport &report);
+
+// Character references in a run of text or an attribute value that expand to
+// characters a document may not hold.
+void checkCharacterReferences(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report);
+
+} // namespace zntengine
