@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qtkeychain-qt6-dev
-  libicu-dev libpcre2-dev libsqlite3-dev libtidy-dev libxml2-dev
+  libicu-dev libpcre2-dev libsqlite3-dev libtidy-dev libxml2-dev libosp-dev w3c-sgml-lib
   libcurl4-openssl-dev libhunspell-dev hunspell-en-us libmozjs-102-dev php-cli
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -24,6 +24,7 @@
 // The checker runs once over all pages (java -jar vnu.jar --format json);
 // its jar is named by VNU_JAR, else looked up where scripts/bench.sh installs
 // it. Its answer is kept beside the build and reused while no page changed.
+// VANDREL_ENGINE_DIR runs the engine of another build's program folder.
 // --details FILE writes every page's unmatched lines for a closer look.
 #include "validator/ZntValidatorApi.h"
 
@@ -157,7 +158,9 @@ class Engine {
 public:
     Engine()
     {
-        const std::string library = std::string(VANDREL_PROGRAM_DIR) + "/" + ZNT_ENGINE_FILE_NAME;
+        // VANDREL_ENGINE_DIR names another build's program folder, to compare.
+        const char *dir = std::getenv("VANDREL_ENGINE_DIR");
+        const std::string library = std::string(dir ? dir : VANDREL_PROGRAM_DIR) + "/" + ZNT_ENGINE_FILE_NAME;
         module_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module_)
             return;
@@ -210,7 +213,7 @@ fs::path vnuJar()
 {
     if (const char *jar = std::getenv("VNU_JAR"))
         return jar;
-    return fs::path(VANDREL_SOURCE_DIR) / "build-bench/vnu/node_modules/vnu-jar/build/dist/vnu.jar";
+    return fs::path(VANDREL_SOURCE_DIR) / "build-bench/accuracy/node_modules/vnu-jar/build/dist/vnu.jar";
 }
 
 // The checker's findings per page, from its cache when no page changed.
@@ -273,6 +276,7 @@ bool covers(const Finding &checker, int line)
 struct Tally {
     long checkerErrors = 0, recalledAny = 0, recalledError = 0;
     long engineErrors = 0, preciseStrict = 0, preciseLoose = 0;
+    long engineErrorsAll = 0, preciseAll = 0; // without leaving out what follows the checker's giving up
     long seeded = 0, seededEngine = 0, seededChecker = 0;
 };
 
@@ -297,6 +301,25 @@ void BM_EngineOverAllPages(benchmark::State &state)
     state.SetBytesProcessed(int64_t(bytes) * state.iterations());
 }
 BENCHMARK(BM_EngineOverAllPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One tag with 50,000 attributes (libtidy alone compares every attribute with
+// every other one).
+void BM_FiftyThousandAttributes(benchmark::State &state)
+{
+    Engine engine;
+    const fs::path file = fs::temp_directory_path() / "vandrel-bench-attributes.html";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n<p";
+        for (int i = 0; i < 50000; ++i)
+            out << " data-a" << i << "=\"v\"";
+        out << ">x</p>\n</body></html>\n";
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}}));
+    fs::remove(file);
+}
+BENCHMARK(BM_FiftyThousandAttributes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 double share(long part, long whole)
 {
@@ -369,7 +392,13 @@ int main(int argc, char **argv)
             if (f.text.starts_with("Cannot recover after last error"))
                 gaveUpAt = std::min(gaveUpAt, f.lastLine);
         for (const Finding &e : ours) {
-            if (e.type != 1 || e.firstLine > gaveUpAt)
+            if (e.type != 1)
+                continue;
+            ++tally.engineErrorsAll;
+            tally.preciseAll += std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
+                return f.type == 1 && covers(f, e.firstLine);
+            });
+            if (e.firstLine > gaveUpAt)
                 continue;
             ++tally.engineErrors;
             const bool strict = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
@@ -393,6 +422,8 @@ int main(int argc, char **argv)
                 share(tally.preciseStrict, tally.engineErrors));
     std::printf("precision (checker reports anything on the line):   %.1f%%\n",
                 share(tally.preciseLoose, tally.engineErrors));
+    std::printf("precision over all the engine's errors, also past where the checker gave up: %.1f%% of %ld\n",
+                share(tally.preciseAll, tally.engineErrorsAll), tally.engineErrorsAll);
     std::printf("seeded pages: %ld; reported as an error at the fault's line: engine %.1f%%, checker %.1f%%\n",
                 tally.seeded, share(tally.seededEngine, tally.seeded), share(tally.seededChecker, tally.seeded));
     return 0;

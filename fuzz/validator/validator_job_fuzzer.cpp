@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int32_t c = ZNTGetNewHandle(1);
         ZNTSetFlag(c, 1022, 0x1, 1);
         ZNTSetFlag(c, 1032, 0x10000, 1);
+        ZNTSetFlag(c, 1030, 0x1, 1); // DTD validation of HTML 4.01 and XHTML 1.x pages
         return c;
     }();
     const int32_t handles = ZNTGetNumberOfHandles();

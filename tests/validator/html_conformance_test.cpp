@@ -201,3 +201,49 @@ TEST_F(HtmlConformance, ATagWithFiftyThousandAttributesIsNamedAndTheRestChecked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HtmlConformance, SgmlOptionValidatesAgainstTheDoctypesDtd)
+{
+    engine.ZNTSetFlag(engine.config(), 1030, 0x1, 1);
+    struct Case {
+        const char *what;
+        std::string doc;
+        std::u16string name;
+        int32_t line;        // of the DTD's error; 0: none
+        const char *message; // part of its text
+    };
+    const std::string html401 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\n"
+                                "  \"http://www.w3.org/TR/html4/strict.dtd\">\n"
+                                "<html><head><title>t</title></head>\n<body>\n";
+    const std::string xhtml10 = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                                "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+                                "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>\n<body>\n";
+    const std::vector<Case> cases = {
+        {"HTML 4.01, valid", html401 + "<p>caf\xC3\xA9</p>\n</body></html>\n", u"/tmp/a.html", 0, ""},
+        {"HTML 4.01, attribute not in the DTD", html401 + "<p>x</p>\n<p bogus=\"1\">y</p>\n</body></html>\n",
+         u"/tmp/a.html", 6, "BOGUS"},
+        {"HTML 4.01, text straight in the body", html401 + "text\n</body></html>\n", u"/tmp/a.html", 5, ""},
+        {"XHTML 1.0, valid", xhtml10 + "<p>x &mdash; y</p>\n</body></html>\n", u"/tmp/a.xhtml", 0, ""},
+        {"XHTML 1.0, element not in the DTD", xhtml10 + "<p><center>x</center></p>\n</body></html>\n",
+         u"/tmp/a.xhtml", 4, "center"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(c.doc), c.name);
+        ASSERT_GE(o.runResult, 0);
+        // The DTD's messages are the parser's own: lower-case words after a colon.
+        const bool found = std::any_of(o.messages.begin(), o.messages.end(), [&](const EngineMessage &m) {
+            return m.type == 1 && m.line == c.line && utf8of(m.text).find(c.message) != std::string::npos;
+        });
+        if (c.line > 0)
+            EXPECT_TRUE(found) << listed(o);
+        else
+            for (const EngineMessage &m : o.messages)
+                EXPECT_NE(m.type, 1) << listed(o);
+    }
+    engine.ZNTSetFlag(engine.config(), 1030, 0x1, 0);
+}
+
+} // namespace

@@ -17,6 +17,7 @@ struct HtmlCheckOptions {
     bool checkScripts = false;
     bool xmlSyntax = false;     // read as XML (an .xhtml file, an XHTML media type)
     int32_t codePage = -1;      // how the document's bytes were read; -1 unknown
+    bool sgml = false;          // also validate against the DTD the doctype names
 };
 
 struct XmlCheckOptions {

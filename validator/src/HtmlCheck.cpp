@@ -1,6 +1,7 @@
 #include "Checks.h"
 
 #include "HtmlConformance.h"
+#include "SgmlCheck.h"
 #include "TagScanner.h"
 #include "TidyMemory.h"
 
@@ -338,6 +339,8 @@ void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result)
             checkHtmlConformance(source, source.text(), conformance, result);
         }
     }
+    if (options.sgml && hasDtdDoctype(source.text()))
+        checkSgml(source, result);
     if (options.xhtml) {
         // XHTML read as XML must be well-formed; one served as HTML is
         // parsed as HTML, and well-formedness is advice there. The named

@@ -261,6 +261,7 @@ int32_t validate(const Object &config, const Object &job, Input &input, int32_t 
         options.phpShortTags = isOneOf(extensionOf(input.name), {u"php", u"php3", u"php4", u"php5", u"phtml"});
         options.xmlSyntax = readAsXml(job, input);
         options.codePage = input.codePage;
+        options.sgml = (config.flagWord(1030) & 0x1) != 0;
         checkHtml(source, options, result);
         checkEmbeddedAttributes(source, options, result);
         // PHP blocks were found: with PHP checking on and php at hand, php
