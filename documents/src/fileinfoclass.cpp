@@ -30,19 +30,19 @@ void assign(StrStoreW &s, const std::u16string &text) {
     s.setStringAndStringLength(text.c_str(), static_cast<int>(text.size()));
 }
 
-// Last-write time and the upper size word of a file, opened for reading.
-bool readFileTime(const char16_t *filePath, int64_t &time, uint32_t &sizeHigh) {
+// What tells one state of a file from another: its last-write time, its size
+// and where it lives (device and inode), so that a file replaced by a rename
+// counts as changed even with the old time and size. Read with stat, so that
+// a file made unreadable still reports the state it was left in.
+bool readFileStamp(const char16_t *filePath, fileinfoclass::FileStamp &stamp) {
     const QString name = QString::fromUtf16(filePath);
-    const int fd = open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat st{};
-    const bool ok = fstat(fd, &st) == 0;
-    close(fd);
-    if (!ok)
+    if (stat(QFile::encodeName(name).constData(), &st) != 0)
         return false;
-    time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    sizeHigh = static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) >> 32);
+    stamp.time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
     return true;
 }
 
@@ -109,6 +109,7 @@ int fileinfoclass::copyFrom(fileinfoclass *src, unsigned f) {
     fileTime = src->fileTime;
     hasFileTime = src->hasFileTime;
     fileSizeHigh = src->fileSizeHigh;
+    fileStamp = src->fileStamp;
     fileType = src->fileType;
     doctypeFlags = src->doctypeFlags;
     flags = src->flags;
@@ -371,11 +372,10 @@ int fileinfoclass::checkChangedOnDisk(unsigned f) {
     if (!hasFileTime && !((f & 0x1) && !exists))
         return -1;
     if (exists) {
-        int64_t time = 0;
-        uint32_t high = 0;
-        if (!readFileTime(path.buffer, time, high))
+        FileStamp now;
+        if (!readFileStamp(path.buffer, now))
             return -1;
-        return time != fileTime || high != fileSizeHigh ? 1 : 0;
+        return now != fileStamp ? 1 : 0;
     }
     if (!(f & 0x1))
         return 2;
@@ -384,18 +384,29 @@ int fileinfoclass::checkChangedOnDisk(unsigned f) {
     fileTime = 0;
     hasFileTime = false;
     fileSizeHigh = 0;
+    fileStamp = {};
     setSaved(false);
     return 2;
 }
 
+bool fileinfoclass::recordStamp(const char16_t *filePath) {
+    FileStamp stamp;
+    if (!readFileStamp(filePath, stamp))
+        return false;
+    fileStamp = stamp;
+    fileTime = stamp.time;
+    fileSizeHigh = static_cast<uint32_t>(stamp.size >> 32);
+    hasFileTime = true;
+    return true;
+}
+
 void fileinfoclass::setFileTime(const char16_t *filePath) {
-    if (filePath && readFileTime(filePath, fileTime, fileSizeHigh)) {
-        hasFileTime = true;
+    if (filePath && recordStamp(filePath))
         return;
-    }
     fileTime = 0;
     hasFileTime = false;
     fileSizeHigh = 0;
+    fileStamp = {};
     if (DocumentHost::setStatusText)
         DocumentHost::setStatusText(u"fileinfoclass::setFileTime() failed", 0x2);
 }
@@ -484,12 +495,11 @@ int fileinfoclass::save(const char16_t *filePath, int cp, bool preamble, int mod
     }
     setSaved(true);
     // An unreadable time leaves none remembered (no false "changed on disk").
-    if (!readFileTime(target.c_str(), fileTime, fileSizeHigh)) {
+    if (!recordStamp(target.c_str())) {
         fileTime = 0;
         fileSizeHigh = 0;
         hasFileTime = false;
-    } else {
-        hasFileTime = true;
+        fileStamp = {};
     }
     return 0;
 }

@@ -128,6 +128,57 @@ private slots:
         QCOMPARE(doc.checkChangedOnDisk(1), 0);
     }
 
+    // Each way another program may change an open file; the old time is put
+    // back wherever it can be, so that only the change itself can tell.
+    void changeOnDiskByOtherPrograms_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("written in place, same size, a second later") << "inplace" << 1;
+        QTest::newRow("replaced by a rename") << "rename" << 1;
+        QTest::newRow("grown") << "grown" << 1;
+        QTest::newRow("made unreadable") << "unreadable" << 0;
+        QTest::newRow("deleted") << "deleted" << 2;
+        QTest::newRow("left alone") << "none" << 0;
+    }
+    void changeOnDiskByOtherPrograms() {
+        QFETCH(QString, how);
+        QFETCH(int, expected);
+        const fs::path file = env_->root() / "page.html";
+        writeBytes(file, "<p>one</p>");
+        fileinfoclass doc(nullptr);
+        doc.path = s16(file);
+        doc.isFile = 1;
+        QCOMPARE(doc.loadFromFile(doc.path.buffer), 0);
+        struct stat before{};
+        QCOMPARE(stat(file.c_str(), &before), 0);
+        const auto keepTime = [&](const fs::path &target) {
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+        };
+        if (how == "inplace") {
+            writeBytes(file, "<p>two</p>");
+            const struct timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+            QCOMPARE(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        } else if (how == "rename") {
+            const fs::path other = env_->root() / "page.html.new";
+            writeBytes(other, "<p>two</p>");
+            keepTime(other);
+            fs::rename(other, file);
+        } else if (how == "grown") {
+            writeBytes(file, "<p>one</p><p>two</p>");
+        } else if (how == "unreadable") {
+            fs::permissions(file, fs::perms::none);
+        } else if (how == "deleted") {
+            fs::remove(file);
+        }
+        const int result = doc.checkChangedOnDisk(0);
+        if (how == "unreadable")
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        QCOMPARE(result, expected);
+        QVERIFY(!doc.document->isModified());
+        QCOMPARE(QString::fromUtf16(doc.document->text().c_str()), QStringLiteral("<p>one</p>"));
+    }
+
     void versionChainKeepsThreePreviousVersions() {
         auto *current = new fileinfoclass(nullptr);
         for (int i = 0; i < 4; ++i) {

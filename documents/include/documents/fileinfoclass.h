@@ -65,6 +65,16 @@ public:
     int64_t fileTime = 0; // nanoseconds since the epoch
     bool hasFileTime = false;
     uint32_t fileSizeHigh = 0;
+    // The state of the file when it was last loaded or saved; a file whose
+    // time, size, device or inode differ has changed on disk.
+    struct FileStamp {
+        int64_t time = 0;
+        uint64_t size = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    FileStamp fileStamp;
     int lastSavedState = -1;
     StrStoreW path;
     int longLineState = -1;
@@ -142,6 +152,9 @@ public:
 
     int checkChangedOnDisk(unsigned flags);
     void setFileTime(const char16_t *filePath);
+    // Reads and keeps the file's stamp; false (nothing changes) when the
+    // file cannot be examined.
+    bool recordStamp(const char16_t *filePath);
     int setSaved(bool saved);
     int checkSavedState();
     void updateTab(int flags);
