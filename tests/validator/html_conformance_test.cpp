@@ -247,3 +247,22 @@ TEST_F(HtmlConformance, SgmlOptionValidatesAgainstTheDoctypesDtd)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HtmlConformance, ChildrenThatTransparentElementsTakeAreAllowed)
+{
+    const std::string doc = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title>\n"
+                            "<meta property=\"og:title\" content=\"t\"></head><body>\n"
+                            "<div><video controls><source src=\"a.webm\" type=\"video/webm\">"
+                            "<track src=\"a.vtt\" kind=\"captions\"></video></div>\n"
+                            "<div><audio><source src=\"a.ogg\"></audio></div>\n"
+                            "<object data=\"a.swf\"><param name=\"q\" value=\"high\"></object>\n"
+                            "<map name=\"m\"><area alt=\"x\" href=\"a\"></map>\n"
+                            "<svg viewBox=\"0 0 1 1\"><circle r=\"1\"/><g/></svg>\n"
+                            "</body></html>\n";
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/valid.html");
+    EXPECT_EQ(o.errors, 0) << listed(o);
+}
+
+} // namespace

@@ -272,6 +272,12 @@ private:
             return true;
         if (name == "area" && insideAny("map"))
             return true;
+        // Media sources and tracks sit straight in their <video> or <audio>,
+        // parameters in their <object>: these are transparent otherwise.
+        const std::string &direct = stack_.back().name;
+        if (((name == "source" || name == "track") && (direct == "video" || direct == "audio")) ||
+            (name == "param" && direct == "object"))
+            return true;
         const bool inBody = (p.model == HtmlModel::Flow || p.model == HtmlModel::Phrasing ||
                              p.model == HtmlModel::FlowPlus || p.model == HtmlModel::PhrasingPlus);
         if (inBody && ((name == "link" && bodyOkLink(t)) || (name == "meta" && hasAttribute(t, "itemprop"))))

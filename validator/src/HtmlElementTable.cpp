@@ -3,7 +3,7 @@
 
 namespace zntengine {
 
-const char *const kGlobalAttributes = "accesskey autocapitalize autocorrect autofocus class contenteditable=true|false|plaintext-only| dir=ltr|rtl|auto draggable=true|false enterkeyhint=enter|done|go|next|previous|search|send hidden id=#id inert inputmode=none|text|decimal|numeric|tel|search|email|url is itemid itemprop itemref itemscope itemtype lang nonce popover=auto|manual|hint| role slot spellcheck=true|false| style tabindex title translate=yes|no| writingsuggestions=true|false| xml:base xml:lang xml:space xmlns xmlns:xlink";
+const char *const kGlobalAttributes = "accesskey autocapitalize autocorrect autofocus class contenteditable=true|false|plaintext-only| dir=ltr|rtl|auto draggable=true|false enterkeyhint=enter|done|go|next|previous|search|send hidden id=#id inert inputmode=none|text|decimal|numeric|tel|search|email|url is itemid itemprop itemref itemscope itemtype lang nonce popover=auto|manual|hint| prefix property resource role slot spellcheck=true|false| style tabindex title translate=yes|no| typeof vocab writingsuggestions=true|false| xml:base xml:lang xml:space xmlns xmlns:xlink";
 
 const HtmlElementInfo kHtmlElements[144] = {
     {"a", 0x0300, HtmlModel(5), "", "download href=#url hreflang ping referrerpolicy=|no-referrer|no-referrer-when-downgrade|same-origin|origin|strict-origin|origin-when-cross-origin|strict-origin-when-cross-origin|unsafe-url rel target type", "charset coords datafld datasrc methods name rev shape urn", ""},

@@ -42,7 +42,9 @@ GLOBAL = (
     "hidden id=#id inert inputmode=none|text|decimal|numeric|tel|search|email|url is itemid itemprop "
     "itemref itemscope itemtype lang nonce popover=auto|manual|hint| role slot "
     "spellcheck=true|false| style tabindex title translate=yes|no| writingsuggestions=true|false| "
-    "xml:lang xml:space xml:base xmlns xmlns:xlink")
+    "xml:lang xml:space xml:base xmlns xmlns:xlink "
+    # RDFa Lite, which HTML documents may carry.
+    "vocab typeof property resource prefix")
 
 # <area> is phrasing content only inside a <map>: the checker knows that.
 # name: (categories, model, children, flags, attributes, obsolete attributes, required attributes)
