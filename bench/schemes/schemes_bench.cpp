@@ -1,10 +1,16 @@
-// Full parse and edit-restyle on a generated 100,000-line HTML/CSS/JavaScript/
-// PHP page. Prints lines per second for the scheme parser alone, for the
-// scheme lexer inside a QsciScintilla, and for Scintilla's QsciLexerHTML on
-// the same text, with their ratios (the parse alone, and the whole styling
-// through the editor); and the time to restyle the visible lines after a
-// one-character edit in the middle (median and 95th percentile).
+// The scheme parser and the editor on a generated 100,000-line HTML/CSS/
+// JavaScript/PHP page, each side beside Scintilla's QsciLexerHTML in a plain
+// QsciScintilla doing the same work on the same text, turn about in one loop
+// so that both see the same machine load; ratios are ours over theirs in
+// time, medians of the rounds.
+//
+// "Ours" is set up as the program sets up a document and its view: an
+// EditDocument (with its hidden host widget) whose schemes parse its text,
+// and an EditView showing it through the document's parser.
 #include "mixed_page.h"
+#include "documents/DocumentSchemes.h"
+#include "platform/EditDocument.h"
+#include "platform/EditView.h"
 #include "platform/SchemeLexer.h"
 #include "platform/SciTextSource.h"
 #include "schemes/ParserErrors.h"
@@ -48,28 +54,29 @@ void installLoaders(TLMDEditParser &p)
                        [read](const QString &) { return read(QStringLiteral("color/default.xml")); });
 }
 
-// A view as the editor sets one up: UTF-8, the fold margin on, and the
-// document's scheme lexer watching its changes.
-struct SchemeView {
-    QsciScintilla editor;
-    TLMDEditParser parser;
+// A view as the program sets one up: the document's own parser (which the
+// document keeps up to date on every change) colours and folds the view.
+struct ProgramView {
+    EditDocument doc;
+    EditView editor;
     std::unique_ptr<SciTextSource> source;
     std::unique_ptr<SchemeLexer> lexer;
-    SchemeView()
+    ProgramView()
     {
-        editor.setUtf8(true);
-        editor.setText(QString::fromStdString(page()));
+        DocumentSchemes &schemes = DocumentSchemes::of(doc);
+        schemes.parser().setColorSchemeName(QStringLiteral("default"));
+        schemes.parser().setSyntaxSchemeName(QStringLiteral("HTML"));
+        schemes.parser().setMaxLineLengthToParse(2000);
+        editor.setEditDocument(&doc);
         source = std::make_unique<SciTextSource>(&editor);
-        installLoaders(parser);
-        parser.LoadSchemeDoc(QStringLiteral("HTML"), QStringLiteral("default"));
-        parser.SetDocument(source.get());
-        parser.SetMaxLineLengthToParse(2000);
-        lexer = std::make_unique<SchemeLexer>(&parser, source.get());
+        lexer = std::make_unique<SchemeLexer>(&schemes.parser().parser(), source.get());
         editor.setLexer(lexer.get());
-        lexer->watchChanges(&editor);
         editor.setFolding(QsciScintilla::BoxedTreeFoldStyle);
+        doc.loadText(QString::fromStdString(page()).toStdU16String());
+        editor.resize(1000, 700);
     }
-    void restart() { parser.Refresh(); }
+    TLMDEditParser &parser() { return DocumentSchemes::of(doc).parser().parser(); }
+    void restart() { parser().Refresh(); }
 };
 
 // The same text under Scintilla's own HTML lexer, folding on as well.
@@ -82,6 +89,7 @@ struct HtmlView {
         editor.setText(QString::fromStdString(page()));
         editor.setLexer(&lexer);
         editor.setFolding(QsciScintilla::BoxedTreeFoldStyle);
+        editor.resize(1000, 700);
     }
     void restart() {}
 };
@@ -138,15 +146,15 @@ template <class View> void BM_FullStyle(benchmark::State &state)
                                                    benchmark::Counter::kIsRate);
 }
 
-void BM_SchemeLexerColourise(benchmark::State &state) { BM_FullStyle<SchemeView>(state); }
+void BM_SchemeLexerColourise(benchmark::State &state) { BM_FullStyle<ProgramView>(state); }
 void BM_QsciLexerHtmlColourise(benchmark::State &state) { BM_FullStyle<HtmlView>(state); }
 
-// Whole-text styling through the scheme lexer beside QsciLexerHTML, turn
-// about in one loop so that both see the same machine load. Rates use the
-// median CPU time of each; ratio = ours / QsciLexerHTML in lines per second.
+// Whole-text styling through the editor (the parse, every style run and every
+// fold level handed to Scintilla) beside QsciLexerHTML styling and folding
+// the same text. ratio = our time / its time (below 1: ours is faster).
 void BM_FullStyleRatio(benchmark::State &state)
 {
-    SchemeView ours;
+    ProgramView ours;
     HtmlView html;
     std::vector<double> tOurs, tHtml;
     for (auto _ : state) {
@@ -163,23 +171,25 @@ void BM_FullStyleRatio(benchmark::State &state)
     const double mo = percentile(tOurs, 0.5), mh = percentile(tHtml, 0.5);
     state.counters["ours_lines/s"] = lines / mo;
     state.counters["html_lines/s"] = lines / mh;
-    state.counters["ratio"] = mh / mo;
+    state.counters["time_ratio"] = mo / mh;
 }
 
-// The full parse alone (every line's tokens and the fold regions, read from
-// the editor's own text) beside QsciLexerHTML styling and folding the same
-// text, turn about as above. ratio = ours / QsciLexerHTML in lines per second.
-void BM_FullParseRatio(benchmark::State &state)
+// The parse alone (every line's tokens and the fold regions, read from the
+// editor's own text), with nothing handed to the editor. QsciLexerHTML has
+// no parse apart from its styling, so this sets our parse beside its whole
+// styling and folding: how much room the hand-over has, not a like-for-like
+// figure.
+void BM_ParseOnlyBesideHtmlStyling(benchmark::State &state)
 {
-    SchemeView ours;
+    ProgramView ours;
     HtmlView html;
     std::vector<double> tOurs, tHtml;
-    const int lines = ours.source->lineCount();
+    const int lines = ours.editor.lines();
     for (auto _ : state) {
         double a = threadSeconds();
-        ours.parser.Refresh();
+        ours.restart();
         for (int l = 0; l < lines; ++l)
-            benchmark::DoNotOptimize(ours.parser.GetParsedLine(l));
+            benchmark::DoNotOptimize(ours.parser().GetParsedLine(l));
         double b = threadSeconds();
         restyleAll(html.editor);
         double c = threadSeconds();
@@ -187,51 +197,87 @@ void BM_FullParseRatio(benchmark::State &state)
         tHtml.push_back(c - b);
     }
     const double mo = percentile(tOurs, 0.5), mh = percentile(tHtml, 0.5);
-    state.counters["ours_lines/s"] = lines / mo;
-    state.counters["html_lines/s"] = lines / mh;
-    state.counters["ratio"] = mh / mo;
+    state.counters["parse_lines/s"] = lines / mo;
+    state.counters["html_styling_lines/s"] = lines / mh;
+    state.counters["parse_over_html_styling"] = mo / mh;
 }
 
-// A one-character edit at line 50,000 (typed, then taken back, in turn), then
-// the styling a view showing that line needs: Scintilla restyles from the
-// edited line to the end of the screen (60 lines at most). "edit" is the
-// insertion or deletion itself (Scintilla, QScintilla's own notifications and
-// the parser's invalidation); "restyle" is the styling afterwards.
-template <class View> void editRestyle(benchmark::State &state, int line, const char *text, int visible)
+// A keystroke: one character typed at the caret (then taken back with
+// Backspace, in turn), then what the screen needs: Scintilla restyles from
+// the edited line to the end of the view (60 lines), with fold levels. Both
+// sides show the page in a view; ours through the program's document (its
+// hidden host widget included). Each round times ours, then theirs, at the
+// same place; the counters give the medians, the 95th percentiles and the
+// ratio of the medians (ours over theirs).
+template <class View> double keystroke(View &v, int line, bool type)
 {
-    View v;
+    QsciScintilla &e = v.editor;
+    const auto t0 = std::chrono::steady_clock::now();
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(e.positionFromLineIndex(line, 2) + (type ? 0 : 1)));
+    if (type)
+        e.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1UL, "x");
+    else
+        e.SendScintilla(QsciScintillaBase::SCI_DELETEBACK);
+    const long from = e.positionFromLineIndex(line, 0);
+    const long to = e.positionFromLineIndex(std::min(line + 60, e.lines() - 1), 0);
+    e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void keystrokeRatio(benchmark::State &state, int line)
+{
+    ProgramView ours;
+    HtmlView html;
+    restyleAll(ours.editor);
+    restyleAll(html.editor);
+    std::vector<double> tOurs, tHtml;
+    bool type = true;
+    for (auto _ : state) {
+        const double a = keystroke(ours, line, type);
+        const double b = keystroke(html, line, type);
+        type = !type;
+        tOurs.push_back(a);
+        tHtml.push_back(b);
+        state.SetIterationTime(a);
+    }
+    const double mo = percentile(tOurs, 0.5), mh = percentile(tHtml, 0.5);
+    state.counters["ours_median_ms"] = mo * 1000.0;
+    state.counters["ours_p95_ms"] = percentile(tOurs, 0.95) * 1000.0;
+    state.counters["html_median_ms"] = mh * 1000.0;
+    state.counters["html_p95_ms"] = percentile(tHtml, 0.95) * 1000.0;
+    state.counters["time_ratio"] = mo / mh;
+}
+
+void BM_KeystrokeTop(benchmark::State &state) { keystrokeRatio(state, 10); }
+void BM_KeystrokeMiddle(benchmark::State &state) { keystrokeRatio(state, kLines / 2); }
+void BM_KeystrokeEnd(benchmark::State &state) { keystrokeRatio(state, kLines - 70); }
+
+// The worst edit: "<!--" typed near the top turns the rest into a comment;
+// styling stays lazy (the visible lines only).
+void BM_EditOpenCommentNearTop(benchmark::State &state)
+{
+    ProgramView v;
     restyleAll(v.editor);
-    const long len = static_cast<long>(std::strlen(text));
-    std::vector<double> edit, restyle;
+    std::vector<double> times;
     bool insert = true;
+    const int line = 10;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         if (insert)
-            v.editor.insertAt(QString::fromLatin1(text), line, 2);
+            v.editor.insertAt(QStringLiteral("<!--"), line, 2);
         else
             v.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
-                                   static_cast<unsigned long>(v.editor.positionFromLineIndex(line, 2)), len);
+                                   static_cast<unsigned long>(v.editor.positionFromLineIndex(line, 2)), 4L);
         insert = !insert;
-        auto t1 = std::chrono::steady_clock::now();
         long from = v.editor.positionFromLineIndex(line, 0);
-        long to = v.editor.positionFromLineIndex(line + visible, 0);
+        long to = v.editor.positionFromLineIndex(line + 60, 0);
         v.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(from), to);
-        auto t2 = std::chrono::steady_clock::now();
-        edit.push_back(std::chrono::duration<double>(t1 - t0).count());
-        restyle.push_back(std::chrono::duration<double>(t2 - t1).count());
-        state.SetIterationTime(restyle.back());
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(times.back());
     }
-    state.counters["restyle_median_ms"] = percentile(restyle, 0.5) * 1000.0;
-    state.counters["restyle_p95_ms"] = percentile(restyle, 0.95) * 1000.0;
-    state.counters["edit_median_ms"] = percentile(edit, 0.5) * 1000.0;
-    state.counters["edit_p95_ms"] = percentile(edit, 0.95) * 1000.0;
+    state.counters["median_ms"] = percentile(times, 0.5) * 1000.0;
+    state.counters["p95_ms"] = percentile(times, 0.95) * 1000.0;
 }
-
-void BM_EditRestyleVisible(benchmark::State &state) { editRestyle<SchemeView>(state, kLines / 2, "x", 60); }
-void BM_EditRestyleVisibleHtml(benchmark::State &state) { editRestyle<HtmlView>(state, kLines / 2, "x", 60); }
-// The worst edit: "<!--" typed near the top turns the rest into a comment;
-// styling stays lazy (the visible lines only).
-void BM_EditOpenCommentNearTop(benchmark::State &state) { editRestyle<SchemeView>(state, 10, "<!--", 60); }
 
 void BM_LoadHtmlSchemes(benchmark::State &state)
 {
@@ -248,9 +294,10 @@ BENCHMARK(BM_ParserFullParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SchemeLexerColourise)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QsciLexerHtmlColourise)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullStyleRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_FullParseRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_EditRestyleVisible)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
-BENCHMARK(BM_EditRestyleVisibleHtml)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
+BENCHMARK(BM_ParseOnlyBesideHtmlStyling)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_KeystrokeTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_KeystrokeMiddle)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_KeystrokeEnd)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_EditOpenCommentNearTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
 BENCHMARK(BM_LoadHtmlSchemes)->Unit(benchmark::kMillisecond);
 
@@ -259,6 +306,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's file-type table and scheme collections, as at start-up.
+    DocumentSchemes::initFileTypeTable(QStringLiteral(VANDREL_PROGRAM_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "core/MessageSink.h"
 #include "documents/AtomicSave.h"
 #include "documents/DocumentText.h"
+#include "foundation/CodePages.h"
 #include "platform/EditDocument.h"
 
 #include <QFile>
@@ -39,6 +40,18 @@ int loadDocumentFromFile(const std::u16string &path, EditDocument *doc, int code
     if (file.error() != QFileDevice::NoError) {
         error = u16(file.errorString());
         return -1;
+    }
+    // Valid UTF-8 goes to the editor as it stands: decoding it to UTF-16 and
+    // back would give the same bytes, at the cost of two copies of the file.
+    const std::string_view bytes(raw.constData(), static_cast<size_t>(raw.size()));
+    std::size_t skip = 0;
+    bool mark = false;
+    const int chosen = documentCodePage(bytes, codePage, skip, mark);
+    if ((chosen == 0 || chosen == 65001) && isValidUtf8(bytes.data() + skip, bytes.size() - skip)) {
+        doc->loadUtf8(bytes.substr(skip));
+        doc->codePage = chosen;
+        doc->preamble = mark;
+        return 0;
     }
     DecodedText decoded;
     if (!decodeDocumentBytes(raw.toStdString(), codePage, decoded, error))

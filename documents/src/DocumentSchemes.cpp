@@ -58,18 +58,11 @@ DocumentSchemes::DocumentSchemes(EditDocument &doc)
     if (master)
         parser_.collections() = *master;
     parser_.setTextSource(text_.get());
-    connect(doc.host(), &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *text, int length, int linesAdded, int, int, int, int, int) {
-                onModified(position, type, text, length, linesAdded);
-            });
+    // Told before the change: how many lines it adds is not known yet, so
+    // every change counts as one that may add lines (the parse starts again
+    // at its first line either way).
+    connect(&doc, &EditDocument::textChanging, this, [this](int line) { parser_.textChanged(line, 1); });
 }
 
 DocumentSchemes::~DocumentSchemes() { parser_.setTextSource(nullptr); }
 
-void DocumentSchemes::onModified(int position, int type, const char *, int, int linesAdded) {
-    if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
-        return;
-    const int line = static_cast<int>(
-        doc_.host()->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
-    parser_.textChanged(line, linesAdded);
-}

@@ -16,11 +16,11 @@ std::u16string codePageText(int codePage) {
 
 } // namespace
 
-bool decodeDocumentBytes(const std::string &bytes, int codePage, DecodedText &out, std::u16string &error) {
+int documentCodePage(std::string_view bytes, int codePage, std::size_t &skip, bool &mark) {
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
-    std::size_t skip = 0;
+    skip = 0;
+    mark = false;
     int chosen = codePage;
-    bool mark = false;
     if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         chosen = 65001, skip = 3, mark = true;
     } else if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
@@ -28,10 +28,17 @@ bool decodeDocumentBytes(const std::string &bytes, int codePage, DecodedText &ou
     } else if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
         chosen = 1201, skip = 2, mark = true;
     } else if (chosen < 0) {
-        std::string head = bytes.substr(0, 1023);
+        const std::string head(bytes.substr(0, 1023));
         int detected = -1;
         chosen = detectCodePage(head.c_str(), detected, 0) && detected >= 0 ? detected : 0;
     }
+    return chosen;
+}
+
+bool decodeDocumentBytes(const std::string &bytes, int codePage, DecodedText &out, std::u16string &error) {
+    std::size_t skip = 0;
+    bool mark = false;
+    int chosen = documentCodePage(bytes, codePage, skip, mark);
     const char *data = bytes.data() + skip;
     const std::size_t size = bytes.size() - skip;
     if (chosen == 0 && !isValidUtf8(data, size))

@@ -131,6 +131,37 @@ private slots:
         QCOMPARE(g_asked, 0);
     }
 
+    // Loading hands valid UTF-8 to the editor as it stands; whatever path a
+    // file takes, the document ends as decoding its bytes says.
+    void loadingGivesTheDecodedText() {
+        const std::string meta = "<meta charset=\"utf-8\">";
+        struct Case { const char *what; std::string bytes; int codePage; } cases[] = {
+            {"plain UTF-8", "<p>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</p>\r\nx\ny\rz", -1},
+            {"mark", "\xEF\xBB\xBF<p>\xC3\xA9</p>", -1},
+            {"declared", meta + "\xC3\xA9", -1},
+            {"zero byte", bytesOf("a\0b\xC3\xA9"), -1},
+            {"given 65001", "\xC3\xA9", 65001},
+            {"given 0", "\xC3\xA9", 0},
+            {"mark over bad bytes", "\xEF\xBB\xBF\xC3\x28 \xED\xA0\x80", -1},
+            {"declared over bad bytes", meta + "\xE9", -1},
+            {"not UTF-8", "caf\xE9", -1},
+            {"empty", "", -1},
+        };
+        for (const Case &c : cases) {
+            const fs::path file = dir_ / "u8.html";
+            writeBytes(file, c.bytes);
+            EditDocument doc;
+            std::u16string error;
+            QVERIFY2(documents::loadDocumentFromFile(u16(file), &doc, c.codePage, error) == 0, c.what);
+            documents::DecodedText decoded;
+            QVERIFY2(documents::decodeDocumentBytes(c.bytes, c.codePage, decoded, error), c.what);
+            QVERIFY2(doc.text() == decoded.text, c.what);
+            QVERIFY2(doc.codePage == decoded.codePage, c.what);
+            QVERIFY2(doc.preamble == decoded.preamble, c.what);
+            QVERIFY2(!doc.isModified() && !doc.undo(), c.what);
+        }
+    }
+
     void codePageZeroFallsBackToWindows1252() {
         const fs::path file = dir_ / "latin.html";
         const std::string bytes = "caf\xE9 \x80\x81\x9D";

@@ -266,3 +266,34 @@ TEST_F(HtmlConformance, ChildrenThatTransparentElementsTakeAreAllowed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HtmlConformance, ACharsetThatTheBytesContradictIsReported)
+{
+    struct Case {
+        const char *what;
+        std::string charset, body;
+        std::vector<int32_t> errorLines;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 bytes, UTF-8 declared", "utf-8", "<p>caf\xC3\xA9</p>\n<p>na\xC3\xAFve</p>\n", {}},
+        {"Latin-1 bytes, UTF-8 declared", "utf-8", "<p>caf\xE9</p>\n<p>plain</p>\n<p>na\xEFve</p>\n", {4, 6}},
+        {"Latin-1 bytes, Latin-1 declared", "iso-8859-1", "<p>caf\xE9</p>\n", {3}},
+    };
+    const auto file = std::filesystem::temp_directory_path() / "vandrel-charset.html";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title>\n<meta charset=\"" + c.charset +
+                             "\"></head><body>\n" + c.body + "</body></html>\n");
+        const JobOutcome o = engine.runFile(ENGINE_JOB_VALIDATE, file);
+        std::vector<int32_t> lines;
+        for (const EngineMessage &m : o.messages)
+            if (m.type == 1)
+                lines.push_back(m.line);
+        EXPECT_EQ(lines, c.errorLines) << listed(o);
+    }
+    std::filesystem::remove(file);
+}
+
+} // namespace

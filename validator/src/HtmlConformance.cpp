@@ -618,7 +618,8 @@ std::u16string hex4(char16_t c)
 void checkCharacters(const Source &source, std::u16string_view text, const ConformanceOptions &options,
                      ConformanceReport &report)
 {
-    const bool notUtf8 = options.codePage >= 0 && options.codePage != 65001 && options.codePage != 1200 &&
+    // Code page 0 is the system's, UTF-8 here.
+    const bool notUtf8 = options.codePage > 0 && options.codePage != 65001 && options.codePage != 1200 &&
                          options.codePage != 1201 && options.codePage != 12000 && options.codePage != 12001 &&
                          options.codePage != 65000;
     bool declaredOther = false;

@@ -50,7 +50,6 @@ public:
 
 private:
     explicit DocumentSchemes(EditDocument &doc);
-    void onModified(int position, int type, const char *text, int length, int linesAdded);
 
     EditDocument &doc_;
     std::unique_ptr<vandrel::schemes::ParserTextSource> text_;

@@ -18,6 +18,10 @@ struct DecodedText {
 // reports 1252) when the bytes are not valid UTF-8. False with a reason in
 // error when the code page cannot be read.
 bool decodeDocumentBytes(const std::string &bytes, int codePage, DecodedText &out, std::u16string &error);
+// The code page decodeDocumentBytes starts from (before falling back from
+// invalid UTF-8 to 1252): skip gets the length of the byte-order mark, mark
+// whether there is one.
+int documentCodePage(std::string_view bytes, int codePage, std::size_t &skip, bool &mark);
 
 // The line break for the SaveFileFormat setting: 1 CR LF, 2 LF, 3 CR, any
 // other value CR LF.

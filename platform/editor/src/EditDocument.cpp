@@ -20,6 +20,13 @@ QByteArray toUtf8(std::u16string_view text) {
 
 constexpr unsigned long kUtf16Index = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
 
+// What the host widget tells of: text changes before they happen. A widget
+// told of an insertion or deletion after it happened first counts the
+// characters from the start of the text to the change (for the
+// accessibility interface): milliseconds per keystroke on a big page, paid
+// again by every widget that hears of it.
+constexpr unsigned long kBeforeChange = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+
 } // namespace
 
 EditDocument::EditDocument(QObject *owner) : QObject(owner) {
@@ -31,6 +38,7 @@ EditDocument::EditDocument(QObject *owner) : QObject(owner) {
     for (int kind = 0; kind < 3; ++kind)
         host_->markerDefine(QsciScintilla::Background, kLineKindMarkerBase + kind);
     connect(host_, &QsciScintillaBase::SCN_MODIFIED, this,
+    send(QsciScintillaBase::SCI_SETMODEVENTMASK, kBeforeChange);
             [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
                 onModified(position, type, length);
             });
@@ -162,9 +170,17 @@ void EditDocument::loadText(std::u16string_view text) {
     clearMarkers(1);
     clearLineKinds();
     const QByteArray bytes = toUtf8(text);
+    loadUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+void EditDocument::loadUtf8(std::string_view bytes) {
+    // The undo history is emptied afterwards: it keeps no copy of the old
+    // text or the new one meanwhile.
+    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
     send(QsciScintillaBase::SCI_CLEARALL);
-    host_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
-                         bytes.constData());
+    send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(bytes.size()) + 1);
+    host_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
     send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     send(QsciScintillaBase::SCI_SETSAVEPOINT);
     setReadOnly(readOnly);
@@ -231,14 +247,14 @@ void EditDocument::reportModified() {
 }
 
 void EditDocument::onModified(int position, int type, int length) {
-    const bool inserted = (type & QsciScintillaBase::SC_MOD_INSERTTEXT) != 0;
-    const bool deleted = (type & QsciScintillaBase::SC_MOD_DELETETEXT) != 0;
-    if (!inserted && !deleted)
+    const bool inserting = (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) != 0;
+    const bool deleting = (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) != 0;
+    if (!inserting && !deleting)
         return;
     for (MarkerSet &set : sets_) {
         for (auto &entry : set.byName) {
             long &at = entry.second.bytePosition;
-            if (inserted) {
+            if (inserting) {
     blank_ = -1;
                 if (at >= position)
                     at += length;
@@ -257,6 +273,17 @@ bool EditDocument::addMarker(int set, const std::u16string &name, int position, 
     sets_[set].byName[name] = Marker{toBytePosition(position), data};
     return true;
 }
+    emit textChanging(static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
+    if (!changedPosted_) {
+        changedPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                changedPosted_ = false;
+                emit textChanged();
+            },
+            Qt::QueuedConnection);
+    }
 
 int EditDocument::markerPosition(int set, const std::u16string &name) const {
     if (set < 0 || set > 1)

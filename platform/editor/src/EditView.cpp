@@ -7,6 +7,11 @@
 EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     setUtf8(true);
     defineLineKindMarkers(this);
+    // Only fold-level changes are told (the fold margin follows them): a
+    // view told of every insertion and deletion would count the characters
+    // from the start of the text to each one. The document tells of text
+    // changes (EditDocument::textChanging).
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_CHANGEFOLD));
 }
 
 void EditView::defineLineKindMarkers(QsciScintilla *widget) {
@@ -30,6 +35,11 @@ int EditView::caretPosition() const {
     return document_->fromBytePosition(SendScintilla(SCI_GETCURRENTPOS));
 }
 
+    // The view's textChanged follows the document (the view itself is told
+    // of no text changes).
+    disconnect(changed_);
+    if (document)
+        changed_ = connect(document, &EditDocument::textChanged, this, [this] { emit textChanged(); });
 void EditView::setCaretPosition(int position) {
     if (!document_)
         return;

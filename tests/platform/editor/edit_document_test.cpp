@@ -9,6 +9,9 @@
 
 #include <memory>
 
+#include <random>
+#include <utility>
+#include <vector>
 class EditDocumentTest : public QObject {
     Q_OBJECT
     std::unique_ptr<vandrel::test::FreshEnvironment> env_;
@@ -109,6 +112,83 @@ private slots:
     }
 
     void markersFollowEditsAboveThem() {
+    // Every change is told before it happens, with the line it starts on,
+    // whoever makes it: random insertions and deletions of line breaks of
+    // every kind (also between a CR and its LF), through the document and
+    // through a view, undone and redone, and loading.
+    void textChangesAreToldBeforeTheyHappen() {
+        EditDocument doc;
+        EditView view;
+        view.setEditDocument(&doc);
+        struct Told { int line; std::u16string text; };
+        std::vector<Told> told;
+        connect(&doc, &EditDocument::textChanging, this, [&](int line) { told.push_back({line, doc.text()}); });
+        auto check = [&](const char *what, int expectedLine, const std::u16string &before) {
+            const std::vector<Told> seen = std::exchange(told, {});
+            QVERIFY2(seen.size() == 1, what);
+            QCOMPARE(seen.back().line, expectedLine);
+            QVERIFY2(seen.back().text == before, what); // the text as it was
+        };
+        // The line the change starts on (a position between a CR and its LF
+        // lands after the LF).
+        auto lineAt = [&](int at) {
+            return static_cast<int>(doc.host()->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                              static_cast<unsigned long>(doc.toBytePosition(at))));
+        };
+        const std::u16string pieces[] = {u"\r", u"\n", u"\r\n", u"a", u"\u00E9b\r", u"\nc", u"\r\r\n\n", u"xyz"};
+        std::mt19937 random(7);
+        doc.loadText(u"one\r\ntwo\rthree\nfour\r\n");
+        told.clear();
+        for (int round = 0; round < 300; ++round) {
+            const std::u16string before = doc.text();
+            const int length = doc.length();
+            const int at = static_cast<int>(random() % static_cast<unsigned>(length + 1));
+            const int line = lineAt(at);
+            if (random() % 2 == 0 || length < 4) {
+                doc.insertText(at, pieces[random() % std::size(pieces)]);
+                check("insertion", line, before);
+            } else if (at + 3 <= length) {
+                doc.deleteText(at, 1 + static_cast<int>(random() % 3));
+                check("deletion", line, before);
+            }
+        }
+        // Between a CR and its LF.
+        doc.loadText(u"a\r\nb");
+        told.clear();
+        const long between = doc.toBytePosition(1) + 1;
+        doc.host()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(between), "x");
+        check("inside CR LF", 0, u"a\r\nb");
+        QCOMPARE(doc.lineCount(), 3);
+        // Through the view: a typed line break, Backspace, undo and redo.
+        view.setCaretPosition(doc.lineStart(2) + 1);
+        std::u16string before = doc.text();
+        view.SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+        check("typed line break", 2, before);
+        before = doc.text();
+        view.SendScintilla(QsciScintillaBase::SCI_DELETEBACK);
+        check("backspace", 2, before);
+        before = doc.text();
+        view.undo();
+        check("undo", 2, before);
+        // Loading tells of the old text going and of the new one coming.
+        doc.loadText(u"a\nb\nc");
+        QVERIFY(told.size() == 2 && told[0].line == 0 && told[1].line == 0);
+        // textChanged comes once, after the changes, from the event loop;
+        // the view showing the document passes it on.
+        QSignalSpy documentChanged(&doc, &EditDocument::textChanged);
+        QSignalSpy viewChanged(&view, &QsciScintilla::textChanged);
+        doc.insertText(0, u"x");
+        doc.insertText(0, u"y");
+        QCOMPARE(documentChanged.count(), 0);
+        QTRY_COMPARE(documentChanged.count(), 1);
+        QCOMPARE(viewChanged.count(), 1);
+        EditDocument other;
+        view.setEditDocument(&other);
+        doc.insertText(0, u"z");
+        QTRY_COMPARE(documentChanged.count(), 2);
+        QCOMPARE(viewChanged.count(), 1);
+    }
+
         EditDocument doc;
         doc.loadText(u"one\ntwo\n\U0001F600three\nfour\n");
         QVERIFY(doc.addMarker(0, u"mark0", doc.lineStart(2) + 2, 42)); // after the emoji

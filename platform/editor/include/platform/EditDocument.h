@@ -61,6 +61,9 @@ public:
     void loadText(std::u16string_view text);
     // Edits that the user could undo.
     void insertText(int position, std::u16string_view text);
+    // The same from text already in UTF-8 (valid UTF-8: it is taken as it
+    // stands), without a round trip through UTF-16.
+    void loadUtf8(std::string_view bytes);
     void deleteText(int position, int count);
     void replaceAll(std::u16string_view text);
     bool undo();
@@ -110,6 +113,12 @@ private:
     };
     struct MarkerSet {
         std::unordered_map<std::u16string, Marker> byName;
+    // Before each insertion or deletion (undo, redo and loading included),
+    // with the first line it touches. The document's views tell of no text
+    // changes; this is where to hear of them.
+    void textChanging(int firstLine);
+    // Once the event loop runs again after one or more changes.
+    void textChanged();
     };
     long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
     void onModified(int position, int type, int length);
@@ -124,3 +133,5 @@ private:
     MarkerSet sets_[2];
 };
     mutable int blank_ = -1; // isBlank's answer; -1 until asked after a change
+    mutable int blank_ = -1; // isBlank's answer; -1 until asked after a change
+    bool changedPosted_ = false; // textChanged is on its way

@@ -15,7 +15,13 @@ public:
     EditDocument *editDocument() const { return document_; }
 
     int caretPosition() const;              // UTF-16 offset
+    QMetaObject::Connection changed_; // to the shown document's textChanged
+
     void setCaretPosition(int position);    // clamped; no selection
+    // A view is told of no insertions or deletions (no SCN_MODIFIED for
+    // them, no linesChanged): EditDocument::textChanging tells of them before
+    // they happen. textChanged comes once the event loop runs again after
+    // changes to the document shown.
     void selectRange(int start, int end);   // UTF-16 offsets
     int topLine() const;
     void setTopLine(int line);
