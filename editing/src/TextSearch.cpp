@@ -281,6 +281,7 @@ TextSearch::ReplaceAllResult TextSearch::replaceAll(std::u16string_view text, st
         if (cancel && cancel()) {
             result.status = SearchStatus::Cancelled;
             result.count = 0;
+            result.edits.clear();
             result.text.assign(text);
             return result;
         }
@@ -288,6 +289,7 @@ TextSearch::ReplaceAllResult TextSearch::replaceAll(std::u16string_view text, st
         if (s == SearchStatus::TooComplex || s == SearchStatus::BadExpression) {
             result.status = s;
             result.count = 0;
+            result.edits.clear();
             result.text.assign(text);
             return result;
         }
@@ -301,7 +303,9 @@ TextSearch::ReplaceAllResult TextSearch::replaceAll(std::u16string_view text, st
         if (m.end() > end)
             break;
         out.append(text.substr(static_cast<size_t>(copied), static_cast<size_t>(m.start - copied)));
-        out += replacementFor(text, m, replacement);
+        std::u16string with = replacementFor(text, m, replacement);
+        out += with;
+        result.edits.push_back({m.start, m.length, std::move(with)});
         copied = m.end();
         ++result.count;
         pos = m.end();

@@ -192,6 +192,7 @@ constexpr MenuLayoutEntry kLayout[] = {
     {"Tools1", "-"},
     {"Tools1", "ToolsHelp"},
     {"Options", "OptionsLiveSpell"},
+    {"Options", "OptionsSpellChecker"},
     {"Options", "OptionsSyntaxHighlighting"},
     {"Options", "-"},
     {"Options", "OptionsWordWrap"},

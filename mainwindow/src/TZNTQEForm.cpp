@@ -113,6 +113,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     vol().flags &= ~RunFlag::MainWindowUnderConstruction;
     installCommandActions();
     installInsertionCommands();
+    installEditingCommands();
     constructed_ = true;
 
     if (!vol().engineModule) {

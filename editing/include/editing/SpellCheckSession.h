@@ -31,6 +31,7 @@ public:
     const WordSpan &current() const { return current_; }
     std::u16string currentWord() const;
     const std::u16string &text() const { return text_; }
+    SpellChecker &checker() const { return checker_; }
 
     void ignore();
     void ignoreAll();

@@ -25,6 +25,7 @@ struct SearchFlags {
     // The replacement text of a regular expression takes \0..\9 (captured
     // groups), \n, \r, \t and \\; without it the replacement is literal.
     bool substitute = false;
+    bool operator==(const SearchFlags &) const = default;
 };
 
 enum class SearchStatus {
@@ -79,10 +80,16 @@ public:
     std::u16string replacementFor(std::u16string_view text, const SearchMatch &match,
                                   std::u16string_view replacement) const;
 
+    struct Edit {
+        int start;  // in the old text
+        int length;
+        std::u16string replacement;
+    };
     struct ReplaceAllResult {
         SearchStatus status = SearchStatus::NotFound; // Found when any was replaced
         int count = 0;
         std::u16string text; // the new text; the old one when nothing changed
+        std::vector<Edit> edits; // each replacement, first to last
     };
     // Replaces every match that lies inside [start, end) (end -1: the text's
     // end). An empty match is replaced once and the search steps on past the

@@ -10,6 +10,7 @@
 // does nothing.
 #pragma once
 
+#include "editing/SearchDialogOptions.h"
 #include "mainwindow/AddNewFileTabParmClass.h"
 #include "mainwindow/Clock.h"
 #include "mainwindow/CommandTable.h"
@@ -43,6 +44,7 @@ namespace vandrel::instance {
 class SingleInstance;
 }
 namespace vandrel::mainwindow {
+class EditingCommands;
 class InsertionCommands;
 class ElidedLabel;
 class ResultsWindow;
@@ -183,6 +185,62 @@ public:
     // A transfer ended: opens the received file in a tab (or says it is empty).
     void finishOpenFromWeb(fileinfoextraclass *record);
 
+    // ---- Find and replace, edit commands, selected-text tools and spelling
+    // (TZNTQEFormSearch.cpp, TZNTQEFormEdit.cpp, TZNTQEFormSpelling.cpp) ----
+    void SearchFindClick(QObject *sender);
+    void SearchFindAgainClick(QObject *sender);
+    void SearchReplaceClick(QObject *sender);
+    void SearchReplaceAllOpenClick(QObject *sender);
+    int showSearchNotFound(EditView *view, int kind);
+    void syncSearchArgs(EditView *view);
+    vandrel::editing::SearchDialogOptions SearchDialogOptions;
+    StrStoreW LastReplaceAllResults;
+    void EditUndoClick(QObject *sender);
+    void EditRedoClick(QObject *sender);
+    void EditUndoLastMajorChangeClick(QObject *sender);
+    void EditRedoLastMajorChangeClick(QObject *sender);
+    void Edit1Popup();
+    void EditSelectionClick(QObject *sender); // holds the Selection submenu
+    void EditCutClick(QObject *sender);
+    void EditCopyClick(QObject *sender);
+    void EditPasteClick(QObject *sender);
+    int ClipboardCut();
+    int ClipboardCopy();
+    int ClipboardPaste();
+    void EditSelectAllClick(QObject *sender);
+    void EditDeleteLineClick(QObject *sender);
+    void EditDeleteToEndOfLineClick(QObject *sender);
+    void EditDeleteWordToLeftClick(QObject *sender);
+    void EditDeleteWordToRightClick(QObject *sender);
+    void EditDuplicateLineClick(QObject *sender);
+    void EditHiddenShiftPlusEnterClick(QObject *sender);
+    void EditFoldFoldAllTopFoldsClick(QObject *sender);
+    void EditFoldFoldAllClick(QObject *sender);
+    void EditFoldUnfoldAllTopFoldsClick(QObject *sender);
+    void EditFoldUnfoldAllClick(QObject *sender);
+    void EditFoldFoldCurrentTopClick(QObject *sender);
+    void EditFoldHereClick(QObject *sender); // the four "Here" items
+    void GoToBookmark(QObject *sender);      // the item's data is the number
+    void SetBookmark(QObject *sender);
+    void IndentBtnClick(QObject *sender);
+    void UnindentBtnClick(QObject *sender);
+    void ToolsLowercaseClick(QObject *sender);
+    void ToolsUppercaseClick(QObject *sender);
+    void ToolsStripClick(QObject *sender);
+    void ToolsTemplateClick(QObject *sender);
+    void ToolsConvertClick(QObject *sender);
+    void EditorPopupLowercaseClick(QObject *sender);
+    void EditorPopupUppercaseClick(QObject *sender);
+    void EditorPopupOpenFileClick(QObject *sender);
+    void ToolsSpellCheckClick(QObject *sender);
+    void ToolsSpellCheckAllClick(QObject *sender);
+    void EditorPopupSpellCheckClick(QObject *sender);
+    void OptionsSpellCheckerClick(QObject *sender);
+    // Mode 0x1 one view, 0x2 every tab of the current strip, 0x4 no end
+    // message, 0x8 the selection only.
+    int QVSpellCheckInForm(QObject *sender, int mode);
+    vandrel::mainwindow::EditingCommands &editing() { return *editing_; }
+
     // ---- Validation and the results window (TZNTQEFormValidation.cpp) ----
     // Flags of ValidateIt: 1 the current document, 2 the given one, 4 part
     // of Validate All, 8 the given one directly, 0x40 keep the list's focus.
@@ -322,6 +380,8 @@ private:
     vandrel::mainwindow::TimerFactory *messageTimers_ = nullptr;
     std::unique_ptr<vandrel::mainwindow::MessageJumpGuard> messageTimer_;
     std::u16string CaptionText;
+    vandrel::mainwindow::EditingCommands *editing_ = nullptr; // owned by the window as its child
+    void installEditingCommands();
     vandrel::mainwindow::InsertionCommands *insertion_ = nullptr; // owned by the window as its child
     void installInsertionCommands();
 

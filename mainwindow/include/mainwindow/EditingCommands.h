@@ -1,0 +1,90 @@
+// The window's editing state and helpers behind the Search, Edit and
+// spelling commands: each view's search arguments, the clipboard with its
+// retries, the selected-text tools menu, the spell checker with its dialog
+// and live spelling. The command handlers of TZNTQEForm stay thin and call
+// in here.
+#pragma once
+
+#include "editing/SelectedTextTools.h"
+#include "editing/SpellChecker.h"
+#include "mainwindow/ViewSearch.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class EditView;
+class QMenu;
+class TZNTQEForm;
+
+namespace vandrel::mainwindow {
+
+class EditingCommands final : public QObject {
+public:
+    explicit EditingCommands(TZNTQEForm &form);
+    ~EditingCommands() override;
+
+    // Menus made at run time (bookmarks, the Selection submenu, the editor
+    // pop-up menu) and the views' watchers.
+    void install();
+
+    // The editor view with the focus in this window, or null.
+    EditView *focusedView() const;
+
+    // ---- Search: each view's arguments and what it did last ----
+    struct ViewSearchState {
+        SearchArguments args;
+        int state = 0; // 0 nothing yet, 1 a search, 2 a replace
+    };
+    ViewSearchState &searchState(EditView *view);
+
+    // ---- Clipboard ----
+    // Runs the operation; when it throws or reports failure it is tried
+    // again after 100 ms, up to 10 retries, then the box is shown. True
+    // when it worked.
+    bool withClipboardRetries(const std::function<bool()> &operation);
+    // Waits between tries (tests make it instant).
+    std::function<void(int milliseconds)> wait;
+    // Tests make the clipboard busy: an attempt fails while this throws or
+    // returns true.
+    std::function<bool()> clipboardBusy;
+
+    // ---- Selected-text tools ----
+    QMenu *selectionMenu() const { return selectionMenu_; }
+    void runTextTool(QObject *sender, editing::TextTool tool);
+    // Records a tool or command for Repeat Last (the window's insertion
+    // commands install it).
+    std::function<void(QObject *sender)> recordRepeat;
+    // The custom element's prompt (tests give their own): false on cancel.
+    std::function<bool(std::u16string &element)> askElement;
+    std::u16string lastElement; // shown by the next prompt
+
+    // ---- Spelling ----
+    editing::SpellChecker &speller();
+    bool spellerReady();          // the dictionary is there (else the user was told)
+    void saveSpellConfiguration(); // after each check and the options dialog
+    void refreshLiveSpelling();
+    void scheduleLiveSpelling();
+    void showSpellOptions();
+    bool checking = false;
+    bool cancelled = false;
+
+private:
+    void buildSelectionMenu();
+    void buildBookmarkMenus();
+    void watchView(EditView *view);
+    void showEditorPopup(EditView *view, const QPoint &at);
+
+    TZNTQEForm &form_;
+    std::map<const EditView *, ViewSearchState> search_;
+    QMenu *selectionMenu_ = nullptr;
+    std::unique_ptr<editing::SpellChecker> speller_;
+    bool spellerLoaded_ = false;
+    QTimer liveTimer_;
+};
+
+} // namespace vandrel::mainwindow

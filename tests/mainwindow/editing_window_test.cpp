@@ -1,0 +1,395 @@
+// The editing commands in the window, offscreen, with the real engine:
+// find and replace with their dialogs and reports, Replace in All Open
+// Documents with a read-only document, undo and redo across a tool's new
+// version, the clipboard with a busy clipboard, a selected-text tool on a
+// document with LF line breaks, bookmarks, block indent, and spelling with
+// its dialog, refusals and squiggles.
+#include "mainwindow/EditingCommands.h"
+#include "mainwindow/FindReplaceDialog.h"
+#include "mainwindow/SpellCheckDialog.h"
+#include "mainwindow/TZNTQEForm.h"
+
+#include "core/MessageSink.h"
+#include "core/TaskBoxModel.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
+#include "engine/EngineBinding.h"
+#include "platform/EditDocument.h"
+#include "platform/EditViewEditing.h"
+#include "test_env.h"
+#include "window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <stdexcept>
+
+namespace {
+
+struct Box {
+    std::u16string title, instruction, content;
+};
+std::vector<Box> g_boxes;
+std::deque<int> g_answers;
+
+int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *instruction,
+              QVTDInfo *)
+{
+    g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u""});
+    if (g_answers.empty())
+        return vandrel::taskbox::Ok;
+    const int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+int realEngine(QWidget *owner) { return loadDLL(owner, 0); }
+
+std::string narrow(const std::u16string &s) { return QString::fromStdU16String(s).toStdString(); }
+
+class EditingWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vandrel::test::startOffscreenApplication("editing_window_test"); }
+    void SetUp() override
+    {
+        g_boxes.clear();
+        g_answers.clear();
+        vandrel::setMessageBoxHandler(&recordBox);
+        new prgclass(prgptr);
+        vandrel::test::pointProgramFolderAtBuild();
+        TZNTQEForm::loadEngine = &realEngine;
+        form = new TZNTQEForm();
+        ASSERT_NE(prgptr->vol->engineModule, nullptr);
+        form->scheduler().ApplicationEvents1Idle();
+        for (const Box &b : g_boxes)
+            ADD_FAILURE() << narrow(b.title) << ": " << narrow(b.content);
+        ASSERT_FALSE(prgptr->vol->exiting);
+        prgptr->vol->ready = 1;
+        waits = 0;
+        form->editing().wait = [this](int) { ++waits; };
+        ASSERT_TRUE(temp.isValid());
+    }
+    void TearDown() override
+    {
+        vandrel::mainwindow::FindReplaceDialog::execHook = nullptr;
+        vandrel::mainwindow::SpellCheckDialog::execHook = nullptr;
+        vandrel::mainwindow::ViewSearch::confirm = nullptr;
+        vandrel::test::closeWindowAndProgram();
+    }
+    EditView *openText(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = temp.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(vandrel::test::openInWindow(form, path), 0);
+        EditView *view = form->ActiveEditView;
+        view->setFocus();
+        return view;
+    }
+    std::u16string text() const { return form->ActiveEditView->editDocument()->text(); }
+    std::string status() const { return form->statusText().toStdString(); }
+
+    TZNTQEForm *form = nullptr;
+    QTemporaryDir temp;
+    int waits = 0;
+};
+
+// Fills in the dialog and presses one of its buttons.
+void answerDialog(const QString &find, const QString &replace, bool regex, bool replaceAll)
+{
+    vandrel::mainwindow::FindReplaceDialog::execHook = [=](vandrel::mainwindow::FindReplaceDialog &d) {
+        d.searchBox->setEditText(find);
+        if (d.replaceBox)
+            d.replaceBox->setEditText(replace);
+        d.regexBox->setChecked(regex);
+        if (d.substituteBox)
+            d.substituteBox->setChecked(regex);
+        d.entireButton->setChecked(true);
+        if (replaceAll)
+            d.replaceAll();
+        else
+            d.find();
+        return 0;
+    };
+}
+
+} // namespace
+
+TEST_F(EditingWindowTest, FindFindNextAndReplaceWithTheirReports)
+{
+    EditView *view = openText(QStringLiteral("cats.txt"), "a cat\nthe cat sat\nno dog\n");
+    answerDialog(QStringLiteral("cat"), QString(), false, false);
+    form->SearchFindClick(nullptr);
+    EXPECT_EQ(editview::selectionStart(*view), 2);
+    form->SearchFindAgainClick(nullptr);
+    EXPECT_EQ(editview::selectionStart(*view), 10);
+    form->SearchFindAgainClick(nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(narrow(g_boxes[0].content), "Search string 'cat' not found");
+    EXPECT_EQ(narrow(g_boxes[0].title), "Vandrel: Not Found");
+    EXPECT_EQ(form->SearchDialogOptions.searchHistory.front(), u"cat");
+
+    struct Case {
+        const char *name;
+        QString find, replace;
+        bool regex;
+        std::u16string result;
+        size_t boxes;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"three replaced, reported in a box", QStringLiteral("(c|s)at"), QStringLiteral("<\\1>"), true,
+         u"a <c>\nthe <c> <s>\nno dog\n", 1, "3 replacements made."},
+        {"none, reported on the status line only", QStringLiteral("zebra"), QStringLiteral("x"), false,
+         u"a <c>\nthe <c> <s>\nno dog\n", 0, "0 replacements made."},
+        {"zero-length matches at line starts", QStringLiteral("^"), QStringLiteral("> "), true,
+         u"> a <c>\n> the <c> <s>\n> no dog\n", 1, "3 replacements made."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_boxes.clear();
+        answerDialog(c.find, c.replace, c.regex, true);
+        form->SearchReplaceClick(nullptr);
+        EXPECT_EQ(narrow(text()), narrow(c.result));
+        EXPECT_EQ(g_boxes.size(), c.boxes);
+        if (c.boxes)
+            EXPECT_EQ(narrow(g_boxes[0].content), c.report);
+        else
+            EXPECT_EQ(status(), c.report);
+    }
+    // The whole replace was one step to undo.
+    form->EditUndoClick(nullptr);
+    EXPECT_EQ(narrow(text()), "a <c>\nthe <c> <s>\nno dog\n");
+}
+
+TEST_F(EditingWindowTest, ABadOrRunawayExpressionChangesNothing)
+{
+    EditView *view = openText(QStringLiteral("a.txt"), QByteArray(3000, 'a') + "b\n");
+    const std::u16string before = text();
+    std::u16string shown;
+    for (const QString &expression : {QStringLiteral("(a+)+$"), QStringLiteral("a(b")}) {
+        vandrel::mainwindow::FindReplaceDialog::execHook = [&](vandrel::mainwindow::FindReplaceDialog &d) {
+            d.searchBox->setEditText(expression);
+            d.replaceBox->setEditText(QStringLiteral("x"));
+            d.regexBox->setChecked(true);
+            d.replaceAll();
+            shown = d.lastError;
+            return 0;
+        };
+        form->SearchReplaceClick(nullptr);
+        EXPECT_TRUE(text() == before);
+        EXPECT_FALSE(shown.empty());
+    }
+    EXPECT_NE(narrow(shown).find("(at position 4)"), std::string::npos) << narrow(shown);
+    EXPECT_EQ(status(), "Replace cancelled.");
+    (void)view;
+}
+
+TEST_F(EditingWindowTest, ReplaceInAllOpenDocumentsPassesOverAReadOnlyOne)
+{
+    openText(QStringLiteral("one.txt"), "cat cat\n");
+    openText(QStringLiteral("two.txt"), "a cat\n");
+    form->ActiveEditView->editDocument()->setReadOnly(true);
+    openText(QStringLiteral("three.txt"), "cat\n");
+    answerDialog(QStringLiteral("cat"), QStringLiteral("dog"), false, true);
+    g_answers = {vandrel::taskbox::Yes, vandrel::taskbox::Yes};
+    form->SearchReplaceAllOpenClick(nullptr);
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < prgptr->vol->filearray->count; ++i)
+        texts.push_back(narrow(prgptr->vol->filearray->at(i)->document->text()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"dog dog\n", "a cat\n", "dog\n"}));
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(narrow(g_boxes.back().content),
+              "3 open documents\n3 visited documents\n2 documents with replacements\n"
+              "1 document with no replacements\n3 total replacements");
+    EXPECT_EQ(narrow(g_boxes[1].content), "0 replacements made in \"two.txt\". The document is read only.\n\n"
+                                          "Continue to next document?");
+    EXPECT_EQ(form->LastReplaceAllResults.toQString().toStdString(), narrow(g_boxes.back().content));
+}
+
+TEST_F(EditingWindowTest, UndoAndRedoReachTheVersionBeforeAndAfterATool)
+{
+    openText(QStringLiteral("page.html"), "<P>Hi</P>\n");
+    form->ToolsLowercaseClick(nullptr);
+    ASSERT_EQ(narrow(text()).rfind("<p>Hi</p>", 0), 0u) << narrow(text());
+    fileinfoclass *after = form->getCurrentFileInfo();
+    ASSERT_NE(after->previousVersion, nullptr);
+    // The editor has nothing to undo: the question, then (the tool's output
+    // counts as a change) whether to lose it, then the older version.
+    g_boxes.clear();
+    g_answers = {vandrel::taskbox::Yes, vandrel::taskbox::Yes};
+    form->EditUndoClick(nullptr);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(narrow(g_boxes[0].title), "Vandrel: Undo?");
+    EXPECT_EQ(narrow(g_boxes[1].instruction), "Undo and lose changes?");
+    EXPECT_NE(narrow(g_boxes[0].content).find("Are you sure you want to undo \""), std::string::npos);
+    EXPECT_EQ(narrow(text()), "<P>Hi</P>\n");
+    EXPECT_EQ(form->getCurrentFileInfo()->nextVersion, after);
+    // Redo asks the same way and brings the tool's output back.
+    g_boxes.clear();
+    g_answers = {vandrel::taskbox::Yes, vandrel::taskbox::Yes};
+    form->EditRedoClick(nullptr);
+    ASSERT_GE(g_boxes.size(), 1u);
+    EXPECT_EQ(narrow(g_boxes[0].title), "Vandrel: Redo?");
+    EXPECT_EQ(narrow(text()).rfind("<p>Hi</p>", 0), 0u);
+    // An edit since: undoing the major change asks whether to lose it; No keeps it.
+    editview::replaceRange(*form->ActiveEditView, 0, 0, u"x");
+    g_boxes.clear();
+    g_answers = {vandrel::taskbox::No};
+    form->EditUndoLastMajorChangeClick(nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(narrow(g_boxes[0].instruction), "Undo and lose changes?");
+    EXPECT_EQ(narrow(text()).rfind("x<p>Hi</p>", 0), 0u);
+}
+
+TEST_F(EditingWindowTest, TheClipboardIsTriedAgainWhileBusy)
+{
+    EditView *view = openText(QStringLiteral("c.txt"), "copy me\n");
+    view->selectRange(0, 4);
+    struct Case {
+        const char *name;
+        int busyTries;
+        int waits;
+        bool box;
+        QString clipboard;
+    };
+    const Case cases[] = {
+        {"free at once", 0, 0, false, QStringLiteral("copy")},
+        {"busy three times", 3, 3, false, QStringLiteral("copy")},
+        {"busy for good", 1000, 10, true, QStringLiteral("old")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        g_boxes.clear();
+        waits = 0;
+        int busy = c.busyTries;
+        form->editing().clipboardBusy = [&busy] {
+            if (busy-- > 0)
+                throw std::runtime_error("clipboard locked");
+            return false;
+        };
+        form->EditCopyClick(nullptr);
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(g_boxes.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(narrow(g_boxes[0].content),
+                      "Failed. The clipboard may be locked or temporarily unavailable. Please try again later.");
+            EXPECT_EQ(narrow(g_boxes[0].title), "Error");
+        }
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+    }
+}
+
+TEST_F(EditingWindowTest, ToolsCommandsAndBookmarksOnTheView)
+{
+    EditView *view = openText(QStringLiteral("lines.txt"), "b\na\n\na\n");
+    // A selected-text tool sees CR LF and gives the document its LF back.
+    view->selectRange(0, 7);
+    form->editing().runTextTool(nullptr, vandrel::editing::TextTool::SortCaseAscending);
+    EXPECT_EQ(narrow(text()), "\na\na\nb\n");
+    EXPECT_EQ(status(), "4 lines sorted.");
+    view->selectRange(0, 7);
+    form->editing().runTextTool(nullptr, vandrel::editing::TextTool::JoinLines);
+    EXPECT_EQ(narrow(text()), " a a b\n");
+    EXPECT_EQ(status(), "3 line breaks removed (changed to spaces).");
+    view->selectRange(0, 6);
+    form->EditorPopupUppercaseClick(nullptr);
+    EXPECT_EQ(narrow(text()), " A A B\n");
+    form->EditorPopupUppercaseClick(nullptr);
+    EXPECT_EQ(status(), "No characters were changed to uppercase.");
+
+    // Duplicate Line puts the copy above; Tab on three lines indents them all.
+    view->setCaretPosition(1);
+    form->EditDuplicateLineClick(nullptr);
+    EXPECT_EQ(narrow(text()), " A A B\n A A B\n");
+    QAction bookmark3;
+    bookmark3.setData(3);
+    form->SetBookmark(&bookmark3);
+    EXPECT_NE(status(), "Deleted old bookmark.");
+    view->setCaretPosition(9);
+    form->SetBookmark(&bookmark3);
+    EXPECT_EQ(status(), "Deleted old bookmark.");
+    view->setCaretPosition(0);
+    form->GoToBookmark(&bookmark3);
+    EXPECT_EQ(view->caretPosition(), 9);
+
+    openText(QStringLiteral("block.txt"), "a\nb\nc\n");
+    form->ActiveEditView->selectRange(0, 6);
+    prgptr->iface->Flags4 &= ~0x4000000u; // plain indent
+    form->IndentBtnClick(nullptr);
+    const std::string indented = narrow(text());
+    EXPECT_EQ(indented.find("a\n"), indented.find_first_not_of(" \t"));
+    EXPECT_EQ(std::count(indented.begin(), indented.end(), '\n'), 3);
+    EXPECT_NE(indented, "a\nb\nc\n");
+    form->UnindentBtnClick(nullptr);
+    EXPECT_EQ(narrow(text()), "a\nb\nc\n");
+}
+
+TEST_F(EditingWindowTest, SpellCheckTheFixturePageWithItsDialog)
+{
+    const std::string page = vandrel::test::readBytes(vandrel::test::fixture("editing/fixtures/spelling_page.html"));
+    openText(QStringLiteral("spelling_page.html"), QByteArray::fromStdString(page));
+    form->ActiveEditView->setCaretPosition(0);
+    std::vector<std::string> offered;
+    vandrel::mainwindow::SpellCheckDialog::execHook = [&](vandrel::mainwindow::SpellCheckDialog &d) {
+        while (!d.finished()) {
+            const std::string word = d.notFound->text().toStdString();
+            offered.push_back(word);
+            if (word == "paragraf") {
+                ASSERT_GT(d.suggestions->count(), 0);
+                EXPECT_EQ(d.suggestions->item(0)->text(), QStringLiteral("paragraph"));
+                d.changeAll();
+            } else {
+                d.ignore();
+            }
+        }
+    };
+    form->ToolsSpellCheckClick(nullptr);
+    EXPECT_EQ(offered, (std::vector<std::string>{"tesst", "paragraf", "Vandrelish"}));
+    EXPECT_EQ(narrow(text()).find("paragraf "), std::string::npos);
+    EXPECT_NE(narrow(text()).find("word paragraph is"), std::string::npos);
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_NE(narrow(g_boxes.back().content).find("The spell check is complete."), std::string::npos);
+
+    // Live spelling marks the words of the text only.
+    form->editing().speller().options.liveSpelling = true;
+    form->editing().refreshLiveSpelling();
+    const std::u16string now = text();
+    EXPECT_TRUE(editview::isMarkedMisspelled(*form->ActiveEditView, static_cast<int>(now.find(u"tesst"))));
+    EXPECT_FALSE(editview::isMarkedMisspelled(*form->ActiveEditView, static_cast<int>(now.find(u"mispeled"))));
+    EXPECT_FALSE(editview::isMarkedMisspelled(*form->ActiveEditView, static_cast<int>(now.find(u"paragraph"))));
+}
+
+TEST_F(EditingWindowTest, SpellCheckRefusals)
+{
+    openText(QStringLiteral("blank.txt"), "  \n");
+    form->ToolsSpellCheckClick(nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(narrow(g_boxes[0].content), "Can't spell check an empty document.");
+    EXPECT_EQ(narrow(g_boxes[0].title), "Vandrel: Cannot Spell Check");
+    g_boxes.clear();
+    openText(QStringLiteral("ro.txt"), "text\n");
+    form->ActiveEditView->editDocument()->setReadOnly(true);
+    form->ToolsSpellCheckClick(nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(narrow(g_boxes[0].content), "Can't spell check a read only document.");
+    // Dual capitals come back on after a check, even a refused one.
+    EXPECT_TRUE(form->editing().speller().options.dualCaps);
+}
