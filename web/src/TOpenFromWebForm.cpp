@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/TaskBoxModel.h"
 #include "core/interfaceclass.h"
+#include "core/ui/FormPlacement.h"
 #include "core/prgclass.h"
 #include "engine/EngineBinding.h"
 #include "engine/EngineJobs.h"
@@ -170,10 +171,16 @@ TOpenFromWebForm::TOpenFromWebForm(QWidget *owner) : QDialog(owner)
         loadOpenFromWebLists(*i, registry());
         UseCredentialsCheck->setChecked(i->Flags40 & kUseCredentialsFlag40);
         Http11Check->setChecked(i->Flags4 & kDefaultHttp11Flag4);
+        // The placement is kept for this session only.
+        vandrel::restoreFormPlacement(i->OpenFromWebFormPosition, this);
     }
 }
 
-TOpenFromWebForm::~TOpenFromWebForm() = default;
+TOpenFromWebForm::~TOpenFromWebForm()
+{
+    if (interfaceclass *i = iface())
+        vandrel::saveFormPlacement(i->OpenFromWebFormPosition, this, 0);
+}
 
 void TOpenFromWebForm::prepareToShow()
 {

@@ -6,6 +6,7 @@
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
+#include "core/ui/FormPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -93,6 +94,8 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
         SetWindowTopmost(this, on, false);
     });
     resize(620, 360);
+    if (interfaceclass *i = iface())
+        vandrel::restoreFormPlacement(i->OpenFromWebProgressFormPosition, this);
 }
 
 TUpdateCheckForm::~TUpdateCheckForm()
@@ -169,6 +172,8 @@ void TUpdateCheckForm::CloseButtonClick()
         if (WebHost::mainWindow && WebHost::mainWindow())
             WebHost::mainWindow()->setEnabled(true);
     }
+    if (isVisible() && iface())
+        vandrel::saveFormPlacement(iface()->OpenFromWebProgressFormPosition, this, 0);
     hide();
     // Deleted later, on the loop, by the run-time state (or by Qt without one).
     if (prgptr && prgptr->vol) {
