@@ -38,9 +38,13 @@ SpellCheckDialog::SpellCheckDialog(QWidget *owner, editing::SpellCheckSession &s
     found->addWidget(notFound);
     found->addWidget(context);
     grid->addLayout(found, 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Change &to:"), this), 2, 0);
+    auto *changeTo = new QLabel(QStringLiteral("Change &to:"), this);
+    changeTo->setBuddy(wordEdit);
+    auto *suggested = new QLabel(QStringLiteral("&Suggestions:"), this);
+    suggested->setBuddy(suggestions);
+    grid->addWidget(changeTo, 2, 0);
     grid->addWidget(wordEdit, 3, 0);
-    grid->addWidget(new QLabel(QStringLiteral("&Suggestions:"), this), 4, 0);
+    grid->addWidget(suggested, 4, 0);
     grid->addWidget(suggestions, 5, 0);
     auto *buttons = new QVBoxLayout;
     struct Button {
@@ -102,6 +106,8 @@ void SpellCheckDialog::showCurrent()
     from = std::max<size_t>(from, word.start > 60 ? static_cast<size_t>(word.start) - 60 : 0);
     to = std::min<size_t>(to, static_cast<size_t>(word.end()) + 60);
     context->setText(qs(text.substr(from, to - from)).simplified());
+    if (showWord)
+        showWord(word);
     const QString current = qs(session_.currentWord());
     suggestions->clear();
     notFound->setText(current);

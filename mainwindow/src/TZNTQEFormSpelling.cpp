@@ -140,6 +140,9 @@ int TZNTQEForm::QVSpellCheckInForm(QObject *sender, int mode)
     ed.cancelled = false;
     {
         SpellCheckDialog dialog(this, session);
+        dialog.showWord = [view](const vandrel::editing::WordSpan &word) {
+            editview::showRange(*view, word.start, word.end());
+        };
         dialog.run();
     }
     ed.checking = false;

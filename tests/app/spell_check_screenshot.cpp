@@ -49,6 +49,10 @@ int main(int argc, char **argv)
     AddNewFileTabParmClass parms(page.c_str(), -1, 0);
     if (form->AddNewFileTab(parms) != 0)
         return 1;
+    // Only the window and the dialog in the picture (the start-up tips go).
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form && window->isVisible())
+            window->hide();
     form->activateWindow();
     if (form->ActiveEditView) {
         form->ActiveEditView->setFocus();

@@ -27,6 +27,8 @@ public:
     // to ask about from the start.
     void run();
     bool finished() const { return finished_; }
+    // Called with each word asked about (the window selects it in the view).
+    std::function<void(const editing::WordSpan &)> showWord;
 
     QLineEdit *notFound = nullptr;   // the word not in the dictionary
     QLineEdit *wordEdit = nullptr;   // what it becomes
