@@ -329,11 +329,10 @@ int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t 
     if ((flags & 0x2) && index == strip->currentIndex() && info->editView &&
         info->editView->editDocument() == document->document)
         return 2;
-    if (!(flags & 0x4000) && info->editView && info->editView->editDocument() != document->document) {
-        info->editView->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                                      info->editView->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    // The view keeps the place of the document it leaves and brings back
+    // the place it had in the one it shows.
+    if (!(flags & 0x4000) && info->editView && info->editView->editDocument() != document->document)
         setViewDocument(info->editView, document->document);
-    }
     if (!(flags & 0x2000)) {
         if (!(flags & 0x4000)) {
             strip->setTabVisible(index, true);
@@ -354,7 +353,7 @@ int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t 
         ActiveEditView->setFocus();
     if (strip == current && changed) {
         UpdateCaption(strip, document);
-        fileinfoclass::refreshDocumentResults(document, 0, 0);
+        RefreshDocumentResults(document, 0, 0);
         if (!(flags & 0x1000) && DocumentHost::updateMessageCountStatus)
             DocumentHost::updateMessageCountStatus();
     }

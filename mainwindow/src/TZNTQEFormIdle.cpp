@@ -185,7 +185,6 @@ void TZNTQEForm::enableCommands()
     UpdateInterface(0x800);
 }
 
-void TZNTQEForm::refreshResultsIfLinesChanged() {}   // not built yet: the results list
 void TZNTQEForm::checkLongLines() {}                 // not built yet: documents
 void TZNTQEForm::disposeLeftovers()
 {

@@ -113,12 +113,14 @@ fileinfoclass *TZNTQEForm::FindOpenDocument(const char16_t *path, QTabBar **stri
 void TZNTQEForm::watchDocument(fileinfoclass *document)
 {
     EditDocument *text = document->document;
-    // A scheme that changes later (Save As, options) recolours the views
-    // showing the document.
+    // A scheme that changes later (Save As, options, a result that changes
+    // the file type) recolours the document, at once in the views showing
+    // it, else when it is shown.
     DocumentSchemes::of(*text).parser().viewsAfterChange = [this, text] {
+        text->restyle();
         for (EditView *view : {LMDEdit1, LMDEdit2})
             if (view && view->editDocument() == text)
-                view->SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
+                view->restyle();
     };
 }
 

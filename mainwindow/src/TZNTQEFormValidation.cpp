@@ -189,6 +189,10 @@ void TZNTQEForm::initValidation()
     DocumentHost::updateMessageCountStatus = &countStatusForDocuments;
     DocumentHost::goToNextMessage = &nextMessageForDocuments;
     DocumentHost::goToSelectedMessage = &goToSelectedForDocuments;
+    DocumentHost::resultsWindowShown = [] { return ZNTQEForm && ZNTQEForm->ResultsPanel && !ZNTQEForm->ResultsPanel->isHidden(); };
+    // This window has one editor page and no preview pages: the editors are
+    // always the page shown.
+    DocumentHost::editorsPageShown = [] { return ZNTQEForm != nullptr; };
     EngineHost::setStatusText = &setEngineStatus;
     EngineHost::applicationWindow = &engineOwnerWindow;
     EngineHost::activeWindow = &focusWindow;
@@ -225,6 +229,8 @@ void TZNTQEForm::finishValidation()
     DocumentHost::updateMessageCountStatus = nullptr;
     DocumentHost::goToNextMessage = nullptr;
     DocumentHost::goToSelectedMessage = nullptr;
+    DocumentHost::resultsWindowShown = nullptr;
+    DocumentHost::editorsPageShown = nullptr;
     EngineHost::setStatusText = nullptr;
     EngineHost::applicationWindow = nullptr;
     EngineHost::activeWindow = nullptr;
@@ -376,15 +382,23 @@ void TZNTQEForm::SetMessagesPanelText(QLabel *panel, int flags)
 
 void TZNTQEForm::RefreshDocumentResults(fileinfoclass *document, int flags, int jumpFlags)
 {
-    if (shuttingDown())
+    // The documents' rule, through the hooks above (results window shown,
+    // editors page shown, next message).
+    if (!shuttingDown())
+        fileinfoclass::refreshDocumentResults(document, static_cast<unsigned>(flags),
+                                              static_cast<unsigned>(jumpFlags));
+}
+
+void TZNTQEForm::refreshResultsIfLinesChanged()
+{
+    // Edits that added or removed lines moved the messages' markers: the
+    // list shows the lines they stand on now.
+    fileinfoclass *document = currentDocument();
+    if (!document || !document->document || !ResultsPageControl || !ResultsPageControl->messagesPageActive() ||
+        document->document->lineCount() == document->resultsLineCount)
         return;
-    if (!document)
-        document = currentDocument();
-    if (!document || ResultsPanel->isHidden())
-        return;
-    document->refreshResults(static_cast<unsigned>(flags & 0x27));
-    if ((iface().Flags2V45 & 0x2000000) && (document->flags & fileinfoclass::ValidatedSinceJump))
-        document->autoJumpToFirstProblem(nullptr, static_cast<unsigned>(jumpFlags));
+    document->resultsLineCount = document->document->lineCount();
+    ResultsListRefreshClick(ResultsPageControl);
 }
 
 int TZNTQEForm::UpdateMessageCountStatus()

@@ -26,6 +26,7 @@ constexpr unsigned long kUtf16Index = QsciScintillaBase::SC_LINECHARACTERINDEX_U
 // accessibility interface): milliseconds per keystroke on a big page, paid
 // again by every widget that hears of it.
 constexpr unsigned long kBeforeChange = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+constexpr unsigned long kAfterChange = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
 
 } // namespace
 
@@ -37,12 +38,16 @@ EditDocument::EditDocument(QObject *owner) : QObject(owner) {
     send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
     for (int kind = 0; kind < 3; ++kind)
         host_->markerDefine(QsciScintilla::Background, kLineKindMarkerBase + kind);
-    connect(host_, &QsciScintillaBase::SCN_MODIFIED, this,
     send(QsciScintillaBase::SCI_SETMODEVENTMASK, kBeforeChange);
+    connect(host_, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
                 onModified(position, type, length);
             });
     connect(host_, &QsciScintilla::modificationChanged, this, [this](bool) { reportModified(); });
+    connect(host_, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
+                followLineKinds(position, type, linesAdded);
+            });
 }
 
 EditDocument::~EditDocument() {
@@ -105,10 +110,6 @@ int EditDocument::lineFromPosition(int position) const {
                                  static_cast<long>(kUtf16Index)));
 }
 
-long EditDocument::toBytePosition(int position) const {
-    position = std::clamp(position, 0, length());
-    const int line = lineFromPosition(position);
-    const long lineByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
 bool EditDocument::isBlank() const {
     if (blank_ < 0)
         blank_ = scanBlank() ? 1 : 0;
@@ -148,6 +149,10 @@ bool EditDocument::scanBlank() const {
     return true;
 }
 
+long EditDocument::toBytePosition(int position) const {
+    position = std::clamp(position, 0, length());
+    const int line = lineFromPosition(position);
+    const long lineByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const int offset = position - lineStart(line);
     if (offset == 0)
         return lineByte;
@@ -164,16 +169,16 @@ int EditDocument::fromBytePosition(long bytePosition) const {
 }
 
 void EditDocument::loadText(std::u16string_view text) {
-    const bool readOnly = isReadOnly();
-    setReadOnly(false);
-    clearMarkers(0);
-    clearMarkers(1);
-    clearLineKinds();
     const QByteArray bytes = toUtf8(text);
     loadUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void EditDocument::loadUtf8(std::string_view bytes) {
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    clearMarkers(0);
+    clearMarkers(1);
+    clearLineKinds();
     // The undo history is emptied afterwards: it keeps no copy of the old
     // text or the new one meanwhile.
     send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
@@ -251,11 +256,14 @@ void EditDocument::onModified(int position, int type, int length) {
     const bool deleting = (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) != 0;
     if (!inserting && !deleting)
         return;
+    // Views that colour the text of marked lines need to hear of the change
+    // after it too; only then does the host pay for that.
+    send(QsciScintillaBase::SCI_SETMODEVENTMASK, kBeforeChange | (lineKindsSet_ ? kAfterChange : 0));
+    blank_ = -1;
     for (MarkerSet &set : sets_) {
         for (auto &entry : set.byName) {
             long &at = entry.second.bytePosition;
             if (inserting) {
-    blank_ = -1;
                 if (at >= position)
                     at += length;
             } else if (at >= position + length) {
@@ -265,14 +273,6 @@ void EditDocument::onModified(int position, int type, int length) {
             }
         }
     }
-}
-
-bool EditDocument::addMarker(int set, const std::u16string &name, int position, std::intptr_t data) {
-    if (set < 0 || set > 1 || position < 0 || position > length())
-        return false;
-    sets_[set].byName[name] = Marker{toBytePosition(position), data};
-    return true;
-}
     emit textChanging(static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
     if (!changedPosted_) {
         changedPosted_ = true;
@@ -284,6 +284,14 @@ bool EditDocument::addMarker(int set, const std::u16string &name, int position, 
             },
             Qt::QueuedConnection);
     }
+}
+
+bool EditDocument::addMarker(int set, const std::u16string &name, int position, std::intptr_t data) {
+    if (set < 0 || set > 1 || position < 0 || position > length())
+        return false;
+    sets_[set].byName[name] = Marker{toBytePosition(position), data};
+    return true;
+}
 
 int EditDocument::markerPosition(int set, const std::u16string &name) const {
     if (set < 0 || set > 1)
@@ -322,14 +330,49 @@ int EditDocument::markerCount(int set) const {
     return set >= 0 && set <= 1 ? static_cast<int>(sets_[set].byName.size()) : 0;
 }
 
+void EditDocument::restyle() {
+    // Clearing the styles instead would leave the text counted as styled,
+    // all in the plain style.
+    send(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
+}
+
 bool EditDocument::setLineKind(int line, int kind) {
     if (line < 0 || line >= lineCount() || kind < 0 || kind > 3)
         return false;
     for (int k = 0; k < 3; ++k)
         host_->markerDelete(line, kLineKindMarkerBase + k);
-    if (kind == 0)
-        return true;
-    return host_->markerAdd(line, kLineKindMarkerBase + kind - 1) >= 0;
+    const bool added = kind == 0 || host_->markerAdd(line, kLineKindMarkerBase + kind - 1) >= 0;
+    lineKindsSet_ = lineKindsSet_ || kind != 0;
+    paintLineKind(line);
+    return added;
+}
+
+void EditDocument::paintLineKind(int line) {
+    const int kind = lineKind(line);
+    const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    for (int k = 0; k < 3; ++k) {
+        send(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kLineKindIndicatorBase + k));
+        if (k == kind - 1)
+            send(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+        else
+            send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), end - start);
+    }
+}
+
+// The markers move with their lines, but the text's indicator moves with the
+// text: a line split or joined, or text typed at a marked line's end, would
+// leave text coloured for a line kind on a line without one (white text on
+// the plain background). The lines an edit touched take their kind's
+// indicator again.
+void EditDocument::followLineKinds(int position, int type, int linesAdded) {
+    if (!lineKindsSet_ ||
+        !(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+        return;
+    const int first = static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    const int last = std::min(first + std::max(linesAdded, 0), lineCount() - 1);
+    for (int line = first; line <= last; ++line)
+        paintLineKind(line);
 }
 
 int EditDocument::lineKind(int line) const {
@@ -343,6 +386,11 @@ int EditDocument::lineKind(int line) const {
 }
 
 void EditDocument::clearLineKinds() {
-    for (int k = 0; k < 3; ++k)
+    lineKindsSet_ = false;
+    const long total = send(QsciScintillaBase::SCI_GETLENGTH);
+    for (int k = 0; k < 3; ++k) {
         host_->markerDeleteAll(kLineKindMarkerBase + k);
+        send(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kLineKindIndicatorBase + k));
+        send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, total);
+    }
 }

@@ -1,17 +1,27 @@
 #include "platform/EditView.h"
 
 #include "platform/EditDocument.h"
+#include "platform/MessageLineColors.h"
 
 #include <algorithm>
 
 EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     setUtf8(true);
-    defineLineKindMarkers(this);
     // Only fold-level changes are told (the fold margin follows them): a
     // view told of every insertion and deletion would count the characters
     // from the start of the text to each one. The document tells of text
     // changes (EditDocument::textChanging).
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_CHANGEFOLD));
+    defineLineKindMarkers(this);
+    // How the message lines look: the background from the line's marker,
+    // the text colour from the indicator the document lays over its text.
+    for (int kind = 1; kind <= 3; ++kind) {
+        const MessageLineColors colors = messageLineColors(kind);
+        setMarkerBackgroundColor(colors.background, EditDocument::kLineKindMarkerBase + kind - 1);
+        const unsigned long indicator = static_cast<unsigned long>(EditDocument::kLineKindIndicatorBase + kind - 1);
+        SendScintilla(SCI_INDICSETSTYLE, indicator, static_cast<long>(INDIC_TEXTFORE));
+        SendScintilla(SCI_INDICSETFORE, indicator, colors.text);
+    }
 }
 
 void EditView::defineLineKindMarkers(QsciScintilla *widget) {
@@ -20,13 +30,55 @@ void EditView::defineLineKindMarkers(QsciScintilla *widget) {
 }
 
 void EditView::setEditDocument(EditDocument *document) {
+    if (document == document_)
+        return;
+    if (document_)
+        rememberPlace();
     document_ = document;
+    // The view's textChanged follows the document (the view itself is told
+    // of no text changes).
+    disconnect(changed_);
+    if (document)
+        changed_ = connect(document, &EditDocument::textChanged, this, [this] { emit textChanged(); });
     if (document)
         setDocument(document->sciDocument());
     else
         setDocument(QsciDocument());
     setUtf8(true);
     defineLineKindMarkers(this);
+    restorePlace();
+}
+
+void EditView::rememberPlace() {
+    const auto [entry, added] = places_.try_emplace(document_);
+    if (added) {
+        // The entry goes with the document (a later document may be made at
+        // the same address).
+        connect(document_, &QObject::destroyed, this, [this, gone = document_] { places_.erase(gone); });
+    }
+    Place &place = entry->second;
+    place.anchor = selectionAnchor();
+    place.caret = caretPosition();
+    place.topLine = static_cast<int>(
+        SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE))));
+    place.xOffset = static_cast<int>(SendScintilla(SCI_GETXOFFSET));
+}
+
+void EditView::restorePlace() {
+    Place place;
+    if (const auto found = places_.find(document_); found != places_.end())
+        place = found->second;
+    if (document_) {
+        // The text may have changed meanwhile (in another view, or a reload):
+        // the place is kept within it.
+        const int length = document_->length();
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(document_->toBytePosition(std::min(place.anchor, length))),
+                      document_->toBytePosition(std::min(place.caret, length)));
+        place.topLine = std::min(place.topLine, std::max(0, document_->lineCount() - 1));
+    }
+    SendScintilla(SCI_SETFIRSTVISIBLELINE,
+                  static_cast<unsigned long>(SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(place.topLine))));
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(std::max(0, place.xOffset)));
 }
 
 int EditView::caretPosition() const {
@@ -35,11 +87,12 @@ int EditView::caretPosition() const {
     return document_->fromBytePosition(SendScintilla(SCI_GETCURRENTPOS));
 }
 
-    // The view's textChanged follows the document (the view itself is told
-    // of no text changes).
-    disconnect(changed_);
-    if (document)
-        changed_ = connect(document, &EditDocument::textChanged, this, [this] { emit textChanged(); });
+int EditView::selectionAnchor() const {
+    if (!document_)
+        return 0;
+    return document_->fromBytePosition(SendScintilla(SCI_GETANCHOR));
+}
+
 void EditView::setCaretPosition(int position) {
     if (!document_)
         return;
@@ -57,4 +110,11 @@ int EditView::topLine() const { return static_cast<int>(SendScintilla(SCI_GETFIR
 
 void EditView::setTopLine(int line) {
     SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0, line)));
+}
+
+void EditView::restyle() {
+    // Painting asks the lexer for the lines it shows.
+    if (document_)
+        document_->restyle();
+    viewport()->update();
 }

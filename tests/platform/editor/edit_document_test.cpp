@@ -7,11 +7,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <iterator>
 #include <memory>
-
 #include <random>
 #include <utility>
 #include <vector>
+
 class EditDocumentTest : public QObject {
     Q_OBJECT
     std::unique_ptr<vandrel::test::FreshEnvironment> env_;
@@ -111,7 +112,6 @@ private slots:
         QVERIFY(doc.isBlank());
     }
 
-    void markersFollowEditsAboveThem() {
     // Every change is told before it happens, with the line it starts on,
     // whoever makes it: random insertions and deletions of line breaks of
     // every kind (also between a CR and its LF), through the document and
@@ -189,6 +189,7 @@ private slots:
         QCOMPARE(viewChanged.count(), 1);
     }
 
+    void markersFollowEditsAboveThem() {
         EditDocument doc;
         doc.loadText(u"one\ntwo\n\U0001F600three\nfour\n");
         QVERIFY(doc.addMarker(0, u"mark0", doc.lineStart(2) + 2, 42)); // after the emoji
@@ -219,6 +220,57 @@ private slots:
         QCOMPARE(doc.lineKind(5), 0);
         QVERIFY(doc.removeMarker(0, u"mark0"));
         QCOMPARE(doc.markerPosition(0, u"mark0"), -1);
+    }
+
+    // A line's kind colours its text too (the kind's indicator over the
+    // line). However the lines are split, joined or typed on, text carries
+    // the indicator of the line it stands on and no other: text coloured for
+    // a kind on a line without one would be white on white.
+    void lineKindTextColourStaysWithItsLine() {
+        struct Edit {
+            const char *what;
+            int line, column; // where the edit starts
+            std::u16string insert;
+            int remove;
+            std::vector<int> kinds; // every line's kind afterwards
+        };
+        const Edit edits[] = {
+            {"typed at the end", 1, 5, u"more", 0, {0, 1, 2, 0}},
+            {"split in the middle", 1, 2, u"\n", 0, {0, 1, 0, 2, 0}},
+            {"break after the end", 1, 5, u"\n", 0, {0, 1, 0, 2, 0}},
+            {"break before the start", 1, 0, u"\n", 0, {0, 0, 1, 2, 0}},
+            {"joined with the next", 1, 5, u"", 1, {0, 1, 0}},
+            {"joined with the one before", 0, 5, u"", 1, {1, 2, 0}},
+        };
+        for (const Edit &edit : edits) {
+            EditDocument doc;
+            doc.loadText(u"plain\nerror\nwarns\n");
+            QVERIFY(doc.setLineKind(1, 1));
+            QVERIFY(doc.setLineKind(2, 2));
+            EditView view;
+            view.setEditDocument(&doc);
+            const int at = doc.lineStart(edit.line) + edit.column;
+            if (edit.remove > 0)
+                doc.deleteText(at, edit.remove);
+            else
+                doc.insertText(at, edit.insert);
+            QCOMPARE(doc.lineCount(), int(edit.kinds.size()));
+            for (int line = 0; line < doc.lineCount(); ++line) {
+                const int kind = doc.lineKind(line);
+                QVERIFY2(kind == edit.kinds[size_t(line)], edit.what);
+                for (int unit = doc.lineStart(line); unit < doc.lineStart(line) + doc.lineLength(line); ++unit)
+                    for (int k = 1; k <= 3; ++k)
+                        QVERIFY2(view.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                                    static_cast<unsigned long>(EditDocument::kLineKindIndicatorBase + k - 1),
+                                                    doc.toBytePosition(unit)) == (k == kind ? 1 : 0),
+                                 edit.what);
+            }
+            doc.clearLineKinds();
+            for (int k = 1; k <= 3; ++k)
+                QCOMPARE(view.SendScintilla(QsciScintillaBase::SCI_INDICATOREND,
+                                            static_cast<unsigned long>(EditDocument::kLineKindIndicatorBase + k - 1), 0L),
+                         0L);
+        }
     }
 };
 

@@ -29,6 +29,8 @@ class EditDocument : public QObject {
 public:
     // Marker numbers of the line kinds (1 error, 2 warning, 3 other message).
     static constexpr int kLineKindMarkerBase = 10;
+    // Indicator numbers that colour the text of those lines, one per kind.
+    static constexpr int kLineKindIndicatorBase = 20;
 
     explicit EditDocument(QObject *owner = nullptr);
     ~EditDocument() override;
@@ -53,17 +55,17 @@ public:
     int lineLength(int line) const;              // without its line break
     int lineStart(int line) const;               // -1 for a line that does not exist
     int lineFromPosition(int position) const;
-    // Replaces the whole text, taking every unit (U+0000 included); the undo
-    // history is emptied and the document is not modified afterwards.
     // True when the text holds nothing but white space (or nothing). The
     // answer is kept until the text changes, so asking again is free.
     bool isBlank() const;
+    // Replaces the whole text, taking every unit (U+0000 included); the undo
+    // history is emptied and the document is not modified afterwards.
     void loadText(std::u16string_view text);
-    // Edits that the user could undo.
-    void insertText(int position, std::u16string_view text);
     // The same from text already in UTF-8 (valid UTF-8: it is taken as it
     // stands), without a round trip through UTF-16.
     void loadUtf8(std::string_view bytes);
+    // Edits that the user could undo.
+    void insertText(int position, std::u16string_view text);
     void deleteText(int position, int count);
     void replaceAll(std::u16string_view text);
     bool undo();
@@ -94,8 +96,14 @@ public:
     void clearMarkers(int set);
     int markerCount(int set) const;
 
+    // The colours of the text are out of date (its schemes changed): the
+    // styles are worked out again from the top as views show the text.
+    void restyle();
+
     // Line kinds (1..3) held as Scintilla markers, so that they move with the
-    // lines. 0 clears the line.
+    // lines; the line's text carries the kind's indicator as well (views
+    // paint the background from the marker, the text from the indicator).
+    // 0 clears the line.
     bool setLineKind(int line, int kind);
     int lineKind(int line) const;
     void clearLineKinds();
@@ -105,6 +113,12 @@ public:
 
 signals:
     void modifiedChanged(bool modified);
+    // Before each insertion or deletion (undo, redo and loading included),
+    // with the first line it touches. The document's views tell of no text
+    // changes; this is where to hear of them.
+    void textChanging(int firstLine);
+    // Once the event loop runs again after one or more changes.
+    void textChanged();
 
 private:
     struct Marker {
@@ -113,25 +127,21 @@ private:
     };
     struct MarkerSet {
         std::unordered_map<std::u16string, Marker> byName;
-    // Before each insertion or deletion (undo, redo and loading included),
-    // with the first line it touches. The document's views tell of no text
-    // changes; this is where to hear of them.
-    void textChanging(int firstLine);
-    // Once the event loop runs again after one or more changes.
-    void textChanged();
     };
     long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
+    bool scanBlank() const;
     void onModified(int position, int type, int length);
     void onHostModification(bool);
     void reportModified();
+    void paintLineKind(int line);
+    void followLineKinds(int position, int type, int linesAdded);
 
     QsciDocument *doc_;
     QsciScintilla *host_;
     bool forcedModified_ = false;
-    bool lastReported_ = false;
-    bool scanBlank() const;
-    MarkerSet sets_[2];
-};
-    mutable int blank_ = -1; // isBlank's answer; -1 until asked after a change
     mutable int blank_ = -1; // isBlank's answer; -1 until asked after a change
     bool changedPosted_ = false; // textChanged is on its way
+    bool lastReported_ = false;
+    MarkerSet sets_[2];
+    bool lineKindsSet_ = false; // a line kind was set since the last clearLineKinds
+};
