@@ -2,7 +2,7 @@
 // window open and a message selected, for people to look at
 // (docs/validated.png); not a test. Run under Xvfb:
 //   HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24"
-//     build/tests/validated_screenshot tests/mainwindow/fixtures/validate-faults.html docs/validated.png
+//     build/tests/validated_screenshot tests/mainwindow/fixtures/journey.html docs/validated.png
 // The validator engine is the real one beside the program.
 #include "core/MessageSink.h"
 #include "core/interfaceclass.h"
