@@ -403,8 +403,8 @@ private:
     bool tabChangeGuard_ = false;
     bool terminating_ = false;
     bool constructed_ = false;
+    // Whether the clipboard holds text; forgotten when the clipboard changes.
+    mutable std::optional<bool> clipboardHasText_;
 };
 
 extern TZNTQEForm *ZNTQEForm;
-    // Whether the clipboard holds text; forgotten when the clipboard changes.
-    mutable std::optional<bool> clipboardHasText_;
