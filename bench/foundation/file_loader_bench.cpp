@@ -1,6 +1,7 @@
-// Loading 20 MB text files with code-page detection, beside a baseline that
-// reads the file and converts it with one ICU call. Each benchmark also
-// reports the peak memory of one load per MB of file ("peak_MB_per_MB").
+// Loading 20 MB text files with code-page detection and cutting them into
+// lines, beside a baseline that reads the file, converts it with one ICU call
+// and cuts it into lines the same way, turn about in one loop. Each side's
+// peak memory of one load per MB of file is reported too.
 #include "foundation/FileLoader.h"
 #include "foundation/FileStoreW.h"
 
@@ -8,7 +9,9 @@
 #include <malloc.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +118,9 @@ void loadOnce(const Sample &s)
     benchmark::DoNotOptimize(store.count);
 }
 
+// The plain way to the same result: read the file, convert it with one ICU
+// call, and cut the text into lines as the loader does (CR LF, a lone CR or
+// LF), one string per line.
 void baselineOnce(const Sample &s)
 {
     std::FILE *f = std::fopen(s.path.c_str(), "rb");
@@ -132,33 +138,60 @@ void baselineOnce(const Sample &s)
     ucnv_close(cnv);
     if (U_FAILURE(status))
         std::abort();
-    benchmark::DoNotOptimize(text[size_t(n) / 2]);
+    std::vector<std::unique_ptr<std::u16string>> lines;
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.get());
+    for (int32_t start = 0; start < n;) {
+        int32_t i = start;
+        while (i < n && t[i] != u'\r' && t[i] != u'\n')
+            ++i;
+        lines.push_back(std::make_unique<std::u16string>(t + start, size_t(i - start)));
+        if (i >= n)
+            break;
+        start = (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n') ? i + 2 : i + 1;
+    }
+    benchmark::DoNotOptimize(lines.size());
 }
 
-void BM_LoadWithDetection(benchmark::State &state)
+// CPU time of this thread.
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The loader (detection, conversion, lines) beside the baseline, turn about
+// on the same file in each round; ratio = loader time / baseline time
+// (medians of thread CPU time).
+void BM_LoadBesideBaseline(benchmark::State &state)
 {
     const Sample &s = samples()[size_t(state.range(0))];
     state.SetLabel(s.kind);
     const size_t bytes = std::filesystem::file_size(s.path);
-    for (auto _ : state)
+    std::vector<double> tLoad, tBase;
+    for (auto _ : state) {
+        const double a = threadSeconds();
         loadOnce(s);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.counters["peak_MB_per_MB"] = peakPerMb([&] { loadOnce(s); }, bytes);
-}
-
-void BM_BaselineIcuConvert(benchmark::State &state)
-{
-    const Sample &s = samples()[size_t(state.range(0))];
-    state.SetLabel(s.kind);
-    const size_t bytes = std::filesystem::file_size(s.path);
-    for (auto _ : state)
+        const double b = threadSeconds();
         baselineOnce(s);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.counters["peak_MB_per_MB"] = peakPerMb([&] { baselineOnce(s); }, bytes);
+        const double c = threadSeconds();
+        tLoad.push_back(b - a);
+        tBase.push_back(c - b);
+    }
+    state.counters["load_ms"] = median(tLoad) * 1000.0;
+    state.counters["baseline_ms"] = median(tBase) * 1000.0;
+    state.counters["time_ratio"] = median(tLoad) / median(tBase);
+    state.counters["load_peak_MB_per_MB"] = peakPerMb([&] { loadOnce(s); }, bytes);
+    state.counters["baseline_peak_MB_per_MB"] = peakPerMb([&] { baselineOnce(s); }, bytes);
 }
 
 } // namespace
 
-BENCHMARK(BM_LoadWithDetection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaselineIcuConvert)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBesideBaseline)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK_MAIN();
