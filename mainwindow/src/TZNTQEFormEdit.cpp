@@ -57,67 +57,6 @@ void TZNTQEForm::EditSelectionClick(QObject *) {}
 
 // ---- Undo and redo ----
 
-void TZNTQEForm::EditUndoClick(QObject *)
-{
-    if (!ready())
-        return;
-    if (auto *combo = qobject_cast<QComboBox *>(focusWidget())) {
-        if (combo->lineEdit())
-            combo->lineEdit()->undo();
-        return;
-    }
-    EditView *view = editing().focusedView();
-    if (!view)
-        view = ActiveEditView;
-    if (!view || !view->editDocument())
-        return;
-    if (view->editDocument()->isReadOnly()) {
-        SetStatusMessage(u"The document is read only.", StatusError | StatusBeep);
-        return;
-    }
-    if (view->isUndoAvailable()) {
-        view->undo();
-        return;
-    }
-    fileinfoclass *current = getCurrentFileInfo();
-    if (!current || !current->previousVersion)
-        return;
-    const std::u16string label = labelOf(current->previousVersion);
-    const std::u16string text = label.empty() ? u"Are you sure you want to undo the last major change or tool?"
-                                              : u"Are you sure you want to undo \"" + label + u"\"?";
-    if (vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Undo?", 0x10024,
-                                 u"Undo the last major change or tool?", nullptr) == vandrel::taskbox::Yes)
-        EditUndoLastMajorChangeClick(nullptr);
-}
-
-void TZNTQEForm::EditRedoClick(QObject *)
-{
-    if (!ready())
-        return;
-    EditView *view = editing().focusedView();
-    if (!view)
-        view = ActiveEditView;
-    if (!view || !view->editDocument())
-        return;
-    if (view->editDocument()->isReadOnly()) {
-        SetStatusMessage(u"The document is read only.", StatusError | StatusBeep);
-        return;
-    }
-    if (view->isRedoAvailable()) {
-        view->redo();
-        return;
-    }
-    fileinfoclass *current = getCurrentFileInfo();
-    if (!current || !current->nextVersion)
-        return;
-    const std::u16string label = labelOf(current->nextVersion);
-    const std::u16string text = label.empty() ? u"Are you sure you want to redo the major change or tool?"
-                                              : u"Are you sure you want to redo \"" + label + u"\"?";
-    if (vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Redo?", 0x10024, u"Redo the major change or tool?",
-                                 nullptr) == vandrel::taskbox::Yes)
-        EditRedoLastMajorChangeClick(nullptr);
-}
-
 namespace {
 
 // Undo (older) or Redo (newer) Last Major Change on the current document.
@@ -158,6 +97,61 @@ void switchVersion(TZNTQEForm &form, bool older)
 
 } // namespace
 
+namespace {
+
+// Undo or Redo in the view; when the view has nothing left, the document's
+// older (newer) version after a question.
+void undoOrRedo(TZNTQEForm &form, bool undo)
+{
+    EditView *view = form.editing().focusedView();
+    if (!view)
+        view = form.ActiveEditView;
+    if (!view || !view->editDocument())
+        return;
+    if (view->editDocument()->isReadOnly()) {
+        form.SetStatusMessage(u"The document is read only.", StatusError | StatusBeep);
+        return;
+    }
+    if (undo ? view->isUndoAvailable() : view->isRedoAvailable()) {
+        undo ? view->undo() : view->redo();
+        return;
+    }
+    fileinfoclass *current = form.getCurrentFileInfo();
+    const fileinfoclass *version = current ? (undo ? current->previousVersion : current->nextVersion) : nullptr;
+    if (!version)
+        return;
+    const std::u16string label = labelOf(version);
+    const std::u16string text =
+        label.empty() ? std::u16string(undo ? u"Are you sure you want to undo the last major change or tool?"
+                                            : u"Are you sure you want to redo the major change or tool?")
+                      : (undo ? u"Are you sure you want to undo \"" : u"Are you sure you want to redo \"") + label +
+                            u"\"?";
+    if (vandrel::showTaskMessage(&form, text.c_str(), undo ? u"Vandrel: Undo?" : u"Vandrel: Redo?", 0x10024,
+                                 undo ? u"Undo the last major change or tool?" : u"Redo the major change or tool?",
+                                 nullptr) == vandrel::taskbox::Yes)
+        switchVersion(form, undo);
+}
+
+} // namespace
+
+void TZNTQEForm::EditUndoClick(QObject *)
+{
+    if (!ready())
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(focusWidget())) {
+        if (combo->lineEdit())
+            combo->lineEdit()->undo();
+        return;
+    }
+    undoOrRedo(*this, true);
+}
+
+void TZNTQEForm::EditRedoClick(QObject *)
+{
+    if (ready())
+        undoOrRedo(*this, false);
+}
+
 void TZNTQEForm::EditUndoLastMajorChangeClick(QObject *)
 {
     if (ready())
@@ -196,33 +190,27 @@ void TZNTQEForm::Edit1Popup()
 
 // ---- Clipboard ----
 
-int TZNTQEForm::ClipboardCut()
+namespace {
+
+// Cut or Copy: the focused editor view's selection, or a combo box's text.
+int cutOrCopy(TZNTQEForm &form, bool cut)
 {
-    QWidget *focus = focusWidget();
-    return editing().withClipboardRetries([focus] {
+    QWidget *focus = form.focusWidget();
+    return form.editing().withClipboardRetries([focus, cut] {
         if (auto *view = qobject_cast<EditView *>(focus)) {
-            editview::run(*view, editview::Command::Cut);
+            editview::run(*view, cut ? editview::Command::Cut : editview::Command::Copy);
             return QGuiApplication::clipboard()->mimeData() != nullptr;
         }
         if (auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->lineEdit())
-            combo->lineEdit()->cut();
+            cut ? combo->lineEdit()->cut() : combo->lineEdit()->copy();
         return true;
     }) ? 0 : -1;
 }
 
-int TZNTQEForm::ClipboardCopy()
-{
-    QWidget *focus = focusWidget();
-    return editing().withClipboardRetries([focus] {
-        if (auto *view = qobject_cast<EditView *>(focus)) {
-            editview::run(*view, editview::Command::Copy);
-            return QGuiApplication::clipboard()->mimeData() != nullptr;
-        }
-        if (auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->lineEdit())
-            combo->lineEdit()->copy();
-        return true;
-    }) ? 0 : -1;
-}
+} // namespace
+
+int TZNTQEForm::ClipboardCut() { return cutOrCopy(*this, true); }
+int TZNTQEForm::ClipboardCopy() { return cutOrCopy(*this, false); }
 
 int TZNTQEForm::ClipboardPaste()
 {
