@@ -1,15 +1,15 @@
 #include "app/ProgramEntry.h"
 
+#include "app/ProgramHooks.h"
+
 #include "core/MessageSink.h"
 #include "core/TaskBoxModel.h"
 #include "core/prgclass.h"
-#include "core/ui/TaskMessageBox.h"
 #include "core/volatileclass.h"
 #include "documents/TFileEncodingDlg.h"
 #include "foundation/CharacterTables.h"
 #include "foundation/Exception.h"
 #include "instance/SingleInstance.h"
-#include "engine/EngineBinding.h"
 #include "mainwindow/TZNTQEForm.h"
 #include "startup/CommandLine.h"
 #include "startup/StartupChecks.h"
@@ -57,70 +57,6 @@ public:
         }
     }
 };
-
-// ---- Seams for unattended runs (tests, screenshots) ----
-//
-// VANDREL_MESSAGE_BOX_LOG=<file>: no message box is shown; each is appended
-// to the file (title, instruction, content, then a line "----") and answered
-// with its first standard button, as a user pressing Enter would.
-// VANDREL_TEST_ENGINE=stand-in: the engine counts as loaded without a
-// library, for runs that need a running window before the engine binding
-// exists.
-
-QString g_boxLog;
-
-int loggedBox(void *, const char16_t *content, const char16_t *title, unsigned style, const char16_t *instruction,
-              QVTDInfo *)
-{
-    QFile log(g_boxLog);
-    if (log.open(QIODevice::Append | QIODevice::WriteOnly)) {
-        auto line = [&log](const char16_t *text) {
-            log.write(QString::fromUtf16(text ? text : u"").toUtf8());
-            log.write("\n");
-        };
-        line(title);
-        line(instruction);
-        line(content);
-        log.write("----\n");
-    }
-    const auto buttons = vandrel::taskbox::standardButtonsForStyle(style);
-    return buttons.empty() ? vandrel::taskbox::Ok : buttons.front();
-}
-
-int standInEngine(QWidget *)
-{
-    static int module = 0;
-    prgptr->vol->engineModule = &module;
-    return 0;
-}
-
-// The validator engine from the program folder; a failure has shown its box
-// and queued the quit.
-int loadValidatorEngine(QWidget *owner)
-{
-    return loadDLL(owner, 0);
-}
-
-void installMessageBoxes()
-{
-    g_boxLog = qEnvironmentVariable("VANDREL_MESSAGE_BOX_LOG");
-    if (g_boxLog.isEmpty())
-        vandrel::installTaskMessageBox();
-    else
-        vandrel::setMessageBoxHandler(&loggedBox);
-    if (qEnvironmentVariable("VANDREL_TEST_ENGINE") == QLatin1String("stand-in"))
-        TZNTQEForm::loadEngine = &standInEngine;
-    else {
-        TZNTQEForm::loadEngine = &loadValidatorEngine;
-        TZNTQEForm::loadEngineConfig = &loadDLLConfig;
-    }
-}
-
-int startupStatus(const char16_t *text, int flags)
-{
-    return ZNTQEForm ? ZNTQEForm->ShowStartupStatus(text, flags) : 0;
-}
-
 } // namespace
 
 int programEntry(int argc, char **argv)
@@ -134,8 +70,7 @@ int programEntry(int argc, char **argv)
     VandrelApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
     QApplication::setQuitOnLastWindowClosed(false);
-    installMessageBoxes();
-    vandrel::startup::showStartupStatus = &startupStatus;
+    installProgramHooks();
 
     int exitCode = vandrel::startup::ExitNormal;
     bool stop = true;

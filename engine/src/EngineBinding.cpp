@@ -212,6 +212,10 @@ int loadDLLConfig()
         if (!vol || loadDLL(nullptr, 0) < 0 || !vol->engineModule)
             throw Exception(u"volatileclass::loadDLLConfig(): DLL missing or bad");
     }
+    // A module counted as loaded whose entry points were never bound (the
+    // stand-in engine of unattended runs) has no configuration to make.
+    if (!pfnZNTGetNewHandle)
+        throw Exception(u"volatileclass::loadDLLConfig(): DLL missing or bad");
     if (vol->configHandle >= 0) {
         pfnZNTFreeHandle(vol->configHandle, 0);
         vol->configHandle = -1;

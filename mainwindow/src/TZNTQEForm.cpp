@@ -93,6 +93,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     ShowStartupStatus(u"Initializing syntax parsers...", 0);
     DocumentSchemes::initFileTypeTable(prgptr->globalConfig.programFolder.toQString());
     setUpTabStrips();
+    FillAutoEndTagList(vol().autoEndTags);
     ShowStartupStatus(u"Initializing other properties...", 0);
     UpdateInterface(0x8400000);
     ShowStartupStatus(u"Updating menus...", 0);

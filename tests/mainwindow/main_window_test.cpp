@@ -130,6 +130,9 @@ TEST_F(MainWindowTest, TheWindowShowsWithTheProductCaptionAndItsStatusBarItems)
     for (const char *name : {"FileToolbarSPX", "MainToolbarSPX", "EditorToolbarSPX", "ResultsPanel",
                              "LMDTabControl1", "LMDTabControl2", "EditorMainMenuSPX", "TBXStatusBar"})
         EXPECT_NE(form->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    // The end tags that typing completes.
+    EXPECT_EQ(prgptr->vol->autoEndTags.extent(), 111u);
+    EXPECT_NE(FindAutoEndTag(&prgptr->vol->autoEndTags, u"textarea"), nullptr);
     // Queued by the constructor for the first passes.
     ASSERT_EQ(prgptr->vol->commandQueue.count, 1u);
     EXPECT_EQ(prgptr->vol->commandQueue.at(0)->text.toQString(), QStringLiteral("-ShowStartupTips"));
@@ -199,11 +202,11 @@ TEST_F(MainWindowTest, TheFirstPassFinishesTheStartAndTheQuitTimerEndsTheProgram
     scheduler.ApplicationEvents1Idle(); // runs "-Quit"
     EXPECT_NE(prgptr->vol->flags & RunFlag::QuitRequested, 0u);
     EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(scheduler.Timer1().isActive());
+    EXPECT_EQ(scheduler.Timer1().interval(), 2000);
     scheduler.Timer1Timer();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(prgptr->vol->exiting, 1);
-    EXPECT_TRUE(scheduler.Timer1().isActive());
-    EXPECT_EQ(scheduler.Timer1().interval(), 2000);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Vandrel - Exiting..."));
     // "Exiting..." does not replace the error shown just before it.
     EXPECT_EQ(form->statusText(), QStringLiteral("Quit signal received--exiting--unsaved changes will be lost."));

@@ -189,9 +189,7 @@ int openOnlineHelp(int number, const char16_t *topic)
     const QString address = onlineHelpAddress(number, topic);
     const StrStoreW text(address);
     QWidget *window = QApplication::activeWindow();
-    if (engineDisplayHelp)
-        engineDisplayHelp(window, 35001, text.text());
-    else
+    if (!engineDisplayHelp || !engineDisplayHelp(window, 35001, text.text()))
         shellOpenDocument(window, text.text());
     return 1;
 }

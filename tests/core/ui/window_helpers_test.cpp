@@ -174,7 +174,7 @@ private Q_SLOTS:
         engineDisplayHelp = [](QWidget *, int c, const char16_t *address) {
             command = c;
             seen = QString::fromUtf16(address);
-            return 1;
+            return true;
         };
         QCOMPARE(openOnlineHelp(35, u"\u00e9t\u00e9/a&b"), 1);
         QCOMPARE(command, 35001);

@@ -65,9 +65,10 @@ int openOnlineHelp(int number, const char16_t *topic);
 // The address openOnlineHelp opens.
 QString onlineHelpAddress(int number, const char16_t *topic);
 
-// Shows the help address through the engine's help entry point when it is
-// bound (installed by the engine binding): (owner, command, address).
-inline int (*engineDisplayHelp)(QWidget *owner, int command, const char16_t *address) = nullptr;
+// Shows the help address through the engine's help entry point: (owner,
+// command, address); false when that entry point is not bound, and the
+// caller then opens the address itself. Installed by the program entry.
+inline bool (*engineDisplayHelp)(QWidget *owner, int command, const char16_t *address) = nullptr;
 
 // Copies caption, action, hint and icon of a toolbar item.
 void copyToolbarItem(QAction *from, QAction *to);

@@ -1,0 +1,7 @@
+// What the program entry installs before anything runs: the message boxes
+// (or the unattended box log), the core's user-interface helpers (the font
+// list the editor font default asks), the engine's help display for online
+// help, the start-up status and the engine loader the main window calls.
+#pragma once
+
+void installProgramHooks();
