@@ -1,6 +1,7 @@
 // The program as real processes: start-up with the engine missing, the
 // command-line operation, the engine's options window, the hand-over to a
-// running instance and two starts at the same moment.
+// running instance (file names of every kind arriving whole) and two starts
+// at the same moment.
 #include "test_env.h"
 
 #include "instance/RuntimeFolder.h"
@@ -145,11 +146,58 @@ TEST_F(ProgramProcessTest, TheEngineBesideTheProgramLoadsAndAQuitEndsTheRun)
     EXPECT_TRUE(sockets().isEmpty());
 }
 
-TEST_F(ProgramProcessTest, MinusXEndsWithSix)
+TEST_F(ProgramProcessTest, MinusXIsNoOperationWhileNothingCanRemoveTheAssociations)
 {
-    EXPECT_EQ(run({QStringLiteral("-x")}), 6);
-    EXPECT_EQ(run({QStringLiteral("-Xmas.html")}), 6);
-    EXPECT_TRUE(readText(boxLog()).isEmpty());
+    // "-x" ends the start only where the associations can be removed; here a
+    // name that begins with it is a document, and the word alone is dropped.
+    const QString folder = QDir(root()).filePath(QStringLiteral("work"));
+    QDir().mkpath(folder);
+    auto first = start({QStringLiteral("-Xmas.html")}, true, folder);
+    ASSERT_TRUE(first->waitForStarted());
+    const QString opened = QStringLiteral("open ") + QDir(folder).filePath(QStringLiteral("-Xmas.html")) + u'\n';
+    ASSERT_TRUE(eventually([&] { return readText(eventLog()) == opened; })) << readText(eventLog()).toStdString();
+    ASSERT_TRUE(eventually([] { return sockets().size() == 1; }));
+    EXPECT_EQ(run({QStringLiteral("-x")}, true), 7);
+    EXPECT_EQ(run({QStringLiteral("-Quit")}, true), 7);
+    EXPECT_EQ(finish(*first), 0);
+    EXPECT_EQ(readText(eventLog()), opened);
+}
+
+TEST_F(ProgramProcessTest, FileNamesWithQuotesBlanksAndOtherLettersArriveWhole)
+{
+    const QStringList names = {QStringLiteral("a b.html"), QStringLiteral("quo\"te.html"), QStringLiteral("x.html"),
+                               QStringLiteral("\u00e9t\u00e9 \u65e5\u672c.html"), QStringLiteral("tab\there.html"),
+                               QStringLiteral("\"both\" 100% ends.html")};
+    const auto expected = [](const QString &folder, const QStringList &list) {
+        QString text;
+        for (const QString &name : list)
+            text += QStringLiteral("open ") + QDir(folder).filePath(name) + u'\n';
+        return text;
+    };
+    // The first start's own command line.
+    const QString folder = QDir(root()).filePath(QStringLiteral("work"));
+    QDir().mkpath(folder);
+    auto first = start(names, true, folder);
+    ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(eventually([&] { return readText(eventLog()).size() >= expected(folder, names).size(); }))
+        << readText(eventLog()).toStdString() << readText(boxLog()).toStdString();
+    EXPECT_EQ(readText(eventLog()).toStdString(), expected(folder, names).toStdString());
+    ASSERT_TRUE(eventually([] { return sockets().size() == 1; }));
+
+    // Such names handed over by a second start in another folder (fewer:
+    // a hand-over carries at most 255 characters).
+    const QStringList handed = {QStringLiteral("a b.html"), QStringLiteral("quo\"te.html"),
+                                QStringLiteral("\u00e9t\u00e9.html"), QStringLiteral("t\tb.html")};
+    const QString other = QDir(root()).filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    EXPECT_EQ(run(handed, true, other), 7);
+    const QString both = expected(folder, names) + expected(other, handed);
+    EXPECT_TRUE(eventually([&] { return readText(eventLog()).size() >= both.size(); }))
+        << readText(boxLog()).toStdString();
+    EXPECT_EQ(readText(eventLog()).toStdString(), both.toStdString());
+
+    EXPECT_EQ(run({QStringLiteral("-Quit")}, true), 7);
+    EXPECT_EQ(finish(*first), 0);
 }
 
 TEST_F(ProgramProcessTest, AStartWhileTheEngineOptionsWindowIsOpenEndsWithTen)

@@ -62,6 +62,9 @@ struct Recorder {
         actions.openDocument = [this](const StrStoreW &name) {
             calls.push_back("open " + name.toQString().toStdString());
         };
+        actions.openWebDocument = [this](const StrStoreW &address) {
+            calls.push_back("web " + address.toQString().toStdString());
+        };
         actions.quitNotice = note("quit notice");
         actions.randomBelow = [](quint32) { return 0u; };
         setCommandActions(&actions);
@@ -125,6 +128,34 @@ TEST_F(StartupTest, SwitchesAreTakenOutOfTheCommandLine)
 TEST_F(StartupTest, ArgumentsWithBlanksAreQuotedWhenJoined)
 {
     EXPECT_EQ(joinArguments({"-o", "my page.html", "b.css"}).toQString(), "-o \"my page.html\" b.css");
+}
+
+TEST_F(StartupTest, EveryFileNameOfTheArgumentsIsOpenedWhole)
+{
+    const QString here = QDir::currentPath();
+    const std::vector<QStringList> cases = {
+        {"a b.html", "quo\"te.html", "x.html"},
+        {"\"quoted\".html", "two  blanks.html", " lead.html"},
+        {"tab\there.html", "line\nbreak.html", "nb\u00a0sp.html", "100%25.html", "50%\"off.html"},
+        {"\u00e9t\u00e9 \u65e5\u672c.html", "caf\u00e9\".html", "/abs/dir/\"x\" y.html"},
+        {"http://example.org/a b.html", "plus+sign.html"},
+    };
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char('|')).toStdString());
+        delete prgptr;
+        new prgclass(prgptr);
+        Recorder recorder;
+        prgptr->vol->commandLine = joinArguments(arguments);
+        PreparseCommandLine();
+        queue(prgptr->vol->commandLine.toQString().toUtf8().constData(), 1);
+        ::ProcessQueuedCommands();
+        std::vector<std::string> expected = {"front"};
+        for (const QString &name : arguments)
+            expected.push_back(name.startsWith(QLatin1String("http:"))
+                                   ? "web " + name.toStdString()
+                                   : "open " + QDir(here).absoluteFilePath(name).toStdString());
+        EXPECT_EQ(recorder.withoutForeground(), expected);
+    }
 }
 
 TEST_F(StartupTest, QueueInsertsAtFrontOrBackAndRemovesEqualEntries)
@@ -260,7 +291,7 @@ TEST_F(StartupTest, OtherLinesOpenDocumentsByFullPath)
         "front",
         "open " + (here + "/page.html").toStdString(),
         "open " + (here + "/my page.html").toStdString(),
-        "open http://example.org/a.html",
+        "web http://example.org/a.html",
         "open /tmp/b.html",
         "front",
         "open " + (here + "/-o").toStdString(),
@@ -269,6 +300,37 @@ TEST_F(StartupTest, OtherLinesOpenDocumentsByFullPath)
         "open " + (here + "/-BringToFrontNow").toStdString(),
     };
     EXPECT_EQ(recorder.withoutForeground(), expected);
+}
+
+TEST_F(StartupTest, WebAddressesWithoutOpeningFromTheWebAreReportedInOneBox)
+{
+    struct Box {
+        std::u16string title, instruction, content;
+    };
+    static std::vector<Box> boxes;
+    boxes.clear();
+    vandrel::setMessageBoxHandler([](void *, const char16_t *content, const char16_t *title, unsigned,
+                                     const char16_t *instruction, QVTDInfo *) {
+        boxes.push_back({title, instruction, content});
+        return 1;
+    });
+    Recorder recorder;
+    recorder.actions.openWebDocument = nullptr;
+    const QString here = QDir::currentPath();
+    queue("a.html http://example.org/x.html \"HTTPS://example.org/my page.html\" b.html", 0);
+    queue("http://example.org/alone.html", 0);
+    ::ProcessQueuedCommands();
+    vandrel::setMessageBoxHandler(nullptr);
+    const std::vector<std::string> expected = {
+        "front", "open " + (here + "/a.html").toStdString(), "open " + (here + "/b.html").toStdString(), "front"};
+    EXPECT_EQ(recorder.withoutForeground(), expected);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, u"Vandrel: Can't Open From the Web");
+    EXPECT_EQ(boxes[0].instruction, u"Web addresses can't be opened yet.");
+    EXPECT_EQ(boxes[0].content, u"Opening documents from the web is not available in this version of Vandrel Lite, "
+                                u"so these addresses were not opened:\n\nhttp://example.org/x.html\n"
+                                u"HTTPS://example.org/my page.html");
+    EXPECT_NE(boxes[1].content.find(u"\n\nhttp://example.org/alone.html"), std::u16string::npos);
 }
 
 TEST_F(StartupTest, PauseAndQuitStopTheRunAndLeaveTheRestQueued)

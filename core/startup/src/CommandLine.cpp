@@ -7,18 +7,79 @@
 #include "foundation/QVRegistryExW.h"
 #include "foundation/TextOperations.h"
 
+#include <QDir>
+
 namespace vandrel::startup {
+
+namespace {
+
+bool isSwitchWithValue(const QString &argument)
+{
+    return argument.compare(QLatin1String("-msgwindow"), Qt::CaseInsensitive) == 0 ||
+           argument.compare(QLatin1String("-inifile"), Qt::CaseInsensitive) == 0;
+}
+
+// The command line is one string that the command processor splits again
+// with StrStoreW::getFirstToken (white space separates tokens; a double
+// quote opens a part in which a blank, and only a blank, does not end the
+// token; the second double quote ends it; the quotes are then removed). So a
+// name is written:
+// - as it stands when it holds no white space and no double quote;
+// - in double quotes when its only white space is blanks and it holds no
+//   double quote;
+// - else (a double quote, a tab, a line break or other white space, which
+//   no quoting carries) as a "file:" URL of its absolute path in which "%",
+//   the double quote and every white-space character are percent-encoded as
+//   UTF-8. The processor turns a "file:" URL back into a path
+//   (StrStoreW::fileUrlToPath decodes the escapes), so the name arrives as
+//   it was given; the hand-over leaves such a token as it is.
+// Addresses ("http:", "https:", "file:") are written as they stand.
+QString commandLineToken(const QString &argument)
+{
+    for (const char *scheme : {"http:", "https:", "file:"})
+        if (argument.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+            return argument.contains(QLatin1Char(' ')) ? QLatin1Char('"') + argument + QLatin1Char('"') : argument;
+    bool blank = false;
+    bool unquotable = false;
+    for (QChar c : argument) {
+        if (c == u' ')
+            blank = true;
+        else if (c == u'"' || c.isSpace())
+            unquotable = true;
+    }
+    if (unquotable) {
+        QString url = QStringLiteral("file://");
+        for (QChar c : QDir::current().absoluteFilePath(argument)) {
+            if (c == u'%' || c == u'"' || c.isSpace()) {
+                for (const char byte : QString(c).toUtf8())
+                    url += QStringLiteral("%%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0')).toUpper();
+            } else {
+                url += c;
+            }
+        }
+        return url;
+    }
+    if (blank)
+        return QLatin1Char('"') + argument + QLatin1Char('"');
+    return argument;
+}
+
+} // namespace
 
 StrStoreW joinArguments(const QStringList &arguments)
 {
     QString line;
-    for (const QString &argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
         if (!line.isEmpty())
             line.append(QLatin1Char(' '));
-        if (argument.contains(QLatin1Char(' ')) || argument.contains(QLatin1Char('\t')))
-            line.append(QLatin1Char('"') + argument + QLatin1Char('"'));
+        // A switch's value (a caption, a settings file) is read by the
+        // switch itself, in quotes when it holds a blank.
+        if (i > 0 && isSwitchWithValue(arguments[i - 1]))
+            line.append(argument.contains(QLatin1Char(' ')) ? QLatin1Char('"') + argument + QLatin1Char('"')
+                                                             : argument);
         else
-            line.append(argument);
+            line.append(commandLineToken(argument));
     }
     return StrStoreW(line);
 }

@@ -91,20 +91,43 @@ void askUpdateQuestion(const CommandActions &actions)
         call(actions.declineUpdateReminder);
 }
 
+// Web addresses that were not opened because opening from the web is not
+// there: one box for the line.
+void reportWebAddresses(const CommandActions &actions, const std::u16string &addresses)
+{
+    const std::u16string content =
+        u"Opening documents from the web is not available in this version of Vandrel Lite, so these addresses "
+        u"were not opened:\n\n" + addresses;
+    vandrel::showTaskMessage(actions.mainWindow, content.c_str(), u"Vandrel: Can't Open From the Web", 0x10040,
+                             u"Web addresses can't be opened yet.", nullptr);
+}
+
 void openDocuments(const CommandActions &actions, StrStoreW first, StrStoreW &rest)
 {
     first.trim();
     if (!first.isEmpty())
         call(actions.bringToFront);
     StrStoreW name = first;
+    std::u16string notOpened;
     while (!name.isEmpty()) {
         if (startsWithNoCase(name, u"file:"))
             name.fileUrlToPath();
-        if (!startsWithNoCase(name, u"http:") && !startsWithNoCase(name, u"https:"))
+        if (startsWithNoCase(name, u"http:") || startsWithNoCase(name, u"https:")) {
+            if (actions.openWebDocument) {
+                actions.openWebDocument(name);
+            } else {
+                if (!notOpened.empty())
+                    notOpened.push_back(u'\n');
+                notOpened.append(name.view());
+            }
+        } else {
             name.makeFullPath();
-        call(actions.openDocument, name);
+            call(actions.openDocument, name);
+        }
         name.getFirstToken(rest, kTokenFlags);
     }
+    if (!notOpened.empty())
+        reportWebAddresses(actions, notOpened);
 }
 
 // Runs one command; false when the command stops the run.

@@ -9,7 +9,10 @@
 namespace vandrel::startup {
 
 // The arguments (without the program name) as one line: arguments joined by
-// one blank, an argument holding a blank enclosed in double quotes.
+// one blank, an argument holding a blank enclosed in double quotes, and one
+// that no quoting carries (a double quote, a tab, a line break) as a "file:"
+// URL, so that the command processor reads every name back whole (the rule
+// is written out beside the code).
 StrStoreW joinArguments(const QStringList &arguments);
 
 } // namespace vandrel::startup

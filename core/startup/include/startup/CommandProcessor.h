@@ -32,6 +32,10 @@ struct CommandActions {
     std::function<void()> checkForFileTimeChange;   // CheckForFileTimeChange(0x64)
     std::function<void()> showEditorOptionsFileTypes; // ShowEditorOptions(no sender, 1)
     std::function<void(const StrStoreW &name)> openDocument; // AddNewFileTab(name, -1, 0x10)
+    // A name beginning "http:" or "https:": opening from the web plugs in
+    // here. Null until it exists: such names are not opened, and one box
+    // says that they cannot be opened yet.
+    std::function<void(const StrStoreW &address)> openWebDocument;
     std::function<void()> quitNotice;               // "Quit signal received." on the status line
     std::function<quint32(quint32 bound)> randomBelow; // reseeded draw for the browser hints
 };
