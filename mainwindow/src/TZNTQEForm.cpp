@@ -114,6 +114,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     vol().flags &= ~RunFlag::MainWindowUnderConstruction;
     installCommandActions();
     installInsertionCommands();
+    installSaveCommands();
     installEditingCommands();
     constructed_ = true;
 

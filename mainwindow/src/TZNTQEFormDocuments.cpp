@@ -472,42 +472,32 @@ int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t f
     const bool wasCurrent = index == strip->currentIndex();
     int result = 0;
     if (document->document && document->document->isModified() && !(flags & 0x2)) {
-        selectTab(strip, document, nullptr, (flags & 0x10) ? 0x1 : 0x3);
-        StrStoreW name;
-        std::u16string instruction = u"Save changes to \"" + std::u16string(document->getName(name, 1).view()) + u"\"?";
-        QVTDInfo info(this);
-        info.addButton(u"&Save");
-        info.addButton(u"Do&n't Save");
-        if (flags & 0x8000)
-            info.addButton(u"Save &All");
-        info.displayFlags |= vandrel::taskbox::RemoveOk;
-        if (flags & 0x1)
-            info.displayFlags |= vandrel::taskbox::AddCancel;
-        addChangesLostWarning(&info, 1);
-        const int answer = vandrel::showTaskMessage(this, u"", u"Vandrel: Save Changes?", 0x10020,
-                                                    instruction.c_str(), &info);
+        int answer = vandrel::taskbox::FirstCustom; // "&Save" without asking with 0x4000
+        if (!(flags & 0x4000)) {
+            selectTab(strip, document, nullptr, (flags & 0x10) ? 0x1 : 0x3);
+            StrStoreW name;
+            std::u16string instruction =
+                u"Save changes to \"" + std::u16string(document->getName(name, 1).view()) + u"\"?";
+            QVTDInfo info(this);
+            info.addButton(u"&Save");
+            info.addButton(u"Do&n't Save");
+            if (flags & 0x8000)
+                info.addButton(u"Save &All");
+            info.displayFlags |= vandrel::taskbox::RemoveOk;
+            if (flags & 0x1)
+                info.displayFlags |= vandrel::taskbox::AddCancel;
+            addChangesLostWarning(&info, 1);
+            answer = vandrel::showTaskMessage(this, u"", u"Vandrel: Save Changes?", 0x10020, instruction.c_str(),
+                                              &info);
+        }
         if (answer == vandrel::taskbox::FirstCustom || answer == vandrel::taskbox::FirstCustom + 2) {
-            // A save that fails leaves the document where it was: not named
-            // after a file that was never written.
-            const std::u16string oldPath(document->path.view());
-            const int oldIsFile = document->isFile;
-            if (document->path.length == 0 || document->isFile != 1) {
-                const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"));
-                if (target.isEmpty())
-                    return 1;
-                document->path.setStringAndStringLength(reinterpret_cast<const char16_t *>(target.utf16()),
-                                                        static_cast<int>(target.size()));
-                document->isFile = 1;
-            }
-            if (document->saveToOwnPath() != 0) {
-                std::u16string text = u"Error saving \"" + std::u16string(document->path.view()) +
-                                      u"\".\n\nMore info: " + std::u16string(document->errorText.view());
-                vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Save Failed", 0x10010,
-                                         u"Can't save document.", nullptr);
-                document->path.setStringAndStringLength(oldPath.c_str(), static_cast<int>(oldPath.size()));
-                document->isFile = oldIsFile;
+            // An untitled document is saved through Save As; a save that
+            // fails leaves it where it was.
+            const int saved = SaveFileTab(strip, document, 0, nullptr);
+            if (saved == 1)
+                return 1;
+            if (saved != 0)
                 return -3;
-            }
             if (answer == vandrel::taskbox::FirstCustom + 2)
                 result = 3;
         } else if (answer != vandrel::taskbox::FirstCustom + 1) {

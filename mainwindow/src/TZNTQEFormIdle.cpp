@@ -91,7 +91,8 @@ void TZNTQEForm::FinishStartup()
     if (prgptr->config->Flags40 & 0x400000)
         reopenLastDocuments();
     UpdateTabControls();
-    // Not built yet: the Tags hints; dynamic help; the search history; the
+    LoadSearchHistory();
+    // Not built yet: the Tags hints; dynamic help; the
     // status-bar items of the current document.
     if (LMDEdit1 && LMDEdit1->isVisible())
         LMDEdit1->setFocus();
@@ -197,8 +198,6 @@ void TZNTQEForm::saveRecentLists()
     saveRecentListsToRegistry();
 }
 
-void TZNTQEForm::SaveOpenDocumentList(int) {}  // not built yet: the open-documents list
-void TZNTQEForm::SaveSearchHistory() {}        // not built yet: the search histories
 
 void TZNTQEForm::closeRegistryKey()
 {
@@ -279,11 +278,13 @@ bool TZNTQEForm::ExitSequence()
     // first; Cancel keeps the window open and writes nothing.
     if (!quit && !offerChangedDocumentsForSaving())
         return false;
-    // Not built yet: the open-documents list, and closing the documents for
-    // good (they are freed at the end).
+    if (!quit)
+        SaveOpenDocumentList(0);
+    // Not built yet: closing the documents for good (they are freed at the
+    // end).
     BusyCursor busy;
-    // Not built yet: the search-dialog values, the search histories and the
-    // toolbar layout.
+    SaveSearchHistory();
+    // Not built yet: the search-dialog values and the toolbar layout.
     vol.exiting = 1;
     vol.freeClosedProgressForms();
     // Not built yet: the printer settings.

@@ -310,6 +310,8 @@ int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, con
             document->isFile = 1;
             document->assignScheme();
             status = u"Opened " + quotedName(document);
+            if (!(parms.flags & OpenFlag::NoRecentLists))
+                AddToRecentLists(document->path.view(), document->codePage);
         }
         status += codePageSuffix(document);
         if (!(parms.flags & OpenFlag::NoStatusMessage))

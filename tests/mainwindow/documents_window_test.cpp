@@ -269,7 +269,7 @@ TEST_F(DocumentsWindowTest, AFailedSaveOfAnUntitledDocumentKeepsItUntitledAndOpe
     documents::setSaveFaultInjector(nullptr);
     EXPECT_EQ(closed, -3);
     ASSERT_EQ(g_boxes.size(), 2u);
-    EXPECT_EQ(g_boxes[1].title, u"Vandrel: Save Failed");
+    EXPECT_EQ(g_boxes[1].title, u"Vandrel: Error");
     EXPECT_EQ(captions(1), QStringList{QStringLiteral("[Untitled]**")}); // still changed
     EXPECT_EQ(currentPath(), u"");
     EXPECT_NE(current()->isFile, 1);

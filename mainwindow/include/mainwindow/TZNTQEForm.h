@@ -11,6 +11,7 @@
 #pragma once
 
 #include "editing/SearchDialogOptions.h"
+#include "documents/DocumentLists.h"
 #include "mainwindow/AddNewFileTabParmClass.h"
 #include "mainwindow/Clock.h"
 #include "mainwindow/CommandTable.h"
@@ -27,8 +28,10 @@
 #include <memory>
 #include <utility>
 
+#include <vector>
 class QLabel;
 class QMenu;
+class QUrl;
 class QSplitter;
 class QTabBar;
 class QToolBar;
@@ -133,6 +136,48 @@ public:
     int lastVisibleTab(QTabBar *strip) const;
     int CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags);
     // The status bar's caret position, insert mode and document state
+
+    // Saving, reloading and closing (TZNTQEFormSave.cpp). SaveFileTab flags:
+    // 0x1 Save As, 0x2 only when modified, 0x4 no changed-on-disk question,
+    // 0x8 skip a read-only document, 0x10 Save Copy, 0x20 copy to copyPath,
+    // 0x40 with the encoding. Results: 0 saved or nothing to do, 1
+    // cancelled, -1 no document, -2 the tab not updated, -3 no strip, -4 no
+    // tab information, -5 shutting down, -6 the save failed, -7 no tab.
+    int SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags, const char16_t *folder);
+    int SaveFileTabAt(QTabBar *strip, int index, uint32_t flags, const char16_t *folder);
+    // Saves every modified document of the strip; a failed one is reported
+    // and the others are still saved (-3), a cancel stops (1).
+    int SaveAllTabFiles(QTabBar *strip);
+    int SaveALLFiles();
+    int CloseAllTabFiles(QTabBar *strip, uint32_t flags);
+    int CloseALLFiles(uint32_t flags);
+    // 0 reloaded (or the failure was told), 1 no document, 2 cannot be
+    // reloaded, 3 the user chose not to, 4 cancelled.
+    int ReloadDocument(fileinfoclass *document, uint32_t flags);
+    void ReloadAllDocuments(QObject *sender, uint32_t flags);
+    // 0 nothing to do, 1 changed (only reported with 0x1), 2 reloaded, 3
+    // shutting down. The answer flags: 0x1 reload all, 0x2 do not reload,
+    // 0x4 cancelled, 0x8 reloaded, 0x10 no more prompts.
+    int CheckForFileTimeChange(uint32_t flags, uint32_t *answerFlags);
+    void setFileSaved(fileinfoclass *document);
+    void setFileChanged(fileinfoclass *document);
+    void AddToRecentLists(std::u16string_view path, int codePage);
+    void FileSaveClick(QObject *sender);
+    void FileSaveAsClick(QObject *sender);
+    void FileSaveCopyClick(QObject *sender);
+    void FileSaveAllClick(QObject *sender);
+    void FileCloseAllClick(QObject *sender);
+    void FileReloadClick(QObject *sender);
+    void FileReloadAllClick(QObject *sender);
+    // The current document's place (TZNTQEFormDocumentCommands.cpp).
+    void CopyDocumentPath(fileinfoclass *document);
+    void OpenDocumentLocation(fileinfoclass *document);
+    void FileCopyPathToClipboardClick(QObject *sender);
+    void FileOpenFileLocationClick(QObject *sender);
+    // Opens a folder in the file manager; tests look in its place.
+    static inline std::function<bool(const QUrl &folder)> openFolder;
+    // Asks for the name to save under; tests answer in its place.
+    static inline std::function<QString(const QString &title, const QString &start)> askSaveName;
     // (0x1 changed, 0x2 unchanged, 0x20 read-only, 0x4 from saved/readOnly,
     // 0x8 insert mode, 0x10 caret, 0x40 the current document's state, 0x80
     // no state).
@@ -402,6 +447,17 @@ private:
     int statusStateShown_ = 0; // 0x1 "READ ONLY", 0x2 "CHANGED", 0x4 "UNCHANGED"
     bool tabChangeGuard_ = false;
     bool terminating_ = false;
+    enum class ChangedAnswer { Reload, Keep, ReloadAll, ReloadAllNoPrompts, Cancel };
+    ChangedAnswer askChangedOnDisk(const fileinfoclass *document, bool offerAll, bool offerNoPrompts,
+                                   bool offerCancel);
+    QString askSaveFileName(const QString &title, const QString &start);
+    int saveAsName(fileinfoclass *document, uint32_t flags, const char16_t *folder, std::u16string &name);
+    QTabBar *stripOfDocument(const fileinfoclass *document) const;
+    void installSaveCommands();
+    void LoadSearchHistory();
+    documents::OpenDocumentListStore openDocumentList_;
+    bool searchHistoryLoaded_ = false;
+    std::vector<const fileinfoclass *> saveAllTried_; // during SaveALLFiles
     bool constructed_ = false;
     // Whether the clipboard holds text; forgotten when the clipboard changes.
     mutable std::optional<bool> clipboardHasText_;
