@@ -135,7 +135,6 @@ public:
     int firstVisibleTab(QTabBar *strip) const;
     int lastVisibleTab(QTabBar *strip) const;
     int CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags);
-    // The status bar's caret position, insert mode and document state
 
     // Saving, reloading and closing (TZNTQEFormSave.cpp). SaveFileTab flags:
     // 0x1 Save As, 0x2 only when modified, 0x4 no changed-on-disk question,
@@ -178,6 +177,7 @@ public:
     static inline std::function<bool(const QUrl &folder)> openFolder;
     // Asks for the name to save under; tests answer in its place.
     static inline std::function<QString(const QString &title, const QString &start)> askSaveName;
+    // The status bar's caret position, insert mode and document state
     // (0x1 changed, 0x2 unchanged, 0x20 read-only, 0x4 from saved/readOnly,
     // 0x8 insert mode, 0x10 caret, 0x40 the current document's state, 0x80
     // no state).
