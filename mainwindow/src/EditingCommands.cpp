@@ -9,6 +9,7 @@
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
+#include "editing/BlockIndent.h"
 #include "editing/EngineSpellService.h"
 #include "editing/SpellWordWalker.h"
 #include "engine/SpellCallbacks.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStandardPaths>
 
@@ -99,6 +101,12 @@ void EditingCommands::install()
     service.configurationChanged = [this] { saveSpellConfiguration(); };
     SpellService::checkHandler = &editing::EngineSpellService::callback;
     SpellService::dictionaryNameHandler = &editing::EngineSpellService::nameCallback;
+    // Live spelling needs the dictionary from the start; a missing one is
+    // told about when a check is asked for.
+    if (speller().options.liveSpelling) {
+        spellerLoaded_ = true;
+        speller_->loadDictionaries();
+    }
 }
 
 EditView *EditingCommands::focusedView() const
@@ -203,8 +211,32 @@ void EditingCommands::buildBookmarkMenus()
     }
 }
 
+bool EditingCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *view = qobject_cast<EditView *>(watched);
+    if (!view || event->type() != QEvent::KeyPress || !view->hasSelectedText())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    editing::EditCommand command = editing::EditCommand::Other;
+    if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        command = editing::EditCommand::Tab;
+    else if (key->key() == Qt::Key_Backtab)
+        command = editing::EditCommand::Unindent;
+    if (command == editing::EditCommand::Other)
+        return false;
+    const bool smart = prgptr && prgptr->iface && (prgptr->iface->Flags4 & 0x4000000);
+    const editing::EditCommand becomes =
+        editing::commandOnSelection(command, smart, key->modifiers() & Qt::ShiftModifier);
+    if (becomes == editing::EditCommand::Unindent || becomes == editing::EditCommand::UnindentToPrevious)
+        form_.UnindentBtnClick(view);
+    else
+        form_.IndentBtnClick(view);
+    return true;
+}
+
 void EditingCommands::watchView(EditView *view)
 {
+    view->installEventFilter(this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint &at) { showEditorPopup(view, at); });

@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <deque>
 #include <stdexcept>
@@ -339,6 +340,12 @@ TEST_F(EditingWindowTest, ToolsCommandsAndBookmarksOnTheView)
     EXPECT_EQ(std::count(indented.begin(), indented.end(), '\n'), 3);
     EXPECT_NE(indented, "a\nb\nc\n");
     form->UnindentBtnClick(nullptr);
+    EXPECT_EQ(narrow(text()), "a\nb\nc\n");
+    // Tab and Shift+Tab on the selected lines do the same.
+    form->ActiveEditView->selectRange(0, 6);
+    QTest::keyClick(form->ActiveEditView, Qt::Key_Tab);
+    EXPECT_EQ(narrow(text()), indented);
+    QTest::keyClick(form->ActiveEditView, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(narrow(text()), "a\nb\nc\n");
 }
 

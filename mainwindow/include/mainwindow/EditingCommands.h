@@ -73,6 +73,10 @@ public:
     bool checking = false;
     bool cancelled = false;
 
+protected:
+    // Tab and Shift+Tab on a selection indent and unindent its lines.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildSelectionMenu();
     void buildBookmarkMenus();
