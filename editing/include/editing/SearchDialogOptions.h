@@ -20,7 +20,7 @@ struct SearchDialogOptions {
     bool fromCaret = true;     // origin: the caret, else the start (or end) of the scope
     int lastReplaceCount = -1;
 
-    static constexpr size_t kHistoryLength = 25;
+    static constexpr size_t kHistoryLength = 100;
     // Puts text at the front of a history, once.
     static void remember(std::vector<std::u16string> &history, const std::u16string &text);
     // Each document searched as a whole (Replace in All Open Documents).
