@@ -79,9 +79,11 @@ public:
         if (result >= 0) {
             const int32_t count = ZNTGetIntegerEZ(result, ENGINE_RESULT_INT_MESSAGES);
             for (int32_t i = 1; i <= count; ++i) {
+                // Errors and warnings on a line ("the document is empty" has none).
                 const int32_t type = ZNTGetInteger2EZ(result, ENGINE_MSG_INT_TYPE, i);
-                if (type == 1 || type == 2)
-                    lines.insert(ZNTGetInteger2EZ(result, ENGINE_MSG_INT_LINE, i));
+                const int32_t line = ZNTGetInteger2EZ(result, ENGINE_MSG_INT_LINE, i);
+                if ((type == 1 || type == 2) && line >= 1)
+                    lines.insert(line);
             }
             ZNTFreeHandle(result, 0);
         }

@@ -47,6 +47,14 @@ EXTRA_TYPES = {
 }
 
 
+# Values of earlier definitions that browsers and the W3C's checker still
+# take, added to the newest definition.
+LEGACY_VALUES = {
+    "speak": "none | normal | spell-out",
+    "text-decoration-skip": "ink | objects | spaces | edges | box-decoration",
+}
+
+
 def cxx(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -62,6 +70,9 @@ def main():
             properties[p["name"]] += " | " + syntax
         else:
             properties[p["name"]] = syntax
+    for name, extra in LEGACY_VALUES.items():
+        if name in properties:
+            properties[name] += " | " + extra
     # Properties with no syntax (old vendor names) are still known.
     known_only = sorted({p["name"] for p in data["properties"]} - set(properties))
 
