@@ -600,7 +600,10 @@ TEST(TextOperations, ValidateNumber)
 
 // ---- Date and time ----
 
-TEST(TextOperations, DateAndTimePictures)
+namespace {
+
+// 7 March 2026, 15:04:09.
+SystemTime sampleTime()
 {
     SystemTime t;
     t.year = 2026;
@@ -609,6 +612,14 @@ TEST(TextOperations, DateAndTimePictures)
     t.hour = 15;
     t.minute = 4;
     t.second = 9;
+    return t;
+}
+
+} // namespace
+
+TEST(TextOperations, DateAndTimePictures)
+{
+    const SystemTime t = sampleTime();
     struct Row {
         bool date;
         const char16_t *picture;
@@ -654,13 +665,7 @@ TEST(TextOperations, DateAndTimePictures)
 TEST(TextOperations, DateAndTimeWithoutPictureTakeTheSystemsDefaultForms)
 {
     // The long date and the time with seconds, never a time-zone name.
-    SystemTime t;
-    t.year = 2026;
-    t.month = 3;
-    t.day = 7;
-    t.hour = 15;
-    t.minute = 4;
-    t.second = 9;
+    const SystemTime t = sampleTime();
     const QDateTime moment(QDate(2026, 3, 7), QTime(15, 4, 9));
     StrStoreW out;
     formatTime(out, nullptr, &t);
