@@ -33,6 +33,7 @@
 #include <QImage>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QDialog>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -186,6 +187,10 @@ protected:
     void pressF6()
     {
         form->scheduler().ApplicationEvents1Idle();
+        // A new user closes the start-up tips before working on the page.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+                dialog->close();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         view()->setFocus();
@@ -290,10 +295,10 @@ TEST_F(PageJourneyTest, ValidatedPageKeepsItsColoursMarksItsLinesAndTheResultsFo
     expectColouredAsFresh(page, "validated");
     const std::vector<std::pair<int, std::u16string>> messages = listedMessages(page);
     ASSERT_FALSE(messages.empty());
-    // line 14: a message only; 15: a warning; 16: an error
+    // line 14: a warning (an obsolete attribute); 15 and 16: errors
     std::vector<int> kinds(size_t(page->document->lineCount()), 0);
-    kinds[13] = 3;
-    kinds[14] = 2;
+    kinds[13] = 2;
+    kinds[14] = 1;
     kinds[15] = 1;
     expectMessageLines(page, kinds);
     const std::vector<int> validatedKinds = kinds;

@@ -111,9 +111,14 @@ int EditDocument::lineFromPosition(int position) const {
 }
 
 bool EditDocument::isBlank() const {
-    if (blank_ < 0)
-        blank_ = scanBlank() ? 1 : 0;
-    return blank_ == 1;
+    if (blank_ >= 0)
+        return blank_ == 1;
+    const bool blank = scanBlank();
+    // Asked from a change notice, the text is still the old one: answer, but
+    // keep nothing, so the first question after the change looks again.
+    if (!inChange_)
+        blank_ = blank ? 1 : 0;
+    return blank;
 }
 
 // Walks the bytes until the first that is not white space: a page that is not
@@ -273,7 +278,9 @@ void EditDocument::onModified(int position, int type, int length) {
             }
         }
     }
+    inChange_ = true;
     emit textChanging(static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
+    inChange_ = false;
     if (!changedPosted_) {
         changedPosted_ = true;
         QMetaObject::invokeMethod(

@@ -140,6 +140,7 @@ private:
     QsciScintilla *host_;
     bool forcedModified_ = false;
     mutable int blank_ = -1; // isBlank's answer; -1 until asked after a change
+    bool inChange_ = false;  // inside a change notice, before the text changes
     bool changedPosted_ = false; // textChanged is on its way
     bool lastReported_ = false;
     MarkerSet sets_[2];
