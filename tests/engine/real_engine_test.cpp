@@ -68,8 +68,8 @@ TEST_F(RealEngine, HtmlMessagesComeBackWithTheirPlaces)
     };
     const Expected expected[] = {
         {4, 0, 0, u"Document content looks like HTML5", u"Message"},
-        {4, 4, 6, u"value for attribute \"src\" missing quote marks", u"Message"},
-        {2, 4, 6, u"<img> lacks \"alt\" attribute", u"Warning"},
+        {1, 4, 6, u"<img> lacks the attribute \"alt\": give every image a text alternative (empty for a decoration).",
+         u"Error"},
     };
     ASSERT_EQ(messages.size(), std::size(expected));
     for (size_t i = 0; i < messages.size(); ++i) {

@@ -245,7 +245,7 @@ TEST_F(DocumentsWindowTest, AModifiedDocumentAsksBeforeClosingAndCancelKeepsIt)
     EXPECT_EQ(form->CloseFileTab(strip(1), current(), 0x1), 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("edited <p>x</p>\r\n")); // the configured line break
+    EXPECT_EQ(file.readAll(), QByteArray("edited <p>x</p>\n")); // the configured line break, LF by default
 }
 
 TEST_F(DocumentsWindowTest, AFailedSaveOfAnUntitledDocumentKeepsItUntitledAndOpen)

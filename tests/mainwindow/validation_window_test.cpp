@@ -196,9 +196,11 @@ TEST_F(ValidationWindowTest, F6ValidatesThePageListsItsMessagesAndEachOneLeadsTo
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_TRUE(form->ResultsPanel->isVisible());
     EXPECT_TRUE(results().listShown());
-    EXPECT_EQ(form->statusText().toStdString(), "0 errors, 3 warnings, 2 messages, 0 comments.");
+    EXPECT_EQ(form->statusText().toStdString(), "5 errors, 0 warnings, 1 message, 0 comments.");
 
     // The engine's order; columns type, line, text.
+    static constexpr const char16_t *kNoAlt =
+        u"<img> lacks the attribute \"alt\": give every image a text alternative (empty for a decoration).";
     struct Row {
         const char16_t *type;
         const char16_t *line;
@@ -208,11 +210,12 @@ TEST_F(ValidationWindowTest, F6ValidatesThePageListsItsMessagesAndEachOneLeadsTo
     const Row rows[] = {
         {u"Message", u"", u"Document content looks like HTML5", 0},
         // after a tab (one unit)
-        {u"Message", u"5", u"value for attribute \"src\" missing quote marks", 6},
-        {u"Warning", u"5", u"<img> lacks \"alt\" attribute", 6},
+        {u"Error", u"5", kNoAlt, 6},
         // after a character above U+FFFF (two units)
-        {u"Warning", u"6", u"<img> lacks \"alt\" attribute", 7},
-        {u"Warning", u"7", u"replacing unexpected i with </i>", 8},
+        {u"Error", u"6", kNoAlt, 7},
+        {u"Error", u"7", u"Element <b> is never closed.", 8},
+        {u"Error", u"7", u"Stray end tag </i>: no such element is open.", 15},
+        {u"Error", u"7", u"End tag </p> while <b> was still open.", 19},
     };
     QTreeWidget *list = results().ResultsListView;
     ASSERT_EQ(list->topLevelItemCount(), int(std::size(rows)));
@@ -224,11 +227,11 @@ TEST_F(ValidationWindowTest, F6ValidatesThePageListsItsMessagesAndEachOneLeadsTo
         EXPECT_EQ(item->text(2).toStdU16String(), rows[i].text);
     }
 
-    // A marker per placed message; the warning lines are coloured.
+    // A marker per placed message; the error lines are coloured.
     const EditDocument *doc = page->document;
-    EXPECT_EQ(doc->markerCount(0), 4);
+    EXPECT_EQ(doc->markerCount(0), 5);
     for (int line = 0; line < doc->lineCount(); ++line)
-        EXPECT_EQ(doc->lineKind(line), line == 4 || line == 5 || line == 6 ? 2 : 0) << line;
+        EXPECT_EQ(doc->lineKind(line), line == 4 || line == 5 || line == 6 ? 1 : 0) << line;
 
     // Each message puts the caret on its line and character; the text there
     // is what the message is about.
@@ -246,7 +249,7 @@ TEST_F(ValidationWindowTest, F6ValidatesThePageListsItsMessagesAndEachOneLeadsTo
     // After the 4-byte character (two UTF-16 units) on line 6 the caret
     // stands on the image's tag.
     timers.advance(1000);
-    results().selectRow(3);
+    results().selectRow(2);
     EXPECT_EQ(doc->text().substr(size_t(view()->caretPosition()), 4), u"<img");
 }
 
@@ -447,7 +450,7 @@ TEST_F(ValidationWindowTest, ThePopupEnablesByResultAndTheListSortsAndCopies)
     };
     form->ResultsListViewColumnClick(0);
     QStringList types = column(0);
-    EXPECT_EQ(types.front(), QStringLiteral("Warning"));
+    EXPECT_EQ(types.front(), QStringLiteral("Error"));
     form->ResultsListViewColumnClick(0);
     EXPECT_EQ(column(0).front(), QStringLiteral("Message"));
     form->ResultsListViewColumnClick(1);
@@ -464,12 +467,14 @@ TEST_F(ValidationWindowTest, ThePopupEnablesByResultAndTheListSortsAndCopies)
     window.selectRow(0);
     window.ResultsPopupCopySelectedToClipboardInText->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-              "Message in line 5 at character 6: value for attribute \"src\" missing quote marks\n");
+              "Error in line 5 at character 6: <img> lacks the attribute \"alt\": give every image a text "
+              "alternative (empty for a decoration).\n");
     // Ctrl+C in the list copies the selected message too.
     QApplication::clipboard()->clear();
     QTest::keyClick(window.ResultsListView, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-              "Message in line 5 at character 6: value for attribute \"src\" missing quote marks\n");
+              "Error in line 5 at character 6: <img> lacks the attribute \"alt\": give every image a text "
+              "alternative (empty for a decoration).\n");
 
     // Clearing the results brings the notice back.
     window.ResultsPopupClear->trigger();
@@ -492,5 +497,5 @@ TEST_F(ValidationWindowTest, RevalidateLastDocumentNeedsAValidationFirst)
     EXPECT_TRUE(g_boxes.empty());
     // The file was validated again; the page's own result stays.
     EXPECT_GE(current()->resultHandle, 0);
-    EXPECT_EQ(form->statusText().toStdString(), "0 errors, 3 warnings, 2 messages, 0 comments.");
+    EXPECT_EQ(form->statusText().toStdString(), "5 errors, 0 warnings, 1 message, 0 comments.");
 }
