@@ -244,15 +244,15 @@ void TZNTQEForm::installCommandActions()
         const vandrel::startup::EngineWindowLock lock(vandrel::instance::runtimeFolder(&error));
         OpenValidatorOptions(nullptr, page);
     };
-    // Not built yet, each left empty so that its command does nothing: the
-    // Editor Options dialog, the file
-    // associations and the source viewer, the one-time hints and the tips,
-    // the check of files changed on disk.
+    // Commands whose window part does not exist yet stay uninstalled, and
+    // the command processor leaves them out.
     actions_.openDocument = [this](const StrStoreW &name) {
         vandrel::mainwindow::recordOpenRequest(name.view());
         AddNewFileTabParmClass parms(name.text(), -1, 0x10);
         AddNewFileTab(parms);
     };
+    // "http:" and "https:" names are fetched into a tab.
+    actions_.openWebDocument = actions_.openDocument;
     installWebHooks();
     vandrel::startup::setCommandActions(&actions_);
 }
