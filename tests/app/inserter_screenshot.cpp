@@ -1,0 +1,90 @@
+// Saves a picture of the HTML inserter toolbar with one of its menus open over
+// a page (docs/inserter-toolbar.png), for people to look at; not a test. Run
+// under Xvfb:
+//   HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24"
+//     build/tests/inserter_screenshot tests/mainwindow/fixtures/journey.html docs/inserter-toolbar.png
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+#include "engine/EngineBinding.h"
+#include "instance/SingleInstance.h"
+#include "mainwindow/TZNTQEForm.h"
+#include "screenshot_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+int realEngine(QWidget *owner) { return loadDLL(owner, 0); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fputs("usage: inserter_screenshot <page.html> <file.png>\n", stderr);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    vandrel::instance::SingleInstance instance;
+    if (!vandrel::test::startLikeTheProgram(instance))
+        return 1;
+    const QString programDir = qEnvironmentVariableIsSet("VANDREL_PROGRAM_DIR")
+                                   ? qEnvironmentVariable("VANDREL_PROGRAM_DIR")
+                                   : QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+    prgptr->globalConfig.programFolder = StrStoreW(programDir.toStdU16String().c_str());
+    TZNTQEForm::loadEngine = &realEngine;
+    auto *form = new TZNTQEForm();
+    if (!prgptr->vol->engineModule)
+        return 1;
+    form->InitMainWindowExtras(instance);
+    form->resize(1200, 760);
+    form->startIdleProcessing();
+    vandrel::test::settle(1500);
+
+    const std::u16string page = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdU16String();
+    AddNewFileTabParmClass parms(page.c_str(), -1, 0);
+    if (form->AddNewFileTab(parms) != 0)
+        return 1;
+    // Only the window and the menu in the picture (the start-up tips go).
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form && window->isVisible())
+            window->hide();
+    form->activateWindow();
+    vandrel::test::settle(300);
+
+    QToolBar *html = nullptr;
+    for (QToolBar *bar : form->findChildren<QToolBar *>())
+        if (bar->objectName().contains(QStringLiteral("HTML"), Qt::CaseInsensitive) ||
+            bar->objectName().contains(QStringLiteral("Tag"), Qt::CaseInsensitive))
+            html = bar;
+    if (!html) {
+        std::fputs("no HTML inserter toolbar\n", stderr);
+        return 1;
+    }
+    html->show();
+    vandrel::test::settle(300);
+    QToolButton *withMenu = nullptr;
+    // The fullest menu shows the most of what the toolbar offers.
+    for (QToolButton *button : html->findChildren<QToolButton *>())
+        if (button->menu() && button->isVisible() &&
+            (!withMenu || button->menu()->actions().size() > withMenu->menu()->actions().size()))
+            withMenu = button;
+    if (!withMenu) {
+        std::fputs("no inserter menu\n", stderr);
+        return 1;
+    }
+    withMenu->menu()->popup(withMenu->mapToGlobal(QPoint(0, withMenu->height())));
+    vandrel::test::settle(600);
+    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
+    withMenu->menu()->hide();
+    delete form;
+    delete prgptr;
+    prgptr = nullptr;
+    return saved ? 0 : 1;
+}
