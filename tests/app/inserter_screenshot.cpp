@@ -8,7 +8,7 @@
 #include "engine/EngineBinding.h"
 #include "instance/SingleInstance.h"
 #include "mainwindow/TZNTQEForm.h"
-#include "screenshot_support.h"
+#include "window_screenshot_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,12 +18,6 @@
 
 #include <cstdio>
 
-namespace {
-
-int realEngine(QWidget *owner) { return loadDLL(owner, 0); }
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (argc < 3) {
@@ -32,24 +26,8 @@ int main(int argc, char **argv)
     }
     QApplication application(argc, argv);
     vandrel::instance::SingleInstance instance;
-    if (!vandrel::test::startLikeTheProgram(instance))
-        return 1;
-    const QString programDir = qEnvironmentVariableIsSet("VANDREL_PROGRAM_DIR")
-                                   ? qEnvironmentVariable("VANDREL_PROGRAM_DIR")
-                                   : QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
-    prgptr->globalConfig.programFolder = StrStoreW(programDir.toStdU16String().c_str());
-    TZNTQEForm::loadEngine = &realEngine;
-    auto *form = new TZNTQEForm();
-    if (!prgptr->vol->engineModule)
-        return 1;
-    form->InitMainWindowExtras(instance);
-    form->resize(1200, 760);
-    form->startIdleProcessing();
-    vandrel::test::settle(1500);
-
-    const std::u16string page = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdU16String();
-    AddNewFileTabParmClass parms(page.c_str(), -1, 0);
-    if (form->AddNewFileTab(parms) != 0)
+    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
+    if (!form)
         return 1;
     // Only the window and the menu in the picture (the start-up tips go).
     for (QWidget *window : QApplication::topLevelWidgets())

@@ -12,21 +12,12 @@
 #include "instance/SingleInstance.h"
 #include "mainwindow/ResultsWindow.h"
 #include "mainwindow/TZNTQEForm.h"
-#include "screenshot_support.h"
+#include "window_screenshot_support.h"
 
 #include <QApplication>
 #include <QDir>
 
 #include <cstdio>
-
-namespace {
-
-int realEngine(QWidget *owner)
-{
-    return loadDLL(owner, 0);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -36,26 +27,13 @@ int main(int argc, char **argv)
     }
     QApplication application(argc, argv);
     vandrel::instance::SingleInstance instance;
-    if (!vandrel::test::startLikeTheProgram(instance))
+    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
+    if (!form)
         return 1;
-    // The program folder (engine, schemes) is build/bin beside build/tests.
-    const QString programDir = qEnvironmentVariableIsSet("VANDREL_PROGRAM_DIR")
-                                   ? qEnvironmentVariable("VANDREL_PROGRAM_DIR")
-                                   : QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
-    prgptr->globalConfig.programFolder = StrStoreW(programDir.toStdU16String().c_str());
-    TZNTQEForm::loadEngine = &realEngine;
-    auto *form = new TZNTQEForm();
-    if (!prgptr->vol->engineModule)
-        return 1;
-    form->InitMainWindowExtras(instance);
-    form->resize(1200, 760);
-    form->startIdleProcessing();
-    vandrel::test::settle(1500);
-
-    const std::u16string page = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdU16String();
-    AddNewFileTabParmClass parms(page.c_str(), -1, 0);
-    if (form->AddNewFileTab(parms) != 0)
-        return 1;
+    // Only the window in the picture (the start-up tips go).
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form && window->isVisible())
+            window->hide();
     form->ToolsValidateClick(nullptr);
     vandrel::test::settle(300);
     vandrel::mainwindow::ResultsWindow *results = form->resultsWindow();

@@ -1,0 +1,47 @@
+// The main window as the picture programs start it: the program object, the
+// real engine from the program folder, the window settled at 1200 x 760 and
+// one page opened in it.
+#pragma once
+
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+#include "engine/EngineBinding.h"
+#include "mainwindow/TZNTQEForm.h"
+#include "screenshot_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <string>
+
+namespace vandrel::test {
+
+inline int realEngine(QWidget *owner) { return loadDLL(owner, 0); }
+
+// The window with the page at `pagePath` open; null when the start, the
+// engine or the page fails.
+inline TZNTQEForm *startWindowWithPage(vandrel::instance::SingleInstance &instance, const char *pagePath)
+{
+    if (!startLikeTheProgram(instance))
+        return nullptr;
+    // The program folder (engine, schemes) is build/bin beside build/tests.
+    const QString programDir = qEnvironmentVariableIsSet("VANDREL_PROGRAM_DIR")
+                                   ? qEnvironmentVariable("VANDREL_PROGRAM_DIR")
+                                   : QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+    prgptr->globalConfig.programFolder = StrStoreW(programDir.toStdU16String().c_str());
+    TZNTQEForm::loadEngine = &realEngine;
+    auto *form = new TZNTQEForm();
+    if (!prgptr->vol->engineModule)
+        return nullptr;
+    form->InitMainWindowExtras(instance);
+    form->resize(1200, 760);
+    form->startIdleProcessing();
+    settle(1500);
+    const std::u16string page = QDir(QString::fromLocal8Bit(pagePath)).absolutePath().toStdU16String();
+    AddNewFileTabParmClass parms(page.c_str(), -1, 0);
+    if (form->AddNewFileTab(parms) != 0)
+        return nullptr;
+    return form;
+}
+
+} // namespace vandrel::test
