@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 gnome-keyring tidy fonts-dejavu-core openssl
+  breeze-icon-theme adwaita-icon-theme libqt6svg6
 )
 
 missing=()
