@@ -1,0 +1,23 @@
+#include "engine/EngineHelp.h"
+
+#include "engine/EngineBinding.h"
+
+bool engineKnowsHelpWord(int lookup, std::u16string_view word)
+{
+    if (word.empty() || !pfnZNTGetInteger4EZW)
+        return false;
+    const int handle = engineConfigHandle();
+    if (handle < 0)
+        return false;
+    const std::u16string name(word);
+    return pfnZNTGetInteger4EZW(handle, lookup, name.c_str()) > 0;
+}
+
+std::u16string engineHelpText(int textId, std::u16string_view word)
+{
+    if (word.empty() || !pfnZNTGetString5W)
+        return {};
+    const std::u16string key(word);
+    const char16_t *text = pfnZNTGetString5W(textId, key.c_str());
+    return text ? std::u16string(text) : std::u16string();
+}
