@@ -1,0 +1,48 @@
+// The welcome dialog: four first steps as command links and "&Show this at
+// startup", which decides whether it comes again at the next start; and the
+// splash window that tells which start-up step is running.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+// What the welcome dialog's links start in the window.
+struct WelcomeActions {
+    std::function<void(const char16_t *topic)> helpTopic;
+    std::function<void()> openFromWeb;
+    std::function<void()> openFile;
+};
+
+// Shows the welcome dialog owned by owner; Flags5 0x40000 follows the check
+// box whatever was chosen. Returns the box's result (100 to 103, or Cancel).
+int ShowWelcomeDialog(QWidget *owner, const WelcomeActions &actions);
+
+class TSplashForm : public QWidget {
+public:
+    TSplashForm();
+    // The status line of the splash; painted at once.
+    void setStatus(const QString &text);
+    QString status() const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QLabel *LoadingLabel = nullptr;
+    QLabel *Copyright = nullptr;
+    QLabel *ZNTHomeLinkLabel = nullptr;
+    QLabel *StatusLabel = nullptr;
+};
+
+// The splash while it exists.
+extern TSplashForm *SplashForm;
+// Shows the splash unless its option (Flags5 0x100) is off, one is shown
+// already or the start is minimised.
+void ShowSplash();
+// Frees the splash (the end of start-up).
+void FreeSplash();
+// Writes the splash's status line; false without a splash.
+bool ShowSplashStatus(const char16_t *text);

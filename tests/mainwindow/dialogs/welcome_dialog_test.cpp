@@ -1,0 +1,138 @@
+// The welcome dialog's choices and its start-up option, and when the splash
+// shows and what its status line says.
+#include "test_env.h"
+
+#include "dialogs/WelcomeDialog.h"
+
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "core/TaskBoxModel.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include "foundation/StringArrayStoreW.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_events;
+int g_answer = 0;
+bool g_tick = true;
+
+int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *instruction,
+              QVTDInfo *info)
+{
+    const QString caption = QString::fromUtf16(title);
+    if (caption == QLatin1String("Vandrel: Welcome!")) {
+        EXPECT_EQ(QString::fromUtf16(instruction), QStringLiteral("What would you like to do?"));
+        QStringList links;
+        info->customButtons->toStringArray(links);
+        EXPECT_EQ(links, (QStringList{QStringLiteral("&Continue using Vandrel Lite"),
+                                      QStringLiteral("View &Getting Started Documentation"),
+                                      QStringLiteral("Validate a &URL"), QStringLiteral("Validate a &local document")}));
+        EXPECT_NE(info->displayFlags & vandrel::taskbox::CommandLinks, 0u);
+        // The box shows the option as stored; the user leaves it or flips it.
+        const bool shown = info->displayFlags & vandrel::taskbox::VerifyChecked;
+        g_events.push_back(shown ? "welcome (ticked)" : "welcome (unticked)");
+        info->result = g_tick ? 1 : 0;
+        return g_answer;
+    }
+    g_events.push_back(QString::fromUtf16(content).toStdString());
+    return vandrel::taskbox::Ok;
+}
+
+class WelcomeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "welcome_dialog_test";
+        static char *argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        new prgclass(prgptr);
+        g_events.clear();
+        vandrel::setMessageBoxHandler(&recordBox);
+        actions.helpTopic = [](const char16_t *topic) {
+            g_events.push_back("help " + QString::fromUtf16(topic).toStdString());
+        };
+        actions.openFromWeb = [] { g_events.push_back("open from the web"); };
+        actions.openFile = [] { g_events.push_back("open"); };
+    }
+    void TearDown() override
+    {
+        FreeSplash();
+        vandrel::setMessageBoxHandler(nullptr);
+        delete prgptr;
+    }
+    WelcomeActions actions;
+};
+
+const std::string kReminder = "Don't forgot, after the document is opened, just press F6 to validate it.";
+
+TEST_F(WelcomeTest, EachChoiceStartsItsStepAndTheOptionFollowsTheBox)
+{
+    const struct {
+        int answer;
+        bool tick;
+        std::vector<std::string> after; // what follows the dialog
+    } cases[] = {
+        {100, true, {}},
+        {101, true, {"help getting_started.htm"}},
+        {102, false, {kReminder, "open from the web"}},
+        {103, true, {kReminder, "open"}},
+        {vandrel::taskbox::Cancel, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        g_events.clear();
+        g_answer = c.answer;
+        g_tick = c.tick;
+        const bool before = prgptr->iface->Flags5 & 0x40000;
+        EXPECT_EQ(ShowWelcomeDialog(nullptr, actions), c.answer);
+        std::vector<std::string> expected{before ? "welcome (ticked)" : "welcome (unticked)"};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(g_events, expected);
+        EXPECT_EQ((prgptr->iface->Flags5 & 0x40000) != 0, c.tick);
+    }
+}
+
+TEST_F(WelcomeTest, SplashShowsOnlyWhenItsOptionIsOnAndTheStartIsNotMinimised)
+{
+    const struct {
+        bool option;
+        bool minimised;
+        bool shown;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.option) + std::to_string(c.minimised));
+        FreeSplash();
+        prgptr->iface->Flags5 = c.option ? (prgptr->iface->Flags5 | 0x100) : (prgptr->iface->Flags5 & ~0x100u);
+        prgptr->vol->flags = c.minimised ? (prgptr->vol->flags | RunFlag::StartMinimised)
+                                         : (prgptr->vol->flags & ~RunFlag::StartMinimised);
+        ShowSplash();
+        EXPECT_EQ(SplashForm != nullptr, c.shown);
+        EXPECT_EQ(ShowSplashStatus(u"Initializing syntax parsers..."), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(SplashForm->isVisible());
+            EXPECT_EQ(SplashForm->status(), QStringLiteral("Initializing syntax parsers..."));
+            EXPECT_EQ(SplashForm->windowTitle(), QStringLiteral("Vandrel Lite v15.0600"));
+            TSplashForm *first = SplashForm;
+            ShowSplash(); // one at a time
+            EXPECT_EQ(SplashForm, first);
+        }
+    }
+    FreeSplash();
+    EXPECT_EQ(SplashForm, nullptr);
+}
+
+} // namespace
