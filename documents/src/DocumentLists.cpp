@@ -2,6 +2,10 @@
 
 #include "foundation/QVRegistryExW.h"
 
+#include <QString>
+
+#include <algorithm>
+
 namespace documents {
 
 namespace {
@@ -59,6 +63,32 @@ bool addToRecentLists(StringArrayStoreW &files, StringArrayStoreW &folders, std:
 int recentFileCodePage(const StringArrayStoreW &files, unsigned index)
 {
     return files.getItemValue(index, 0);
+}
+
+std::vector<RecentFileItem> recentFileMenuItems(const StringArrayStoreW &files)
+{
+    std::vector<RecentFileItem> items;
+    for (unsigned i = 0; i < files.extent() && i < unsigned(kRecentListLength); ++i)
+        if (const StringArrayStoreObject *item = files.at(i); item && item->text.length > 0)
+            items.push_back({i, std::u16string(item->text.view())});
+    return items;
+}
+
+std::vector<std::u16string> recentFolderMenuItems(const StringArrayStoreW &folders)
+{
+    std::vector<QString> sorted;
+    for (unsigned i = 0; i < folders.extent(); ++i)
+        if (const StringArrayStoreObject *item = folders.at(i); item && item->text.length > 0)
+            sorted.push_back(item->text.toQString());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    if (sorted.size() > size_t(kRecentListLength))
+        sorted.resize(size_t(kRecentListLength));
+    std::vector<std::u16string> items;
+    for (const QString &folder : sorted)
+        items.push_back(folder.toStdU16String());
+    return items;
 }
 
 void buildOpenDocumentList(StringArrayStoreW &out, std::span<const OpenDocumentEntry> documents)

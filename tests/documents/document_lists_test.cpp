@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,4 +155,38 @@ TEST(SearchHistory, KeepsTheFirstHundredTextsInOrder)
     EXPECT_EQ(read, std::vector<std::u16string>(history.begin(), history.begin() + 100));
     EXPECT_TRUE(documents::loadHistory(&registry, u"Software\\Orvane\\Vandrel Lite v6\\Editor\\Missing").empty());
     registry.close();
+}
+
+TEST(RecentLists, MenusShowTheFirstEntriesWithoutEmptySlotsAndFoldersSorted)
+{
+    StringArrayStoreW files;
+    StringArrayStoreW folders;
+    // Appended in order, empty texts kept, nothing cut: a list as a damaged
+    // or foreign store may hold it.
+    constexpr int kAppendAll = 0x20 | 0x40 | 0x200 | 0x4;
+    for (int i = 0; i < 20; ++i) {
+        const std::u16string path = i == 2 || i == 5 ? u"" : u"/site/page" + QString::number(i).toStdU16String() + u".html";
+        files.addStringEx2(path.c_str(), StringArrayStoreW::WideText, nullptr, kAppendAll);
+    }
+    const std::vector<documents::RecentFileItem> items = documents::recentFileMenuItems(files);
+    std::vector<unsigned> indices;
+    for (const auto &item : items) {
+        indices.push_back(item.index);
+        EXPECT_EQ(item.path, std::u16string(files.at(item.index)->text.view()));
+    }
+    EXPECT_EQ(indices, (std::vector<unsigned>{0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_TRUE(documents::recentFileMenuItems(StringArrayStoreW()).empty());
+
+    for (const char16_t *folder : {u"/srv/www", u"/home/b", u"", u"/home/A", u"/Home/c"})
+        folders.addStringEx2(folder, StringArrayStoreW::WideText, nullptr, kAppendAll);
+    EXPECT_EQ(documents::recentFolderMenuItems(folders),
+              (std::vector<std::u16string>{u"/home/A", u"/home/b", u"/Home/c", u"/srv/www"}));
+    for (int i = 0; i < 20; ++i) {
+        const std::u16string folder = u"/f" + QString::number(100 + i).toStdU16String();
+        folders.addStringEx2(folder.c_str(), StringArrayStoreW::WideText, nullptr, kAppendAll);
+    }
+    const std::vector<std::u16string> shown = documents::recentFolderMenuItems(folders);
+    ASSERT_EQ(shown.size(), size_t(documents::kRecentListLength));
+    EXPECT_EQ(shown.front(), u"/f100");
+    EXPECT_EQ(shown.back(), u"/f114");
 }

@@ -28,6 +28,18 @@ bool addToRecentLists(StringArrayStoreW &files, StringArrayStoreW &folders, std:
 // The code page stored with a recent file; -1 when it has none.
 int recentFileCodePage(const StringArrayStoreW &files, unsigned index);
 
+// What the recent-files menu shows: the entries among the first
+// kRecentListLength of the list that are not empty, each with its index.
+struct RecentFileItem {
+    unsigned index = 0;
+    std::u16string path;
+};
+std::vector<RecentFileItem> recentFileMenuItems(const StringArrayStoreW &files);
+
+// What a recent-folders menu shows: the folders sorted without regard to
+// case, the first kRecentListLength of them, empty ones left out.
+std::vector<std::u16string> recentFolderMenuItems(const StringArrayStoreW &folders);
+
 // The folder of a path: everything before its last separator ("" for none).
 std::u16string folderOf(std::u16string_view path);
 
