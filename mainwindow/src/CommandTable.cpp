@@ -68,6 +68,7 @@ std::span<const CommandRow> TZNTQEForm::commandRows()
         COMMAND(OptionsUserInserterEdit, OptionsInserterClick, "&Edit Configuration", nullptr, nullptr, nullptr),
         COMMAND(OptionsUserInserterReload, OptionsInserterClick, "&Reload Configuration", nullptr, nullptr, nullptr),
         COMMAND(HelpStartupTips, HelpStartupTipsClick, "Startup Tips", nullptr, nullptr, nullptr),
+        COMMAND(OptionsEditorOptions, OptionsEditorOptionsClick, "&Editor Options...", "Ctrl+F3", nullptr, nullptr),
         // Find and replace, the Edit menu, the tools and spelling.
         COMMAND(SearchFind, SearchFindClick, "&Find...", "Ctrl+F", nullptr, "SearchFindBtn"),
         COMMAND(SearchFindAgain, SearchFindAgainClick, "Find/Replace &Next", "F3", nullptr, nullptr),

@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "ElidedLabel.h"
+#include "dialogs/WelcomeDialog.h"
 #include "mainwindow/Caption.h"
 #include "platform/SciTextSource.h"
 
@@ -81,7 +82,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     initValidation();
     BusyCursor busy;
     vol().flags |= RunFlag::MainWindowUnderConstruction;
-    // Not built yet: the splash (ShowSplash).
+    ShowSplash();
     ShowStartupStatus(u"Entering main form constructor...", 0);
     vol().flashLines = vol().flashLines ? vol().flashLines : new PointerArrayManagerT<FlashLineClass>(true);
     vandrel::setFormBoundsOnDesktop(this, iface().MainFormLeft, iface().MainFormTop, iface().MainFormWidth,
@@ -116,6 +117,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     installInsertionCommands();
     installSaveCommands();
     installEditingCommands();
+    installOptionsDialog();
     constructed_ = true;
 
     if (!vol().engineModule) {
@@ -490,7 +492,7 @@ int TZNTQEForm::ShowStartupStatus(const char16_t *text, int flags)
 {
     if (!text)
         return 0;
-    // Not built yet: the splash window's status label.
+    ShowSplashStatus(text);
     if (prgptr && prgptr->vol && prgptr->vol->ready)
         SetStatusMessage(text, StatusSuccess | ((flags & 0x1) ? StatusCaption : 0));
     return 1;

@@ -4,6 +4,7 @@
 #include "web/UpdateCheck.h"
 
 #include "BusyCursor.h"
+#include "dialogs/WelcomeDialog.h"
 
 #include "core/Settings.h"
 #include "core/interfaceclass.h"
@@ -98,7 +99,7 @@ void TZNTQEForm::FinishStartup()
         LMDEdit1->setFocus();
     UpdateCaption(nullptr, nullptr);
     scheduler_.startFiveMinuteTimer();
-    // Not built yet: the splash, freed here.
+    FreeSplash();
 }
 
 // The documents open at the end of the last run, each in its stored code
@@ -227,11 +228,6 @@ bool TZNTQEForm::CanRunHourlyUpdateCheck() const
 bool TZNTQEForm::userIsInAnEditor() const
 {
     return ActiveEditView && isActiveWindow() && ActiveEditView->hasFocus();
-}
-
-void TZNTQEForm::ShowWelcomeDialog()
-{
-    // Not built yet: the welcome dialog.
 }
 
 // ---- shut-down ----

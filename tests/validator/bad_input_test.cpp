@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <functional>
 #include <random>
 
 using namespace vandrel::test;
@@ -63,6 +66,39 @@ TEST_F(BadInput, DeeplyNestedElementsAreRefusedWithAClearMessage)
             EXPECT_TRUE(o.toolError);
             EXPECT_TRUE(o.noOutput);
         }
+    }
+}
+
+// Runs work on a thread whose stack is only so large, and waits for it.
+void onSmallStack(size_t stackBytes, const std::function<void()> &work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+    pthread_t thread;
+    auto body = [](void *arg) -> void * {
+        (*static_cast<const std::function<void()> *>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()> *>(&work)), 0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
+}
+
+TEST_F(BadInput, NestedPagesFromACallerWithASmallStack)
+{
+    // Small pages may be parsed on the caller's own thread: one nested deep
+    // enough to need more stack than the caller has must still be checked.
+    for (int depth : {10, 2000, 9000}) {
+        std::string doc = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n";
+        for (int i = 0; i < depth; ++i)
+            doc += "<table><tr><td>";
+        doc += "x\n</body></html>";
+        const auto lines = linesOf(doc);
+        JobOutcome o;
+        onSmallStack(size_t(256) * 1024, [&] { o = engine.run(ENGINE_JOB_VALIDATE, lines); });
+        expectSaneMessages(o, lines.size());
+        EXPECT_GE(o.errors, 1) << depth << ": the tables are never closed";
     }
 }
 

@@ -259,3 +259,60 @@ TEST_F(Validation, AccessibilityChecksAreMarkedWithTheirCategory)
 }
 
 } // namespace
+
+TEST_F(Validation, ALargePageGivesTheMessagesOfTheSameFaultsInASmallOne)
+{
+    // The same faults (tidy's and the engine's own) after a few lines and
+    // after enough lines that the two run side by side: the same messages
+    // in the same order, on lines moved by the lines added.
+    auto page = [](int fillerLines) {
+        std::vector<std::u16string> lines = {u"<!DOCTYPE html>",
+                                             u"<html lang=\"en\"><head><title>t</title></head><body>"};
+        for (int i = 0; i < fillerLines; ++i)
+            lines.push_back(u"<p id=\"p" + u16of(std::to_string(i)) + u"\">" + std::u16string(40, u'x') + u"</p>");
+        lines.push_back(u"\t<p>x<img src=a.png>");
+        lines.push_back(u"<p>caf\u00e9 <b>bold</i></p>");
+        lines.push_back(u"<unknowntag>y</unknowntag> <p id=\"p0\">again</p>");
+        lines.push_back(u"</body></html>");
+        return lines;
+    };
+    const int small = 3, large = 20000;
+    const JobOutcome a = engine.run(ENGINE_JOB_VALIDATE, page(small));
+    const JobOutcome b = engine.run(ENGINE_JOB_VALIDATE, page(large));
+    ASSERT_GE(a.runResult, 0) << utf8of(a.errorText);
+    ASSERT_GE(b.runResult, 0) << utf8of(b.errorText);
+    std::vector<EngineMessage> moved = a.messages;
+    for (EngineMessage &m : moved)
+        if (m.line > 2)
+            m.line += large - small;
+    ASSERT_EQ(b.messages.size(), moved.size()) << describe(b.messages);
+    for (size_t i = 0; i < moved.size(); ++i) {
+        EXPECT_EQ(b.messages[i].type, moved[i].type) << describe(b.messages);
+        EXPECT_EQ(b.messages[i].line, moved[i].line) << describe(b.messages);
+        EXPECT_EQ(b.messages[i].character, moved[i].character) << describe(b.messages);
+    }
+    bool tidyMessage = false, ownMessage = false;
+    for (const auto &m : b.messages) {
+        tidyMessage = tidyMessage || m.text == u"<unknowntag> is not recognized!";
+        ownMessage = ownMessage || m.text == u"Stray end tag </i>: no such element is open.";
+    }
+    EXPECT_TRUE(tidyMessage && ownMessage) << describe(b.messages);
+}
+
+TEST_F(Validation, ValidatingAgainGivesTheSameMessages)
+{
+    // Memory and threads kept from one validation for the next must not
+    // leak anything from one document into another.
+    const auto faults = linesOf(readBytes(fixture("validator/fixtures/faults.html")));
+    std::vector<std::u16string> other = {u"<!DOCTYPE html>", u"<html><head><title>t</title></head><body>"};
+    for (int i = 0; i < 30000; ++i)
+        other.push_back(u"<div><span>" + std::u16string(20, u'z') + u"</div>");
+    other.push_back(u"</body></html>");
+    const JobOutcome first = engine.run(ENGINE_JOB_VALIDATE, faults);
+    const JobOutcome big = engine.run(ENGINE_JOB_VALIDATE, other);
+    const JobOutcome again = engine.run(ENGINE_JOB_VALIDATE, faults);
+    const JobOutcome bigAgain = engine.run(ENGINE_JOB_VALIDATE, other);
+    EXPECT_EQ(again.messages, first.messages) << describe(again.messages);
+    EXPECT_EQ(bigAgain.messages, big.messages);
+    EXPECT_GT(big.errors, 1000) << "every <span> is left open";
+}

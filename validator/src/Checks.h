@@ -5,6 +5,9 @@
 #include "Engine.h"
 #include "Source.h"
 
+#include <pthread.h>
+
+#include <exception>
 #include <functional>
 
 namespace zntengine {
@@ -30,9 +33,7 @@ inline constexpr size_t kMaxNestingDepth = 10000;
 // A start tag with more attributes than this is not handed to tidy.
 inline constexpr size_t kMaxAttributesPerTag = 2000;
 
-// The source's text is handed to tidy and back while it runs (see
-// Source::takeUtf8); it is the same text afterwards.
-void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result);
+void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result);
 void checkXml(const Source &source, Result &result, const XmlCheckOptions &options = {});
 // Style sheet and script checks over [begin, end) of the source's text.
 void checkCss(const Source &source, size_t begin, size_t end, Result &result);
@@ -53,8 +54,34 @@ void checkEmbeddedAttributes(const Source &source, const HtmlCheckOptions &optio
 // tidy could not produce a document; messages go to the result.
 bool tidyDocument(const Source &source, std::u16string &output, Result &result, std::u16string &error);
 
-// Runs work on a thread of its own with a large stack (libtidy recurses per
-// level of nesting). Returns false when the thread could not be started.
+// A thread with a large stack (libtidy recurses per level of nesting), so
+// that work can run beside the caller's own. The work must not outlive
+// what it refers to: join() (or the destructor) waits for it.
+class LargeStackThread {
+public:
+    LargeStackThread() = default;
+    ~LargeStackThread();
+    LargeStackThread(const LargeStackThread &) = delete;
+    LargeStackThread &operator=(const LargeStackThread &) = delete;
+
+    // Returns false when the thread could not be started.
+    bool start(std::function<void()> work);
+    // Waits for the work; an exception it threw is thrown here.
+    void join();
+
+private:
+    static void *entry(void *self);
+    void finish();
+
+    std::function<void()> work_;
+    std::exception_ptr error_;
+    pthread_t thread_{};
+    void *stack_ = nullptr; // the process's kept stack, while it is lent to this thread
+    bool running_ = false;
+};
+
+// Runs work on a thread of its own with a large stack and waits for it.
+// Returns false when the thread could not be started.
 bool runWithLargeStack(const std::function<void()> &work);
 
 // Adds a message given by a 1-based line and a 1-based column counted in code

@@ -6,6 +6,7 @@
 #include "TidyMemory.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
@@ -15,11 +16,43 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 namespace zntengine {
 namespace {
 
 constexpr size_t kLargeStackBytes = size_t(512) * 1024 * 1024;
+// Below this many UTF-16 units tidy runs on the caller's thread when its
+// stack has room, and the engine's own checks after it; above, side by side.
+constexpr size_t kBesideTidyUnits = size_t(256) * 1024;
+// The stack tidy may need: a generous amount per level of nesting (it
+// uses a few hundred bytes), above a fixed reserve.
+constexpr size_t kStackPerLevel = size_t(16) * 1024;
+constexpr size_t kStackReserve = size_t(512) * 1024;
+
+// True when the calling thread's stack has room for tidy on a document
+// nested that deep.
+bool stackRoomFor(size_t depth)
+{
+    // The lowest address of this thread's stack, found once per thread.
+    thread_local const char *lowest = [] {
+        const char *low = nullptr;
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            void *address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attributes, &address, &size) == 0)
+                low = static_cast<const char *>(address);
+            pthread_attr_destroy(&attributes);
+        }
+        return low;
+    }();
+    if (!lowest || depth > kLargeStackBytes / kStackPerLevel)
+        return false;
+    const char *top = static_cast<const char *>(__builtin_frame_address(0));
+    return top > lowest && size_t(top - lowest) > kStackReserve + depth * kStackPerLevel;
+}
 
 struct RawMessage {
     TidyReportLevel level;
@@ -176,17 +209,6 @@ void addTidyMessages(const TidyRun &run, const Source &source, Result &result, b
     }
 }
 
-void *trampoline(void *arg)
-{
-    auto *work = static_cast<std::pair<const std::function<void()> *, std::exception_ptr> *>(arg);
-    try {
-        (*work->first)();
-    } catch (...) {
-        work->second = std::current_exception();
-    }
-    return nullptr;
-}
-
 // The text of <style> and <script> elements, checked by the engine's own
 // checkers when the configuration asks for it.
 void checkEmbedded(const Source &source, const HtmlCheckOptions &options, Result &result)
@@ -227,21 +249,129 @@ void checkEmbedded(const Source &source, const HtmlCheckOptions &options, Result
 
 } // namespace
 
-bool runWithLargeStack(const std::function<void()> &work)
+namespace {
+
+// One large stack kept for the process and lent to one run at a time: a
+// stack mapped and unmapped per run costs more than a small page's whole
+// check. Its lowest pages are a guard; after a run the pages below the top
+// megabyte go back to the system, so a deep document leaves none behind.
+class KeptStack {
+public:
+    static constexpr size_t kGuardBytes = size_t(64) * 1024;
+    static constexpr size_t kWarmBytes = size_t(1024) * 1024;
+
+    // The stack, or null when another run has it or it cannot be mapped.
+    void *borrow()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (busy_)
+            return nullptr;
+        if (!base_) {
+            void *mapped = ::mmap(nullptr, kLargeStackBytes, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+            if (mapped == MAP_FAILED)
+                return nullptr;
+            if (::mprotect(mapped, kGuardBytes, PROT_NONE) != 0) {
+                ::munmap(mapped, kLargeStackBytes);
+                return nullptr;
+            }
+            base_ = mapped;
+        }
+        busy_ = true;
+        return base_;
+    }
+
+    void giveBack()
+    {
+        ::madvise(static_cast<char *>(base_) + kGuardBytes, kLargeStackBytes - kGuardBytes - kWarmBytes,
+                  MADV_DONTNEED);
+        std::lock_guard<std::mutex> lock(mutex_);
+        busy_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    void *base_ = nullptr;
+    bool busy_ = false;
+};
+
+KeptStack &keptStack()
 {
+    static KeptStack *stack = new KeptStack; // never destroyed: a run may end during exit
+    return *stack;
+}
+
+} // namespace
+
+LargeStackThread::~LargeStackThread()
+{
+    if (running_) {
+        pthread_join(thread_, nullptr);
+        finish();
+    }
+}
+
+bool LargeStackThread::start(std::function<void()> work)
+{
+    if (running_)
+        return false;
+    work_ = std::move(work);
+    error_ = nullptr;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return false;
-    pthread_attr_setstacksize(&attributes, kLargeStackBytes);
-    std::pair<const std::function<void()> *, std::exception_ptr> context{&work, nullptr};
-    pthread_t thread;
-    const int rc = pthread_create(&thread, &attributes, trampoline, &context);
+    // The kept stack when it is free; a stack of the thread's own otherwise.
+    stack_ = keptStack().borrow();
+    if (stack_)
+        pthread_attr_setstack(&attributes, stack_, kLargeStackBytes);
+    else
+        pthread_attr_setstacksize(&attributes, kLargeStackBytes);
+    const int rc = pthread_create(&thread_, &attributes, &LargeStackThread::entry, this);
     pthread_attr_destroy(&attributes);
-    if (rc != 0)
+    if (rc != 0) {
+        finish();
         return false;
-    pthread_join(thread, nullptr);
-    if (context.second)
-        std::rethrow_exception(context.second);
+    }
+    running_ = true;
+    return true;
+}
+
+void LargeStackThread::join()
+{
+    if (!running_)
+        return;
+    pthread_join(thread_, nullptr);
+    running_ = false;
+    finish();
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void *LargeStackThread::entry(void *self)
+{
+    auto *thread = static_cast<LargeStackThread *>(self);
+    try {
+        thread->work_();
+    } catch (...) {
+        thread->error_ = std::current_exception();
+    }
+    return nullptr;
+}
+
+void LargeStackThread::finish()
+{
+    running_ = false;
+    if (stack_)
+        keptStack().giveBack();
+    stack_ = nullptr;
+}
+
+bool runWithLargeStack(const std::function<void()> &work)
+{
+    LargeStackThread thread;
+    if (!thread.start(work))
+        return false;
+    thread.join();
     return true;
 }
 
@@ -274,24 +404,22 @@ void addCodePointMessage(Result &result, const Source &source, int32_t type, int
     result.add(type, line, character, tokenLengthAt(lineText, size_t(character - 1)), std::move(text), category);
 }
 
-void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result)
+void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result)
 {
-    // PHP blocks are blanked in a copy that tidy reads; a page without any
-    // is handed over itself: while tidy runs, the document is held only as
-    // the UTF-8 that tidy reads, and it comes back as it was afterwards.
-    std::string blankedUtf8;
-    DepthReport depth;
+    // PHP blocks are blanked in a copy that tidy and the engine's own checks
+    // read.
+    std::u16string blanked;
     const bool mayHavePhp = source.text().find(u"<?") != std::u16string::npos;
     if (mayHavePhp) {
-        std::u16string blanked = source.text();
+        blanked = source.text();
         if (blankPhpBlocks(blanked, options.phpShortTags) > 0)
             result.flags3002 |= 0x20; // PHP code itself is not checked: the program offers its hint
-        depth = measureNestingDepth(blanked, kMaxNestingDepth);
-        if (!depth.exceeded)
-            blankedUtf8 = toUtf8(blanked);
-    } else {
-        depth = measureNestingDepth(source.text(), kMaxNestingDepth);
     }
+    const std::u16string &checked = mayHavePhp ? blanked : source.text();
+    const DepthReport depth = measureNestingDepth(checked, kMaxNestingDepth);
+    ConformanceOptions conformance;
+    conformance.xmlSyntax = options.xmlSyntax;
+    conformance.codePage = options.codePage;
     if (depth.exceeded) {
         const int32_t line = source.lineOf(depth.offset);
         const int32_t character = source.characterOf(depth.offset);
@@ -308,36 +436,34 @@ void checkHtml(Source &source, const HtmlCheckOptions &options, Result &result)
                    u"This tag has " + number(int64_t(depth.mostAttributes)) + u" attributes, more than " +
                        number(int64_t(kMaxAttributesPerTag)) +
                        u": the markup parser's checks were left out; the other checks ran.");
-        std::string().swap(blankedUtf8);
+        checkHtmlConformance(source, checked, conformance, result);
     } else {
-        const std::string ownUtf8 = mayHavePhp ? std::string() : source.takeUtf8();
-        const std::string &utf8 = mayHavePhp ? blankedUtf8 : ownUtf8;
+        const std::string utf8 = toUtf8(checked);
         TidyRun run;
-        const bool started = runWithLargeStack([&] {
+        auto runTidy = [&] {
             TidyDocument tidy(run, options.accessibility);
             if (tidy.parse(utf8) >= 0)
                 tidyRunDiagnostics(tidy.doc());
-        });
-        // Tidy's memory went back to the system with its run (TidyMemory),
-        // before the document's text is made again.
-        if (!mayHavePhp)
-            source.restoreText(ownUtf8);
-        std::string().swap(blankedUtf8);
-        if (!started)
-            throw std::bad_alloc();
-        addTidyMessages(run, source, result, true);
-    }
-    if (!depth.exceeded) {
-        ConformanceOptions conformance;
-        conformance.xmlSyntax = options.xmlSyntax;
-        conformance.codePage = options.codePage;
-        if (mayHavePhp) {
-            std::u16string blanked = source.text();
-            blankPhpBlocks(blanked, options.phpShortTags);
-            checkHtmlConformance(source, blanked, conformance, result);
+        };
+        Result own;
+        if (checked.size() < kBesideTidyUnits && stackRoomFor(depth.maxDepth)) {
+            // A small page: starting a thread would cost more than it saves.
+            runTidy();
+            checkHtmlConformance(source, checked, conformance, own);
         } else {
-            checkHtmlConformance(source, source.text(), conformance, result);
+            // Tidy reads its UTF-8 copy on a thread of its own while the
+            // engine's own checks read the text on this one.
+            LargeStackThread tidyThread; // joined before what it reads goes
+            if (!tidyThread.start(runTidy))
+                throw std::bad_alloc();
+            checkHtmlConformance(source, checked, conformance, own);
+            tidyThread.join();
         }
+        // Tidy's messages first, as they were found.
+        addTidyMessages(run, source, result, true);
+        for (Message &m : own.messages)
+            result.add(m.type, m.line, m.character, m.length, std::move(m.text), m.category);
+        result.truncated = result.truncated || own.truncated;
     }
     if (options.sgml && hasDtdDoctype(source.text()))
         checkSgml(source, result);

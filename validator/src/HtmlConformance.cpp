@@ -10,6 +10,8 @@
 
 namespace zntengine {
 
+using namespace std::string_view_literals;
+
 void ConformanceReport::add(int32_t type, size_t offset, size_t length, std::u16string text)
 {
     const int32_t line = source_.lineOf(offset);
@@ -44,37 +46,37 @@ struct Open {
 
 std::u16string obsoleteElementHint(std::string_view name)
 {
-    if (name == "acronym")
+    if (name == "acronym"sv)
         return u"use <abbr> instead";
-    if (name == "strike")
+    if (name == "strike"sv)
         return u"use <del> or <s> instead";
-    if (name == "applet")
+    if (name == "applet"sv)
         return u"use <object> or <embed> instead";
-    if (name == "dir")
+    if (name == "dir"sv)
         return u"use <ul> instead";
-    if (name == "listing" || name == "xmp" || name == "plaintext")
+    if (name == "listing"sv || name == "xmp"sv || name == "plaintext"sv)
         return u"use <pre> and <code> instead";
-    if (name == "frame" || name == "frameset" || name == "noframes")
+    if (name == "frame"sv || name == "frameset"sv || name == "noframes"sv)
         return u"use <iframe> or CSS instead";
-    if (name == "rb" || name == "rtc")
+    if (name == "rb"sv || name == "rtc"sv)
         return u"use <ruby> with <rt> instead";
-    if (name == "image")
+    if (name == "image"sv)
         return u"use <img> instead";
-    if (name == "isindex")
+    if (name == "isindex"sv)
         return u"use a <form> with an <input> instead";
-    if (name == "bgsound")
+    if (name == "bgsound"sv)
         return u"use <audio> instead";
-    if (name == "noembed")
+    if (name == "noembed"sv)
         return u"use <object> instead";
-    if (name == "keygen" || name == "menuitem" || name == "nextid")
+    if (name == "keygen"sv || name == "menuitem"sv || name == "nextid"sv)
         return u"leave it out";
     return u"use CSS instead";
 }
 
 bool isBoundary(std::string_view name)
 {
-    return name == "table" || name == "td" || name == "th" || name == "caption" || name == "template" ||
-           name == "html" || name == "object" || name == "marquee" || name == "applet";
+    return name == "table"sv || name == "td"sv || name == "th"sv || name == "caption"sv || name == "template"sv ||
+           name == "html"sv || name == "object"sv || name == "marquee"sv || name == "applet"sv;
 }
 
 bool isHeading(std::string_view name)
@@ -168,9 +170,9 @@ private:
     // need all of its content.
     void closed(const Open &o, size_t at, size_t length)
     {
-        if (o.name == "dl" && o.pendingDd && !o.suppressed)
+        if (o.name == "dl"sv && o.pendingDd && !o.suppressed)
             report_.add(1, at, length, u"<dl> ends with a <dt> that no <dd> follows.");
-        if (o.name == "head" && !o.sawTitle && !options_.xmlSyntax)
+        if (o.name == "head"sv && !o.sawTitle && !options_.xmlSyntax)
             report_.add(1, at, length, u"<head> has no <title>: every document needs one.");
     }
     void closed(const Open &o) { closed(o, lastOffset_, 1); }
@@ -185,9 +187,9 @@ private:
         o.info = findHtmlElement(name);
         o.begin = lastOffset_;
         stack_.push_back(std::move(o));
-        if (name == "body")
+        if (name == "body"sv)
             bodySeen_ = true;
-        if (name == "head")
+        if (name == "head"sv)
             headSeen_ = true;
     }
 
@@ -197,7 +199,7 @@ private:
     {
         if (stack_.empty())
             pushImplied("html");
-        if (stack_.size() == 1 && stack_[0].name == "html") {
+        if (stack_.size() == 1 && stack_[0].name == "html"sv) {
             if (metadata && !bodySeen_ && !headSeen_)
                 pushImplied("head");
             else if (!metadata || bodySeen_) {
@@ -267,20 +269,20 @@ private:
         const HtmlElementInfo &p = *parent.info;
         if (child.flags & kCategoryScriptSupporting)
             return true;
-        if ((name == "dt" || name == "dd") && parent.name == "div" && parentIndex > 0 &&
-            stack_[size_t(parentIndex - 1)].name == "dl")
+        if ((name == "dt"sv || name == "dd"sv) && parent.name == "div"sv && parentIndex > 0 &&
+            stack_[size_t(parentIndex - 1)].name == "dl"sv)
             return true;
-        if (name == "area" && insideAny("map"))
+        if (name == "area"sv && insideAny("map"))
             return true;
         // Media sources and tracks sit straight in their <video> or <audio>,
         // parameters in their <object>: these are transparent otherwise.
         const std::string &direct = stack_.back().name;
-        if (((name == "source" || name == "track") && (direct == "video" || direct == "audio")) ||
-            (name == "param" && direct == "object"))
+        if (((name == "source"sv || name == "track"sv) && (direct == "video"sv || direct == "audio"sv)) ||
+            (name == "param"sv && direct == "object"sv))
             return true;
         const bool inBody = (p.model == HtmlModel::Flow || p.model == HtmlModel::Phrasing ||
                              p.model == HtmlModel::FlowPlus || p.model == HtmlModel::PhrasingPlus);
-        if (inBody && ((name == "link" && bodyOkLink(t)) || (name == "meta" && hasAttribute(t, "itemprop"))))
+        if (inBody && ((name == "link"sv && bodyOkLink(t)) || (name == "meta"sv && hasAttribute(t, "itemprop"))))
             return true;
         switch (p.model) {
         case HtmlModel::Any:
@@ -309,51 +311,51 @@ private:
             const int p = findOpen("p", {"button"});
             closeTo(p, u"p");
         }
-        if (name == "li") {
+        if (name == "li"sv) {
             for (int i = int(stack_.size()) - 1; i >= 0; --i) {
                 const std::string &n = stack_[size_t(i)].name;
-                if (n == "li") {
+                if (n == "li"sv) {
                     closeTo(i, u"li");
                     break;
                 }
-                if (n == "ul" || n == "ol" || n == "menu" || isBoundary(n))
+                if (n == "ul"sv || n == "ol"sv || n == "menu"sv || isBoundary(n))
                     break;
             }
-        } else if (name == "dt" || name == "dd") {
+        } else if (name == "dt"sv || name == "dd"sv) {
             for (int i = int(stack_.size()) - 1; i >= 0; --i) {
                 const std::string &n = stack_[size_t(i)].name;
-                if (n == "dt" || n == "dd") {
+                if (n == "dt"sv || n == "dd"sv) {
                     closeTo(i, u16(n));
                     break;
                 }
-                if (n == "dl" || isBoundary(n))
+                if (n == "dl"sv || isBoundary(n))
                     break;
             }
-        } else if (name == "option") {
+        } else if (name == "option"sv) {
             if (topIs("option"))
                 closeTo(int(stack_.size()) - 1, u"option");
-        } else if (name == "optgroup") {
+        } else if (name == "optgroup"sv) {
             if (topIs("option"))
                 closeTo(int(stack_.size()) - 1, u"option");
             if (topIs("optgroup"))
                 closeTo(int(stack_.size()) - 1, u"optgroup");
-        } else if (name == "tr" || name == "td" || name == "th" || name == "thead" || name == "tbody" ||
-                   name == "tfoot" || name == "caption" || name == "colgroup") {
+        } else if (name == "tr"sv || name == "td"sv || name == "th"sv || name == "thead"sv || name == "tbody"sv ||
+                   name == "tfoot"sv || name == "caption"sv || name == "colgroup"sv) {
             // Close what the table context closes, up to the table or row.
-            const bool cell = name == "td" || name == "th";
+            const bool cell = name == "td"sv || name == "th"sv;
             for (int i = int(stack_.size()) - 1; i >= 0; --i) {
                 const std::string &n = stack_[size_t(i)].name;
-                if (n == "table" || (cell && n == "tr") || n == "template" || n == "html")
+                if (n == "table"sv || (cell && n == "tr"sv) || n == "template"sv || n == "html"sv)
                     break;
-                const bool closes = n == "td" || n == "th" || n == "caption" || n == "colgroup" ||
-                                    (!cell && n == "tr") ||
-                                    (!cell && name != "tr" && (n == "thead" || n == "tbody" || n == "tfoot"));
+                const bool closes = n == "td"sv || n == "th"sv || n == "caption"sv || n == "colgroup"sv ||
+                                    (!cell && n == "tr"sv) ||
+                                    (!cell && name != "tr"sv && (n == "thead"sv || n == "tbody"sv || n == "tfoot"sv));
                 if (closes) {
                     closeTo(i, u16(n));
                     break;
                 }
             }
-        } else if (name == "rt" || name == "rp") {
+        } else if (name == "rt"sv || name == "rp"sv) {
             if (topIs("rt") || topIs("rp") || topIs("rb"))
                 closeTo(int(stack_.size()) - 1, u16(stack_.back().name));
         } else if (isHeading(name) && !stack_.empty() && isHeading(stack_.back().name)) {
@@ -362,7 +364,7 @@ private:
             const Open h = stack_.back();
             stack_.pop_back();
             closed(h);
-        } else if (name == "a" || name == "button" || name == "nobr") {
+        } else if (name == "a"sv || name == "button"sv || name == "nobr"sv) {
             const int open = findOpen(name);
             if (open >= 0) {
                 report_.add(1, at, length,
@@ -384,7 +386,7 @@ private:
         }
         if (!firstStartTag_)
             firstStartTag_ = t.begin + 1;
-        if (name == "html" || name == "head" || name == "body" || name == "title")
+        if (name == "html"sv || name == "head"sv || name == "body"sv || name == "title"sv)
             fragment_ = false;
         const HtmlElementInfo *info = findHtmlElement(name);
         const size_t length = t.end - t.begin;
@@ -404,14 +406,14 @@ private:
             return;
         }
         // The document's frame.
-        if (name == "html") {
+        if (name == "html"sv) {
             if (!stack_.empty())
                 report_.add(1, t.begin, length, u"Stray start tag <html>: the document has one already.");
             else
                 stack_.push_back(Open{name, info, t.begin, length});
             return;
         }
-        if (name == "head") {
+        if (name == "head"sv) {
             if (stack_.empty())
                 pushImplied("html");
             if (headSeen_ || bodySeen_ || stack_.size() != 1)
@@ -422,7 +424,7 @@ private:
             }
             return;
         }
-        if (name == "body") {
+        if (name == "body"sv) {
             if (stack_.empty())
                 pushImplied("html");
             if (topIs("head")) {
@@ -439,12 +441,12 @@ private:
             return;
         }
         const bool metadata = info && (info->flags & kCategoryMetadata) && !(info->flags & kCategoryFlow);
-        const bool headContent = metadata || name == "script" || name == "noscript" || name == "template";
+        const bool headContent = metadata || name == "script"sv || name == "noscript"sv || name == "template"sv;
         implyStructure(headContent && !bodySeen_ ? true : false);
-        if (name == "title" && topIs("head"))
+        if (name == "title"sv && topIs("head"))
             stack_.back().sawTitle = true;
         implyEndTags(name, info, t);
-        if (name == "form" && findOpen("form") >= 0) {
+        if (name == "form"sv && findOpen("form") >= 0) {
             report_.add(1, t.begin, length, u"A <form> inside another <form>: forms cannot be nested.");
             return;
         }
@@ -462,13 +464,13 @@ private:
         }
         if (!stack_.empty()) {
             Open &parent = stack_.back();
-            if (parent.name == "dl" && name == "dt")
+            if (parent.name == "dl"sv && name == "dt"sv)
                 parent.pendingDd = true;
-            if (parent.name == "dl" && name == "dd")
+            if (parent.name == "dl"sv && name == "dd"sv)
                 parent.pendingDd = false;
-            if ((name == "dt" || name == "dd") && parent.name == "div" && stack_.size() >= 2 &&
-                stack_[stack_.size() - 2].name == "dl")
-                stack_[stack_.size() - 2].pendingDd = name == "dt";
+            if ((name == "dt"sv || name == "dd"sv) && parent.name == "div"sv && stack_.size() >= 2 &&
+                stack_[stack_.size() - 2].name == "dl"sv)
+                stack_[stack_.size() - 2].pendingDd = name == "dt"sv;
         }
         if ((info && (info->flags & kElementVoid)) || (t.selfClosing && options_.xmlSyntax))
             return;
@@ -485,20 +487,20 @@ private:
                 --foreign_.second;
             return;
         }
-        if (name == "html" || name == "body") {
+        if (name == "html"sv || name == "body"sv) {
             const int body = findOpen("body");
             if (body >= 0)
                 popTo(body, false, t.begin, length, u"End tag </" + u16(name) + u">");
-            else if (name == "body" && !bodySeen_)
+            else if (name == "body"sv && !bodySeen_)
                 report_.add(1, t.begin, length, u"Stray end tag </body>: no body is open.");
             return;
         }
-        const int open = findOpen(name, name == "li"                  ? std::initializer_list<std::string_view>{"ul", "ol", "menu"}
-                                        : (name == "dd" || name == "dt") ? std::initializer_list<std::string_view>{"dl"}
+        const int open = findOpen(name, name == "li"sv                  ? std::initializer_list<std::string_view>{"ul", "ol", "menu"}
+                                        : (name == "dd"sv || name == "dt"sv) ? std::initializer_list<std::string_view>{"dl"}
                                                                          : std::initializer_list<std::string_view>{});
         if (open < 0) {
             const HtmlElementInfo *info = findHtmlElement(name);
-            if (name == "p")
+            if (name == "p"sv)
                 report_.add(1, t.begin, length, u"End tag </p> while no <p> is open (an empty paragraph is made).");
             else if (info && !(info->flags & kElementForeign))
                 report_.add(1, t.begin, length, u"Stray end tag </" + u16(name) + u">: no such element is open.");
@@ -580,7 +582,7 @@ private:
     {
         lastOffset_ = text_.size();
         for (size_t i = stack_.size(); i-- > 0;) {
-            if (needsEndTag(stack_[i]) && stack_[i].name != "html" && stack_[i].name != "body")
+            if (needsEndTag(stack_[i]) && stack_[i].name != "html"sv && stack_[i].name != "body"sv)
                 reportUnclosed(stack_[i]);
             closed(stack_[i]);
         }

@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 namespace zntengine {
 
 const HtmlElementInfo *findHtmlElement(std::string_view lowerName)
 {
-    const auto end = std::end(kHtmlElements);
-    const auto it = std::lower_bound(std::begin(kHtmlElements), end, lowerName,
-                                     [](const HtmlElementInfo &e, std::string_view n) { return e.name < n; });
-    return it != end && it->name == lowerName ? it : nullptr;
+    // Every tag of a page is looked up: by hash, not by comparing names.
+    static const auto *const index = [] {
+        auto *made = new std::unordered_map<std::string_view, const HtmlElementInfo *>;
+        made->reserve(std::size(kHtmlElements));
+        for (const HtmlElementInfo &e : kHtmlElements)
+            made->emplace(e.name, &e);
+        return made;
+    }();
+    const auto it = index->find(lowerName);
+    return it == index->end() ? nullptr : it->second;
 }
 
 bool findAttributeRule(const char *list, std::string_view lowerName, std::string_view &rule)

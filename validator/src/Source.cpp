@@ -91,35 +91,6 @@ void Source::replaceCarriageReturns()
     std::replace(text_.begin(), text_.end(), u'\r', u' ');
 }
 
-std::string Source::takeUtf8()
-{
-    join();
-    loneSurrogates_.clear();
-    const size_t n = text_.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t c = text_[i];
-        if (c < 0xD800 || c > 0xDFFF)
-            continue;
-        if (c <= 0xDBFF && i + 1 < n && text_[i + 1] >= 0xDC00 && text_[i + 1] <= 0xDFFF)
-            ++i;
-        else
-            loneSurrogates_.push_back(LoneSurrogate{i, c});
-    }
-    std::string utf8 = toUtf8(text_);
-    std::u16string().swap(text_);
-    return utf8;
-}
-
-void Source::restoreText(std::string_view utf8)
-{
-    text_ = fromUtf8(utf8);
-    // Each lone surrogate came back as one U+FFFD at the same offset.
-    for (const LoneSurrogate &s : loneSurrogates_)
-        if (s.offset < text_.size())
-            text_[s.offset] = s.unit;
-    std::vector<LoneSurrogate>().swap(loneSurrogates_);
-}
-
 int32_t Source::lineOf(size_t offset) const
 {
     auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);

@@ -55,25 +55,13 @@ public:
     // "\n" here) with a space, so no parser takes it for a line break.
     void replaceCarriageReturns();
 
-    // Hands the text over as UTF-8 and frees the UTF-16 form, so a large
-    // document is held once while a library reads it; the line map stays.
-    // restoreText(utf8) puts the same text back (lone surrogates included).
-    std::string takeUtf8();
-    void restoreText(std::string_view utf8);
-
 private:
-    struct LoneSurrogate {
-        size_t offset;
-        char16_t unit;
-    };
-
     // Moves the gathered pieces into text_.
     void join() const;
 
     mutable std::u16string text_;
     mutable std::vector<std::u16string> pieces_; // lines not yet joined into text_
     size_t size_ = 0;                            // of the whole text, joined or not
-    std::vector<LoneSurrogate> loneSurrogates_;  // while the text is handed over
     std::vector<size_t> lineStarts_;
     size_t givenLines_ = 0;
     mutable int32_t cachedLine_ = 0;

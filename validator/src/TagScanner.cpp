@@ -1,6 +1,6 @@
 #include "TagScanner.h"
 
-#include "Lookups.h"
+#include "HtmlElementTable.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -44,7 +44,11 @@ size_t TagScanner::findRawTextEnd(size_t from) const
 
 bool TagScanner::next(MarkupToken &t)
 {
+    // The attribute list keeps its room from token to token.
+    std::vector<MarkupAttribute> attributes = std::move(t.attributes);
+    attributes.clear();
     t = MarkupToken{};
+    t.attributes = std::move(attributes);
     const size_t n = s_.size();
     if (pos_ >= n)
         return false;
@@ -252,6 +256,21 @@ const NameSet kClosesParagraph = {u"p", u"address", u"article", u"aside", u"bloc
 
 constexpr size_t kImpliedEndSearch = 64;
 
+// Void elements never take an end tag; a name HTML does not define does.
+bool takesEndTag(std::u16string_view lowerName)
+{
+    char ascii[16];
+    if (lowerName.size() >= sizeof ascii)
+        return true;
+    for (size_t i = 0; i < lowerName.size(); ++i) {
+        if (lowerName[i] >= 0x80)
+            return true;
+        ascii[i] = char(lowerName[i]);
+    }
+    const HtmlElementInfo *info = findHtmlElement(std::string_view(ascii, lowerName.size()));
+    return !info || !(info->flags & kElementVoid);
+}
+
 } // namespace
 
 DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
@@ -282,7 +301,7 @@ DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
             }
             continue;
         }
-        if (t.selfClosing || !elementTakesEndTag(name))
+        if (t.selfClosing || !takesEndTag(name))
             continue;
         auto popTo = [&](size_t size) {
             while (stack.size() > size) {

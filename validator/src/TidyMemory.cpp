@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace zntengine {
@@ -26,7 +28,46 @@ void TIDY_CALL panicHook(TidyAllocator *self, ctmbstr) { owner(self).fail(); }
 
 const TidyAllocatorVtbl kVtbl = {allocHook, reallocHook, freeHook, panicHook};
 
+// Regions left mapped by earlier runs, for the next one (any thread's).
+struct KeptRegions {
+    std::mutex mutex;
+    std::vector<std::pair<void *, size_t>> regions; // mapped address, length
+};
+
+KeptRegions &keptRegions()
+{
+    static KeptRegions *kept = [] {
+        auto *made = new KeptRegions; // never destroyed: runs may end during exit
+        made->regions.reserve(TidyMemory::kKeptRegions);
+        return made;
+    }();
+    return *kept;
+}
+
 } // namespace
+
+TidyMemory::Region TidyMemory::mapRegion()
+{
+    {
+        KeptRegions &kept = keptRegions();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (!kept.regions.empty()) {
+            const auto [address, length] = kept.regions.back();
+            kept.regions.pop_back();
+            const uintptr_t aligned = (reinterpret_cast<uintptr_t>(address) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+            return Region{address, length, reinterpret_cast<char *>(aligned)};
+        }
+    }
+    // Room to start the blocks on a 2 MB boundary; the slack is never touched.
+    const size_t length = kRegionBytes + kHugePage;
+    void *address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        fail();
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(address) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    char *blocks = reinterpret_cast<char *>(aligned);
+    ::madvise(blocks, kRegionBytes, MADV_HUGEPAGE); // advice only: small pages serve as well
+    return Region{address, length, blocks};
+}
 
 TidyMemory::TidyMemory() : handle_{{&kVtbl}, this} {}
 
@@ -34,8 +75,22 @@ TidyMemory::~TidyMemory()
 {
     for (void *block : large_)
         std::free(block);
-    for (const auto &[address, length] : regions_)
-        ::munmap(address, length);
+    // Marked free before another run can take them, but for the first few,
+    // which every run uses.
+    const size_t offered = std::min(regions_.size(), kKeptRegions);
+    for (size_t i = kWarmRegions; i < offered; ++i)
+        ::madvise(regions_[i].blocks, kRegionBytes, MADV_FREE);
+    size_t kept = 0;
+    {
+        KeptRegions &shared = keptRegions();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        while (kept < offered && shared.regions.size() < kKeptRegions) {
+            shared.regions.emplace_back(regions_[kept].address, regions_[kept].length);
+            ++kept;
+        }
+    }
+    for (size_t i = kept; i < regions_.size(); ++i)
+        ::munmap(regions_[i].address, regions_[i].length);
 }
 
 void TidyMemory::fail()
@@ -54,16 +109,10 @@ size_t TidyMemory::classOf(const void *block) const
 char *TidyMemory::newBlock(size_t sizeClass)
 {
     if (blocksLeft_ == 0) {
-        // One block more than needed, so the blocks can start on a multiple
-        // of their size.
-        const size_t length = (kBlocksPerRegion + 1) * kBlockSize;
-        void *address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (address == MAP_FAILED)
-            fail();
-        regions_.emplace_back(address, length);
-        const uintptr_t aligned =
-            (reinterpret_cast<uintptr_t>(address) + kBlockSize - 1) & ~uintptr_t(kBlockSize - 1);
-        nextBlock_ = reinterpret_cast<char *>(aligned);
+        regions_.reserve(regions_.size() + 1); // so a failure below leaves no region unrecorded
+        const Region region = mapRegion();
+        regions_.push_back(region);
+        nextBlock_ = region.blocks;
         blocksLeft_ = kBlocksPerRegion;
     }
     char *block = nextBlock_;

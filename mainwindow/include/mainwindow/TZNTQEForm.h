@@ -108,6 +108,11 @@ public:
 
     // Command handlers (rows of the command table).
     void FileExitClick(QObject *sender);
+    // The options dialog, the associations, the welcome dialog and the
+    // splash (TZNTQEFormOptionsDialog.cpp).
+    void OptionsEditorOptionsClick(QObject *sender);
+    // Flags: 0x1 open on the File Types page, 0x2 on the Results Window page.
+    void ShowEditorOptions(QObject *sender, int flags);
 
     // Text insertion, the Tags menu, the inserter toolbars and the tips
     // (TZNTQEFormInsertion.cpp).
@@ -427,6 +432,7 @@ private:
     std::u16string CaptionText;
     vandrel::mainwindow::EditingCommands *editing_ = nullptr; // owned by the window as its child
     void installEditingCommands();
+    void installOptionsDialog();
     vandrel::mainwindow::InsertionCommands *insertion_ = nullptr; // owned by the window as its child
     void installInsertionCommands();
 
