@@ -1,6 +1,7 @@
 // HTML checks against the rules of the HTML standard: the corpus of seeded
 // faults (one fault per page, its line and character recorded in
-// fixtures/html_seeded/faults.tsv) must each give an error there, the same
+// fixtures/html_seeded/faults.tsv) must each give an error there (a warning
+// where the Nu checker only warns), the same
 // page without the fault gives no message; named references of XHTML pages,
 // carriage returns and NUL characters inside lines, and a tag with tens of
 // thousands of attributes.
@@ -108,6 +109,32 @@ TEST_F(HtmlConformance, ValidMarkupTidyDislikesGivesNoWarning)
                             "</body></html>\n";
     const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/valid.html");
     EXPECT_EQ(o.errors + o.warnings, 0) << listed(o);
+}
+
+TEST_F(HtmlConformance, ValidTablesAndHeadingsGiveNoMessage)
+{
+    const char *const bodies[] = {
+        // Row groups, a caption, column markup, spans that fit.
+        "<table><caption>c</caption><colgroup><col span=\"2\"><col></colgroup>\n"
+        "<thead><tr><th>a</th><th>b</th><th>c</th></tr></thead>\n"
+        "<tbody><tr><td rowspan=\"2\">1</td><td colspan=\"2\">2</td></tr><tr><td>3</td><td>4</td></tr></tbody>\n"
+        "<tfoot><tr><td colspan=\"3\">f</td></tr></tfoot></table>",
+        // A <colgroup span> without <col>; rows without row group; end tags left out.
+        "<table><colgroup span=\"2\"></colgroup><tr><td>1<td>2<tr><td>3<td>4</table>",
+        // rowspan="0" reaches to the end of its row group.
+        "<table><tr><td rowspan=\"0\">a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr></table>",
+        // A table in a cell has its own columns.
+        "<table><tr><td><table><tr><td>1</td><td>2</td><td>3</td></tr></table></td><td>x</td></tr>\n"
+        "<tr><td>y</td><td>z</td></tr></table>",
+        // Headings with text, with an image's text, a top-level <h1>.
+        "<h1>Title</h1><section><h2><span>Part</span></h2><h3><img src=\"a.png\" alt=\"Logo\"></h3></section>",
+    };
+    for (const char *body : bodies) {
+        const std::string doc = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n<body>\n" +
+                                std::string(body) + "\n</body></html>\n";
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/valid.html");
+        EXPECT_EQ(o.errors + o.warnings, 0) << body << "\n" << listed(o);
+    }
 }
 
 TEST_F(HtmlConformance, XhtmlNamedReferencesAreKnown)

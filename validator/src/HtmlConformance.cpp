@@ -4,6 +4,7 @@
 // stand, end tags that leave elements open, the doctype and the encoding.
 #include "HtmlConformance.h"
 #include "HtmlElementTable.h"
+#include "HtmlTableModel.h"
 #include "Text.h"
 
 #include <vector>
@@ -42,6 +43,11 @@ struct Open {
     bool textReported = false;
     bool pendingDd = false;                // <dl>: a <dt> waits for its <dd>
     bool sawTitle = false;                 // <head>
+    bool tablePart = false;                // takes part in the innermost table's model
+    bool colgroupHasCol = false;           // <colgroup>
+    size_t span = 1;                       // <colgroup>
+    bool inHeading = false;                // a heading or inside one
+    bool headingHasContent = false;        // a heading: text or an image with a text alternative
 };
 
 std::u16string obsoleteElementHint(std::string_view name)
@@ -138,6 +144,20 @@ private:
         return -1;
     }
 
+    // The end tag of a table, row group or row closes an open cell first, as
+    // a browser does: the search goes past cells, up to the innermost table.
+    int findOpenInTable(std::string_view name) const
+    {
+        for (int i = int(stack_.size()) - 1; i >= 0; --i) {
+            const std::string &n = stack_[size_t(i)].name;
+            if (n == name)
+                return i;
+            if (n == "table"sv || n == "template"sv || n == "html"sv)
+                return -1;
+        }
+        return -1;
+    }
+
     void reportUnclosed(const Open &o)
     {
         report_.add(1, o.begin, o.length, u"Element " + tagName(o.name) + u" is never closed.");
@@ -174,6 +194,19 @@ private:
             report_.add(1, at, length, u"<dl> ends with a <dt> that no <dd> follows.");
         if (o.name == "head"sv && !o.sawTitle && !options_.xmlSyntax)
             report_.add(1, at, length, u"<head> has no <title>: every document needs one.");
+        if (isHeading(o.name) && o.length > 0 && !o.headingHasContent && !o.suppressed)
+            report_.add(2, at, length, u"Empty heading " + tagName(o.name) + u": give it text.");
+        if (o.tablePart) {
+            if (o.name == "table"sv)
+                tables_.endTable(at, length);
+            else if (o.name == "tr"sv)
+                tables_.endRow(at, length);
+            else if (o.name == "colgroup"sv) {
+                if (!o.colgroupHasCol)
+                    tables_.addColumns(o.span, "colgroup");
+            } else
+                tables_.endRowGroup(at, length);
+        }
     }
     void closed(const Open &o) { closed(o, lastOffset_, 1); }
 
@@ -341,8 +374,11 @@ private:
                 closeTo(int(stack_.size()) - 1, u"optgroup");
         } else if (name == "tr"sv || name == "td"sv || name == "th"sv || name == "thead"sv || name == "tbody"sv ||
                    name == "tfoot"sv || name == "caption"sv || name == "colgroup"sv) {
-            // Close what the table context closes, up to the table or row.
+            // Close what the table context closes, up to the table (or the
+            // row, for a cell): a new row closes the open cell and row, a
+            // new row group those and the open row group.
             const bool cell = name == "td"sv || name == "th"sv;
+            int target = -1;
             for (int i = int(stack_.size()) - 1; i >= 0; --i) {
                 const std::string &n = stack_[size_t(i)].name;
                 if (n == "table"sv || (cell && n == "tr"sv) || n == "template"sv || n == "html"sv)
@@ -350,11 +386,11 @@ private:
                 const bool closes = n == "td"sv || n == "th"sv || n == "caption"sv || n == "colgroup"sv ||
                                     (!cell && n == "tr"sv) ||
                                     (!cell && name != "tr"sv && (n == "thead"sv || n == "tbody"sv || n == "tfoot"sv));
-                if (closes) {
-                    closeTo(i, u16(n));
-                    break;
-                }
+                if (closes)
+                    target = i;
             }
+            if (target >= 0)
+                closeTo(target, u16(stack_[size_t(target)].name));
         } else if (name == "rt"sv || name == "rp"sv) {
             if (topIs("rt") || topIs("rp") || topIs("rb"))
                 closeTo(int(stack_.size()) - 1, u16(stack_.back().name));
@@ -472,9 +508,115 @@ private:
                 stack_[stack_.size() - 2].name == "dl"sv)
                 stack_[stack_.size() - 2].pendingDd = name == "dt"sv;
         }
-        if ((info && (info->flags & kElementVoid)) || (t.selfClosing && options_.xmlSyntax))
+        const bool tablePart = enterTable(name, t, suppressed);
+        if (name == "h1"sv && insideSectioning())
+            report_.add(2, t.begin, length,
+                        u"<h1> inside <article>, <aside>, <nav> or <section>: many screen readers and other tools "
+                        u"take every <h1> for a heading of the whole page; use <h2> to <h6> here.");
+        if (info && (info->flags & kElementVoid)) {
+            if (name == "img"sv && !stack_.empty() && stack_.back().inHeading && hasNonEmptyAttribute(t, "alt"))
+                markHeadingContent();
             return;
-        stack_.push_back(Open{name, info, t.begin, length, suppressed});
+        }
+        if (t.selfClosing && options_.xmlSyntax)
+            return;
+        Open o{name, info, t.begin, length, suppressed};
+        o.tablePart = tablePart;
+        if (name == "colgroup"sv)
+            o.span = numberAttribute(t, "span", 1);
+        o.inHeading = isHeading(name) || (!stack_.empty() && stack_.back().inHeading);
+        stack_.push_back(std::move(o));
+    }
+
+    // A non-negative integer attribute as HTML reads it (white space, then
+    // digits; anything else after them is ignored); fallback when there is
+    // none or no digits.
+    size_t numberAttribute(const MarkupToken &t, std::string_view name, size_t fallback) const
+    {
+        for (const MarkupAttribute &a : t.attributes) {
+            if (!a.hasValue || !equalsIgnoreCase(text_.substr(a.nameBegin, a.nameEnd - a.nameBegin), name))
+                continue;
+            size_t p = a.valueBegin;
+            while (p < a.valueEnd && isSpace(text_[p]))
+                ++p;
+            if (p < a.valueEnd && text_[p] == u'+')
+                ++p;
+            if (p == a.valueEnd || !isAsciiDigit(text_[p]))
+                return fallback;
+            size_t value = 0;
+            for (; p < a.valueEnd && isAsciiDigit(text_[p]); ++p)
+                value = std::min<size_t>(value * 10 + size_t(text_[p] - u'0'), 1u << 30);
+            return value;
+        }
+        return fallback;
+    }
+
+    bool hasNonEmptyAttribute(const MarkupToken &t, std::string_view name) const
+    {
+        for (const MarkupAttribute &a : t.attributes)
+            if (a.hasValue && a.valueEnd > a.valueBegin &&
+                equalsIgnoreCase(text_.substr(a.nameBegin, a.nameEnd - a.nameBegin), name))
+                return true;
+        return false;
+    }
+
+    bool insideSectioning() const
+    {
+        for (const Open &o : stack_)
+            if (o.name == "article"sv || o.name == "aside"sv || o.name == "nav"sv || o.name == "section"sv)
+                return true;
+        return false;
+    }
+
+    // The innermost open heading has content.
+    void markHeadingContent()
+    {
+        for (size_t i = stack_.size(); i-- > 0 && stack_[i].inHeading;)
+            if (isHeading(stack_[i].name)) {
+                stack_[i].headingHasContent = true;
+                return;
+            }
+    }
+
+    // Tells the table model about an element of a table; true when the
+    // element itself takes part in it (its end matters too).
+    bool enterTable(const std::string &name, const MarkupToken &t, bool suppressed)
+    {
+        if (suppressed)
+            return false;
+        if (name == "table"sv) {
+            tables_.startTable();
+            return true;
+        }
+        if (!tables_.inTable() || stack_.empty() || !stack_.back().tablePart)
+            return false;
+        Open &parent = stack_.back();
+        const bool rowGroup = parent.name == "thead"sv || parent.name == "tbody"sv || parent.name == "tfoot"sv;
+        if (name == "col"sv) {
+            if (parent.name == "table"sv || parent.name == "colgroup"sv) {
+                tables_.addColumns(numberAttribute(t, "span", 1), "col");
+                parent.colgroupHasCol = true;
+            }
+            return false;
+        }
+        if (name == "colgroup"sv)
+            return parent.name == "table"sv;
+        if (name == "thead"sv || name == "tbody"sv || name == "tfoot"sv) {
+            if (parent.name != "table"sv)
+                return false;
+            tables_.startRowGroup(name);
+            return true;
+        }
+        if (name == "tr"sv) {
+            if (parent.name != "table"sv && !rowGroup)
+                return false;
+            tables_.startRow();
+            return true;
+        }
+        if ((name == "td"sv || name == "th"sv) && (parent.name == "tr"sv || parent.name == "table"sv || rowGroup))
+            tables_.addCell(numberAttribute(t, "colspan", 1), numberAttribute(t, "rowspan", 1), name, t.begin,
+                            t.end - t.begin);
+        return false;
     }
 
     void endTag(const MarkupToken &t)
@@ -495,9 +637,13 @@ private:
                 report_.add(1, t.begin, length, u"Stray end tag </body>: no body is open.");
             return;
         }
-        const int open = findOpen(name, name == "li"sv                  ? std::initializer_list<std::string_view>{"ul", "ol", "menu"}
-                                        : (name == "dd"sv || name == "dt"sv) ? std::initializer_list<std::string_view>{"dl"}
-                                                                         : std::initializer_list<std::string_view>{});
+        const bool tablePart = name == "table"sv || name == "tbody"sv || name == "thead"sv || name == "tfoot"sv ||
+                               name == "tr"sv;
+        const int open =
+            tablePart ? findOpenInTable(name)
+                      : findOpen(name, name == "li"sv                      ? std::initializer_list<std::string_view>{"ul", "ol", "menu"}
+                                       : (name == "dd"sv || name == "dt"sv) ? std::initializer_list<std::string_view>{"dl"}
+                                                                          : std::initializer_list<std::string_view>{});
         if (open < 0) {
             const HtmlElementInfo *info = findHtmlElement(name);
             if (name == "p"sv)
@@ -521,6 +667,8 @@ private:
         if (first == t.end)
             return;
         lastOffset_ = first;
+        if (!stack_.empty() && stack_.back().inHeading)
+            markHeadingContent();
         if (!stack_.empty() && stack_.back().info && (stack_.back().info->flags & kElementRawText))
             return;
         implyStructure(false);
@@ -597,6 +745,7 @@ private:
     const ConformanceOptions &options_;
     ConformanceReport report_;
     std::vector<Open> stack_;
+    HtmlTableModel tables_{report_};
     std::unordered_map<std::u16string, int32_t> ids_;
     std::pair<std::string, int> foreign_{{}, 0}; // <svg> or <math> being skipped, and its depth
     size_t lastOffset_ = 0;
