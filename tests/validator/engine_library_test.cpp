@@ -209,7 +209,8 @@ TEST_F(EngineLibrary, LookupsOfElementsPropertiesFunctionsAndMediaTypes)
     EXPECT_NE(engine.ZNTGetInteger4EZW(c, ENGINE_LOOKUP_FUNCTION_NAME, u"rgb"), 0);
     EXPECT_EQ(engine.ZNTGetInteger4EZW(c, ENGINE_LOOKUP_FUNCTION_NAME, u"nosuchfunction"), 0);
     EXPECT_EQ(text(engine.ZNTGetString5W(ENGINE_HELP_TEXT_TAG, u"br")), u"Forced line break.");
-    EXPECT_EQ(text(engine.ZNTGetString5W(ENGINE_HELP_TEXT_KIND1, u"color")), u"Text colour.");
+    EXPECT_EQ(text(engine.ZNTGetString5W(ENGINE_HELP_TEXT_KIND1, u"color")),
+              u"Text colour. Initial value: CanvasText. Inherited.");
     EXPECT_EQ(text(engine.ZNTGetString5W(ENGINE_HELP_TEXT_FUNCTION, u"cubic-bezier")),
               u"CSS: timing function by a cubic Bézier curve.");
     EXPECT_EQ(engine.ZNTGetString5W(ENGINE_HELP_TEXT_TAG, u"nosuchelement"), nullptr);

@@ -7,7 +7,8 @@
 
 namespace zntengine {
 
-// Element table (21003, 21007, 24009). Names compare without ASCII case.
+// Element table (21003, 21007, 24009; 24009 also knows "!DOCTYPE" and "!--").
+// Names compare without ASCII case.
 bool isKnownElement(std::u16string_view name);
 // False only for elements that never take an end tag (void elements).
 bool elementTakesEndTag(std::u16string_view name);
