@@ -268,8 +268,7 @@ void EditingCommands::showEditorPopup(EditView *view, const QPoint &at)
 void EditingCommands::runTextTool(QObject *sender, editing::TextTool tool)
 {
     if (tool == editing::TextTool::Help) {
-        form_.SetStatusMessage(u"Help: see \"selected_text_processing.htm\" in the program's Documentation folder.",
-                               StatusInformation);
+        form_.openHelpTopic(&form_, u"selected_text_processing.htm");
         return;
     }
     EditView *view = form_.ActiveEditView;

@@ -117,6 +117,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     installInsertionCommands();
     installSaveCommands();
     installEditingCommands();
+    installPeripheralCommands();
     installOptionsDialog();
     constructed_ = true;
 

@@ -86,7 +86,7 @@ void TZNTQEForm::closeMainWindow()
 void TZNTQEForm::FinishStartup()
 {
     prgptr->vol->ready = 1;
-    // Not built yet: the drag-and-drop window.
+    ToggleDragDropWindow();
     ShowStartupStatus(u"Finishing up...", 0);
     // Not built yet: the online-help item of the menu bar.
     if (prgptr->config->Flags40 & 0x400000)

@@ -47,6 +47,8 @@ namespace vandrel::instance {
 class SingleInstance;
 }
 namespace vandrel::mainwindow {
+class EditorPrinter;
+class TDragDropForm;
 class EditingCommands;
 class InsertionCommands;
 class ElidedLabel;
@@ -333,6 +335,59 @@ public:
     // is made again on its next use.
     void useMessageTimers(vandrel::mainwindow::TimerFactory &timers);
 
+    // ---- Printing (Printing.cpp) ----
+    // The title and print options for a view (an editor view or the message
+    // viewer); the printer is made on first use and kept for the run.
+    void PreparePrinterForView(QWidget *view);
+    vandrel::mainwindow::EditorPrinter *GetPrinter();
+    void savePrinterOptions(bool clear);
+    void FilePrintClick(QObject *sender);
+    void FilePrintPreviewClick(QObject *sender);
+    void FilePageSetupClick(QObject *sender);
+    void FilePrinterSetupClick(QObject *sender);
+    void FilePrintLineNumbersClick(QObject *sender);
+    void FilePrintHiddenTextClick(QObject *sender);
+    void FilePrintSpecialCharsClick(QObject *sender);
+    void FilePrintOptionsSubmenuPopup();
+    // The printable view with the focus: an editor view or the message
+    // viewer, else null.
+    QWidget *focusedPrintableView() const;
+    int BusyDepth = 0; // raised while a print dialog or the preview runs
+
+    // ---- Help topics, web links and outside viewers (HelpLinks.cpp) ----
+    // A topic of Documentation/ (flags 0) or an address (35001) through the
+    // engine; false when it could not be handed over.
+    bool openHelpTopic(QWidget *owner, const char16_t *topic);
+    bool openWebAddress(const QString &address);
+    void HelpContentsClick(QObject *sender);
+    void HelpGettingStartedClick(QObject *sender);
+    void ToolsHelpClick(QObject *sender);
+    void HelpOnlineClick(QObject *sender);
+    void HelpLinkClick(QObject *sender); // the item's data is the address
+    void ViewExternalBtnClick(QObject *sender);
+    // Opens a saved document's file in the system's viewer; tests look in
+    // its place.
+    static inline std::function<bool(const QString &path)> openInViewer;
+
+    // ---- Program-information report (ProgramInfoReport.cpp) ----
+    void CopyProgramInfoToClipboardClick(QObject *sender);
+    std::u16string programInfoReport();
+
+    // ---- Drag-and-drop windows (DropWindows.cpp) ----
+    void ToggleDragDropWindow();
+    // Flags 1: no owner; 2: owned by the drop window; else the main window.
+    // The dialog's result (1 OK, 2 Cancel), -1 when it cannot be made.
+    int ShowDragDropToolDialog(QObject *sender, int flags);
+    void DragDropViewDragDropWindowClick(QObject *sender);
+    void DragDropUseToolClick(QObject *sender);
+    void DragDropUseValidatorClick(QObject *sender);
+    void DragDropOptionsClick(QObject *sender);
+    void HideDragDropWindowClick(QObject *sender);
+    void BatchWizardClick(QObject *sender); // does nothing
+    void DragAndDropMenuPopup();
+    // The status bar's text label, set directly (the drop window's progress).
+    void setStatusLabelText(const QString &text);
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -460,6 +515,8 @@ private:
     int saveAsName(fileinfoclass *document, uint32_t flags, const char16_t *folder, std::u16string &name);
     QTabBar *stripOfDocument(const fileinfoclass *document) const;
     void installSaveCommands();
+    void installPeripheralCommands();
+    std::shared_ptr<vandrel::mainwindow::EditorPrinter> Printer; // deleted where it was made
     void LoadSearchHistory();
     documents::OpenDocumentListStore openDocumentList_;
     bool searchHistoryLoaded_ = false;
