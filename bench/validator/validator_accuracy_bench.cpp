@@ -15,7 +15,8 @@
 // - precision: of the engine's errors, the share on a line where the checker
 //   reports an error, and the share where it reports anything;
 // - seeded pages: the share of faults the engine reports as an error on the
-//   fault's line, and the checker's share on the same pages.
+//   fault's line (as a warning, for the faults the checker only warns
+//   about), and the checker's share on the same pages.
 //
 // Where the checker gives up on a page ("Cannot recover after last error"),
 // the engine's errors on later lines are left out of the precision: the
@@ -62,6 +63,7 @@ struct Page {
     bool seeded = false;
     int faultLine = 0;   // seeded pages: the line of the fault
     std::string kind;    // seeded pages: the fault's kind
+    int faultType = 1;   // seeded pages: 1 an error, 2 a warning (where the checker only warns)
 };
 
 struct Finding {
@@ -92,11 +94,13 @@ std::vector<Page> gatherPages()
         if (row.empty() || row[0] == '#')
             continue;
         std::istringstream fields(row);
-        std::string file, kind, line;
+        std::string file, kind, line, character, type;
         std::getline(fields, file, '\t');
         std::getline(fields, kind, '\t');
         std::getline(fields, line, '\t');
-        pages.push_back(Page{seeded / file, true, std::atoi(line.c_str()), kind});
+        std::getline(fields, character, '\t');
+        std::getline(fields, type, '\t');
+        pages.push_back(Page{seeded / file, true, std::atoi(line.c_str()), kind, type == "2" ? 2 : 1});
     }
     return pages;
 }
@@ -359,11 +363,13 @@ int main(int argc, char **argv)
         const std::vector<Finding> &ours = engineFindings[page.file];
         if (page.seeded) {
             ++tally.seeded;
+            // An error where the fault is one; a warning where the checker
+            // only warns.
             const bool engineHit = std::any_of(ours.begin(), ours.end(), [&](const Finding &f) {
-                return f.type == 1 && f.firstLine == page.faultLine;
+                return f.type == page.faultType && f.firstLine == page.faultLine;
             });
             const bool checkerHit = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
-                return f.type == 1 && covers(f, page.faultLine);
+                return f.type == page.faultType && covers(f, page.faultLine);
             });
             tally.seededEngine += engineHit;
             tally.seededChecker += checkerHit;
@@ -424,7 +430,8 @@ int main(int argc, char **argv)
                 share(tally.preciseLoose, tally.engineErrors));
     std::printf("precision over all the engine's errors, also past where the checker gave up: %.1f%% of %ld\n",
                 share(tally.preciseAll, tally.engineErrorsAll), tally.engineErrorsAll);
-    std::printf("seeded pages: %ld; reported as an error at the fault's line: engine %.1f%%, checker %.1f%%\n",
+    std::printf("seeded pages: %ld; reported at the fault's line as an error (a warning where the checker only "
+                "warns): engine %.1f%%, checker %.1f%%\n",
                 tally.seeded, share(tally.seededEngine, tally.seeded), share(tally.seededChecker, tally.seeded));
     return 0;
 }

@@ -509,6 +509,19 @@ private:
                 stack_[stack_.size() - 2].pendingDd = name == "dt"sv;
         }
         const bool tablePart = enterTable(name, t, suppressed);
+        if (isHeading(name)) {
+            // Headings go down one level at a time: a skipped level leaves a
+            // gap in the page's outline.
+            const int level = name[1] - '0';
+            if (lastHeadingLevel_ > 0 && level > lastHeadingLevel_ + 1) {
+                const int skipped = level - lastHeadingLevel_ - 1;
+                report_.add(1, t.begin, length,
+                            u"The heading " + tagName(name) + u" follows <h" + number(int64_t(lastHeadingLevel_)) +
+                                u"> and skips " + number(int64_t(skipped)) + (skipped == 1 ? u" level" : u" levels") +
+                                u": use <h" + number(int64_t(lastHeadingLevel_ + 1)) + u"> here.");
+            }
+            lastHeadingLevel_ = level;
+        }
         if (name == "h1"sv && insideSectioning())
             report_.add(2, t.begin, length,
                         u"<h1> inside <article>, <aside>, <nav> or <section>: many screen readers and other tools "
@@ -753,6 +766,7 @@ private:
     bool sawDoctype_ = false;
     bool fragment_ = true; // no <html>, <head>, <body> or <title>: a piece of a page
     bool headSeen_ = false, bodySeen_ = false;
+    int lastHeadingLevel_ = 0; // of the last heading, 1 to 6; 0 before the first
 };
 
 std::u16string hex4(char16_t c)
