@@ -21,6 +21,7 @@ std::span<const CommandRow> TZNTQEForm::commandRows()
         COMMAND(FileOpenFromTheWeb, FileOpenFromTheWebClick, "Open from the We&b...", nullptr, nullptr,
                 "FileOpenFromTheWebBtn"),
         COMMAND(HelpCheckVersion, HelpCheckVersionClick, "Check for &Updates", nullptr, nullptr, nullptr),
+        COMMAND(ViewMenusDynamicHelp, ViewMenusDynamicHelpClick, "Dynamic &Help", nullptr, nullptr, nullptr),
         COMMAND(FileClose, FileCloseClick, "&Close", "Ctrl+W", nullptr, "FileCloseBtn,FileCloseSmallBtn"),
         COMMAND(FileSave, FileSaveClick, "&Save", "Ctrl+S", nullptr, "FileSaveBtn"),
         COMMAND(FileSaveWithEncoding, FileSaveClick, "Save with Encoding...", nullptr, nullptr, nullptr),

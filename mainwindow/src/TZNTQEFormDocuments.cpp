@@ -231,6 +231,7 @@ void TZNTQEForm::setViewDocument(EditView *view, EditDocument *document)
     if (auto *lexer = qobject_cast<vandrel::SchemeLexer *>(view->lexer()))
         lexer->setParser(&DocumentSchemes::of(*document).parser().parser());
     view->setEditDocument(document);
+    ForgetDynamicHelpPosition();
 }
 
 void TZNTQEForm::documentClosing(fileinfoclass *document)

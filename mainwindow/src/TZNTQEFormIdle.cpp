@@ -88,13 +88,14 @@ void TZNTQEForm::FinishStartup()
     prgptr->vol->ready = 1;
     ToggleDragDropWindow();
     ShowStartupStatus(u"Finishing up...", 0);
-    // Not built yet: the online-help item of the menu bar.
+    AddDynamicHelpItem();
     if (prgptr->config->Flags40 & 0x400000)
         reopenLastDocuments();
     UpdateTabControls();
+    ApplyDynamicHelpOption();
     LoadSearchHistory();
-    // Not built yet: the Tags hints; dynamic help; the
-    // status-bar items of the current document.
+    // Not built yet: the Tags hints; the status-bar items of the current
+    // document.
     if (LMDEdit1 && LMDEdit1->isVisible())
         LMDEdit1->setFocus();
     UpdateCaption(nullptr, nullptr);
@@ -234,8 +235,11 @@ bool TZNTQEForm::userIsInAnEditor() const
 
 bool TZNTQEForm::QueryCloseMainWindow()
 {
-    // Not built yet: the dynamic-help timer, paused while the sequence runs.
-    return ExitSequence();
+    PauseDynamicHelp(true);
+    const bool closing = ExitSequence();
+    if (!closing)
+        PauseDynamicHelp(false);
+    return closing;
 }
 
 // Asks about each changed document of both tab strips (Save, Don't Save,
@@ -279,6 +283,7 @@ bool TZNTQEForm::ExitSequence()
     // Not built yet: closing the documents for good (they are freed at the
     // end).
     BusyCursor busy;
+    DeleteDynamicHelpTimer();
     SaveSearchHistory();
     // Not built yet: the search-dialog values and the toolbar layout.
     vol.exiting = 1;

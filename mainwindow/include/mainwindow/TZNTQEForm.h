@@ -15,6 +15,7 @@
 #include "mainwindow/AddNewFileTabParmClass.h"
 #include "mainwindow/Clock.h"
 #include "mainwindow/CommandTable.h"
+#include "mainwindow/DynamicHelpState.h"
 #include "mainwindow/IdleDriver.h"
 #include "mainwindow/IdleHost.h"
 #include "mainwindow/IdleScheduler.h"
@@ -220,6 +221,19 @@ public:
     void documentStatusChanged(fileinfoclass *document);
     // Shows an editor document in a view, with its colouring.
     void setViewDocument(EditView *view, EditDocument *document);
+
+    // ---- Dynamic help (TZNTQEFormDynamicHelp.cpp) ----
+    void ViewMenusDynamicHelpClick(QObject *sender);
+    // F1: opens the help page of the word found last.
+    void DynamicHelpItemClick(QObject *sender);
+    // Shows or hides the menu bar's item, starts or stops the timer.
+    void ApplyDynamicHelpOption();
+    void UpdateDynamicHelpItem();
+    void DynamicHelpTimerTick();
+    void SetDynamicHelpCaption();
+    // A view shows another document: the caret place seen last is forgotten.
+    void ForgetDynamicHelpPosition();
+    const vandrel::mainwindow::DynamicHelpState &dynamicHelp() const { return dynamicHelp_; }
 
     EditView *LMDEdit1 = nullptr;
     EditView *LMDEdit2 = nullptr;
@@ -524,6 +538,13 @@ private:
     bool constructed_ = false;
     // Whether the clipboard holds text; forgotten when the clipboard changes.
     mutable std::optional<bool> clipboardHasText_;
+    // Dynamic help: the Dynamic Help item of the menu bar (once, at start),
+    // the timer paused while the exit sequence runs and deleted in it.
+    vandrel::mainwindow::DynamicHelpState dynamicHelp_;
+    bool dynamicHelpWasRunning_ = false;
+    void AddDynamicHelpItem();
+    void PauseDynamicHelp(bool pause);
+    void DeleteDynamicHelpTimer();
 };
 
 extern TZNTQEForm *ZNTQEForm;

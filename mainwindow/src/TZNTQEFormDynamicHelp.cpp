@@ -1,0 +1,157 @@
+// Dynamic help: a one-second timer looks at the text around the caret for a
+// word the engine can explain; its text goes to the status line and the menu
+// bar's Dynamic Help item is captioned with the word. F1 opens its help page.
+#include "mainwindow/TZNTQEForm.h"
+
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/ui/WindowHelpers.h"
+#include "core/volatileclass.h"
+#include "engine/EngineHelp.h"
+#include "mainwindow/CommandTable.h"
+#include "platform/EditDocument.h"
+#include "platform/EditView.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QTimer>
+
+using namespace vandrel::mainwindow;
+
+namespace {
+
+constexpr uint32_t kDynamicHelpOption = 0x1000; // interface Flags5
+constexpr int kDynamicHelpInterval = 1000;       // ms
+
+bool dynamicHelpOn() { return prgptr && prgptr->iface && (prgptr->iface->Flags5 & kDynamicHelpOption); }
+
+QAction *dynamicHelpItem() { return prgptr && prgptr->vol ? prgptr->vol->dynamicHelpItem : nullptr; }
+
+} // namespace
+
+void TZNTQEForm::AddDynamicHelpItem()
+{
+    if (!prgptr || !prgptr->vol || prgptr->vol->dynamicHelpItem || !EditorMainMenuSPX)
+        return;
+    // The menu bar shows only the icon of an item that has one, so the item
+    // has none: its caption is what it tells.
+    auto *item = new QAction(QStringLiteral("Dynamic Help"), EditorMainMenuSPX);
+    item->setObjectName(QStringLiteral("DynamicHelpItem"));
+    item->setStatusTip(QStringLiteral("Go to online help page."));
+    item->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(item, &QAction::triggered, this, [this, item]() { DynamicHelpItemClick(item); });
+    prgptr->vol->dynamicHelpItem = item;
+    UpdateDynamicHelpItem();
+    EditorMainMenuSPX->addSeparator();
+    EditorMainMenuSPX->addAction(item);
+    SetDynamicHelpCaption();
+}
+
+void TZNTQEForm::ViewMenusDynamicHelpClick(QObject *)
+{
+    prgptr->iface->Flags5 ^= kDynamicHelpOption;
+    ApplyDynamicHelpOption();
+}
+
+void TZNTQEForm::ApplyDynamicHelpOption()
+{
+    UpdateDynamicHelpItem();
+    if (QAction *toggle = commands().action("ViewMenusDynamicHelp")) {
+        toggle->setCheckable(true);
+        toggle->setChecked(dynamicHelpOn());
+    }
+    if (dynamicHelpOn()) {
+        if (!dynamicHelp_.timer) {
+            dynamicHelp_.timer = new QTimer(this);
+            dynamicHelp_.timer->setObjectName(QStringLiteral("DynamicHelpTimer"));
+            dynamicHelp_.timer->setInterval(kDynamicHelpInterval);
+            connect(dynamicHelp_.timer, &QTimer::timeout, this, &TZNTQEForm::DynamicHelpTimerTick);
+        }
+        dynamicHelp_.timer->start();
+    } else {
+        dynamicHelp_.token = {};
+        if (dynamicHelp_.timer)
+            dynamicHelp_.timer->stop();
+    }
+}
+
+void TZNTQEForm::UpdateDynamicHelpItem()
+{
+    if (QAction *item = dynamicHelpItem())
+        item->setVisible(dynamicHelpOn());
+}
+
+void TZNTQEForm::DynamicHelpTimerTick()
+{
+    if (shuttingDown())
+        return;
+    auto *view = qobject_cast<EditView *>(focusWidget());
+    EditDocument *document = view ? view->editDocument() : nullptr;
+    if (!document)
+        return;
+    const int position = view->caretPosition();
+    const int line = document->lineFromPosition(position);
+    const int column = position - document->lineStart(line);
+    if (column == dynamicHelp_.caretColumn && line == dynamicHelp_.caretLine)
+        return;
+    dynamicHelp_.caretColumn = column;
+    dynamicHelp_.caretLine = line;
+    dynamicHelp_.lineText = document->lineText(line);
+    if (vandrel::editing::FindHelpToken(dynamicHelp_.lineText, column, &engineKnowsHelpWord, dynamicHelp_.token))
+        SetDynamicHelpCaption();
+}
+
+void TZNTQEForm::SetDynamicHelpCaption()
+{
+    QAction *item = dynamicHelpItem();
+    if (!item)
+        return;
+    const std::u16string status = vandrel::editing::DynamicHelpStatusText(dynamicHelp_.token, &engineHelpText);
+    if (!status.empty())
+        SetStatusMessage(status, 0);
+    // "&" in a word is shown, not taken as an access key.
+    QString caption = QString::fromStdU16String(vandrel::editing::DynamicHelpCaption(dynamicHelp_.token));
+    item->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void TZNTQEForm::ForgetDynamicHelpPosition()
+{
+    dynamicHelp_.caretColumn = -1;
+    dynamicHelp_.caretLine = -1;
+}
+
+void TZNTQEForm::DynamicHelpItemClick(QObject *)
+{
+    const vandrel::editing::HelpToken &token = dynamicHelp_.token;
+    if (dynamicHelp_.caretColumn < 0 || token.kind < 0 || token.word.empty()) {
+        if (dynamicHelpOn())
+            SetStatusMessage(u"Move cursor near a recognized tag or CSS property before using dynamic help.",
+                             StatusError | StatusBeep);
+        else
+            SetStatusMessage(u"Dyanmic Help is not on. Choose 'View->Menus->Dynamic Help' to turn it on.",
+                             StatusInformation | StatusBeep);
+        return;
+    }
+    SetStatusMessage(u"Opening dynamic help web page, please wait...", StatusSuccess);
+    if (!openOnlineHelp(token.kind, token.word.c_str()))
+        SetStatusMessage(u"A problem occurred opening the help page.", StatusError);
+}
+
+void TZNTQEForm::PauseDynamicHelp(bool pause)
+{
+    if (!dynamicHelp_.timer)
+        return;
+    if (pause) {
+        dynamicHelpWasRunning_ = dynamicHelp_.timer->isActive();
+        dynamicHelp_.timer->stop();
+    } else if (dynamicHelpWasRunning_) {
+        dynamicHelp_.timer->start();
+    }
+}
+
+void TZNTQEForm::DeleteDynamicHelpTimer()
+{
+    delete dynamicHelp_.timer;
+    dynamicHelp_.timer = nullptr;
+}

@@ -1,0 +1,213 @@
+// Dynamic help in the main window, offscreen, with the real engine: the menu
+// bar's item and the one-second timer after start, the word near the caret
+// on a tick (its text on the status line, the item's caption), the caret
+// place forgotten when a view shows another document, F1 and the option.
+#include "mainwindow/TZNTQEForm.h"
+
+#include "core/MessageSink.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/ui/WindowHelpers.h"
+#include "core/volatileclass.h"
+#include "engine/EngineBinding.h"
+#include "engine/EngineHelp.h"
+#include "platform/EditDocument.h"
+#include "platform/EditView.h"
+#include "window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+std::vector<std::u16string> g_helpAddresses;
+
+bool recordHelp(QWidget *, int command, const char16_t *address)
+{
+    if (command == 35001)
+        g_helpAddresses.push_back(address ? address : u"");
+    return true; // nothing is opened
+}
+
+int realEngine(QWidget *owner) { return loadDLL(owner, 0); }
+
+int noBox(void *, const char16_t *, const char16_t *, unsigned, const char16_t *, QVTDInfo *) { return 1; }
+
+const char kPage[] = "<!DOCTYPE html>\n"
+                     "<html><head><title>t</title>\n"
+                     "<style>p { color: red; }</style>\n"
+                     "<script>var n = parseInt(s, 10);</script>\n"
+                     "</head><body><table border=\"1\"><tr><td>x</td></tr></table>\n"
+                     "plain words here\n"
+                     "</body></html>\n";
+
+class DynamicHelpWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vandrel::test::startOffscreenApplication("dynamic_help_window_test"); }
+
+    void SetUp() override
+    {
+        g_helpAddresses.clear();
+        vandrel::setMessageBoxHandler(&noBox);
+        new prgclass(prgptr);
+        vandrel::test::pointProgramFolderAtBuild();
+        TZNTQEForm::loadEngine = &realEngine;
+        engineDisplayHelp = &recordHelp;
+        form = new TZNTQEForm();
+        ASSERT_NE(prgptr->vol->engineModule, nullptr);
+        form->scheduler().ApplicationEvents1Idle(); // finishes the start
+        form->show();
+        ASSERT_TRUE(temp.isValid());
+    }
+    void TearDown() override
+    {
+        engineDisplayHelp = nullptr;
+        vandrel::test::closeWindowAndProgram();
+    }
+
+    QString writePage(const QString &name, const char *text)
+    {
+        const QString path = temp.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    EditView *view() const { return form->ActiveEditView; }
+    // Puts the caret after the first occurrence of marker on the line, the
+    // view focused, and runs one tick.
+    void tickAt(int line, const char16_t *before)
+    {
+        EditDocument *doc = view()->editDocument();
+        const std::u16string text = doc->lineText(line);
+        const size_t at = text.find(before);
+        ASSERT_NE(at, std::u16string::npos);
+        view()->setFocus();
+        view()->setCaretPosition(doc->lineStart(line) + int(at + std::char_traits<char16_t>::length(before)));
+        form->DynamicHelpTimerTick();
+    }
+    QAction *item() const { return prgptr->vol->dynamicHelpItem; }
+    // Opens the page and waits until the status line takes plain texts
+    // again (it holds them back for two seconds after "Opened ...").
+    void openPage(const QString &name)
+    {
+        ASSERT_EQ(vandrel::test::openInWindow(form, writePage(name, kPage)), 0);
+        QTest::qWait(int(vandrel::mainwindow::StatusLine::kHoldMs) + 100);
+    }
+
+    TZNTQEForm *form = nullptr;
+    QTemporaryDir temp;
+};
+
+} // namespace
+
+TEST_F(DynamicHelpWindowTest, AfterStartTheItemIsOnTheMenuBarAndTheTimerTicksEverySecond)
+{
+    ASSERT_NE(item(), nullptr);
+    EXPECT_TRUE(form->menuBar()->actions().contains(item()));
+    EXPECT_TRUE(item()->isVisible());
+    EXPECT_EQ(item()->text(), QStringLiteral("Dynamic Help"));
+    EXPECT_EQ(item()->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(item()->statusTip(), QStringLiteral("Go to online help page."));
+    ASSERT_NE(form->dynamicHelp().timer, nullptr);
+    EXPECT_TRUE(form->dynamicHelp().timer->isActive());
+    EXPECT_EQ(form->dynamicHelp().timer->interval(), 1000);
+    QAction *toggle = form->commands().action("ViewMenusDynamicHelp");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isChecked());
+}
+
+TEST_F(DynamicHelpWindowTest, ATickExplainsTheWordNearTheCaret)
+{
+    openPage(QStringLiteral("page.html"));
+    struct Case {
+        int line;
+        const char16_t *before; // the caret goes right after it
+        const char16_t *caption;
+        int textId;
+        const char16_t *word;
+        const char16_t *separator;
+    };
+    const Case cases[] = {
+        {4, u"<tab", u"table (F1)", 24009, u"table", u": "},
+        {2, u"col", u"color (F1)", 24008, u"color", u": "},
+        {3, u"parse", u"parseInt() (F1)", 24011, u"parseInt", u"(): "},
+        {0, u"<!DOC", u"!DOCTYPE (F1)", 24009, u"!DOCTYPE", u": "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        tickAt(c.line, c.before);
+        EXPECT_EQ(item()->text().toStdU16String(), c.caption);
+        const std::u16string text = engineHelpText(c.textId, c.word);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(form->statusText().toStdU16String(), c.word + std::u16string(c.separator) + text);
+    }
+    // Where nothing is known, the last word and caption stay.
+    tickAt(5, u"plain wo");
+    EXPECT_EQ(item()->text(), QStringLiteral("!DOCTYPE (F1)"));
+    // A caret that has not moved is not looked at again.
+    form->SetStatusMessage(u"something else", 0);
+    form->DynamicHelpTimerTick();
+    EXPECT_EQ(form->statusText(), QStringLiteral("something else"));
+}
+
+TEST_F(DynamicHelpWindowTest, AnotherDocumentInTheViewForgetsTheCaretPlace)
+{
+    ASSERT_EQ(vandrel::test::openInWindow(form, writePage(QStringLiteral("one.html"), kPage)), 0);
+    EditDocument *first = view()->editDocument();
+    tickAt(4, u"<tab");
+    EXPECT_GE(form->dynamicHelp().caretColumn, 0);
+    ASSERT_EQ(vandrel::test::openInWindow(form, writePage(QStringLiteral("two.html"), kPage)), 0);
+    EXPECT_NE(view()->editDocument(), first);
+    EXPECT_EQ(form->dynamicHelp().caretColumn, -1);
+    EXPECT_EQ(form->dynamicHelp().caretLine, -1);
+    // The same place in the other document is looked at again.
+    form->SetStatusMessage(u"something else", 0);
+    tickAt(4, u"<tab");
+    EXPECT_NE(form->statusText(), QStringLiteral("something else"));
+}
+
+TEST_F(DynamicHelpWindowTest, F1OpensTheHelpPageOfTheWordOrSaysWhyNot)
+{
+    openPage(QStringLiteral("page.html"));
+    tickAt(2, u"col");
+    form->DynamicHelpItemClick(item());
+    EXPECT_EQ(form->statusText(), QStringLiteral("Opening dynamic help web page, please wait..."));
+    ASSERT_EQ(g_helpAddresses.size(), 1u);
+    EXPECT_EQ(QString::fromStdU16String(g_helpAddresses[0]), onlineHelpAddress(1, u"color"));
+
+    form->ViewMenusDynamicHelpClick(nullptr); // off: the word is dropped
+    form->DynamicHelpItemClick(item());
+    EXPECT_EQ(form->statusText(),
+              QStringLiteral("Dyanmic Help is not on. Choose 'View->Menus->Dynamic Help' to turn it on."));
+    form->ViewMenusDynamicHelpClick(nullptr); // on again, nothing found yet
+    form->DynamicHelpItemClick(item());
+    EXPECT_EQ(form->statusText(),
+              QStringLiteral("Move cursor near a recognized tag or CSS property before using dynamic help."));
+    EXPECT_EQ(g_helpAddresses.size(), 1u);
+}
+
+TEST_F(DynamicHelpWindowTest, TheOptionHidesTheItemAndStopsTheTimerAndBackAgainMakesNoSecondTimer)
+{
+    QTimer *timer = form->dynamicHelp().timer;
+    ASSERT_NE(timer, nullptr);
+    QAction *toggle = form->commands().action("ViewMenusDynamicHelp");
+    form->ViewMenusDynamicHelpClick(toggle);
+    EXPECT_FALSE(prgptr->iface->Flags5 & 0x1000);
+    EXPECT_FALSE(item()->isVisible());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(form->dynamicHelp().token.kind, -1);
+    form->ViewMenusDynamicHelpClick(toggle);
+    EXPECT_TRUE(item()->isVisible());
+    EXPECT_EQ(form->dynamicHelp().timer, timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(form->findChildren<QTimer *>(QStringLiteral("DynamicHelpTimer")).size(), 1);
+}
