@@ -211,3 +211,16 @@ TEST_F(DynamicHelpWindowTest, TheOptionHidesTheItemAndStopsTheTimerAndBackAgainM
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_EQ(form->findChildren<QTimer *>(QStringLiteral("DynamicHelpTimer")).size(), 1);
 }
+
+// Nothing but the timer: at the start of the page it finds the doctype; the
+// caret rests after "<tab" and about a second later the item names the
+// element.
+TEST_F(DynamicHelpWindowTest, TheTimerFindsTheWordOnItsOwnASecondAfterTheCaretRests)
+{
+    openPage(QStringLiteral("page.html"));
+    EditDocument *doc = view()->editDocument();
+    view()->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([this]() { return item()->text() == QStringLiteral("!DOCTYPE (F1)"); }, 3000));
+    view()->setCaretPosition(doc->lineStart(4) + int(doc->lineText(4).find(u"<tab")) + 4);
+    EXPECT_TRUE(QTest::qWaitFor([this]() { return item()->text() == QStringLiteral("table (F1)"); }, 3000));
+}
