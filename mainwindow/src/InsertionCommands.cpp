@@ -17,6 +17,7 @@
 #include "mainwindow/MenuLayout.h"
 #include "mainwindow/StatusLine.h"
 #include "mainwindow/TZNTQEForm.h"
+#include "mainwindow/ViewHelpers.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
 #include "platform/EditViewInsertion.h"
@@ -217,7 +218,7 @@ void InsertionCommands::SearchFindMatchingTagClick()
     const editing::MatchingTagResult result =
         editing::findMatchingTag(lines, line, caret - document.lineStart(line));
     if (result.found) {
-        view->setCaretPosition(document.lineStart(result.line) + result.column);
+        MoveCaretToOffset(view, document.lineStart(result.line) + result.column, kMoveFlash | kMoveCancelSelection);
         view->ensureCursorVisible();
     }
     form_.SetStatusMessage(result.status, result.statusFlags);

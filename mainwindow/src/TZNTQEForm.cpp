@@ -13,6 +13,7 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/ui/FormPlacement.h"
+#include "mainwindow/EditorViewSettings.h"
 #include "core/ui/TaskMessageBox.h"
 #include "core/volatileclass.h"
 #include "documents/DocumentSchemes.h"
@@ -91,6 +92,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     ShowStartupStatus(u"Initializing editors and other controls...", 0);
     // Not built yet: the editor views' settings, the end-tag list's users.
     buildEditorViews();
+    setUpEditorViews();
     ShowStartupStatus(u"Initializing syntax parsers...", 0);
     DocumentSchemes::initFileTypeTable(prgptr->globalConfig.programFolder.toQString());
     setUpTabStrips();
@@ -117,6 +119,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     installInsertionCommands();
     installSaveCommands();
     installEditingCommands();
+    installViewCommands();
     installPeripheralCommands();
     installOptionsDialog();
     constructed_ = true;
@@ -309,9 +312,11 @@ int TZNTQEForm::ApplyViewSettings(int flags)
         return 2;
     if (!vol().viewUpdatesEnabled)
         return 0;
-    // Not built yet: the editor views' settings, gutters and wrap modes.
-    if (flags & 0x4)
+    applyEditorViewSettings();
+    if (flags & 0x4) {
+        UpdateViewButtons();
         return 0;
+    }
     if (isMinimized())
         return 1;
     setUpdatesEnabled(false);
@@ -377,6 +382,16 @@ int TZNTQEForm::UpdateInterface(int flags)
     // the results font (0x200000), live spelling (0x1000000), repaints.
     if (flags & 0x2000)
         BuildTemplateMenu();
+    if (flags & 0x2)
+        for (EditView *view : {LMDEdit1, LMDEdit2})
+            view->setEdgeColumn(std::max(1, prgptr->config->RightMargin));
+    if (flags & 0x8)
+        for (EditView *view : {LMDEdit1, LMDEdit2})
+            vandrel::mainwindow::ApplyEditorColors(view, 0x1);
+    if (flags & 0x80) {
+        UpdateMessageLineHighlighting();
+        UpdateViewButtons();
+    }
     if (flags & 0x800)
         RememberWindowBounds();
     if (flags & 0x80000) {
@@ -385,6 +400,10 @@ int TZNTQEForm::UpdateInterface(int flags)
         if (QMenu *menu = commands_->menu("TagsMenu"))
             menu->menuAction()->setVisible(iface().Flags4 & 0x8000000);
     }
+    // 0x4000000: both editor views are painted again (their look changed).
+    if (flags & 0x4000000)
+        for (EditView *view : {LMDEdit1, LMDEdit2})
+            view->viewport()->update();
     if (flags & 0x400000) {
         const bool movable = !(iface().Flags4 & 0x4) || (flags & 0x8000000);
         for (QToolBar *bar : {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX})
@@ -436,6 +455,8 @@ int TZNTQEForm::ShowResultsPanel(int show, int flags)
         const int whole = EditorAndResultsPanel->height();
         EditorAndResultsPanel->setSizes({qMax(0, whole - height), height});
     }
+    // Message lines may be coloured only while the results window shows.
+    UpdateMessageLineHighlighting();
     return 0;
 }
 

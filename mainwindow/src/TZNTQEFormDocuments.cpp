@@ -4,7 +4,9 @@
 
 #include "TabStripStyle.h"
 #include "mainwindow/Caption.h"
+#include "mainwindow/FlashLines.h"
 #include "mainwindow/TabRules.h"
+#include "mainwindow/ViewHelpers.h"
 #include "mainwindow/tabinfoclass.h"
 
 #include "core/MessageSink.h"
@@ -133,6 +135,8 @@ void TZNTQEForm::setUpTabStrips()
             ZNTQEForm->replaceDocumentInViews(old, newer);
     };
     DocumentHost::beforeLoad = [](EditDocument *document) {
+        if (FlashLineList *flashes = flashLineList())
+            removeFlashLinesOfDocument(*flashes, document);
         if (ZNTQEForm)
             ZNTQEForm->rememberViewPlace(document, true);
     };
@@ -230,7 +234,13 @@ void TZNTQEForm::setViewDocument(EditView *view, EditDocument *document)
     // The view's lexer colours through the shown document's parser.
     if (auto *lexer = qobject_cast<vandrel::SchemeLexer *>(view->lexer()))
         lexer->setParser(&DocumentSchemes::of(*document).parser().parser());
+    // The flashes of the text shown so far go with it.
+    if (FlashLineList *flashes = flashLineList())
+        removeFlashLinesOfView(*flashes, view);
+    view->setUpdatesEnabled(false);
+    applyPreciseScrollBars(view, document);
     view->setEditDocument(document);
+    view->setUpdatesEnabled(true);
     ForgetDynamicHelpPosition();
 }
 

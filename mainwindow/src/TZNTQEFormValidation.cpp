@@ -6,6 +6,7 @@
 
 #include "mainwindow/Caption.h"
 #include "mainwindow/ResultsWindow.h"
+#include "mainwindow/ViewHelpers.h"
 
 #include "core/QVTDInfo.h"
 #include "core/interfaceclass.h"
@@ -140,7 +141,7 @@ void showMessagePosition(fileinfoclass *document, int position, int end, bool se
     view->setCaretPosition(view->caretPosition()); // no selection
     if (position < 0 || !document || view->editDocument() != document->document)
         return;
-    view->setCaretPosition(position);
+    MoveCaretToOffset(view, position, kMoveFlash | kMoveCancelSelection);
     view->ensureCursorVisible();
     if (end > position) {
         if (view->wrapMode() == QsciScintilla::WrapNone) {

@@ -144,6 +144,10 @@ protected:
         ASSERT_NE(prgptr->vol->engineModule, nullptr);
         form->scheduler().ApplicationEvents1Idle(); // finishes the start
         prgptr->vol->ready = 1;
+        // The colours looked at here are the message lines' own: the caret's
+        // line and the flash of the line the caret jumps to would cover them.
+        prgptr->iface->Flags4 &= ~(0x100000u | 0x400000u);
+        form->ApplyViewSettings(4);
         form->useMessageTimers(timers);
         form->resize(1000, 700);
         form->show();

@@ -222,6 +222,35 @@ public:
     // Shows an editor document in a view, with its colouring.
     void setViewDocument(EditView *view, EditDocument *document);
 
+    // ---- Go to Line, the view toggles and the editor views' settings
+    // (TZNTQEFormView.cpp) ----
+    void EditGoToLineClick(QObject *sender);
+    // A click on the caret position goes to a line; on INS/OVR switches
+    // overwrite mode.
+    void EditorStatusBarLabelClick(QObject *sender);
+    void ViewGutterClick(QObject *sender);
+    void ViewLineNumbersClick(QObject *sender);
+    void ViewRightMarginClick(QObject *sender);
+    void ViewFoldBarClick(QObject *sender);
+    void ViewBookmarkGutterClick(QObject *sender);
+    void ViewAllGutterBarsClick(QObject *sender);
+    void OptionsWordWrapClick(QObject *sender);
+    void OptionsWrapAtMarginClick(QObject *sender);
+    void ViewSymbolsButtonClick(QObject *sender);
+    void LineHighlightButtonClick(QObject *sender);
+    // The check state of the view items and buttons from the settings.
+    void UpdateViewButtons();
+    // A read-only view gives way to the active editor view (focused unless
+    // flag 0x1); false, with a status message, when no writable view is left.
+    bool EnsureWritableView(EditView *&view, int flags);
+    // Repaints the views that show the document (null: both views) while
+    // message lines are highlighted.
+    void InvalidateViewsOfDocument(EditDocument *document);
+    void UpdateMessageLineHighlighting();
+    bool HighlightMessageLines = false; // message lines are coloured now
+    // Answers the Go to Line/Char dialog; tests fill it in its place.
+    static inline std::function<bool(class TGoToLineForm &form)> runGoToLineForm;
+
     // ---- Dynamic help (TZNTQEFormDynamicHelp.cpp) ----
     void ViewMenusDynamicHelpClick(QObject *sender);
     // F1: opens the help page of the word found last.
@@ -529,6 +558,9 @@ private:
     int saveAsName(fileinfoclass *document, uint32_t flags, const char16_t *folder, std::u16string &name);
     QTabBar *stripOfDocument(const fileinfoclass *document) const;
     void installSaveCommands();
+    void installViewCommands();
+    void setUpEditorViews();
+    void applyEditorViewSettings();
     void installPeripheralCommands();
     std::shared_ptr<vandrel::mainwindow::EditorPrinter> Printer; // deleted where it was made
     void LoadSearchHistory();

@@ -13,15 +13,80 @@ EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     // changes (EditDocument::textChanging).
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_CHANGEFOLD));
     defineLineKindMarkers(this);
-    // How the message lines look: the background from the line's marker,
-    // the text colour from the indicator the document lays over its text.
+    defineMessageLineLook();
+    // Views take the flash slots in turn: the two views of a window never
+    // share one.
+    static int nextFlashSlot = 0;
+    flashSlot_ = nextFlashSlot;
+    nextFlashSlot = (nextFlashSlot + 1) % kFlashSlots;
+    defineFlashMarkers();
+}
+
+// How the message lines look: the background from the line's marker, the
+// text colour from the indicator the document lays over its text. Hidden,
+// the markers draw nothing and the indicators leave the text's colours.
+void EditView::defineMessageLineLook() {
     for (int kind = 1; kind <= 3; ++kind) {
-        const MessageLineColors colors = messageLineColors(kind);
-        setMarkerBackgroundColor(colors.background, EditDocument::kLineKindMarkerBase + kind - 1);
+        const int marker = EditDocument::kLineKindMarkerBase + kind - 1;
         const unsigned long indicator = static_cast<unsigned long>(EditDocument::kLineKindIndicatorBase + kind - 1);
+        if (!messageLinesShown_) {
+            markerDefine(QsciScintilla::Invisible, marker);
+            SendScintilla(SCI_INDICSETSTYLE, indicator, static_cast<long>(INDIC_HIDDEN));
+            continue;
+        }
+        const MessageLineColors colors = messageLineColors(kind);
+        markerDefine(QsciScintilla::Background, marker);
+        setMarkerBackgroundColor(colors.background, marker);
         SendScintilla(SCI_INDICSETSTYLE, indicator, static_cast<long>(INDIC_TEXTFORE));
         SendScintilla(SCI_INDICSETFORE, indicator, colors.text);
     }
+}
+
+void EditView::setMessageLinesShown(bool shown) {
+    if (shown == messageLinesShown_)
+        return;
+    messageLinesShown_ = shown;
+    defineMessageLineLook();
+    viewport()->update();
+}
+
+// This view's flash marker paints a background; the other views' flash
+// markers and indicators, which the same document may carry, show nothing
+// here.
+void EditView::defineFlashMarkers() {
+    for (int slot = 0; slot < kFlashSlots; ++slot) {
+        const bool own = slot == flashSlot_;
+        markerDefine(own ? QsciScintilla::Background : QsciScintilla::Invisible, kFlashMarkerBase + slot);
+        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kFlashIndicatorBase + slot),
+                      static_cast<long>(own ? INDIC_TEXTFORE : INDIC_HIDDEN));
+    }
+}
+
+void EditView::clearFlashLines() {
+    if (flashLines_.empty())
+        return;
+    SendScintilla(SCI_MARKERDELETEALL, static_cast<unsigned long>(flashMarker()));
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(flashIndicator()));
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+    flashLines_.clear();
+}
+
+void EditView::setFlashLines(const std::vector<int> &lines, const QColor &background, const QColor &text) {
+    clearFlashLines();
+    const long lineCount = SendScintilla(SCI_GETLINECOUNT);
+    setMarkerBackgroundColor(background, flashMarker());
+    SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(flashIndicator()), text);
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(flashIndicator()));
+    for (int line : lines) {
+        if (line < 0 || line >= lineCount)
+            continue;
+        SendScintilla(SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(flashMarker()));
+        const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+        flashLines_.push_back(line);
+    }
+    viewport()->update();
 }
 
 void EditView::defineLineKindMarkers(QsciScintilla *widget) {
@@ -34,6 +99,8 @@ void EditView::setEditDocument(EditDocument *document) {
         return;
     if (document_)
         rememberPlace();
+    // The flash lines belong to the text shown so far.
+    clearFlashLines();
     document_ = document;
     // The view's textChanged follows the document (the view itself is told
     // of no text changes).
@@ -46,6 +113,8 @@ void EditView::setEditDocument(EditDocument *document) {
         setDocument(QsciDocument());
     setUtf8(true);
     defineLineKindMarkers(this);
+    defineMessageLineLook();
+    defineFlashMarkers();
     restorePlace();
 }
 

@@ -10,6 +10,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <unordered_map>
+#include <vector>
 
 class EditDocument;
 
@@ -41,6 +42,24 @@ public:
     // Defines the line-kind markers on any widget of a document.
     static void defineLineKindMarkers(QsciScintilla *widget);
 
+    // Lines painted in flash colours (a background and a text colour) in
+    // this view alone: another view of the same document does not show
+    // them. An empty list clears them. Each view has a marker and an
+    // indicator of its own for this (numbers above the line kinds', so a
+    // flash wins over a message line's colours).
+    static constexpr int kFlashMarkerBase = 20;
+    static constexpr int kFlashIndicatorBase = 25;
+    static constexpr int kFlashSlots = 5;
+    void setFlashLines(const std::vector<int> &lines, const QColor &background, const QColor &text);
+    const std::vector<int> &flashLines() const { return flashLines_; }
+    int flashMarker() const { return kFlashMarkerBase + flashSlot_; }
+    int flashIndicator() const { return kFlashIndicatorBase + flashSlot_; }
+
+    // Whether the lines that carry messages show their colours in this view
+    // (the document keeps its line kinds either way).
+    void setMessageLinesShown(bool shown);
+    bool messageLinesShown() const { return messageLinesShown_; }
+
 private:
     struct Place {
         int anchor = 0;
@@ -50,7 +69,13 @@ private:
     };
     void rememberPlace();
     void restorePlace();
+    void defineFlashMarkers();
+    void clearFlashLines();
+    void defineMessageLineLook();
 
     EditDocument *document_ = nullptr;
     std::unordered_map<const EditDocument *, Place> places_;
+    int flashSlot_ = 0;
+    std::vector<int> flashLines_;
+    bool messageLinesShown_ = true;
 };

@@ -1,0 +1,50 @@
+// Saves a picture of a validated page with its message lines coloured and
+// the line of the selected message flashing (docs/flash.png), for people to
+// look at; not a test. Run under Xvfb:
+//   HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24"
+//     build/tests/flash_screenshot tests/mainwindow/fixtures/journey.html docs/flash.png
+// The validator engine is the real one beside the program.
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "core/volatileclass.h"
+#include "instance/SingleInstance.h"
+#include "mainwindow/ResultsWindow.h"
+#include "mainwindow/TZNTQEForm.h"
+#include "window_screenshot_support.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fputs("usage: flash_screenshot <page.html> <file.png>\n", stderr);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    vandrel::instance::SingleInstance instance;
+    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
+    if (!form)
+        return 1;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form && window->isVisible())
+            window->hide();
+    // The flash lasts long enough for the picture.
+    prgptr->config->EditorFocusTime = 60000;
+    form->ToolsValidateClick(nullptr);
+    vandrel::test::settle(300);
+    vandrel::mainwindow::ResultsWindow *results = form->resultsWindow();
+    if (results->rowCount() > 3)
+        results->selectRow(3);
+    form->activateWindow();
+    if (form->ActiveEditView)
+        form->ActiveEditView->setFocus();
+    vandrel::test::settle(300);
+    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
+    delete form;
+    delete prgptr;
+    prgptr = nullptr;
+    return saved ? 0 : 1;
+}
