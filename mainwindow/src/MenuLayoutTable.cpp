@@ -265,8 +265,12 @@ constexpr MenuLayoutEntry kLayout[] = {
     {"HelpAbout", "-"},
     {"HelpAbout", "HelpAboutZNT"},
     // The Validate menu shows the Validate drop-down's commands.
+    {"ValidateMenu", "ValidateModeFull"},
+    {"ValidateMenu", "-"},
     {"ValidateMenu", "ValidateMenuItem"},
     {"ValidateMenu", "ValidateAllMenuItem"},
+    {"ValidateMenu", "-"},
+    {"ValidateMenu", "ValidateAllMessageItem"},
     // The toolbars' buttons.
     {"FileToolbarSPX", "FileNewBtn"},
     {"FileToolbarSPX", "FileOpenBtn"},

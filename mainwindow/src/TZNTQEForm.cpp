@@ -122,6 +122,9 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     installViewCommands();
     installPeripheralCommands();
     installOptionsDialog();
+    installToggleCommands();
+    installOptionMenus();
+    installCommandIcons();
     constructed_ = true;
 
     if (!vol().engineModule) {
@@ -397,13 +400,15 @@ int TZNTQEForm::UpdateInterface(int flags)
     if (flags & 0x80000) {
         if (QMenu *menu = commands_->menu("DragAndDropMenu"))
             menu->menuAction()->setVisible(iface().Flags4 & 0x1);
-        if (QMenu *menu = commands_->menu("TagsMenu"))
+        if (auto *menu = findChild<QMenu *>(QStringLiteral("TagsMenu")))
             menu->menuAction()->setVisible(iface().Flags4 & 0x8000000);
     }
     // 0x4000000: both editor views are painted again (their look changed).
     if (flags & 0x4000000)
         for (EditView *view : {LMDEdit1, LMDEdit2})
             view->viewport()->update();
+    if (flags & 0x1000000)
+        applyLiveSpelling();
     if (flags & 0x400000) {
         const bool movable = !(iface().Flags4 & 0x4) || (flags & 0x8000000);
         for (QToolBar *bar : {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX})

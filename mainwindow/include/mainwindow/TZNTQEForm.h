@@ -431,6 +431,35 @@ public:
     // The status bar's text label, set directly (the drop window's progress).
     void setStatusLabelText(const QString &text);
 
+    // ---- View and option toggles, the panels' settings (TZNTQEFormToggles.cpp)
+    // and the option commands (TZNTQEFormOptionCommands.cpp) ----
+    // A row of the toggle table (ViewToggles.h), found by the item's name.
+    void ViewToggleClick(QObject *sender);
+    // The toggles' check marks from the settings.
+    void syncCheckMarks();
+    // The document items of the View menu, enabled as the tabs allow.
+    void MainViewSubmenuPopup();
+    void applyLiveSpelling();
+    void EditorResultsSplitterMoved();
+    void LMDEditsSplitterMoved();
+    void EngineOptionClick(QObject *sender); // the seven engine switches
+    void OptionsValidatorEngineOptionsPopup();
+    void OptionsLoggingPopup();
+    void OptionsLoggingEnableClick(QObject *sender);
+    void OptionsLoggingViewClick(QObject *sender);
+    void OptionsLoggingDeleteClick(QObject *sender);
+    void OptionsValidatorEngineOptionsClick(QObject *sender);
+    void ToolsToolsOptionsClick(QObject *sender);
+    void ToolsTidyClick(QObject *sender);
+    void ToolsQuoteClick(QObject *sender);
+    void ViewLastReplaceAllOpenResultsClick(QObject *sender);
+    void ViewRefreshMainWindowClick(QObject *sender);
+    void HelpAboutZNTClick(QObject *sender);
+    void installToggleCommands();
+    void installOptionMenus();
+    // The images of the items and buttons (CommandIcons.cpp).
+    void installCommandIcons();
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

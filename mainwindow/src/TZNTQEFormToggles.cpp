@@ -1,0 +1,229 @@
+// The toggles of the View, Options and Search menus (ViewToggles.h): a click
+// changes the row's bits, stores the changed words in the registry store at
+// once and applies again what depends on them. Also the handlers that keep
+// the settings in step when the user closes a toolbar or the message window,
+// or moves a splitter, and the status bar's pop-up menu.
+#include "mainwindow/TZNTQEForm.h"
+
+#include "mainwindow/EditingCommands.h"
+#include "mainwindow/ViewToggles.h"
+
+#include "core/Settings.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "core/volatileclass.h"
+#include "documents/fileinfoclass.h"
+#include "editing/SpellChecker.h"
+#include "foundation/QVRegistryExW.h"
+#include "platform/EditView.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+
+using namespace vandrel::mainwindow;
+
+namespace {
+
+std::uint32_t &word(FlagWord which)
+{
+    interfaceclass &ui = *prgptr->iface;
+    switch (which) {
+    case FlagWord::Flags40: return ui.Flags40;
+    case FlagWord::Flags2V45: return ui.Flags2V45;
+    case FlagWord::Flags3: return ui.Flags3;
+    case FlagWord::Flags4: return ui.Flags4;
+    case FlagWord::Flags5: return ui.Flags5;
+    case FlagWord::TextInserterFlags: return ui.TextInserterFlags;
+    case FlagWord::Options: break;
+    }
+    return prgptr->config->Flags40;
+}
+
+// Writes the one value behind a field of the settings, as the settings'
+// value table names it; true when written.
+bool storeSetting(const void *field)
+{
+    if (!prgptr || !prgptr->globalConfig.registry)
+        return false;
+    QVRegistryExW &registry = *prgptr->globalConfig.registry;
+    for (const vandrel::settings::Value &value : vandrel::settings::valueTable(*prgptr)) {
+        if (value.field(*prgptr) != field || !value.saved)
+            continue;
+        registry.reset(false);
+        registry.registry->setRootKey(HKEY_CURRENT_USER);
+        bool ok = registry.openKey(value.key, true);
+        if (ok)
+            ok = registry.writeInteger(value.name.c_str(), static_cast<int>(*static_cast<const std::uint32_t *>(field))) != 0;
+        registry.closeKey();
+        return registry.close() != 0 && ok;
+    }
+    return false;
+}
+
+// Keeps a flag in step with the message window: its close button clears it.
+class DockCloseWatch final : public QObject {
+public:
+    DockCloseWatch(TZNTQEForm *form, std::function<void()> closed) : QObject(form), closed_(std::move(closed)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            closed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> closed_;
+};
+
+} // namespace
+
+void TZNTQEForm::ViewToggleClick(QObject *sender)
+{
+    const ToggleRow *row = sender ? toggleRowFor(sender->objectName().toStdString()) : nullptr;
+    if (!row || shuttingDown() || (row->needsReady && !ready())) {
+        syncCheckMarks();
+        return;
+    }
+    applyToggle(*row, word);
+    for (const WordBits &target : row->targets)
+        if (target.bits)
+            storeSetting(&word(target.word));
+    switch (row->after) {
+    case Reapply::Nothing: break;
+    case Reapply::ViewSettings: ApplyViewSettings(row->argument); break;
+    case Reapply::Interface: UpdateInterface(row->argument); break;
+    case Reapply::FullScreen:
+        ApplyViewSettings(0);
+        if (ActiveEditView)
+            ActiveEditView->setFocus();
+        break;
+    case Reapply::Results:
+        ApplyViewSettings(0);
+        RefreshDocumentResults(getCurrentFileInfo(), 0, 0);
+        break;
+    case Reapply::SyntaxHighlighting:
+        fileinfoclass::updateAllDocuments(prgptr->vol->filearray, 0);
+        break;
+    }
+    syncCheckMarks();
+}
+
+void TZNTQEForm::syncCheckMarks()
+{
+    if (!commands_ || !prgptr || !prgptr->iface || !prgptr->config)
+        return;
+    for (const ToggleRow &row : toggleRows()) {
+        QAction *item = commands_->action(row.item);
+        if (!item)
+            continue;
+        item->setCheckable(true);
+        item->setChecked(toggleChecked(row, word));
+    }
+    // Horizontal split means something only while the view is split.
+    if (QAction *item = commands_->action("ViewHorzSplit"))
+        item->setEnabled(prgptr->iface->Flags40 & 0x8000);
+}
+
+void TZNTQEForm::MainViewSubmenuPopup()
+{
+    if (shuttingDown())
+        return;
+    QTabBar *strip = getCurrentTabControl();
+    if (!strip)
+        strip = LMDTabControl1;
+    const DocumentNavigation items = documentNavigation(strip->count(), strip->currentIndex());
+    const std::pair<const char *, bool> states[] = {{"ViewNextDocument", items.next},
+                                                    {"ViewPreviousDocument", items.previous},
+                                                    {"ViewFirstDocument", items.first},
+                                                    {"ViewLastDocument", items.last}};
+    for (const auto &[name, enabled] : states)
+        if (QAction *item = commands_->action(name))
+            item->setEnabled(enabled);
+}
+
+void TZNTQEForm::applyLiveSpelling()
+{
+    if (!editing_ || !prgptr || !prgptr->iface)
+        return;
+    editing_->speller().options.liveSpelling = (prgptr->iface->Flags3 & 0x80) != 0;
+    editing_->scheduleLiveSpelling();
+}
+
+void TZNTQEForm::EditorResultsSplitterMoved()
+{
+    if (shuttingDown() || ResultsPanel->isHidden())
+        return;
+    int &position = prgptr->iface->HorzSplit1Position;
+    position = resultsPanelHeight(ResultsPanel->height(), EditorAndResultsPanel->height());
+    const int whole = EditorAndResultsPanel->height();
+    EditorAndResultsPanel->setSizes({qMax(0, whole - position), position});
+}
+
+void TZNTQEForm::LMDEditsSplitterMoved()
+{
+    if (shuttingDown() || LMDTabPanel2->isHidden())
+        return;
+    const bool stacked = BothLMDEditsPanel->orientation() == Qt::Vertical;
+    const int first = stacked ? LMDTabPanel1->height() : LMDTabPanel1->width();
+    const int whole = stacked ? BothLMDEditsPanel->height() : BothLMDEditsPanel->width();
+    if (const std::optional<double> ratio = editorSplitRatio(first, whole))
+        prgptr->iface->editorSplitRatio = static_cast<float>(*ratio);
+}
+
+void TZNTQEForm::installToggleCommands()
+{
+    // Check marks follow the settings whenever a menu opens.
+    for (QMenu *menu : findChildren<QMenu *>())
+        connect(menu, &QMenu::aboutToShow, this, [this] { syncCheckMarks(); });
+    syncCheckMarks();
+    if (QMenu *view = commands_->menu("MainViewSubmenu"))
+        connect(view, &QMenu::aboutToShow, this, [this] { MainViewSubmenuPopup(); });
+
+    // A toolbar closed from the toolbars' own menu keeps its setting.
+    const std::pair<QToolBar *, std::pair<FlagWord, std::uint32_t>> toolbars[] = {
+        {MainToolbarSPX, {FlagWord::Flags40, 0x4}},
+        {FileToolbarSPX, {FlagWord::Flags3, 0x4000}},
+        {EditorToolbarSPX, {FlagWord::Flags2V45, 0x8000000}},
+    };
+    for (const auto &[toolbar, bit] : toolbars) {
+        const auto [which, mask] = bit;
+        connect(toolbar->toggleViewAction(), &QAction::triggered, this, [this, which, mask](bool shown) {
+            if (shuttingDown())
+                return;
+            std::uint32_t &flags = word(which);
+            flags = shown ? (flags | mask) : (flags & ~mask);
+            storeSetting(&flags);
+            ApplyViewSettings(0);
+            syncCheckMarks();
+        });
+    }
+    if (MessagePanelSPX) {
+        MessagePanelSPX->installEventFilter(new DockCloseWatch(this, [this] {
+            if (shuttingDown() || !isVisible())
+                return;
+            prgptr->iface->Flags3 &= ~0x20u;
+            storeSetting(&prgptr->iface->Flags3);
+            ApplyViewSettings(0);
+            syncCheckMarks();
+        }));
+    }
+    connect(EditorAndResultsPanel, &QSplitter::splitterMoved, this, [this] { EditorResultsSplitterMoved(); });
+    connect(BothLMDEditsPanel, &QSplitter::splitterMoved, this, [this] { LMDEditsSplitterMoved(); });
+
+    // The status bar's pop-up menu hides it.
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("StatusBarPopupMenu"));
+    if (QAction *hide = commands_->action("HideStatusBar"))
+        popup->addAction(hide);
+    statusBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(statusBar(), &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->popup(statusBar()->mapToGlobal(at)); });
+}

@@ -1,0 +1,48 @@
+// Saves a picture of the main window with the whole menu bar and the Edit
+// menu open over a page (docs/menus.png), for people to look at; not a test.
+// Run under Xvfb:
+//   HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24"
+//     build/tests/menus_screenshot tests/mainwindow/fixtures/journey.html docs/menus.png
+#include "core/prgclass.h"
+#include "instance/SingleInstance.h"
+#include "mainwindow/TZNTQEForm.h"
+#include "window_screenshot_support.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fputs("usage: menus_screenshot <page.html> <file.png>\n", stderr);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    vandrel::instance::SingleInstance instance;
+    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
+    if (!form)
+        return 1;
+    // Only the window and the menu in the picture (the start-up tips go).
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form && window->isVisible())
+            window->hide();
+    form->activateWindow();
+    vandrel::test::settle(300);
+
+    QMenu *edit = form->commands().menu("Edit1");
+    if (!edit) {
+        std::fputs("no Edit menu\n", stderr);
+        return 1;
+    }
+    form->menuBar()->setActiveAction(edit->menuAction());
+    vandrel::test::settle(800);
+    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
+    edit->hide();
+    delete form;
+    delete prgptr;
+    prgptr = nullptr;
+    return saved ? 0 : 1;
+}
