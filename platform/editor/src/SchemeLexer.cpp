@@ -120,6 +120,42 @@ long withoutBreak(const unsigned char *p, long n)
     return n;
 }
 
+// Past the parser's limit the rest of a line comes as one run of one style.
+// The editor measures a run of one style in pieces of about a hundred bytes
+// and remembers only pieces under thirty bytes, so a run of megabytes is
+// measured anew at every layout of its line: seconds per keystroke. A long
+// run is therefore written as words and runs of other characters of at most
+// kPiece bytes, in turn in its style and in the style's twin, which looks the
+// same: short pieces that repeat, as a parsed line's tokens do.
+constexpr long kLongRun = 256;
+constexpr long kPiece = 24;
+
+bool wordByte(unsigned char c)
+{
+    // bytes of characters beyond ASCII count as word bytes, so a piece never
+    // ends inside a character where the kind changes
+    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+void writeLongRun(const unsigned char *text, char *out, long n, char style)
+{
+    const char twin = static_cast<char>(StyleTable::instance().twin(static_cast<unsigned char>(style)));
+    long i = 0;
+    bool turn = false;
+    while (i < n) {
+        const bool word = wordByte(text[i]);
+        long j = i + 1;
+        while (j < n && j - i < kPiece && wordByte(text[j]) == word)
+            ++j;
+        // a piece cut at its length ends before a character, not inside one
+        while (j < n && j - i > 1 && (text[j] & 0xC0) == 0x80)
+            --j;
+        std::memset(out + i, turn ? twin : style, static_cast<size_t>(j - i));
+        turn = !turn;
+        i = j;
+    }
+}
+
 } // namespace
 
 void SchemeLexer::styleText(int start, int end)
@@ -164,6 +200,11 @@ void SchemeLexer::styleText(int start, int end)
             auto put = [&](long run) {
                 // what goes past the line's end is cut off
                 run = std::min(run, lineBytes - done);
+                if (run >= kLongRun) {
+                    writeLongRun(bytes + done, out + done, run, lastStyle);
+                    done += run;
+                    return;
+                }
                 const uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(lastStyle);
                 for (long i = 0; i < run; i += 8)
                     std::memcpy(out + done + i, &word, sizeof word);
@@ -191,7 +232,9 @@ void SchemeLexer::styleText(int start, int end)
                     }
                 }
             }
-            if (done < lineBytes)
+            if (lineBytes - done >= kLongRun)
+                writeLongRun(bytes + done, out + done, lineBytes - done, lastStyle);
+            else if (done < lineBytes)
                 std::memset(out + done, lastStyle, static_cast<size_t>(lineBytes - done));
             used_ = lineAt + static_cast<size_t>(lineBytes);
             s16 = ascii ? s16 + static_cast<int>(lineBytes) : source_->lineStart(line + 1);

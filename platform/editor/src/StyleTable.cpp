@@ -87,13 +87,33 @@ int StyleTable::convert(const TLMDEditAttributes &a)
                 return n;
         return 0;
     }
+    const int number = allocate(s);
+    numbers_[key] = number;
+    return number;
+}
+
+int StyleTable::allocate(const Style &look)
+{
     int number = next_++;
     if (next_ == 32)
         next_ = 40; // 32-39 are Scintilla's own
-    numbers_[key] = number;
-    styles_[number] = s;
+    styles_[number] = look;
     for (SchemeLexer *l : lexers_)
         l->applyStyle(number);
+    return number;
+}
+
+int StyleTable::twin(int style)
+{
+    if (auto it = twins_.find(style); it != twins_.end())
+        return it->second;
+    if (next_ > 255 || (style != 0 && !styles_.count(style)))
+        return style;
+    // style 0 sets nothing: its twin sets nothing either
+    const Style look = style == 0 ? Style{} : styles_[style];
+    const int number = allocate(look);
+    twins_[style] = number;
+    twins_[number] = style;
     return number;
 }
 

@@ -241,6 +241,55 @@ private slots:
         }
     }
 
+    // A line far past the parse limit: its parsed part keeps the tokens'
+    // styles, and the unparsed rest keeps the last token's look, written in
+    // short pieces (in turn in the style and its twin) that never split a
+    // character, on the long line as on short lines after it.
+    void longLinesKeepTheirLookInShortPieces()
+    {
+        const QByteArray cell = "<p class=\"row\">Caf\xc3\xa9 \xf0\x9f\x98\x80 <b>bold</b> &amp; "
+                                "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xc3\xa9\xc3\xa9\xc3\xa9 x.html</p>";
+        const QByteArray longLine = cell.repeated(200);
+        for (const QByteArray &text : {longLine, QByteArray("<p>short</p>\r\n") + longLine + "\r\n<i>x</i>\n" + longLine}) {
+            View v("");
+            v.editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
+            v.colourise();
+            const QByteArray got = v.styles();
+            for (int l = 0; l < v.editor.lines(); ++l) {
+                const qsizetype at = v.source->bytePositionOfLine(l);
+                const qsizetype size = v.source->bytePositionOfLine(l + 1) - at;
+                const QByteArray want = lineStylesFromTokens(v, l);
+                const StyleTable &table = StyleTable::instance();
+                long run = 0;
+                for (qsizetype i = 0; i < size; ++i) {
+                    const int g = static_cast<unsigned char>(got[at + i]);
+                    const int w = static_cast<unsigned char>(want[i]);
+                    if (g != w) {
+                        // a twin: the same look as the token's style
+                        const StyleTable::Style *gs = table.style(g);
+                        const StyleTable::Style *ws = table.style(w);
+                        QVERIFY2(gs, qPrintable(QStringLiteral("line %1 byte %2: style %3 unknown").arg(l).arg(i).arg(g)));
+                        if (ws) {
+                            QCOMPARE(gs->hasColor, ws->hasColor);
+                            QCOMPARE(gs->color, ws->color);
+                            QCOMPARE(gs->hasPaper, ws->hasPaper);
+                            QCOMPARE(gs->paper, ws->paper);
+                            QCOMPARE(gs->fontStyle, ws->fontStyle);
+                        } else {
+                            QCOMPARE(w, 0);
+                            QVERIFY(!gs->hasColor && !gs->hasPaper && !gs->fontStyle);
+                        }
+                    }
+                    run = i > 0 && got[at + i] == got[at + i - 1] ? run + 1 : 1;
+                    QVERIFY2(run <= 255, qPrintable(QStringLiteral("line %1: a run of one style reaches byte %2").arg(l).arg(i)));
+                    // a new style starts on a character's first byte
+                    if (run == 1 && i > 0)
+                        QVERIFY((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80);
+                }
+            }
+        }
+    }
+
     // The text source agrees with the text as Qt decodes it: line starts,
     // lengths without the line break, characters and the total, in UTF-16
     // units; and the byte runs it gives the lexer cover each character whole.

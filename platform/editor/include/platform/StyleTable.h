@@ -22,6 +22,10 @@ public:
     // Style 0 is "nothing set": the view's default font and colours.
     int lookup(const schemes::TLMDEditAttributes &attributes);
     int count() const { return static_cast<int>(styles_.size()); }
+    // A second number that looks exactly like `style` (the twin of a twin is
+    // the style itself), so that one look can be written in alternating runs;
+    // `style` itself when the table is full.
+    int twin(int style);
     bool isAllocated(int style) const;
 
     struct Style {
@@ -42,6 +46,7 @@ public:
 
 private:
     int convert(const schemes::TLMDEditAttributes &attributes);
+    int allocate(const Style &look);
     using Key = std::tuple<bool, uint32_t, bool, uint32_t, int>;
     // attributes as the parser gives them: background, text, set bits and font bits
     struct RawKey {
@@ -58,6 +63,7 @@ private:
     std::unordered_map<RawKey, int, RawHash> raw_;
     std::map<Key, int> numbers_;
     std::map<int, Style> styles_;
+    std::map<int, int> twins_;
     std::vector<SchemeLexer *> lexers_;
     int next_ = 1;
     bool warned_ = false;
