@@ -1,24 +1,34 @@
 #include "HtmlElementTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
-#include <unordered_map>
+#include <vector>
 
 namespace zntengine {
 
 const HtmlElementInfo *findHtmlElement(std::string_view lowerName)
 {
-    // Every tag of a page is looked up: by hash, not by comparing names.
-    static const auto *const index = [] {
-        auto *made = new std::unordered_map<std::string_view, const HtmlElementInfo *>;
-        made->reserve(std::size(kHtmlElements));
-        for (const HtmlElementInfo &e : kHtmlElements)
-            made->emplace(e.name, &e);
+    // Every tag of a page is looked up: the few elements of the name's
+    // first letter and length are compared, nothing is hashed.
+    constexpr size_t kLongest = 16;
+    using Bucket = std::vector<const HtmlElementInfo *>;
+    static const auto *const buckets = [] {
+        auto *made = new std::array<Bucket, 26 * kLongest>;
+        for (const HtmlElementInfo &e : kHtmlElements) {
+            const std::string_view name(e.name);
+            if (!name.empty() && name[0] >= 'a' && name[0] <= 'z' && name.size() < kLongest)
+                (*made)[size_t(name[0] - 'a') * kLongest + name.size()].push_back(&e);
+        }
         return made;
     }();
-    const auto it = index->find(lowerName);
-    return it == index->end() ? nullptr : it->second;
+    if (lowerName.empty() || lowerName[0] < 'a' || lowerName[0] > 'z' || lowerName.size() >= kLongest)
+        return nullptr;
+    for (const HtmlElementInfo *e : (*buckets)[size_t(lowerName[0] - 'a') * kLongest + lowerName.size()])
+        if (std::memcmp(e->name, lowerName.data(), lowerName.size()) == 0)
+            return e;
+    return nullptr;
 }
 
 bool findAttributeRule(const char *list, std::string_view lowerName, std::string_view &rule)

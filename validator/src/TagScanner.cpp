@@ -276,10 +276,23 @@ bool takesEndTag(std::u16string_view lowerName)
 DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
 {
     DepthReport report;
-    std::vector<std::u16string> stack;
+    // Each open element with its name's count of open elements, so that
+    // closing one needs no look-up.
+    struct OpenName {
+        std::u16string name;
+        size_t *open;
+    };
+    std::vector<OpenName> stack;
     std::unordered_map<std::u16string, size_t> openCount;
     TagScanner scanner(text);
     MarkupToken t;
+    std::u16string name;
+    auto popTo = [&](size_t size) {
+        while (stack.size() > size) {
+            --*stack.back().open;
+            stack.pop_back();
+        }
+    };
     while (scanner.next(t)) {
         if (t.kind != TokenKind::StartTag && t.kind != TokenKind::EndTag)
             continue;
@@ -287,45 +300,41 @@ DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
             report.mostAttributes = t.attributes.size();
             report.mostAttributesAt = t.begin;
         }
-        const std::u16string name = asciiLower(text.substr(t.nameBegin, t.nameEnd - t.nameBegin));
+        name.assign(text.substr(t.nameBegin, t.nameEnd - t.nameBegin));
+        for (char16_t &c : name)
+            c = asciiLower(c);
         if (t.kind == TokenKind::EndTag) {
             auto it = openCount.find(name);
             if (it == openCount.end() || it->second == 0)
                 continue;
             while (!stack.empty()) {
-                const std::u16string top = std::move(stack.back());
-                stack.pop_back();
-                --openCount[top];
-                if (top == name)
+                const bool match = stack.back().name == name;
+                popTo(stack.size() - 1);
+                if (match)
                     break;
             }
             continue;
         }
         if (t.selfClosing || !takesEndTag(name))
             continue;
-        auto popTo = [&](size_t size) {
-            while (stack.size() > size) {
-                --openCount[stack.back()];
-                stack.pop_back();
-            }
-        };
-        if (!stack.empty() && stack.back() == u"p" && isIn(name, kClosesParagraph))
+        if (!stack.empty() && stack.back().name == u"p" && isIn(name, kClosesParagraph))
             popTo(stack.size() - 1);
         for (const ImpliedEnd &rule : kImpliedEnds) {
             if (rule.opening != name)
                 continue;
             for (size_t k = stack.size(), seen = 0; k > 0 && seen < kImpliedEndSearch; --k, ++seen) {
-                if (isIn(stack[k - 1], rule.scope))
+                if (isIn(stack[k - 1].name, rule.scope))
                     break;
-                if (isIn(stack[k - 1], rule.group)) {
+                if (isIn(stack[k - 1].name, rule.group)) {
                     popTo(k - 1);
                     break;
                 }
             }
             break;
         }
-        stack.push_back(name);
-        ++openCount[name];
+        size_t &open = openCount[name];
+        ++open;
+        stack.push_back(OpenName{name, &open});
         if (stack.size() > report.maxDepth)
             report.maxDepth = stack.size();
         if (stack.size() > limit) {

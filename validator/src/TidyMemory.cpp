@@ -102,8 +102,15 @@ void TidyMemory::fail()
 size_t TidyMemory::classOf(const void *block) const
 {
     const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kBlockSize - 1);
+    // Tidy frees its nodes much in the order it made them: mostly the block
+    // of the last look-up again.
+    if (start == lastBlock_)
+        return lastClass_;
     auto it = blockClass_.find(start);
-    return it == blockClass_.end() ? 0 : it->second;
+    const size_t sizeClass = it == blockClass_.end() ? 0 : it->second;
+    lastBlock_ = start;
+    lastClass_ = sizeClass;
+    return sizeClass;
 }
 
 char *TidyMemory::newBlock(size_t sizeClass)
@@ -119,6 +126,7 @@ char *TidyMemory::newBlock(size_t sizeClass)
     nextBlock_ += kBlockSize;
     --blocksLeft_;
     blockClass_[reinterpret_cast<uintptr_t>(block)] = sizeClass;
+    lastBlock_ = 0; // the cached look-up may have been of this block, before it was ours
     return block;
 }
 

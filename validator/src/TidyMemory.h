@@ -78,6 +78,8 @@ private:
     char *nextBlock_ = nullptr;                       // in the current region
     size_t blocksLeft_ = 0;
     std::unordered_map<uintptr_t, size_t> blockClass_; // block start -> size class
+    mutable uintptr_t lastBlock_ = 0;                  // the last block looked up, and its class
+    mutable size_t lastClass_ = 0;
     void *freeList_[kClasses] = {};
     char *cursor_[kClasses] = {};
     char *end_[kClasses] = {};
