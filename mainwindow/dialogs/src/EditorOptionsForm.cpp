@@ -12,6 +12,7 @@
 #include "documents/DocumentSchemes.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
+#include "platform/SciTextSource.h"
 #include "schemes/parserclass.h"
 
 #include <QButtonGroup>

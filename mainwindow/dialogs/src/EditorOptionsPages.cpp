@@ -16,6 +16,9 @@
 #include "documents/DocumentSchemes.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
+#include "platform/SchemeLexer.h"
+#include "platform/SciTextSource.h"
+#include "platform/StyleTable.h"
 #include "schemes/parserclass.h"
 
 #include <QButtonGroup>
@@ -352,6 +355,20 @@ void TEditorOptionsForm::prepareFontsAndColors()
         return;
     pagesPrepared |= 0x2;
     preview_->setEditDocument(previewDocument_);
+    // Coloured as the main editor colours an HTML page: the colour scheme
+    // "default" and the HTML type's syntax scheme (none without the schemes).
+    previewSource_ = std::make_unique<vandrel::SciTextSource>(preview_);
+    DocumentSchemes &schemes = DocumentSchemes::of(*previewDocument_);
+    preview_->setLexer(new vandrel::SchemeLexer(&schemes.parser().parser(), previewSource_.get(), preview_));
+    if (const vandrel::schemes::parserclass *html = vandrel::schemes::findParser(
+            DocumentSchemes::fileTypeTable(), vandrel::schemes::FindByName, 0, u"HTML")) {
+        try {
+            schemes.parser().setColorSchemeName(QStringLiteral("default"));
+            schemes.parser().setSyntaxSchemeName(html->name);
+        } catch (...) {
+            // A scheme that cannot be loaded leaves the preview plain.
+        }
+    }
     const QString text = previewDocument();
     previewDocument_->loadText(text.toStdU16String());
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -377,10 +394,23 @@ void TEditorOptionsForm::paintPreview()
     if (!(pagesPrepared & 0x2))
         return;
     const prgconfigclass &options = working.options;
+    const QColor paper = colorFromBgr(options.EditorBackgroundColor);
+    const QColor text = colorFromBgr(options.EditorFontColor);
+    if (auto *lexer = qobject_cast<vandrel::SchemeLexer *>(preview_->lexer())) {
+        lexer->setDefaultFont(options.EditorFont);
+        lexer->setDefaultColor(text);
+        lexer->setDefaultPaper(paper);
+        for (int style = 1; style < 256; ++style)
+            if (vandrel::StyleTable::instance().isAllocated(style))
+                lexer->applyStyle(style);
+        lexer->setFont(options.EditorFont, QsciScintillaBase::STYLE_DEFAULT);
+        lexer->setColor(text, QsciScintillaBase::STYLE_DEFAULT);
+        lexer->setPaper(paper, QsciScintillaBase::STYLE_DEFAULT);
+    }
     preview_->setFont(options.EditorFont);
     preview_->setMarginsFont(options.EditorFont);
-    preview_->setPaper(colorFromBgr(options.EditorBackgroundColor));
-    preview_->setColor(colorFromBgr(options.EditorFontColor));
+    preview_->setPaper(paper);
+    preview_->setColor(text);
     preview_->setMarginsForegroundColor(colorFromBgr(options.EditorLineNumberColor));
     preview_->setCaretLineBackgroundColor(colorFromBgr(options.EditorSelectedLineBgColor));
 }

@@ -55,9 +55,7 @@ int main(int argc, char **argv)
     const QString programDir = qEnvironmentVariableIsSet("VANDREL_PROGRAM_DIR")
                                    ? qEnvironmentVariable("VANDREL_PROGRAM_DIR")
                                    : QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
-    vandrel::schemes::ParserList table;
-    vandrel::schemes::initDefaultParsers(&table, programDir);
-    DocumentSchemes::setFileTypeTable(&table, nullptr);
+    DocumentSchemes::initFileTypeTable(programDir);
 
     bool saved = true;
     {
@@ -78,7 +76,6 @@ int main(int argc, char **argv)
             }
     });
     ShowWelcomeDialog(nullptr, WelcomeActions{});
-    DocumentSchemes::setFileTypeTable(nullptr, nullptr);
     delete prgptr;
     prgptr = nullptr;
     return saved ? 0 : 1;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class EditDocument;
@@ -29,6 +30,9 @@ class QLineEdit;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace vandrel {
+class SciTextSource;
+}
 
 class TEditorOptionsForm : public QDialog {
 public:
@@ -108,6 +112,7 @@ private:
     QLabel *fontLabel_ = nullptr;
     EditDocument *previewDocument_ = nullptr;
     EditView *preview_ = nullptr;
+    std::unique_ptr<vandrel::SciTextSource> previewSource_;
     bool filling_ = false;
 };
 
