@@ -32,21 +32,6 @@ using namespace vandrel::mainwindow;
 
 namespace {
 
-std::uint32_t &word(FlagWord which)
-{
-    interfaceclass &ui = *prgptr->iface;
-    switch (which) {
-    case FlagWord::Flags40: return ui.Flags40;
-    case FlagWord::Flags2V45: return ui.Flags2V45;
-    case FlagWord::Flags3: return ui.Flags3;
-    case FlagWord::Flags4: return ui.Flags4;
-    case FlagWord::Flags5: return ui.Flags5;
-    case FlagWord::TextInserterFlags: return ui.TextInserterFlags;
-    case FlagWord::Options: break;
-    }
-    return prgptr->config->Flags40;
-}
-
 // Writes the one value behind a field of the settings, as the settings'
 // value table names it; true when written.
 bool storeSetting(const void *field)
@@ -83,7 +68,27 @@ private:
     std::function<void()> closed_;
 };
 
+std::uint32_t &word(FlagWord which)
+{
+    return TZNTQEForm::flagWord(which);
+}
+
 } // namespace
+
+std::uint32_t &TZNTQEForm::flagWord(FlagWord which)
+{
+    interfaceclass &ui = *prgptr->iface;
+    switch (which) {
+    case FlagWord::Flags40: return ui.Flags40;
+    case FlagWord::Flags2V45: return ui.Flags2V45;
+    case FlagWord::Flags3: return ui.Flags3;
+    case FlagWord::Flags4: return ui.Flags4;
+    case FlagWord::Flags5: return ui.Flags5;
+    case FlagWord::TextInserterFlags: return ui.TextInserterFlags;
+    case FlagWord::Options: break;
+    }
+    return prgptr->config->Flags40;
+}
 
 void TZNTQEForm::ViewToggleClick(QObject *sender)
 {

@@ -423,17 +423,7 @@ std::uint32_t storedValue(const char16_t *key, const char16_t *name)
 
 std::uint32_t &wordOf(FlagWord which)
 {
-    interfaceclass &ui = *prgptr->iface;
-    switch (which) {
-    case FlagWord::Flags40: return ui.Flags40;
-    case FlagWord::Flags2V45: return ui.Flags2V45;
-    case FlagWord::Flags3: return ui.Flags3;
-    case FlagWord::Flags4: return ui.Flags4;
-    case FlagWord::Flags5: return ui.Flags5;
-    case FlagWord::TextInserterFlags: return ui.TextInserterFlags;
-    case FlagWord::Options: break;
-    }
-    return prgptr->config->Flags40;
+    return TZNTQEForm::flagWord(which);
 }
 
 const char16_t *storedName(FlagWord which)

@@ -48,6 +48,7 @@ namespace vandrel::instance {
 class SingleInstance;
 }
 namespace vandrel::mainwindow {
+enum class FlagWord : std::uint8_t;
 class EditorPrinter;
 class TDragDropForm;
 class EditingCommands;
@@ -435,6 +436,8 @@ public:
     // and the option commands (TZNTQEFormOptionCommands.cpp) ----
     // A row of the toggle table (ViewToggles.h), found by the item's name.
     void ViewToggleClick(QObject *sender);
+    // The settings word a toggle row names.
+    static std::uint32_t &flagWord(vandrel::mainwindow::FlagWord which);
     // The toggles' check marks from the settings.
     void syncCheckMarks();
     // The document items of the View menu, enabled as the tabs allow.
