@@ -431,6 +431,7 @@ public:
     void DragAndDropMenuPopup();
     // The status bar's text label, set directly (the drop window's progress).
     void setStatusLabelText(const QString &text);
+    vandrel::mainwindow::TDragDropForm *DragDropForm = nullptr;
 
     // ---- View and option toggles, the panels' settings (TZNTQEFormToggles.cpp)
     // and the option commands (TZNTQEFormOptionCommands.cpp) ----
