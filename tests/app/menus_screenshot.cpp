@@ -30,6 +30,8 @@ int main(int argc, char **argv)
         if (window != form && window->isVisible())
             window->hide();
     form->activateWindow();
+    // A fresh home has no inserter files yet; the picture is of the menus.
+    form->SetStatusMessage(u"", 0x1);
     vandrel::test::settle(300);
 
     QMenu *edit = form->commands().menu("Edit1");
