@@ -1,5 +1,6 @@
 #include "app/ProgramHooks.h"
 
+#include "core/FileAssociations.h"
 #include "core/MessageSink.h"
 #include "core/TaskBoxModel.h"
 #include "core/prgclass.h"
@@ -78,6 +79,7 @@ void installProgramHooks()
     vandrel::installCoreUserInterface();
     engineDisplayHelp = &engineHelp;
     vandrel::startup::showStartupStatus = &startupStatus;
+    vandrel::startup::removeFileAssociationsSilently = [] { RemoveFileAssociations(nullptr, false); };
     g_boxLog = qEnvironmentVariable("VANDREL_MESSAGE_BOX_LOG");
     if (!g_boxLog.isEmpty())
         vandrel::setMessageBoxHandler(&loggedBox);

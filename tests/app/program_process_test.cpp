@@ -4,6 +4,8 @@
 // at the same moment.
 #include "test_env.h"
 
+#include "core/FileAssociations.h"
+
 #include "instance/RuntimeFolder.h"
 #include "startup/StartupChecks.h"
 
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -146,21 +149,25 @@ TEST_F(ProgramProcessTest, TheEngineBesideTheProgramLoadsAndAQuitEndsTheRun)
     EXPECT_TRUE(sockets().isEmpty());
 }
 
-TEST_F(ProgramProcessTest, MinusXIsNoOperationWhileNothingCanRemoveTheAssociations)
+TEST_F(ProgramProcessTest, MinusXRemovesTheAssociationsAndEndsTheStart)
 {
-    // "-x" ends the start only where the associations can be removed; here a
-    // name that begins with it is a document, and the word alone is dropped.
-    const QString folder = QDir(root()).filePath(QStringLiteral("work"));
-    QDir().mkpath(folder);
-    auto first = start({QStringLiteral("-Xmas.html")}, true, folder);
-    ASSERT_TRUE(first->waitForStarted());
-    const QString opened = QStringLiteral("open ") + QDir(folder).filePath(QStringLiteral("-Xmas.html")) + u'\n';
-    ASSERT_TRUE(eventually([&] { return readText(eventLog()) == opened; })) << readText(eventLog()).toStdString();
-    ASSERT_TRUE(eventually([] { return sockets().size() == 1; }));
-    EXPECT_EQ(run({QStringLiteral("-x")}, true), 7);
-    EXPECT_EQ(run({QStringLiteral("-Quit")}, true), 7);
-    EXPECT_EQ(finish(*first), 0);
-    EXPECT_EQ(readText(eventLog()), opened);
+    // A start whose command line begins with "-x" (any case, also as the
+    // start of a longer word) removes the associations and ends at once: no
+    // window, no instance, nothing opened.
+    using namespace vandrel::associations;
+    const Places places = Places::fromEnvironment();
+    const ToolRunner quiet = [](const QString &, const QStringList &) { return true; };
+    for (const QString &word : {QStringLiteral("-x"), QStringLiteral("-Xmas.html")}) {
+        SCOPED_TRACE(word.toStdString());
+        ASSERT_FALSE(addAssociations(places, program(), quiet).nothingAdded());
+        ASSERT_TRUE(QFileInfo::exists(places.desktopFile()));
+        EXPECT_EQ(run({word}, true), vandrel::startup::ExitCommandLineOperation);
+        EXPECT_FALSE(QFileInfo::exists(places.desktopFile()));
+        EXPECT_FALSE(QFileInfo::exists(places.mimePackage()));
+        EXPECT_TRUE(readText(eventLog()).isEmpty()) << readText(eventLog()).toStdString();
+        EXPECT_TRUE(readText(boxLog()).isEmpty()) << readText(boxLog()).toStdString();
+        EXPECT_TRUE(sockets().isEmpty());
+    }
 }
 
 TEST_F(ProgramProcessTest, FileNamesWithQuotesBlanksAndOtherLettersArriveWhole)
