@@ -249,20 +249,9 @@ void EditingCommands::watchView(EditView *view)
 
 void EditingCommands::showEditorPopup(EditView *view, const QPoint &at)
 {
-    QMenu menu(view);
-    menu.setObjectName(QStringLiteral("EditorPopupMenu"));
-    for (const char *name : {"EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste", "-", "EditSelectAll"}) {
-        if (QAction *action = name[0] == '-' ? nullptr : form_.commands().action(name))
-            menu.addAction(action);
-        else
-            menu.addSeparator();
-    }
-    menu.addSeparator();
-    selectionMenu_->menuAction()->setEnabled(view->hasSelectedText());
-    menu.addMenu(selectionMenu_);
-    if (QAction *indent = form_.commands().action("EditIndentBlock"))
-        menu.addAction(indent);
-    menu.exec(view->mapToGlobal(at));
+    QMenu *menu = form_.buildEditorPopup(view);
+    menu->exec(view->mapToGlobal(at));
+    delete menu;
 }
 
 void EditingCommands::runTextTool(QObject *sender, editing::TextTool tool)

@@ -16,12 +16,16 @@
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/MenuLayout.h"
 #include "mainwindow/ViewToggles.h"
+#include "platform/EditDocument.h"
+#include "platform/EditView.h"
 #include "editing/SpellChecker.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
@@ -35,6 +39,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -568,6 +573,55 @@ TEST_F(CommandSurfaceTest, ViewMenuItemsAreEnabledAsTheSplitAndTheTabsAllow)
         prgptr->iface->Flags40 = c.split ? (prgptr->iface->Flags40 | 0x8000) : (prgptr->iface->Flags40 & ~0x8000u);
         emit form->commands().menu("ViewEditorSubmenu")->aboutToShow();
         EXPECT_EQ(form->commands().action("ViewHorzSplit")->isEnabled(), c.enabled) << c.split;
+    }
+}
+
+TEST_F(CommandSurfaceTest, TheEditorPopUpMenuEnablesItsItemsForTheDocumentUnderIt)
+{
+    TZNTQEForm *form = build();
+    form->show();
+    struct Case {
+        const char *what;
+        bool blank;
+        bool readOnly;
+        std::map<std::string, bool> enabled;
+    };
+    const Case cases[] = {
+        {"a read-only page", false, true,
+         {{"EditorPopupInsert", false}, {"EditorPopupPaste", false}, {"EditorPopupSave", false},
+          {"EditorPopupValidate", true}, {"EditorPopupSelectAll", true}}},
+        {"a blank writable page", true, false,
+         {{"EditorPopupValidate", false}, {"EditorPopupFoldSubmenu", false}, {"EditorPopupSelectAll", false},
+          {"EditorPopupInsert", true}, {"EditorPopupSave", true}, {"EditorPopupPaste", true}}},
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("text to paste"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.blank)
+            form->commands().action("FileNew")->trigger();
+        else
+            ASSERT_EQ(vandrel::test::openInWindow(form, vandrel::test::fixturePath("page.html")), 0);
+        EditView *view = form->ActiveEditView;
+        ASSERT_NE(view, nullptr);
+        view->editDocument()->setReadOnly(c.readOnly);
+        std::unique_ptr<QMenu> popup(form->buildEditorPopup(view));
+        std::map<std::string, bool> seen;
+        QStringList order;
+        for (QAction *item : popup->actions()) {
+            if (item->isSeparator())
+                continue;
+            order << item->objectName();
+            seen[item->objectName().toStdString()] = item->isEnabled();
+        }
+        for (const auto &[name, enabled] : c.enabled) {
+            ASSERT_TRUE(seen.count(name)) << name;
+            EXPECT_EQ(seen[name], enabled) << name;
+        }
+        EXPECT_EQ(order.join(u','),
+                  QStringLiteral("EditorPopupValidate,EditorPopupReload,EditorPopupSave,EditorPopupClose,"
+                                 "EditorPopupInsert,EditorPopupFoldSubmenu,EditorPopupSelection,EditorPopupSelectAll,"
+                                 "EditorPopupCut,EditorPopupCopy,EditorPopupPaste,EditorPopupGotoBookmarkLink,"
+                                 "EditorPopupToggleBookmarkLink,TBXItem5"));
     }
 }
 

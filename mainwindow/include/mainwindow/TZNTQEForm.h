@@ -463,6 +463,9 @@ public:
     void installOptionMenus();
     // The images of the items and buttons (CommandIcons.cpp).
     void installCommandIcons();
+    // The editor views' pop-up menu with its items enabled for the view
+    // judged now (EditorPopupMenu.cpp); the caller shows and frees it.
+    QMenu *buildEditorPopup(QWidget *view);
 
 protected:
     bool event(QEvent *event) override;
