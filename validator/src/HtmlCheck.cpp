@@ -104,10 +104,9 @@ public:
     }
     ~TidyDocument()
     {
-        // After a failed request tidy's own structures may be half made; the
-        // memory goes with memory_ all the same.
-        if (!memory_.failed())
-            tidyRelease(doc_);
+        // Everything the document holds came from memory_ and goes with it
+        // at once: tidy is not asked to free its tree node by node (and after
+        // a failed request its structures may be half made).
         tidyBufFree(&errors_);
     }
     TidyDocument(const TidyDocument &) = delete;
