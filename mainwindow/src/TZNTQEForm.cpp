@@ -382,7 +382,7 @@ int TZNTQEForm::UpdateInterface(int flags)
     // (0x2000), the editor views' margins and colours (0x2, 0x8), the
     // documents' schemes (0x4), message-line highlighting (0x80), the Tags
     // shortcuts (0x40000), tab strips (0x100000),
-    // the results font (0x200000), live spelling (0x1000000), repaints.
+    // the results font (0x200000), repaints.
     if (flags & 0x2000)
         BuildTemplateMenu();
     if (flags & 0x2)
