@@ -165,6 +165,8 @@ void InserterToolbars::Update2(inserterclass &inserter, int flags)
     if (flags & 0x4) {
         if (QToolBar *toolbar = inserter.toolbar) {
             const BusyCursor busy;
+            // Its place is kept for the toolbar made again.
+            form_.SaveToolbarLayout(0);
             uint32_t *visible = visibilityFlags();
             const uint32_t remembered = visible ? *visible : 0;
             disconnect(toolbar->toggleViewAction(), nullptr, this, nullptr);
@@ -198,6 +200,10 @@ void InserterToolbars::Update2(inserterclass &inserter, int flags)
             return;
         }
         build(inserter);
+        // The new toolbar goes where it was last (all of them are put in
+        // place at once at start).
+        if (!(flags & 0x20))
+            form_.LoadToolbarLayout(0);
     }
     inserter.toolbar->show();
 }

@@ -125,6 +125,8 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     installToggleCommands();
     installOptionMenus();
     installCommandIcons();
+    // Every toolbar exists now: each goes back where it was last.
+    LoadToolbarLayout(0);
     constructed_ = true;
 
     if (!vol().engineModule) {

@@ -1,15 +1,26 @@
-// Commands on the current document's place: its path to the clipboard and
-// its folder opened in the file manager.
+// Commands on the current document's place: its path to the clipboard, its
+// folder opened in the file manager, the document handed to the outside
+// editor; and Close Complete.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "core/Settings.h"
+#include "core/TaskBoxModel.h"
 #include "core/prgclass.h"
+#include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
+#include "foundation/QVRegistryExW.h"
+#include "mainwindow/tabinfoclass.h"
+#include "platform/EditDocument.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTabBar>
 #include <QUrl>
 
 using namespace vandrel::mainwindow;
@@ -28,6 +39,39 @@ std::u16string placeOf(const fileinfoclass *document)
 QString qs(const std::u16string &text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool isModified(const fileinfoclass *document)
+{
+    return document->document && document->document->isModified();
+}
+
+// A local file whose text is all on disk.
+bool savedLocalFile(const fileinfoclass *document)
+{
+    return document->isFile == 1 && document->path.length > 0 && !isModified(document);
+}
+
+std::u16string counted(int number, std::u16string_view what)
+{
+    return QString::number(number).toStdU16String() + u" document" + (number == 1 ? u"" : u"s") +
+           std::u16string(what);
+}
+
+// The outside editor's program as the user set it; empty when not set.
+// Only the user's own value counts: a program is never taken from the
+// shared default settings.
+QString outsideEditorSetting()
+{
+    QVRegistryExW *registry = prgptr->globalConfig.registry;
+    if (!registry)
+        return {};
+    registry->reset(false);
+    StrStoreW value;
+    if (registry->openKey(vandrel::settings::kOptionsKey, false) && registry->valueExists(u"UltraEditPath"))
+        registry->readString(u"UltraEditPath", value, 0);
+    registry->close();
+    return value.toQString().trimmed();
 }
 
 } // namespace
@@ -75,4 +119,101 @@ void TZNTQEForm::FileOpenFileLocationClick(QObject *)
 {
     if (prgptr->vol->ready)
         OpenDocumentLocation(getCurrentFileInfo());
+}
+
+void TZNTQEForm::PromptSaveBefore(QObject *, fileinfoclass *document, std::u16string_view what)
+{
+    if (!document || savedLocalFile(document))
+        return;
+    QTabBar *strip = stripOfDocument(document);
+    if (prgptr->config->Flags40 & 0x800) {
+        SaveFileTab(strip, document, 0, nullptr);
+        return;
+    }
+    StrStoreW name;
+    const std::u16string text = std::u16string(document->getQuotedName(name, 1).view()) + u" must be saved" +
+                                std::u16string(what) + u".\n\nDo you want to save this document now?";
+    QVTDInfo info(this);
+    info.addButton(u"&Save");
+    info.addButton(u"Do&n't Save");
+    info.displayFlags |= vandrel::taskbox::RemoveOk;
+    info.setFooterInfo(u"Automatic saving can be enabled in the Editor Options so that this question is not asked.",
+                       0);
+    if (vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Save Document Now?", 0x20, u"Save document now?",
+                                 &info) == vandrel::taskbox::FirstCustom)
+        SaveFileTab(strip, document, 0, nullptr);
+}
+
+void TZNTQEForm::EditWithUltraEditClick(QObject *sender)
+{
+    if (!prgptr->vol->ready)
+        return;
+    if (outsideEditorPath_.isEmpty())
+        outsideEditorPath_ = outsideEditorSetting();
+    if (outsideEditorPath_.isEmpty()) {
+        QVTDInfo info(this);
+        info.setFooterInfo(u"Choose the editor to use with the setting UltraEditPath under Editor\\Options.", 0);
+        vandrel::showTaskMessage(this,
+                                 u"This feature requires UltraEdit or UEStudio. Neither were found on this system.\n\n"
+                                 u"UltraEdit is a text, HEX, HTML, and programmer's editor with integrated support "
+                                 u"for Vandrel. UEStudio includes all the features of UltraEdit plus more.",
+                                 u"Vandrel: UltraEdit/UEStudio Not Found", 0x40, u"A required program was not found.",
+                                 &info);
+        return;
+    }
+    fileinfoclass *document = getCurrentFileInfo();
+    if (!document)
+        return;
+    PromptSaveBefore(sender, document, u" before editing in UltraEdit");
+    // A document never saved, or with changes the user kept, is not handed over.
+    if (!savedLocalFile(document))
+        return;
+    // The path is one argument of its own: no shell ever reads it.
+    const QStringList arguments{document->path.toQString()};
+    const bool started =
+        startProgram ? startProgram(outsideEditorPath_, arguments) : QProcess::startDetached(outsideEditorPath_, arguments);
+    if (!started) {
+        const std::u16string text =
+            u"An error occurred opening this document with \"" + outsideEditorPath_.toStdU16String() + u"\".";
+        vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Could Not Open With UltraEdit/UEStudio", 0x10,
+                                 u"Can't open document.", nullptr);
+    }
+}
+
+void TZNTQEForm::FileCloseCompleteClick(QObject *)
+{
+    if (!prgptr->vol->ready || !LMDTabControl1)
+        return;
+    QTabBar *strip = LMDTabControl1;
+    QTabBar *currentStrip = getCurrentTabControl();
+    fileinfoclass *current = getCurrentFileInfo();
+    int closed = 0;
+    int validated = 0;
+    bool cancelled = false;
+    for (int i = strip->count() - 1; i >= 0; --i) {
+        fileinfoclass *document = getFileInfoOfTab(strip, i);
+        if (!document || document->resultHandle < 0)
+            continue;
+        ++validated;
+        if (document->getInteger(4096) != 0)
+            continue;
+        const bool wasCurrent = document == current;
+        const int result = CloseFileTab(strip, document, 0x11);
+        if (result == 1) {
+            cancelled = true;
+            break;
+        }
+        if (result == 0 || result == 3) {
+            ++closed;
+            if (wasCurrent)
+                current = nullptr;
+        }
+    }
+    if (current && currentStrip && findTabIndex(currentStrip, current) >= 0)
+        selectTab(currentStrip, current, nullptr, 0x2);
+    else if (strip->count() > 0)
+        selectTabWithIndex(strip, 0, nullptr, 0x2);
+    std::u16string text = counted(closed, u" closed.");
+    text += cancelled ? u" Operation cancelled by user." : u" " + counted(validated, u" validated.");
+    SetStatusMessage(text, StatusSuccess);
 }

@@ -4,6 +4,8 @@
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/TZNTQEForm.h"
 
+#include "InsertionCommands.h"
+
 #include "core/MessageSink.h"
 #include "core/QVTDInfo.h"
 #include "core/TaskBoxModel.h"
@@ -51,6 +53,11 @@ void TZNTQEForm::installEditingCommands()
 {
     editing_ = new EditingCommands(*this);
     editing_->install();
+    // Repeat Last (F4) runs the last selected-text tool or case change again.
+    editing_->recordRepeat = [this](QObject *sender) {
+        if (insertion_)
+            insertion_->recordRepeat(sender, 1);
+    };
 }
 
 void TZNTQEForm::EditSelectionClick(QObject *) {}

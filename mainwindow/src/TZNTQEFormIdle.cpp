@@ -285,7 +285,8 @@ bool TZNTQEForm::ExitSequence()
     BusyCursor busy;
     DeleteDynamicHelpTimer();
     SaveSearchHistory();
-    // Not built yet: the search-dialog values and the toolbar layout.
+    // Not built yet: the search-dialog values.
+    SaveToolbarLayout(0);
     vol.exiting = 1;
     vol.freeClosedProgressForms();
     // Not built yet: the printer settings.

@@ -15,6 +15,7 @@
 #include "documents/DocumentLists.h"
 #include "documents/fileinfoclass.h"
 #include "foundation/QVRegistryExW.h"
+#include "documents/TFileEncodingDlg.h"
 #include "platform/EditDocument.h"
 
 #include <QApplication>
@@ -77,10 +78,31 @@ QString TZNTQEForm::askSaveFileName(const QString &title, const QString &start)
     return QFileDialog::getSaveFileName(this, title, start);
 }
 
+bool TZNTQEForm::askSaveEncodingName(const QString &caption, const QString &title, const QString &start,
+                                     QString &name, int &codePage, bool &preamble)
+{
+    if (askSaveEncoding)
+        return askSaveEncoding(caption, start, name, codePage, preamble);
+    if (!FileEncodingDlg)
+        FileEncodingDlg = new TFileEncodingDlg(this);
+    FileEncodingDlg->setWindowTitle(caption);
+    QFileDialog dialog(this, title, start);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!start.isEmpty())
+        dialog.selectFile(start);
+    if (!FileEncodingDlg->ExecuteForSave(&dialog, codePage, preamble))
+        return false;
+    name = FileEncodingDlg->path();
+    return true;
+}
+
 void TZNTQEForm::AddToRecentLists(std::u16string_view path, int codePage)
 {
-    if (documents::addToRecentLists(prgptr->iface->recentFiles, prgptr->iface->recentFolders, path, codePage))
+    if (documents::addToRecentLists(prgptr->iface->recentFiles, prgptr->iface->recentFolders, path, codePage)) {
         saveRecentLists();
+        UpdateRecentFilesMenu(prgptr->iface->recentFiles);
+    }
 }
 
 int TZNTQEForm::saveAsName(fileinfoclass *document, uint32_t flags, const char16_t *folder, std::u16string &name)
@@ -95,10 +117,36 @@ int TZNTQEForm::saveAsName(fileinfoclass *document, uint32_t flags, const char16
         const QString own = qs(document->path.view());
         start = (start.isEmpty() ? QFileInfo(own).absolutePath() : start) + u'/' + qs(fileName.view());
     }
+    // With the encoding: the pair the save uses takes the chosen encoding,
+    // and gets its old value back when the save is given up.
+    const bool withEncoding = flags & 0x40;
+    int &codePage = copy ? document->loadedCodePage : document->codePage;
+    bool &preamble = copy ? document->loadedUsePreamble : document->usePreamble;
+    const int oldCodePage = codePage;
+    const bool oldPreamble = preamble;
     for (;;) {
-        const QString chosen = askSaveFileName(copy ? QStringLiteral("Save Copy/Backup As") : QStringLiteral("Save As"), start);
-        if (chosen.isEmpty())
-            return 1;
+        const QString title = copy ? QStringLiteral("Save Copy/Backup As") : QStringLiteral("Save As");
+        QString chosen;
+        if (withEncoding) {
+            int chosenCodePage = codePage;
+            bool chosenPreamble = preamble;
+            if (!askSaveEncodingName(copy ? QStringLiteral("Save Copy/Backup with Encoding")
+                                          : QStringLiteral("Save File with Encoding"),
+                                     title, start, chosen, chosenCodePage, chosenPreamble)) {
+                codePage = oldCodePage;
+                preamble = oldPreamble;
+                return 1;
+            }
+            codePage = chosenCodePage;
+            preamble = chosenPreamble;
+            // An empty name asks again.
+            if (chosen.trimmed().isEmpty())
+                continue;
+        } else {
+            chosen = askSaveFileName(title, start);
+            if (chosen.isEmpty())
+                return 1;
+        }
         name = u16(QFileInfo(chosen).absoluteFilePath());
         QTabBar *otherStrip = nullptr;
         fileinfoclass *open = FindOpenDocument(name.c_str(), &otherStrip);
@@ -111,8 +159,11 @@ int TZNTQEForm::saveAsName(fileinfoclass *document, uint32_t flags, const char16
             const std::u16string text = std::u16string(u"Cannot save") + (copy ? u" copy/backup" : u"") + u" as " +
                                         inQuotes(name) + u" because that document is open in the editor.";
             if (vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Cannot Save", 0x10, u"Can't save document.",
-                                         &info) == vandrel::taskbox::Cancel)
+                                         &info) == vandrel::taskbox::Cancel) {
+                codePage = oldCodePage;
+                preamble = oldPreamble;
                 return 1;
+            }
             continue;
         }
         if (QFileInfo::exists(qs(name)) && name != document->path.view()) {
@@ -123,8 +174,11 @@ int TZNTQEForm::saveAsName(fileinfoclass *document, uint32_t flags, const char16
                                                         u"Overwrite document?", &info);
             if (answer == vandrel::taskbox::No)
                 continue;
-            if (answer != vandrel::taskbox::Yes)
+            if (answer != vandrel::taskbox::Yes) {
+                codePage = oldCodePage;
+                preamble = oldPreamble;
                 return 1;
+            }
         }
         return 0;
     }
@@ -142,8 +196,11 @@ int TZNTQEForm::SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t fl
         return ReportFunctionError(-1, u"SaveFileTab", u"ficptr is NULL, bad index?");
     if (!strip)
         return ReportFunctionError(-3, u"SaveFileTab", u"cannot get TabControl");
-    // Holding Shift asks for the encoding too; the name is asked for then.
-    if ((flags & 0x40) || (QApplication::keyboardModifiers() & Qt::ShiftModifier))
+    // Holding Shift asks for the encoding too; the inner save of Save As
+    // (0x80) and of a copy (0x20) has its name already.
+    if (!(flags & 0xA0) && (QApplication::keyboardModifiers() & Qt::ShiftModifier))
+        flags |= 0x40;
+    if (flags & 0x40)
         flags |= 0x1;
     if (flags & 0x10)
         flags |= 0x1;
@@ -204,6 +261,8 @@ int TZNTQEForm::SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t fl
             const int64_t oldTime = document->fileTime;
             const bool oldHasTime = document->hasFileTime;
             const uint32_t oldHigh = document->fileSizeHigh;
+            const int oldCodePage = document->codePage;
+            const bool oldPreamble = document->usePreamble;
             setText(document->path, name);
             document->isFile = 1;
             result = SaveFileTab(strip, document, (flags & ~0x41u) | 0x84, nullptr);
@@ -218,6 +277,8 @@ int TZNTQEForm::SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t fl
                 document->fileTime = oldTime;
                 document->hasFileTime = oldHasTime;
                 document->fileSizeHigh = oldHigh;
+                document->codePage = oldCodePage;
+                document->usePreamble = oldPreamble;
                 setFileChanged(document);
             }
         }
@@ -693,6 +754,7 @@ void TZNTQEForm::SaveOpenDocumentList(int flags)
 
 void TZNTQEForm::installSaveCommands()
 {
+    installRecentMenus();
     // Queued when the window is activated again.
     actions_.checkForFileTimeChange = [this] {
         uint32_t answers = 0;

@@ -148,7 +148,8 @@ public:
     // Saving, reloading and closing (TZNTQEFormSave.cpp). SaveFileTab flags:
     // 0x1 Save As, 0x2 only when modified, 0x4 no changed-on-disk question,
     // 0x8 skip a read-only document, 0x10 Save Copy, 0x20 copy to copyPath,
-    // 0x40 with the encoding. Results: 0 saved or nothing to do, 1
+    // 0x40 with the encoding, 0x80 the inner save of Save As (its name and
+    // encoding are chosen). Results: 0 saved or nothing to do, 1
     // cancelled, -1 no document, -2 the tab not updated, -3 no strip, -4 no
     // tab information, -5 shutting down, -6 the save failed, -7 no tab.
     int SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags, const char16_t *folder);
@@ -184,8 +185,43 @@ public:
     void FileOpenFileLocationClick(QObject *sender);
     // Opens a folder in the file manager; tests look in its place.
     static inline std::function<bool(const QUrl &folder)> openFolder;
+    // Closes the validated documents without errors and warnings.
+    void FileCloseCompleteClick(QObject *sender);
+    // Hands the current document, saved first, to the outside editor the
+    // user set (the interface value UltraEditPath).
+    void EditWithUltraEditClick(QObject *sender);
+    // Makes sure a document is saved before an outside program reads it.
+    void PromptSaveBefore(QObject *sender, fileinfoclass *document, std::u16string_view what);
+    // Starts an outside program with its arguments, never through a shell;
+    // tests look in its place.
+    static inline std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
+
+    // Recent files and folders (TZNTQEFormRecent.cpp). Each item's data is
+    // its index in the recent-files list, or its folder.
+    int UpdateRecentFilesMenu(const StringArrayStoreW &list);
+    void UpdateOpenFromFolderMenu();
+    void UpdateSaveToFolderMenu();
+    void OpenRecentFileClick(QObject *item);
+    void OpenFromRecentFolderClick(QObject *item);
+    void SaveToRecentFolderClick(QObject *item);
+    void ClearRecentFilesClick(QObject *sender);
+    void ClearRecentFoldersClick(QObject *sender);
+    // The three items open their submenus.
+    void FileRecentFilesClick(QObject *sender);
+    void FileOpenFromRecentFolderClick(QObject *sender);
+    void FileSaveAsToRecentFolderClick(QObject *sender);
+
+    // The places of the toolbars and docks, kept across runs
+    // (TZNTQEFormLayout.cpp). Flag 0x1 leaves the toolbars unlocked.
+    void LoadToolbarLayout(int flags);
+    void SaveToolbarLayout(int flags);
     // Asks for the name to save under; tests answer in its place.
     static inline std::function<QString(const QString &title, const QString &start)> askSaveName;
+    // Asks for the name and the encoding to save with (the encoding
+    // dialog); false when cancelled. Tests answer in its place.
+    static inline std::function<bool(const QString &caption, const QString &start, QString &name, int &codePage,
+                                     bool &preamble)>
+        askSaveEncoding;
     // The status bar's caret position, insert mode and document state
     // (0x1 changed, 0x2 unchanged, 0x20 read-only, 0x4 from saved/readOnly,
     // 0x8 insert mode, 0x10 caret, 0x40 the current document's state, 0x80
@@ -591,9 +627,13 @@ private:
     ChangedAnswer askChangedOnDisk(const fileinfoclass *document, bool offerAll, bool offerNoPrompts,
                                    bool offerCancel);
     QString askSaveFileName(const QString &title, const QString &start);
+    bool askSaveEncodingName(const QString &caption, const QString &title, const QString &start, QString &name,
+                             int &codePage, bool &preamble);
     int saveAsName(fileinfoclass *document, uint32_t flags, const char16_t *folder, std::u16string &name);
     QTabBar *stripOfDocument(const fileinfoclass *document) const;
     void installSaveCommands();
+    void installRecentMenus();
+    QString outsideEditorPath_; // kept for the run once found
     void installViewCommands();
     void setUpEditorViews();
     void applyEditorViewSettings();
