@@ -273,8 +273,6 @@ void TDragDropForm::HandleDroppedFiles(const QList<QUrl> &urls)
                                       : -1;
             if (result < 0 && !reportFailure(true, name, last))
                 break;
-            if (result < 0 && last)
-                break;
         }
         if (flags & kUseValidator) {
             const int result = usable ? ValidateDocument(nullptr, 0, ValidateFlag::FileMode) : -1;

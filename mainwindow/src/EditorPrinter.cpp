@@ -152,6 +152,7 @@ void EditorPrinter::applyDefaultSettings()
 
 int EditorPrinter::printView(QWidget *view)
 {
+    setDocName(title_); // a change of output format forgets it
     QPainter painter;
     if (!painter.begin(this))
         return -1;

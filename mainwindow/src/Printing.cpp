@@ -97,7 +97,7 @@ void TZNTQEForm::PreparePrinterForView(QWidget *view)
     std::optional<std::u16string> documentName;
     bool messageViewer = false;
     if (auto *edit = qobject_cast<EditView *>(view)) {
-        if (fileinfoclass *document = findFileInfoByDocument(prgptr->vol->filearray, edit->editDocument(), 0)) {
+        if (fileinfoclass *document = findFileInfoByDocument(prgptr->vol->filearray, edit->editDocument(), 0x1)) {
             StrStoreW name;
             document->getName(name, 0x10A);
             documentName = std::u16string(name.view());

@@ -1,0 +1,67 @@
+// Message boxes recorded instead of shown, with scripted answers, and small
+// files written for a test: shared by the window tests of printing, help and
+// the drop window.
+#pragma once
+
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
+#include "core/TaskBoxModel.h"
+
+#include <QFile>
+#include <QString>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vandrel::test {
+
+struct RecordedBox {
+    std::u16string title, instruction, content;
+    bool verifyShown = false;
+};
+
+struct BoxRecorder {
+    std::vector<RecordedBox> boxes;
+    std::deque<int> answers; // scripted answers, else OK
+    bool tickVerify = false; // the check box comes back ticked
+
+    static BoxRecorder &instance()
+    {
+        static BoxRecorder recorder;
+        return recorder;
+    }
+    void install()
+    {
+        boxes.clear();
+        answers.clear();
+        tickVerify = false;
+        vandrel::setMessageBoxHandler(&record);
+    }
+    static int record(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *instruction,
+                      QVTDInfo *info)
+    {
+        BoxRecorder &r = instance();
+        RecordedBox box{title ? title : u"", instruction ? instruction : u"", content ? content : u""};
+        if (info) {
+            box.verifyShown = info->verifyText && info->verifyText->length > 0;
+            info->result = r.tickVerify ? 1 : 0;
+        }
+        r.boxes.push_back(box);
+        if (r.answers.empty())
+            return vandrel::taskbox::Ok;
+        const int answer = r.answers.front();
+        r.answers.pop_front();
+        return answer;
+    }
+};
+
+inline QString writeTestFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+} // namespace vandrel::test
