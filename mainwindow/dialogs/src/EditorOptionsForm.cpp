@@ -167,6 +167,15 @@ TEditorOptionsForm::~TEditorOptionsForm()
         EditorOptionsForm = nullptr;
 }
 
+void TEditorOptionsForm::done(int result)
+{
+    // The placement is kept at each closing too: the settings are saved at
+    // exit before the windows go.
+    if (prgptr && prgptr->iface)
+        saveFormPlacement(prgptr->iface->EditorOptionsFormPosition, this, 0);
+    QDialog::done(result);
+}
+
 void TEditorOptionsForm::addPage(const char16_t *node, const char16_t *parent, QWidget *page,
                                  const char16_t *helpTopic)
 {

@@ -168,6 +168,19 @@ TEST_F(OptionsDialogTest, CancelWritesNothing)
     EXPECT_TRUE(control<QCheckBox>("SplashScreenCheckBox")->isChecked());
 }
 
+TEST_F(OptionsDialogTest, ClosingKeepsTheSizeForTheNextShowing)
+{
+    form->show();
+    form->resize(900, 600);
+    cancel();
+    // Kept at once: the settings are saved at exit before the windows go.
+    EXPECT_TRUE(prgptr->iface->EditorOptionsFormPosition.toQString().contains(QStringLiteral(",900,600,")))
+        << prgptr->iface->EditorOptionsFormPosition.toQString().toStdString();
+    delete form;
+    form = new TEditorOptionsForm(nullptr);
+    EXPECT_EQ(form->size(), QSize(900, 600));
+}
+
 TEST_F(OptionsDialogTest, NumbersOutOfRangeFollowTheirRules)
 {
     const struct {

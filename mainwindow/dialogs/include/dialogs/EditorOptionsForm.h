@@ -72,6 +72,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override; // FormShow
     void accept() override;                     // OK
+    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
