@@ -1,0 +1,54 @@
+// Saves a picture of the print preview of a page (docs/print-preview.png),
+// for people to look at; not a test. Run under Xvfb:
+//   HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24"
+//     build/tests/print_preview_screenshot tests/mainwindow/fixtures/journey.html docs/print-preview.png
+#include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "instance/SingleInstance.h"
+#include "mainwindow/TZNTQEForm.h"
+#include "platform/EditView.h"
+#include "window_screenshot_support.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fputs("usage: print_preview_screenshot <page.html> <file.png>\n", stderr);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    vandrel::instance::SingleInstance instance;
+    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
+    if (!form)
+        return 1;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form && window->isVisible())
+            window->hide();
+    form->activateWindow();
+    form->ActiveEditView->setFocus();
+    vandrel::test::settle(300);
+    prgptr->config->PrintFlags = 0x3; // line numbers and folded text
+    bool saved = false;
+    QTimer::singleShot(1500, [&] {
+        QWidget *preview = QApplication::activeModalWidget();
+        if (!preview)
+            return;
+        preview->move(0, 0);
+        preview->resize(1100, 760);
+        vandrel::test::settle(800);
+        saved = vandrel::test::saveWindowPicture(preview, argv[2]);
+        preview->close();
+    });
+    form->FilePrintPreviewClick(nullptr);
+    delete form;
+    delete prgptr;
+    prgptr = nullptr;
+    if (!saved)
+        std::fputs("no preview\n", stderr);
+    return saved ? 0 : 1;
+}
