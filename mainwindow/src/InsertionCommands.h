@@ -61,6 +61,8 @@ public:
     InserterToolbars &inserters() { return *inserters_; }
     int repeatKind() const { return RepeatKind; }
     const std::u16string &typedChars() const { return TypedChars; }
+    // A view shows another document: what was typed before is forgotten.
+    void forgetTypedChars() { TypedChars.clear(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,7 @@
 // walking through documents, and the caption of the current document.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "InsertionCommands.h"
 #include "TabStripStyle.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/FlashLines.h"
@@ -241,6 +242,8 @@ void TZNTQEForm::setViewDocument(EditView *view, EditDocument *document)
     applyPreciseScrollBars(view, document);
     view->setEditDocument(document);
     view->setUpdatesEnabled(true);
+    if (insertion_)
+        insertion_->forgetTypedChars();
     ForgetDynamicHelpPosition();
 }
 

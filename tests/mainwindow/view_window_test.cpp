@@ -8,6 +8,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "../../mainwindow/src/GoToLineDialog.h"
+#include "../../mainwindow/src/InsertionCommands.h"
 #include "core/MessageSink.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
@@ -204,6 +205,15 @@ TEST_F(ViewWindowTest, FlashEntriesAreReplacedAndRemoved)
     DocumentHost::afterLoad(view->editDocument());
     EXPECT_EQ(list().count, 0u);
     EXPECT_TRUE(flashing(view).empty());
+}
+
+TEST_F(ViewWindowTest, AnotherDocumentInTheViewForgetsWhatWasTyped)
+{
+    EditView *view = openText(QStringLiteral("page.html"), kPage);
+    emit view->SCN_CHARADDED('<');
+    ASSERT_EQ(form->insertion().typedChars(), u"<");
+    openText(QStringLiteral("second.html"), kPage);
+    EXPECT_TRUE(form->insertion().typedChars().empty());
 }
 
 TEST_F(ViewWindowTest, FlashOptionOffMakesNoEntry)
