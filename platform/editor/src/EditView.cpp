@@ -181,6 +181,31 @@ void EditView::setTopLine(int line) {
     SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0, line)));
 }
 
+void EditView::setWrapMode(WrapMode mode) {
+    wrapMode_ = mode;
+    applyWrapMode();
+}
+
+void EditView::resizeEvent(QResizeEvent *event) {
+    QsciScintilla::resizeEvent(event);
+    applyWrapMode();
+}
+
+void EditView::showEvent(QShowEvent *event) {
+    QsciScintilla::showEvent(event);
+    applyWrapMode();
+}
+
+void EditView::applyWrapMode() {
+    // a hidden view has no size of its own yet
+    int textWidth = isVisible() ? viewport()->width() : 0;
+    for (int margin = 0; margin < 5; ++margin)
+        textWidth -= marginWidth(margin);
+    const WrapMode mode = textWidth >= kMinWrapWidth ? wrapMode_ : WrapNone;
+    if (SendScintilla(SCI_GETWRAPMODE) != static_cast<long>(mode))
+        QsciScintilla::setWrapMode(mode);
+}
+
 void EditView::restyle() {
     // Painting asks the lexer for the lines it shows.
     if (document_)

@@ -272,6 +272,53 @@ private slots:
                          0L);
         }
     }
+
+    // A view hidden or too narrow to show text keeps the wrap mode asked for
+    // but does not wrap (a long line would be cut into a row every few
+    // characters), whether it is made narrow, shown a document while narrow,
+    // or asked to wrap while narrow; once shown and wide enough it wraps.
+    void narrowViewsWrapOnceWideEnough() {
+        EditDocument doc;
+        std::u16string line;
+        while (line.size() < 20000)
+            line += u"<p class=\"row\">Caf\u00e9 <b>bold</b> text</p> ";
+        doc.loadText(line);
+        struct Step {
+            const char *what;
+            int width;
+            bool showDocument;
+            QsciScintilla::WrapMode ask;
+            bool wraps;
+        };
+        const Step steps[] = {
+            {"asked while narrow", 40, false, QsciScintilla::WrapWord, false},
+            {"shown a document while narrow", 40, true, QsciScintilla::WrapWord, false},
+            {"made wide", 900, false, QsciScintilla::WrapWord, true},
+            {"made narrow again", 60, false, QsciScintilla::WrapWord, false},
+            {"wide, asked for no wrapping", 900, false, QsciScintilla::WrapNone, false},
+            {"wide, asked to wrap", 900, false, QsciScintilla::WrapWord, true},
+        };
+        EditView view;
+        view.setWrapMode(QsciScintilla::WrapWord);
+        QVERIFY2(view.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE, "asked while hidden");
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const Step &step : steps) {
+            view.resize(step.width + view.marginWidth(0) + view.marginWidth(1) + view.marginWidth(2) + 40, 300);
+            if (step.showDocument)
+                view.setEditDocument(&doc);
+            view.setWrapMode(step.ask);
+            QVERIFY2(view.wrapMode() == step.ask, step.what);
+            const bool wraps = view.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE) != QsciScintillaBase::SC_WRAP_NONE;
+            QVERIFY2(wraps == step.wraps, step.what);
+            if (view.editDocument()) {
+                QCoreApplication::processEvents(); // the resize, then a paint that wraps the lines shown
+                view.viewport()->repaint();
+                const long rows = view.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 0UL);
+                QVERIFY2(step.wraps ? rows > 1 : rows == 1, step.what);
+            }
+        }
+    }
 };
 
 QTEST_MAIN(EditDocumentTest)

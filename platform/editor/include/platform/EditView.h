@@ -60,6 +60,17 @@ public:
     void setMessageLinesShown(bool shown);
     bool messageLinesShown() const { return messageLinesShown_; }
 
+    // The wrap mode asked for. A view hidden or too narrow to show text
+    // does not wrap meanwhile: wrapping a line of megabytes a few characters
+    // a row takes minutes.
+    void setWrapMode(WrapMode mode) override;
+    WrapMode wrapMode() const { return wrapMode_; }
+    static constexpr int kMinWrapWidth = 200; // pixels of text area
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     struct Place {
         int anchor = 0;
@@ -72,10 +83,12 @@ private:
     void defineFlashMarkers();
     void clearFlashLines();
     void defineMessageLineLook();
+    void applyWrapMode();
 
     EditDocument *document_ = nullptr;
     std::unordered_map<const EditDocument *, Place> places_;
     int flashSlot_ = 0;
     std::vector<int> flashLines_;
     bool messageLinesShown_ = true;
+    WrapMode wrapMode_ = WrapNone;
 };
