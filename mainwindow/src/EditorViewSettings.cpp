@@ -114,6 +114,16 @@ void applyFontAndColours(EditView *view, const QFont &font, const QColor &text, 
     view->setMarginsFont(font);
 }
 
+// The fold bar's boxes and lines are drawn black on white.
+void setFoldBarLines(EditView *view)
+{
+    for (int marker = 25; marker <= 31;
+         ++marker) {
+        view->setMarkerForegroundColor(Qt::white, marker);
+        view->setMarkerBackgroundColor(Qt::black, marker);
+    }
+}
+
 } // namespace
 
 int lineNumberBarWidth(EditView *view)
@@ -147,7 +157,7 @@ void ApplyEditViewSettings(EditView *view, int mode, EditView *keyBindingsFrom)
     QFont font = config().EditorFont;
     applyFontAndColours(view, font, vandrel::colorFromBgr(config().EditorFontColor), paper);
     view->setMarginsForegroundColor(vandrel::colorFromBgr(config().EditorLineNumberColor));
-    view->setFoldMarginColors(Qt::black, Qt::black);
+    setFoldBarLines(view);
     view->SendScintilla(QsciScintillaBase::SCI_AUTOCSETCHOOSESINGLE, 0UL);
     view->setAutoCompletionSource(QsciScintilla::AcsNone);
     view->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
@@ -243,7 +253,7 @@ void ApplyEditorColors(EditView *view, int flags, const QFont *resultsFont)
     caretLine.setAlpha(110);
     view->setCaretLineBackgroundColor(caretLine);
     view->setMarginsForegroundColor(vandrel::colorFromBgr(config().EditorLineNumberColor));
-    view->setFoldMarginColors(Qt::black, Qt::black);
+    setFoldBarLines(view);
     // The number bar's width follows the font.
     if (iface().Flags40 & 0x80)
         view->setMarginWidth(kNumberMargin, lineNumberBarWidth(view));

@@ -31,10 +31,12 @@ int main(int argc, char **argv)
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window != form && window->isVisible())
             window->hide();
-    // The flash lasts long enough for the picture.
-    prgptr->config->EditorFocusTime = 60000;
     form->ToolsValidateClick(nullptr);
-    vandrel::test::settle(300);
+    // The flash of the first problem's line, where validation put the caret,
+    // is over before a message is chosen; that message's flash lasts long
+    // enough for the picture.
+    vandrel::test::settle(1500);
+    prgptr->config->EditorFocusTime = 60000;
     vandrel::mainwindow::ResultsWindow *results = form->resultsWindow();
     if (results->rowCount() > 3)
         results->selectRow(3);
