@@ -1,8 +1,8 @@
 // What a running window costs while nothing happens: the program is started
 // on a private X server (Xvfb) with a page open, left to settle, and then
 // watched for ten seconds. The counters give the processor time it used and
-// how often its threads woke up in that time, for a small page and a 50 MB
-// one.
+// how often its threads woke up in that time, for a small page, a 50 MB one
+// and 5 MB on one line.
 //
 // Wake-ups are voluntary context switches: each is one sleep of a thread that
 // something then ended (a timer, an X event, a posted event). The main
@@ -187,24 +187,43 @@ QString smallPage()
     return name;
 }
 
-QString bigPage()
+// A page written once per run: its head, then `piece` over and over until
+// `size` bytes, then its tail.
+QString writtenPage(const QString &fileName, const QByteArray &head, const QByteArray &piece, qint64 size,
+                    const QByteArray &tail)
 {
-    const QString name = workDir().path() + QStringLiteral("/big.html");
+    const QString name = workDir().path() + QLatin1Char('/') + fileName;
     if (!QFile::exists(name)) {
         QFile f(name);
         if (!f.open(QIODevice::WriteOnly))
             return {};
-        f.write("<!DOCTYPE html>\n<html>\n<head><title>Big</title>\n<style>p { color: #333; }</style>\n</head>\n"
-                "<body>\n");
-        const QByteArray row = "<p class=\"row\">Caf\xc3\xa9 <b>bold</b> &amp; <a href=\"x.html\">link</a> text</p>\n";
+        f.write(head);
         QByteArray block;
         while (block.size() < (1 << 20))
-            block += row;
-        for (qint64 written = 0; written < 50LL * 1024 * 1024;)
+            block += piece;
+        for (qint64 written = 0; written < size;)
             written += f.write(block);
-        f.write("</body>\n</html>\n");
+        f.write(tail);
     }
     return name;
+}
+
+const QByteArray kRow = "<p class=\"row\">Caf\xc3\xa9 <b>bold</b> &amp; <a href=\"x.html\">link</a> text</p>";
+
+QString bigPage()
+{
+    return writtenPage(QStringLiteral("big.html"),
+                       "<!DOCTYPE html>\n<html>\n<head><title>Big</title>\n<style>p { color: #333; }</style>\n</head>\n"
+                       "<body>\n",
+                       kRow + '\n', 50LL * 1024 * 1024, "</body>\n</html>\n");
+}
+
+// 5 MB of markup on one line: the caret sits on it once the page is open.
+QString longLinePage()
+{
+    return writtenPage(QStringLiteral("line.html"),
+                       "<!DOCTYPE html><html><head><title>One line</title></head><body>", kRow, 5LL * 1024 * 1024,
+                       "</body></html>");
 }
 
 struct Run {
@@ -311,8 +330,14 @@ void BM_IdleBigPage(benchmark::State &state)
     report(state, bigPage());
 }
 
+void BM_IdleLongLinePage(benchmark::State &state)
+{
+    report(state, longLinePage());
+}
+
 BENCHMARK(BM_IdleSmallPage)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleBigPage)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleLongLinePage)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
