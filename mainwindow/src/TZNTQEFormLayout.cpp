@@ -65,16 +65,27 @@ void restoreLayout(QMainWindow *window, const QByteArray &state)
     visibility.restore();
 }
 
+// The user's own settings, without the shared defaults; null without a
+// registry.
+QVRegistryExW *userRegistry()
+{
+    QVRegistryExW *registry = prgptr && prgptr->globalConfig.registry ? prgptr->globalConfig.registry : nullptr;
+    if (registry) {
+        registry->reset(false);
+        registry->registry->setRootKey(HKEY_CURRENT_USER);
+    }
+    return registry;
+}
+
 } // namespace
 
 void TZNTQEForm::LoadToolbarLayout(int flags)
 {
-    QVRegistryExW *registry = prgptr && prgptr->globalConfig.registry ? prgptr->globalConfig.registry : nullptr;
+    QVRegistryExW *registry = userRegistry();
     if (!registry)
         return;
+    // The toolbars are unlocked while they move.
     UpdateInterface(0x8400000);
-    registry->reset(false);
-    registry->registry->setRootKey(HKEY_CURRENT_USER);
     QByteArray main;
     QByteArray messages;
     // Nothing stored yet: the key is not made by reading.
@@ -92,12 +103,10 @@ void TZNTQEForm::LoadToolbarLayout(int flags)
 
 void TZNTQEForm::SaveToolbarLayout(int flags)
 {
-    QVRegistryExW *registry = prgptr && prgptr->globalConfig.registry ? prgptr->globalConfig.registry : nullptr;
+    QVRegistryExW *registry = userRegistry();
     if (!registry)
         return;
     UpdateInterface(0x8400000);
-    registry->reset(false);
-    registry->registry->setRootKey(HKEY_CURRENT_USER);
     if (registry->openKey(vandrel::settings::kInterfaceKey, true)) {
         registry->writeString(kToolbarLayoutValue, QString::fromLatin1(saveState(kLayoutVersion).toBase64()));
         if (ResultsPageControl)

@@ -58,11 +58,18 @@ void ClearSubmenu(QMenu *menu, qsizetype keep = 0)
     }
 }
 
-// Yes or No to clearing a list; the answer goes on the status line.
-bool askToClear(QWidget *owner, const char16_t *text)
+// Empties a recent list when the user says Yes; either way the status line
+// tells what happened.
+bool clearAfterAsking(TZNTQEForm &form, const char16_t *question, StringArrayStoreW &list, const char16_t *cleared)
 {
-    return vandrel::showTaskMessage(owner, text, u"Vandrel: Clear List?", 0x10024, u"Are you sure?", nullptr) ==
-           vandrel::taskbox::Yes;
+    if (vandrel::showTaskMessage(&form, question, u"Vandrel: Clear List?", 0x10024, u"Are you sure?", nullptr) !=
+        vandrel::taskbox::Yes) {
+        form.SetStatusMessage(u"Clear cancelled.", StatusSuccess);
+        return false;
+    }
+    list.deleteAll();
+    form.SetStatusMessage(cleared, StatusSuccess);
+    return true;
 }
 
 } // namespace
@@ -208,26 +215,19 @@ void TZNTQEForm::SaveToRecentFolderClick(QObject *item)
 
 void TZNTQEForm::ClearRecentFilesClick(QObject *)
 {
-    if (!askToClear(this, u"Are you sure you want to clear the recent files list?")) {
-        SetStatusMessage(u"Clear cancelled.", StatusSuccess);
+    if (!clearAfterAsking(*this, u"Are you sure you want to clear the recent files list?", iface().recentFiles,
+                          u"Recent files list cleared."))
         return;
-    }
-    iface().recentFiles.deleteAll();
     saveRecentLists();
     UpdateRecentFilesMenu(iface().recentFiles);
-    SetStatusMessage(u"Recent files list cleared.", StatusSuccess);
 }
 
 void TZNTQEForm::ClearRecentFoldersClick(QObject *)
 {
-    if (!askToClear(this, u"Are you sure you want to clear the recent folder list?")) {
-        SetStatusMessage(u"Clear cancelled.", StatusSuccess);
-        return;
-    }
-    iface().recentFolders.deleteAll();
-    saveRecentLists();
     // The folder menus are filled again when they next open.
-    SetStatusMessage(u"Recent folder list cleared.", StatusSuccess);
+    if (clearAfterAsking(*this, u"Are you sure you want to clear the recent folder list?", iface().recentFolders,
+                         u"Recent folder list cleared."))
+        saveRecentLists();
 }
 
 void TZNTQEForm::FileRecentFilesClick(QObject *) {}
