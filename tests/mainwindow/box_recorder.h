@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vandrel::test {
@@ -41,6 +42,11 @@ struct BoxRecorder {
     static int record(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *instruction,
                       QVTDInfo *info)
     {
+        // The welcome dialog comes by itself soon after start (its option is
+        // on in a fresh store): it is closed without being listed or taking a
+        // scripted answer, so a test sees only the boxes it causes.
+        if (title && std::u16string_view(title) == u"Vandrel: Welcome!")
+            return vandrel::taskbox::Cancel;
         BoxRecorder &r = instance();
         RecordedBox box{title ? title : u"", instruction ? instruction : u"", content ? content : u""};
         if (info) {
