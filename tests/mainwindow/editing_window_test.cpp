@@ -375,7 +375,10 @@ TEST_F(EditingWindowTest, SpellCheckTheFixturePageWithItsDialog)
     ASSERT_FALSE(g_boxes.empty());
     EXPECT_NE(narrow(g_boxes.back().content).find("The spell check is complete."), std::string::npos);
 
-    // Live spelling marks the words of the text only.
+    // Live spelling marks the words of the text only. (The lines it marks
+    // are those in sight: unwrapped, the small hidden view shows them all.)
+    prgptr->iface->Flags40 &= ~0x2u;
+    form->ApplyViewSettings(4);
     form->editing().speller().options.liveSpelling = true;
     form->editing().refreshLiveSpelling();
     const std::u16string now = text();
