@@ -17,6 +17,7 @@
 #include "platform/EditView.h"
 #include "platform/EditViewEditing.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -360,28 +361,47 @@ void EditingCommands::scheduleLiveSpelling()
 
 void EditingCommands::refreshLiveSpelling()
 {
+    // Marks live in the document, so both views of one document share them:
+    // each document is cleared once and marked over the lines that any of
+    // its views shows, or the second view would wipe what the first marked.
+    struct Pass {
+        EditView *view;
+        int from, to; // characters
+    };
+    std::vector<Pass> passes;
     for (EditView *view : {form_.LMDEdit1, form_.LMDEdit2}) {
         if (!view || !view->editDocument())
             continue;
         EditDocument *document = view->editDocument();
-        editview::clearSpellingMarks(*view, 0, document->length());
+        int first = 0, last = 0;
+        editview::visibleLines(*view, first, last);
+        const int lastLine = std::min(last, document->lineCount() - 1);
+        const int from = document->lineStart(first);
+        const int to = document->lineStart(lastLine) + document->lineLength(lastLine);
+        auto same = std::find_if(passes.begin(), passes.end(),
+                                 [&](const Pass &p) { return p.view->editDocument() == document; });
+        if (same == passes.end()) {
+            passes.push_back({view, from, to});
+        } else {
+            same->from = std::min(same->from, from);
+            same->to = std::max(same->to, to);
+        }
+    }
+    for (const Pass &pass : passes) {
+        EditDocument *document = pass.view->editDocument();
+        editview::clearSpellingMarks(*pass.view, 0, document->length());
         fileinfoclass *owner = static_cast<fileinfoclass *>(document->tag);
         if (!speller_ || !speller_->options.liveSpelling || !speller_->hasDictionary() || !hasLiveSpelling(owner))
             continue;
-        int first = 0, last = 0;
-        editview::visibleLines(*view, first, last);
-        const int from = document->lineStart(first);
-        const int lastLine = std::min(last, document->lineCount() - 1);
-        const int to = document->lineStart(lastLine) + document->lineLength(lastLine);
         const std::u16string text = document->text();
         const auto mode = isMarkupType(owner) ? editing::WalkMode::Markup : editing::WalkMode::PlainText;
         for (const editing::WordSpan &w : editing::spellWords(text, mode)) {
-            if (w.end() < from)
+            if (w.end() < pass.from)
                 continue;
-            if (w.start > to)
+            if (w.start > pass.to)
                 break;
             if (!speller_->isAcceptable(text.substr(static_cast<size_t>(w.start), static_cast<size_t>(w.length))))
-                editview::markMisspelled(*view, w.start, w.length);
+                editview::markMisspelled(*pass.view, w.start, w.length);
         }
     }
 }

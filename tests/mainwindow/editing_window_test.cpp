@@ -385,6 +385,14 @@ TEST_F(EditingWindowTest, SpellCheckTheFixturePageWithItsDialog)
     EXPECT_TRUE(editview::isMarkedMisspelled(*form->ActiveEditView, static_cast<int>(now.find(u"tesst"))));
     EXPECT_FALSE(editview::isMarkedMisspelled(*form->ActiveEditView, static_cast<int>(now.find(u"mispeled"))));
     EXPECT_FALSE(editview::isMarkedMisspelled(*form->ActiveEditView, static_cast<int>(now.find(u"paragraph"))));
+
+    // The marks belong to the document: a second view of it that shows only
+    // the first line must not wipe what the first view marked.
+    EditView *other = form->ActiveEditView == form->LMDEdit1 ? form->LMDEdit2 : form->LMDEdit1;
+    form->setViewDocument(other, form->ActiveEditView->editDocument());
+    other->resize(300, 1);
+    form->editing().refreshLiveSpelling();
+    EXPECT_TRUE(editview::isMarkedMisspelled(*form->ActiveEditView, static_cast<int>(now.find(u"tesst"))));
 }
 
 TEST_F(EditingWindowTest, SpellCheckRefusals)
