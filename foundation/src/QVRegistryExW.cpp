@@ -343,8 +343,12 @@ int QVRegistryExW::deleteKeyIfEmpty(const char16_t *path)
     if (!openKey(path, false))
         return 1;
     const QStringList names = registry->valueNames().value_or(QStringList());
-    const bool empty = names.isEmpty()
-                       || (names.size() == 1 && names.front().isEmpty() && !registry->valueExists(u""));
+    const bool noValues = names.isEmpty()
+                          || (names.size() == 1 && names.front().isEmpty() && !registry->valueExists(u""));
+    // A key that cannot list its subkeys is kept: deleting it could take
+    // settings stored below it.
+    const std::optional<QStringList> subkeys = registry->subkeyNames();
+    const bool empty = noValues && subkeys && subkeys->isEmpty();
     closeKey();
     if (!empty)
         return 1;

@@ -27,12 +27,12 @@ std::optional<QString> stored(const char16_t *key, const char16_t *name = u"")
     return value.toQString();
 }
 
-void write(const char16_t *key, const QString &value)
+void write(const char16_t *key, const QString &value, const char16_t *name = u"")
 {
     QVRegistryExW registry(false);
     registry.registry->setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(registry.openKey(key, true));
-    ASSERT_NE(registry.writeString(u"", value), 0);
+    ASSERT_NE(registry.writeString(name, value), 0);
     registry.close();
 }
 
@@ -69,6 +69,23 @@ TEST(SourceViewer, RestoringWithoutAFormerViewerRemovesTheKeys)
     restored = true;
     EXPECT_TRUE(restoreViewer(restored));
     EXPECT_FALSE(restored);
+}
+
+TEST(SourceViewer, RestoringKeepsWhatOthersStoredBesideTheViewer)
+{
+    // Another program's key beside the viewer's, holding no value itself;
+    // the viewer's key emptied by the restore goes, their parent stays.
+    const QString other = QString::fromUtf16(kViewSourceKey) + QStringLiteral("\\Other\\Deep");
+    write(reinterpret_cast<const char16_t *>(other.utf16()), QStringLiteral("kept"));
+    // A viewer set over none: restoring leaves the viewer's key empty.
+    write(kEditorNameKey, QStringLiteral("/opt/vandrel/vandrel"));
+    write(kEditorNameKey, QString(), kSavedValue);
+    bool restored = false;
+    EXPECT_TRUE(restoreViewer(restored));
+    EXPECT_TRUE(restored);
+    EXPECT_FALSE(keyExists(kEditorNameKey));
+    EXPECT_TRUE(keyExists(kViewSourceKey));
+    EXPECT_EQ(stored(reinterpret_cast<const char16_t *>(other.utf16())), QStringLiteral("kept"));
 }
 
 TEST(SourceViewer, TheTwinBranchFollowsOnlyWhenItExists)

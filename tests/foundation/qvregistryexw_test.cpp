@@ -310,9 +310,21 @@ TEST_F(RegistryAccess, WritesDeletionsAndRenames)
 
     EXPECT_EQ(registry.deleteKeyIfEmpty(u"Software\\W\\Deep"), 1);
     EXPECT_TRUE(registry.keyExists(u"Software\\W\\Deep"));
-    ASSERT_TRUE(registry.openKey(u"Software\\W\\Empty\\Child", true));
+    // A key with a subkey is not empty, even when neither holds a value:
+    // the subkey and whatever lies below it stay.
+    ASSERT_TRUE(registry.openKey(u"Software\\W\\Empty\\Child\\Leaf", true));
+    EXPECT_EQ(registry.writeString(u"Kept", u"yes"), 1);
     registry.close();
-    // Only values count: the empty key goes with its subkeys.
+    ASSERT_TRUE(registry.openKey(u"Software\\W\\Empty\\Bare", true));
+    registry.close();
+    EXPECT_EQ(registry.deleteKeyIfEmpty(u"Software\\W\\Empty\\Child"), 1);
+    EXPECT_EQ(registry.deleteKeyIfEmpty(u"Software\\W\\Empty"), 1);
+    EXPECT_EQ(stored(HKEY_CURRENT_USER, u"Kept", u"Software\\W\\Empty\\Child\\Leaf"),
+              RegistryValue::fromText(u"yes"));
+    // A key with neither goes, and its parent once it is the last subkey.
+    EXPECT_EQ(registry.deleteKeyIfEmpty(u"Software\\W\\Empty\\Bare"), 1);
+    EXPECT_FALSE(registry.keyExists(u"Software\\W\\Empty\\Bare"));
+    EXPECT_EQ(registry.deleteKey(u"Software\\W\\Empty\\Child"), 1);
     EXPECT_EQ(registry.deleteKeyIfEmpty(u"Software\\W\\Empty"), 1);
     EXPECT_FALSE(registry.keyExists(u"Software\\W\\Empty"));
     EXPECT_EQ(registry.deleteKeyIfEmpty(u"Software\\W\\Absent"), 1);

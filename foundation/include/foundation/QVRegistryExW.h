@@ -78,7 +78,8 @@ public:
     int deleteKey(const char16_t *path);
     // A value of the open key; 1 also when it did not exist.
     int deleteValue(const char16_t *name);
-    // Deletes the key (subkeys included) when it holds no values.
+    // Deletes the key when it holds neither values nor subkeys; 1 also when
+    // it is kept or did not exist.
     int deleteKeyIfEmpty(const char16_t *path);
     void renameValue(const char16_t *oldName, const char16_t *newName);
 
