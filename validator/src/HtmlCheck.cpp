@@ -437,9 +437,10 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
                        u": the markup parser's checks were left out; the other checks ran.");
         checkHtmlConformance(source, checked, conformance, result);
     } else {
-        const std::string utf8 = toUtf8(checked);
         TidyRun run;
         auto runTidy = [&] {
+            // Tidy's UTF-8 copy is made where tidy runs, beside the other checks.
+            const std::string utf8 = toUtf8(checked);
             TidyDocument tidy(run, options.accessibility);
             if (tidy.parse(utf8) >= 0)
                 tidyRunDiagnostics(tidy.doc());

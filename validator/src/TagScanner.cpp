@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -219,11 +220,6 @@ namespace {
 
 using NameSet = std::initializer_list<std::u16string_view>;
 
-bool isIn(std::u16string_view name, NameSet set)
-{
-    return std::find(set.begin(), set.end(), name) != set.end();
-}
-
 // A start tag that closes an open element of its group (an earlier list
 // item, cell, row, option), looking no further down than its scope.
 struct ImpliedEnd {
@@ -256,43 +252,74 @@ const NameSet kClosesParagraph = {u"p", u"address", u"article", u"aside", u"bloc
 
 constexpr size_t kImpliedEndSearch = 64;
 
-// Void elements never take an end tag; a name HTML does not define does.
-bool takesEndTag(std::u16string_view lowerName)
-{
-    char ascii[16];
-    if (lowerName.size() >= sizeof ascii)
-        return true;
-    for (size_t i = 0; i < lowerName.size(); ++i) {
-        if (lowerName[i] >= 0x80)
-            return true;
-        ascii[i] = char(lowerName[i]);
-    }
-    const HtmlElementInfo *info = findHtmlElement(std::string_view(ascii, lowerName.size()));
-    return !info || !(info->flags & kElementVoid);
-}
-
 } // namespace
 
 DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
 {
     DepthReport report;
-    // Each open element with its name's count of open elements, so that
-    // closing one needs no look-up.
-    struct OpenName {
-        std::u16string name;
-        size_t *open;
+    // Names are numbered, so that every tag costs one look-up and no copy:
+    // the elements of the table by their place in it, any other name (in
+    // lower case) as it is first met.
+    constexpr uint32_t kKnown = uint32_t(std::size(kHtmlElements));
+    std::unordered_map<std::u16string, uint32_t> otherNames;
+    std::u16string lowered;
+    auto idOf = [&](std::u16string_view name) {
+        char ascii[16];
+        bool simple = name.size() < sizeof ascii;
+        for (size_t i = 0; simple && i < name.size(); ++i) {
+            const char16_t c = asciiLower(name[i]);
+            simple = c < 0x80;
+            ascii[i] = char(c);
+        }
+        if (simple)
+            if (const HtmlElementInfo *info = findHtmlElement(std::string_view(ascii, name.size())))
+                return uint32_t(info - kHtmlElements);
+        lowered.assign(name);
+        for (char16_t &c : lowered)
+            c = asciiLower(c);
+        return otherNames.try_emplace(lowered, kKnown + uint32_t(otherNames.size())).first->second;
     };
-    std::vector<OpenName> stack;
-    std::unordered_map<std::u16string, size_t> openCount;
-    TagScanner scanner(text);
-    MarkupToken t;
-    std::u16string name;
+    // The rules by number: the implied end a start tag has (its index in
+    // kImpliedEnds plus one, 0 for none), and whether it ends a paragraph.
+    struct Rule {
+        std::vector<uint32_t> group, scope;
+    };
+    std::vector<Rule> rules;
+    std::vector<uint8_t> ruleOf, closesParagraph;
+    auto ids = [&](NameSet names) {
+        std::vector<uint32_t> out;
+        for (std::u16string_view n : names)
+            out.push_back(idOf(n));
+        return out;
+    };
+    auto mark = [](std::vector<uint8_t> &table, uint32_t id, uint8_t value) {
+        if (id >= table.size())
+            table.resize(id + 1);
+        table[id] = value;
+    };
+    for (const ImpliedEnd &rule : kImpliedEnds) {
+        rules.push_back(Rule{ids(rule.group), ids(rule.scope)});
+        const uint32_t opening = idOf(rule.opening);
+        if (opening >= ruleOf.size() || ruleOf[opening] == 0) // the first rule of a name holds
+            mark(ruleOf, opening, uint8_t(rules.size()));
+    }
+    for (std::u16string_view n : kClosesParagraph)
+        mark(closesParagraph, idOf(n), 1);
+    auto in = [](const std::vector<uint32_t> &set, uint32_t id) {
+        return std::find(set.begin(), set.end(), id) != set.end();
+    };
+    const uint32_t paragraph = idOf(u"p");
+    // Each open element, and each name's count of open elements.
+    std::vector<uint32_t> stack;
+    std::vector<size_t> openCount;
     auto popTo = [&](size_t size) {
         while (stack.size() > size) {
-            --*stack.back().open;
+            --openCount[stack.back()];
             stack.pop_back();
         }
     };
+    TagScanner scanner(text);
+    MarkupToken t;
     while (scanner.next(t)) {
         if (t.kind != TokenKind::StartTag && t.kind != TokenKind::EndTag)
             continue;
@@ -300,41 +327,38 @@ DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
             report.mostAttributes = t.attributes.size();
             report.mostAttributesAt = t.begin;
         }
-        name.assign(text.substr(t.nameBegin, t.nameEnd - t.nameBegin));
-        for (char16_t &c : name)
-            c = asciiLower(c);
+        const uint32_t id = idOf(text.substr(t.nameBegin, t.nameEnd - t.nameBegin));
         if (t.kind == TokenKind::EndTag) {
-            auto it = openCount.find(name);
-            if (it == openCount.end() || it->second == 0)
+            if (id >= openCount.size() || openCount[id] == 0)
                 continue;
             while (!stack.empty()) {
-                const bool match = stack.back().name == name;
+                const bool match = stack.back() == id;
                 popTo(stack.size() - 1);
                 if (match)
                     break;
             }
             continue;
         }
-        if (t.selfClosing || !takesEndTag(name))
+        // Void elements never take an end tag; a name HTML does not define does.
+        if (t.selfClosing || (id < kKnown && (kHtmlElements[id].flags & kElementVoid)))
             continue;
-        if (!stack.empty() && stack.back().name == u"p" && isIn(name, kClosesParagraph))
+        if (!stack.empty() && stack.back() == paragraph && id < closesParagraph.size() && closesParagraph[id])
             popTo(stack.size() - 1);
-        for (const ImpliedEnd &rule : kImpliedEnds) {
-            if (rule.opening != name)
-                continue;
+        if (id < ruleOf.size() && ruleOf[id] != 0) {
+            const Rule &rule = rules[ruleOf[id] - 1];
             for (size_t k = stack.size(), seen = 0; k > 0 && seen < kImpliedEndSearch; --k, ++seen) {
-                if (isIn(stack[k - 1].name, rule.scope))
+                if (in(rule.scope, stack[k - 1]))
                     break;
-                if (isIn(stack[k - 1].name, rule.group)) {
+                if (in(rule.group, stack[k - 1])) {
                     popTo(k - 1);
                     break;
                 }
             }
-            break;
         }
-        size_t &open = openCount[name];
-        ++open;
-        stack.push_back(OpenName{name, &open});
+        if (id >= openCount.size())
+            openCount.resize(id + 1);
+        ++openCount[id];
+        stack.push_back(id);
         if (stack.size() > report.maxDepth)
             report.maxDepth = stack.size();
         if (stack.size() > limit) {
