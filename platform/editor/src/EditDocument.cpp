@@ -38,6 +38,14 @@ EditDocument::EditDocument(QObject *owner) : QObject(owner) {
     send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
     for (int kind = 0; kind < 3; ++kind)
         host_->markerDefine(QsciScintilla::Background, kLineKindMarkerBase + kind);
+    // The host is a watcher of the text like any view and hears of every
+    // fold-level change. A view redraws the part of its margin from the
+    // changed line down, finding the line's place on the screen first (a
+    // search through the line starts): a third of the cost of setting fold
+    // levels on a big page, paid again by the host, which shows nothing.
+    // With the fold block highlighted, the whole margin is redrawn instead,
+    // which costs a hidden widget nothing.
+    send(QsciScintillaBase::SCI_MARKERENABLEHIGHLIGHT, 1);
     send(QsciScintillaBase::SCI_SETMODEVENTMASK, kBeforeChange);
     connect(host_, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length, int, int, int, int, int, int) {

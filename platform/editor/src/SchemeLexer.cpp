@@ -184,6 +184,7 @@ void SchemeLexer::styleText(int start, int end)
         long textAt = lineByte;
         const unsigned char *text = source_->bytesAt(textAt, endByte - textAt);
         int s16 = source_->lineStart(first);
+        parser_->impl().ParseRange(first, last);
         for (; line <= last; ++line) {
             lineAt = used_;
             const long nextByte = source_->bytePositionOfLine(line + 1);
@@ -261,6 +262,38 @@ void SchemeLexer::styleText(int start, int end)
     }
 }
 
+namespace {
+
+// Holds back the editor's modification notices while fold levels are set.
+// Each notice is a signal with ten arguments that QsciScintilla answers for
+// fold-level changes only where a fold point comes or goes: about a fifth of
+// the cost of setting a whole page's levels. Setting a level where the notice
+// matters lets it through (see updateFoldLevels).
+class HeldNotices {
+public:
+    explicit HeldNotices(QsciScintilla *ed)
+        : ed_(ed), mask_(static_cast<unsigned long>(ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK)))
+    {
+        ed_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    }
+    ~HeldNotices() { ed_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask_); }
+    HeldNotices(const HeldNotices &) = delete;
+    HeldNotices &operator=(const HeldNotices &) = delete;
+    // Sets one line's level with the notice told.
+    void setTold(int line, int level)
+    {
+        ed_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask_);
+        ed_->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), static_cast<long>(level));
+        ed_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    }
+
+private:
+    QsciScintilla *ed_;
+    unsigned long mask_;
+};
+
+} // namespace
+
 void SchemeLexer::updateFoldLevels(int first, int last)
 {
     QsciScintilla *ed = editor();
@@ -272,12 +305,26 @@ void SchemeLexer::updateFoldLevels(int first, int last)
         last = count - 1;
     from = std::max(0, from);
     impl.FoldDepths(from, last, depths_);
+    constexpr int kHeader = QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+    HeldNotices held(ed);
     for (int l = from; l <= last; ++l) {
         int level = QsciScintillaBase::SC_FOLDLEVELBASE + depths_[static_cast<size_t>(l - from)];
         if (impl.KnownFoldStart(l))
-            level |= QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
-        // Scintilla tells of a change only when the level differs
+            level |= kHeader;
+        const int was = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(l)));
+        if (level == was)
+            continue;
+        if ((was & kHeader) && !(level & kHeader) &&
+            !ed->SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(l))) {
+            // A folded fold point goes: the editor opens it as it hears of
+            // the change, or its hidden lines could never be shown again.
+            held.setTold(l, level);
+            continue;
+        }
         ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), static_cast<long>(level));
+        // what the editor does when it hears of a new fold point
+        if ((level & kHeader) && !(was & kHeader))
+            ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDEXPANDED, static_cast<unsigned long>(l), 1L);
     }
 }
 

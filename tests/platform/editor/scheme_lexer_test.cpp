@@ -214,6 +214,40 @@ private slots:
         QCOMPARE(v.levels(), ref.levels());
     }
 
+    // Fold levels are set without telling the editor of each one; where the
+    // editor must act on a change it still does: a closed fold point that
+    // goes away opens (its lines would stay hidden for good), a new fold
+    // point starts open, and the editor's notices are on again afterwards.
+    void foldPointsComingAndGoingKeepTheLinesReachable()
+    {
+        View v(kPage);
+        v.colourise();
+        const long mask = v.editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+        const int header = QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+        auto visible = [&](int line) { return v.editor.SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)) != 0; };
+        QVERIFY(v.level(9) & header);
+        v.editor.SendScintilla(QsciScintillaBase::SCI_FOLDLINE, 9UL, static_cast<long>(QsciScintillaBase::SC_FOLDACTION_CONTRACT));
+        QVERIFY(!visible(10));
+        // "function greet(name) {" loses its brace: no fold point there now
+        const int brace = v.editor.text(9).indexOf(u'{');
+        QVERIFY(brace > 0);
+        v.editor.setSelection(9, brace, 9, brace + 1);
+        v.editor.removeSelectedText();
+        v.colourise();
+        QVERIFY(!(v.level(9) & header));
+        for (int l = 10; l <= 12; ++l)
+            QVERIFY2(visible(l), qPrintable(QStringLiteral("line %1 hidden").arg(l)));
+        // the brace back: a fold point again, open, and it folds
+        v.editor.insertAt(QStringLiteral("{"), 9, brace);
+        v.colourise();
+        QVERIFY(v.level(9) & header);
+        QVERIFY(v.editor.SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, 9UL) != 0);
+        QVERIFY(visible(10));
+        v.editor.SendScintilla(QsciScintillaBase::SCI_FOLDLINE, 9UL, static_cast<long>(QsciScintillaBase::SC_FOLDACTION_CONTRACT));
+        QVERIFY(!visible(10));
+        QCOMPARE(v.editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), mask);
+    }
+
     // Every byte's style against the tokens laid out line by line: ASCII
     // lines, characters of two to four bytes, bytes that are not UTF-8 (a
     // lead byte before ASCII among them), each kind of line break, an empty
