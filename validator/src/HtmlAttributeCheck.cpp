@@ -20,6 +20,20 @@ bool isAsciiWhite(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// True when two names are the same as lowerAsciiName gives them.
+bool sameLowerName(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        const char16_t x = a[k] < 0x80 ? asciiLower(a[k]) : u'?';
+        const char16_t y = b[k] < 0x80 ? asciiLower(b[k]) : u'?';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 std::u16string_view trimmed(std::u16string_view v)
 {
     while (!v.empty() && isAsciiWhite(v.front()))
@@ -149,29 +163,32 @@ void checkMeta(std::u16string_view text, const MarkupToken &tag, ConformanceRepo
 } // namespace
 
 void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
-                        std::unordered_map<std::u16string, int32_t> &ids, const Source &source,
-                        ConformanceReport &report)
+                        const HtmlElementInfo *info, std::unordered_map<std::u16string, int32_t> &ids,
+                        const Source &source, ConformanceReport &report)
 {
-    const HtmlElementInfo *info = findHtmlElement(lowerName);
     const bool foreignOrUnknown = !info || (info->flags & kElementForeign);
     const size_t tagLength = tag.end - tag.begin;
-    // Names seen on this tag: a short list, or a set once the tag has many.
-    std::vector<std::string> seenList;
+    // Names seen on this tag: the earlier attributes themselves, or a set
+    // once the tag has many.
     std::unordered_set<std::string> seenSet;
     const bool many = tag.attributes.size() > 16;
+    auto rawNameOf = [&](const MarkupAttribute &a) { return text.substr(a.nameBegin, a.nameEnd - a.nameBegin); };
     bool hasHref = false;
     for (const MarkupAttribute &a : tag.attributes)
-        if (equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), "href"))
+        if (equalsIgnoreCase(rawNameOf(a), "href"))
             hasHref = true;
-    for (const MarkupAttribute &a : tag.attributes) {
-        const std::u16string_view rawName = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
-        const std::string name = lowerAsciiName(rawName);
-        if (name.empty())
+    for (size_t i = 0; i < tag.attributes.size(); ++i) {
+        const MarkupAttribute &a = tag.attributes[i];
+        const std::u16string_view rawName = rawNameOf(a);
+        if (rawName.empty())
             continue;
-        const bool repeated = many ? !seenSet.insert(name).second
-                                   : std::find(seenList.begin(), seenList.end(), name) != seenList.end();
-        if (!many)
-            seenList.push_back(name);
+        const std::string name = lowerAsciiName(rawName);
+        bool repeated = false;
+        if (many)
+            repeated = !seenSet.insert(name).second;
+        else
+            for (size_t j = 0; j < i && !repeated; ++j)
+                repeated = sameLowerName(rawNameOf(tag.attributes[j]), rawName);
         if (repeated) {
             report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
                        u"Duplicate attribute \"" + std::u16string(rawName) + u"\" on " + tagName(lowerName) + u".");

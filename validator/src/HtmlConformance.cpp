@@ -165,8 +165,10 @@ private:
 
     // Closes the elements above index (and, with inclusive, the one at it).
     // Elements that needed an end tag are reported: once at the token that
-    // closed them (with what), and each at its start tag.
-    void popTo(int index, bool inclusive, size_t at, size_t length, const std::u16string &what)
+    // closed them (with what describe() says closed them, if anything), and
+    // each at its start tag.
+    template <typename Describe>
+    void popTo(int index, bool inclusive, size_t at, size_t length, const Describe &describe)
     {
         bool reported = false;
         while (int(stack_.size()) > index + (inclusive ? 0 : 1)) {
@@ -177,8 +179,11 @@ private:
                 break;
             }
             if (needsEndTag(o)) {
-                if (!reported && !what.empty())
-                    report_.add(1, at, length, what + u" while " + tagName(o.name) + u" was still open.");
+                if (!reported) {
+                    const std::u16string what = describe();
+                    if (!what.empty())
+                        report_.add(1, at, length, what + u" while " + tagName(o.name) + u" was still open.");
+                }
                 reported = true;
                 reportUnclosed(o);
             }
@@ -337,8 +342,9 @@ private:
         const size_t at = t.begin, length = t.end - t.begin;
         auto closeTo = [&](int index, std::u16string_view closedName) {
             if (index >= 0)
-                popTo(index, true, at, length,
-                      u"End tag </" + std::u16string(closedName) + u"> implied by " + tagName(name));
+                popTo(index, true, at, length, [&] {
+                    return u"End tag </" + std::u16string(closedName) + u"> implied by " + tagName(name);
+                });
         };
         if (info && (info->flags & kElementClosesP)) {
             const int p = findOpen("p", {"button"});
@@ -406,7 +412,7 @@ private:
                 report_.add(1, at, length,
                             u"Start tag " + tagName(name) + u" while another " + tagName(name) +
                                 u" is still open: close the first one before.");
-                popTo(open, true, at, length, {});
+                popTo(open, true, at, length, [] { return std::u16string(); });
             }
         }
     }
@@ -427,7 +433,7 @@ private:
         const HtmlElementInfo *info = findHtmlElement(name);
         const size_t length = t.end - t.begin;
         std::unordered_map<std::u16string, int32_t> &ids = ids_;
-        checkTagAttributes(text_, t, name, ids, source_, report_);
+        checkTagAttributes(text_, t, name, info, ids, source_, report_);
         if (info && (info->flags & kElementObsolete))
             report_.add(1, t.begin, length,
                         u"The element " + tagName(name) + u" is obsolete: " + obsoleteElementHint(name) + u".");
@@ -645,7 +651,7 @@ private:
         if (name == "html"sv || name == "body"sv) {
             const int body = findOpen("body");
             if (body >= 0)
-                popTo(body, false, t.begin, length, u"End tag </" + u16(name) + u">");
+                popTo(body, false, t.begin, length, [&] { return u"End tag </" + u16(name) + u">"; });
             else if (name == "body"sv && !bodySeen_)
                 report_.add(1, t.begin, length, u"Stray end tag </body>: no body is open.");
             return;
@@ -665,7 +671,7 @@ private:
                 report_.add(1, t.begin, length, u"Stray end tag </" + u16(name) + u">: no such element is open.");
             return;
         }
-        popTo(open, true, t.begin, length, u"End tag </" + u16(name) + u">");
+        popTo(open, true, t.begin, length, [&] { return u"End tag </" + u16(name) + u">"; });
     }
 
     void textRun(const MarkupToken &t)

@@ -15,6 +15,8 @@
 
 namespace zntengine {
 
+struct HtmlElementInfo;
+
 struct ConformanceOptions {
     bool xmlSyntax = false; // read as XML: "/>" closes any element, no doctype needed
     int32_t codePage = -1;  // how the document's bytes were read (65001 UTF-8); -1 unknown
@@ -43,9 +45,11 @@ std::string lowerAsciiName(std::u16string_view name);
 // The attribute checks of one start tag: duplicates, attributes the element
 // does not take, obsolete ones, values, required ones and duplicate ids.
 // ids maps each id seen so far to its line.
+// info is the element's entry in the element table (null for a name HTML
+// does not define).
 void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
-                        std::unordered_map<std::u16string, int32_t> &ids, const Source &source,
-                        ConformanceReport &report);
+                        const HtmlElementInfo *info, std::unordered_map<std::u16string, int32_t> &ids,
+                        const Source &source, ConformanceReport &report);
 
 // Character references in a run of text or an attribute value that expand to
 // characters a document may not hold.
