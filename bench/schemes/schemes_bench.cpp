@@ -152,11 +152,53 @@ void BM_QsciLexerHtmlColourise(benchmark::State &state) { BM_FullStyle<HtmlView>
 // Whole-text styling through the editor (the parse, every style run and every
 // fold level handed to Scintilla) beside QsciLexerHTML styling and folding
 // the same text. ratio = our time / its time (below 1: ours is faster).
+//
+// Where our time goes, each a median of the same rounds: the parse alone
+// (parse_ms), and what Scintilla itself takes to receive the page's styles
+// and fold levels once they are known (scintilla_ms: the same bytes and
+// levels handed to the same view in pieces of a megabyte and line by line,
+// with its notices held back as the lexer holds them). The rest
+// (handover_ms) is the lexer's own work between the two.
+struct Received {
+    std::string styles;
+    std::vector<long> levels;
+};
+
+Received received(QsciScintilla &e)
+{
+    Received r;
+    const long n = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    r.styles.resize(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i)
+        r.styles[static_cast<size_t>(i)] = static_cast<char>(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i)));
+    for (int l = 0; l < e.lines(); ++l)
+        r.levels.push_back(e.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(l)));
+    return r;
+}
+
+void handOver(QsciScintilla &e, const Received &r)
+{
+    e.SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
+    e.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
+    constexpr size_t kPiece = 1 << 20;
+    for (size_t at = 0; at < r.styles.size(); at += kPiece)
+        e.SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(std::min(kPiece, r.styles.size() - at)),
+                        r.styles.data() + at);
+    const long mask = e.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    for (size_t l = 0; l < r.levels.size(); ++l)
+        e.SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), r.levels[l]);
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+}
+
 void BM_FullStyleRatio(benchmark::State &state)
 {
     ProgramView ours;
     HtmlView html;
-    std::vector<double> tOurs, tHtml;
+    restyleAll(ours.editor);
+    const Received styled = received(ours.editor);
+    const int lineCount = ours.editor.lines();
+    std::vector<double> tOurs, tHtml, tParse, tScintilla;
     for (auto _ : state) {
         double a = threadSeconds();
         ours.restart();
@@ -166,12 +208,29 @@ void BM_FullStyleRatio(benchmark::State &state)
         double c = threadSeconds();
         tOurs.push_back(b - a);
         tHtml.push_back(c - b);
+        state.PauseTiming();
+        a = threadSeconds();
+        ours.restart();
+        for (int l = 0; l < lineCount; ++l)
+            benchmark::DoNotOptimize(ours.parser().GetParsedLine(l));
+        b = threadSeconds();
+        handOver(ours.editor, styled);
+        c = threadSeconds();
+        tParse.push_back(b - a);
+        tScintilla.push_back(c - b);
+        state.ResumeTiming();
     }
-    const double lines = static_cast<double>(ours.editor.lines());
+    const double lines = static_cast<double>(lineCount);
     const double mo = percentile(tOurs, 0.5), mh = percentile(tHtml, 0.5);
+    const double mp = percentile(tParse, 0.5), ms = percentile(tScintilla, 0.5);
     state.counters["ours_lines/s"] = lines / mo;
     state.counters["html_lines/s"] = lines / mh;
     state.counters["time_ratio"] = mo / mh;
+    state.counters["ours_ms"] = mo * 1000.0;
+    state.counters["html_ms"] = mh * 1000.0;
+    state.counters["parse_ms"] = mp * 1000.0;
+    state.counters["scintilla_ms"] = ms * 1000.0;
+    state.counters["handover_ms"] = (mo - mp - ms) * 1000.0;
 }
 
 // The parse alone (every line's tokens and the fold regions, read from the
