@@ -14,7 +14,7 @@ void ParserCore::checkLine(int line) const
             QStringLiteral("Invalid line index: %1. Valid range: [%2, %3]").arg(line).arg(0).arg(count - 1));
 }
 
-void ParserCore::ParseLines(int A)
+void ParserCore::ParseLines(int A, int last)
 {
     if (!FDoc || !FSchemeLoaded || !FRootSc)
         return;
@@ -40,7 +40,9 @@ void ParserCore::ParseLines(int A)
     auto it = std::upper_bound(FContextCache.begin(), FContextCache.end(), A,
                                [](int a, const std::unique_ptr<TParserContext> &c) { return a < c->Line; });
     const TParserContext *saved = it == FContextCache.begin() ? FContextCache.front().get() : (it - 1)->get();
-    const long long endL = std::min<long long>(lineCount, static_cast<long long>(A) + FTokenCache.MaxCount / 2 + 1);
+    // Parse on as far as asked, never past the usual look-ahead.
+    const long long ahead = static_cast<long long>(A) + FTokenCache.MaxCount / 2;
+    const long long endL = std::min<long long>(lineCount, (last < A ? ahead : std::min<long long>(last, ahead)) + 1);
     const int End = static_cast<int>(endL);
     const TParserContext *lastSaved = FContextCache.back().get();
     TParserContext work = *saved;
@@ -54,7 +56,10 @@ void ParserCore::ParseLines(int A)
         TTokenLine *out = emitOn ? FTokenCache.CreateLine(L) : nullptr;
         tokenizeLine(work, L, emitOn, fresh, out);
         ++L;
-        if (L > FLastValidLine + 1 && (L - lastSaveLine > FContextSaveInterval || L == End)) {
+        // The stack is kept where the asked line starts, too: the next edit
+        // of that line, or the next look at it, starts there.
+        const bool anchor = L == A && L - lastSaveLine >= kAnchorGap;
+        if (L > FLastValidLine + 1 && (L - lastSaveLine > FContextSaveInterval || L == End || anchor)) {
             auto copy = std::make_unique<TParserContext>(work);
             copy->Line = L;
             copy->LastTreeLine = FParseTree.LastKnownLine;
@@ -76,7 +81,8 @@ void ParserCore::InvalidateFrom(int line)
 {
     if (line < 0)
         line = 0;
-    while (!FContextCache.empty() && FContextCache.back()->Line >= line)
+    // A change on a line leaves the stack at its start as it was.
+    while (!FContextCache.empty() && FContextCache.back()->Line > line)
         FContextCache.pop_back();
     const int K = FContextCache.empty() ? 0 : FContextCache.back()->Line;
     FTokenCache.KillFrom(K);
@@ -97,6 +103,23 @@ const TTokenLine &ParserCore::GetParsedLine(int line)
     if (TTokenLine *t = FTokenCache.GetLine(line))
         return *t;
     return FDummyTokLine;
+}
+
+void ParserCore::ParseRange(int first, int last)
+{
+    if (!FSchemeLoaded || !FDoc)
+        return;
+    const int count = FDoc->lineCount();
+    if (first < 0 || first >= count)
+        return;
+    last = std::min(last, count - 1);
+    while (first <= last && FTokenCache.Has(first))
+        ++first;
+    if (first > last)
+        return;
+    // Regions starting on the last lines get their fold node a few lines
+    // further down.
+    ParseLines(first, std::min<long long>(static_cast<long long>(last) + FMaxMinLines + 1, count - 1));
 }
 
 void ParserCore::EnsureLineParsed(int line)

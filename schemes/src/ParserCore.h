@@ -57,7 +57,18 @@ public:
     int FLastValidLine = -1;
     TTokenLine FDummyTokLine;
 
-    void ParseLines(int line);
+    // Parses from the saved stack nearest above line up to last (-1: the
+    // usual look-ahead past line), keeping the token lines from about a
+    // third of the cache above line on.
+    void ParseLines(int line, int last = -1);
+    // Parses first..last (and the few lines that decide their fold starts)
+    // unless their token lines are kept already: a view's lines in one go,
+    // without the look-ahead.
+    void ParseRange(int first, int last);
+    // A stack is saved at an asked line this far from the last saved one.
+    static constexpr int kAnchorGap = 4;
+    // The greatest minLines of the loaded blocks.
+    int FMaxMinLines = 2;
     void InvalidateFrom(int line);
     const TTokenLine &GetParsedLine(int line);
     void EnsureLineParsed(int line);

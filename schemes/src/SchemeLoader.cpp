@@ -644,6 +644,7 @@ public:
         b->Priority = readInt(el, QStringLiteral("priority"), 0, 0, INT_MAX);
         int minLines = readInt(el, QStringLiteral("minLines"), 2, 1, INT_MAX);
         b->MinLines = minLines < 2 ? 2 : minLines;
+        p_.FMaxMinLines = std::max(p_.FMaxMinLines, b->MinLines);
         s->FSyntaxBlocks.push_back(std::move(b));
         p_.FCurBlock.clear();
     }
@@ -929,6 +930,7 @@ void ParserCore::UnloadSchemes()
     FCurRule.clear();
     FCurBlock.clear();
     FMaxLnTokens.clear();
+    FMaxMinLines = 2;
     FSchemeLoaded = false;
     FParseTree.Clear();
 }

@@ -232,3 +232,51 @@ TEST(Equivalence, CrLfAndLfGiveTheSameTokensAndFolds)
     EXPECT_EQ(firstDiff(snapshot(pa, a, order), snapshot(pb, b, order)), -1);
     EXPECT_EQ(regions(pa), regions(pb));
 }
+
+TEST(Equivalence, AViewsLinesParsedInOneGoAfterEditsMatchAFreshParse)
+{
+    // Typing on one line over and over (the parse starts at that line's own
+    // saved stack), now and then elsewhere, each time followed by a view
+    // parsing the lines it shows: their tokens, depths and fold starts
+    // (asked without parsing any further) are those of a fresh parse.
+    U16TextSource src(u16(mixedPage(700)));
+    TParserImpl live;
+    load(live, src);
+    for (int l = 0; l < src.lineCount(); ++l)
+        live.GetParsedLine(l);
+    std::mt19937 rng(777);
+    const std::u16string pieces[] = {u"x", u"x", u"x", u"\n", u"{", u"}", u"<!--", u"-->", u"<script>",
+                                     u"</script>", u"/*", u"*/", u"<?php ", u"?>", u"<div>", u"</div>"};
+    int line = 10;
+    for (int round = 0; round < 200; ++round) {
+        if (rng() % 8 == 0)
+            line = static_cast<int>(rng() % static_cast<unsigned>(src.lineCount()));
+        line = std::min(line, src.lineCount() - 1);
+        const int at = src.lineStart(line) + static_cast<int>(rng() % static_cast<unsigned>(src.lineLength(line) + 1));
+        bool within = false;
+        const int changed = rng() % 3 == 0 ? src.remove(at, 1 + static_cast<int>(rng() % 3), &within)
+                                           : src.insert(at, pieces[rng() % std::size(pieces)], &within);
+        live.InvalidateFrom(changed);
+        const int last = std::min(src.lineCount() - 1, changed + 30);
+        live.ParseRange(changed, last);
+        TParserImpl fresh;
+        load(fresh, src);
+        for (int l = 0; l < src.lineCount(); ++l)
+            fresh.GetParsedLine(l);
+        std::vector<int> shown;
+        for (int l = changed; l <= last; ++l)
+            shown.push_back(l);
+        const int frontier = live.LastValidLine();
+        for (int l : shown) {
+            ASSERT_EQ(live.FoldDepth(l), fresh.FoldDepth(l)) << "round " << round << " line " << l;
+            ASSERT_EQ(live.KnownFoldStart(l), fresh.KnownFoldStart(l)) << "round " << round << " line " << l;
+        }
+        ASSERT_EQ(firstDiff(snapshot(live, src, shown), snapshot(fresh, src, shown)), -1) << "round " << round;
+        ASSERT_EQ(live.LastValidLine(), frontier) << "the view's lines were parsed in one go";
+        if (round % 20 == 19) {
+            auto order = sequential(src.lineCount());
+            ASSERT_EQ(firstDiff(snapshot(live, src, order), snapshot(fresh, src, order)), -1) << "round " << round;
+            ASSERT_EQ(regions(live), regions(fresh)) << "round " << round;
+        }
+    }
+}

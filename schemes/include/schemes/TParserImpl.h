@@ -57,6 +57,10 @@ public:
     const TTokenLine &GetParsedLine(int line);
     void MarkTokens(int line, const TokenHandler &handler);
     void EnsureLineParsed(int line);
+    // Parses the lines first..last at once (those not kept already), as a
+    // view about to show them wants: reading them line by line afterwards
+    // parses nothing, and the parse does not run on past them.
+    void ParseRange(int first, int last);
     void InvalidateFrom(int line);
     void Refresh() { InvalidateFrom(0); }
     int LastValidLine() const;
