@@ -35,8 +35,21 @@ std::u16string tagName(std::string_view lowerName)
     return u"<" + u16(lowerName) + u">";
 }
 
+// An element's name in lower case. Each tag's name is compared with many of
+// HTML's names: the length first, then the bytes, all inline.
+struct TagNameText : std::string {
+    TagNameText() = default;
+    TagNameText(std::string text) : std::string(std::move(text)) {}
+    using std::string::operator=;
+    bool operator==(std::string_view other) const noexcept
+    {
+        return size() == other.size() && std::char_traits<char>::compare(data(), other.data(), other.size()) == 0;
+    }
+    bool operator==(const std::string &other) const noexcept { return *this == std::string_view(other); }
+};
+
 struct Open {
-    std::string name;
+    TagNameText name;
     const HtmlElementInfo *info = nullptr; // null for an element HTML does not define
     size_t begin = 0, length = 0;          // of its start tag (length 0: implied)
     bool suppressed = false;               // its content is not checked (it stands where it may not)
@@ -81,8 +94,15 @@ std::u16string obsoleteElementHint(std::string_view name)
 
 bool isBoundary(std::string_view name)
 {
-    return name == "table"sv || name == "td"sv || name == "th"sv || name == "caption"sv || name == "template"sv ||
-           name == "html"sv || name == "object"sv || name == "marquee"sv || name == "applet"sv;
+    switch (name.size()) {
+    case 2: return name == "td"sv || name == "th"sv;
+    case 4: return name == "html"sv;
+    case 5: return name == "table"sv;
+    case 6: return name == "object"sv || name == "applet"sv;
+    case 7: return name == "caption"sv || name == "marquee"sv;
+    case 8: return name == "template"sv;
+    default: return false;
+    }
 }
 
 bool isHeading(std::string_view name)
@@ -117,7 +137,7 @@ public:
 
 private:
     // The name of a start or end tag in lower case.
-    std::string nameOf(const MarkupToken &t) const
+    TagNameText nameOf(const MarkupToken &t) const
     {
         return lowerAsciiName(text_.substr(t.nameBegin, t.nameEnd - t.nameBegin));
     }
@@ -132,7 +152,7 @@ private:
     int findOpen(std::string_view name, std::initializer_list<std::string_view> stops = {}) const
     {
         for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-            const std::string &n = stack_[size_t(i)].name;
+            const TagNameText &n = stack_[size_t(i)].name;
             if (n == name)
                 return i;
             if (isBoundary(n))
@@ -149,7 +169,7 @@ private:
     int findOpenInTable(std::string_view name) const
     {
         for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-            const std::string &n = stack_[size_t(i)].name;
+            const TagNameText &n = stack_[size_t(i)].name;
             if (n == name)
                 return i;
             if (n == "table"sv || n == "template"sv || n == "html"sv)
@@ -301,7 +321,7 @@ private:
     }
 
     // Whether the parent may hold the child; false gives an error.
-    bool mayHold(int parentIndex, const HtmlElementInfo &child, const std::string &name, const MarkupToken &t) const
+    bool mayHold(int parentIndex, const HtmlElementInfo &child, const TagNameText &name, const MarkupToken &t) const
     {
         const Open &parent = stack_[size_t(parentIndex)];
         const HtmlElementInfo &p = *parent.info;
@@ -314,7 +334,7 @@ private:
             return true;
         // Media sources and tracks sit straight in their <video> or <audio>,
         // parameters in their <object>: these are transparent otherwise.
-        const std::string &direct = stack_.back().name;
+        const TagNameText &direct = stack_.back().name;
         if (((name == "source"sv || name == "track"sv) && (direct == "video"sv || direct == "audio"sv)) ||
             (name == "param"sv && direct == "object"sv))
             return true;
@@ -337,7 +357,7 @@ private:
     }
 
     // End tags that a start tag implies, as a browser closes them.
-    void implyEndTags(const std::string &name, const HtmlElementInfo *info, const MarkupToken &t)
+    void implyEndTags(const TagNameText &name, const HtmlElementInfo *info, const MarkupToken &t)
     {
         const size_t at = t.begin, length = t.end - t.begin;
         auto closeTo = [&](int index, std::u16string_view closedName) {
@@ -352,7 +372,7 @@ private:
         }
         if (name == "li"sv) {
             for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-                const std::string &n = stack_[size_t(i)].name;
+                const TagNameText &n = stack_[size_t(i)].name;
                 if (n == "li"sv) {
                     closeTo(i, u"li");
                     break;
@@ -362,7 +382,7 @@ private:
             }
         } else if (name == "dt"sv || name == "dd"sv) {
             for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-                const std::string &n = stack_[size_t(i)].name;
+                const TagNameText &n = stack_[size_t(i)].name;
                 if (n == "dt"sv || n == "dd"sv) {
                     closeTo(i, u16(n));
                     break;
@@ -386,7 +406,7 @@ private:
             const bool cell = name == "td"sv || name == "th"sv;
             int target = -1;
             for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-                const std::string &n = stack_[size_t(i)].name;
+                const TagNameText &n = stack_[size_t(i)].name;
                 if (n == "table"sv || (cell && n == "tr"sv) || n == "template"sv || n == "html"sv)
                     break;
                 const bool closes = n == "td"sv || n == "th"sv || n == "caption"sv || n == "colgroup"sv ||
@@ -420,7 +440,7 @@ private:
     void startTag(const MarkupToken &t)
     {
         lastOffset_ = t.begin;
-        const std::string name = nameOf(t);
+        const TagNameText name = nameOf(t);
         if (foreign_.second > 0) {
             if (name == foreign_.first && !t.selfClosing)
                 ++foreign_.second;
@@ -599,7 +619,7 @@ private:
 
     // Tells the table model about an element of a table; true when the
     // element itself takes part in it (its end matters too).
-    bool enterTable(const std::string &name, const MarkupToken &t, bool suppressed)
+    bool enterTable(const TagNameText &name, const MarkupToken &t, bool suppressed)
     {
         if (suppressed)
             return false;
@@ -641,7 +661,7 @@ private:
     void endTag(const MarkupToken &t)
     {
         lastOffset_ = t.begin;
-        const std::string name = nameOf(t);
+        const TagNameText name = nameOf(t);
         const size_t length = t.end - t.begin;
         if (foreign_.second > 0) {
             if (name == foreign_.first)
