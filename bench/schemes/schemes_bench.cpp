@@ -311,6 +311,57 @@ void BM_KeystrokeTop(benchmark::State &state) { keystrokeRatio(state, 10); }
 void BM_KeystrokeMiddle(benchmark::State &state) { keystrokeRatio(state, kLines / 2); }
 void BM_KeystrokeEnd(benchmark::State &state) { keystrokeRatio(state, kLines - 70); }
 
+// What the document's hidden host widget costs a keystroke (the edit, the
+// restyle of the view and its fold levels, as in BM_Keystroke*): the
+// program's document and view type in blocks of rounds, in turn alone and
+// with four more hidden widgets watching the same document, each set up as
+// the host is (the first two keystrokes of a block, a character typed and
+// taken back, are left out: a widget's first change after it is attached
+// costs more). host_us = the difference of the medians over four; near zero
+// when the host pays nothing per keystroke.
+void BM_HostWidgetKeystroke(benchmark::State &state)
+{
+    ProgramView ours;
+    restyleAll(ours.editor);
+    constexpr int kWatchers = 4;
+    constexpr int kBlock = 20;
+    std::vector<std::unique_ptr<QsciScintilla>> watchers;
+    const int line = static_cast<int>(state.range(0));
+    std::vector<double> tAlone, tWatched;
+    int round = 0;
+    for (auto _ : state) {
+        const int inBlock = round % kBlock;
+        const bool watched = (round / kBlock) % 2 == 1;
+        if (inBlock == 0) {
+            state.PauseTiming();
+            watchers.clear();
+            for (int i = 0; watched && i < kWatchers; ++i) {
+                auto w = std::make_unique<QsciScintilla>();
+                w->setUtf8(true);
+                w->hide();
+                for (int kind = 0; kind < 3; ++kind)
+                    w->markerDefine(QsciScintilla::Background, EditDocument::kLineKindMarkerBase + kind);
+                w->setDocument(ours.doc.sciDocument());
+                w->SendScintilla(QsciScintillaBase::SCI_MARKERENABLEHIGHLIGHT, 1UL);
+                w->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
+                                 static_cast<unsigned long>(QsciScintillaBase::SC_MOD_BEFOREINSERT |
+                                                            QsciScintillaBase::SC_MOD_BEFOREDELETE));
+                watchers.push_back(std::move(w));
+            }
+            state.ResumeTiming();
+        }
+        const double t = keystroke(ours, line, round % 2 == 0);
+        if (inBlock >= 2)
+            (watched ? tWatched : tAlone).push_back(t);
+        state.SetIterationTime(t);
+        ++round;
+    }
+    const double ma = percentile(tAlone, 0.5), mw = percentile(tWatched, 0.5);
+    state.counters["alone_median_us"] = ma * 1e6;
+    state.counters["watched_median_us"] = mw * 1e6;
+    state.counters["host_us"] = (mw - ma) / kWatchers * 1e6;
+}
+
 // The worst edit: "<!--" typed near the top turns the rest into a comment;
 // styling stays lazy (the visible lines only).
 void BM_EditOpenCommentNearTop(benchmark::State &state)
@@ -357,6 +408,7 @@ BENCHMARK(BM_ParseOnlyBesideHtmlStyling)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_KeystrokeTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_KeystrokeMiddle)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_KeystrokeEnd)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_HostWidgetKeystroke)->Arg(10)->Arg(kLines / 2)->Arg(kLines - 70)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 BENCHMARK(BM_EditOpenCommentNearTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
 BENCHMARK(BM_LoadHtmlSchemes)->Unit(benchmark::kMillisecond);
 
