@@ -91,7 +91,7 @@ bool restoreViewer(bool &restored)
 
 } // namespace vandrel::sourceviewer
 
-void MakeSourceViewer(void *form)
+SourceViewerChoice MakeSourceViewer(void *form)
 {
     using namespace vandrel;
     QVTDInfo question(static_cast<QWidget *>(form));
@@ -110,7 +110,7 @@ void MakeSourceViewer(void *form)
         u"Vandrel: What Would You Like Vandrel to Do?", taskbox::StyleQuestion,
         u"What would you like Vandrel to do when choosing 'View Source' in Internet Explorer?", &question);
     if (answer != taskbox::FirstCustom && answer != taskbox::FirstCustom + 1)
-        return;
+        return SourceViewerChoice::None;
 
     QString viewer;
     bool ok = GetPathFromRegistry(form, viewer);
@@ -137,13 +137,14 @@ void MakeSourceViewer(void *form)
                         u"This change usually takes effect immediately. However, if it does not, then please try "
                         u"restarting Internet Explorer.",
                         &info);
-        return;
+        return answer == taskbox::FirstCustom ? SourceViewerChoice::Editor : SourceViewerChoice::Validator;
     }
     info.setFooterInfo(u"You may be able to run this program with administrator privileges by right-clicking on the "
                        u"program shortcut or EXE and choosing 'Run as administrator'.",
                        0);
     showTaskMessage(form, u"A problem occurred making the needed changes. Administrator privileges may be required.",
                     u"Vandrel: Problem", taskbox::StyleError, u"A problem occurred.", &info);
+    return SourceViewerChoice::None;
 }
 
 int RestoreSourceViewer(void *owner, bool quiet)

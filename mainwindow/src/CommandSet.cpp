@@ -104,20 +104,26 @@ QMenu *CommandSet::makeMenu(QWidget *parent, std::string_view name, std::string_
     return menu;
 }
 
-void CommandSet::fillMenu(QMenu *menu, const std::vector<PlannedItem> &items)
+void CommandSet::fillMenu(QMenu *menu, const std::vector<PlannedItem> &items, QAction *before)
 {
     for (const PlannedItem &item : items) {
         switch (item.kind) {
-        case PlannedItem::Separator: menu->addSeparator(); break;
-        case PlannedItem::Command: menu->addAction(action(item.name)); break;
+        case PlannedItem::Separator: menu->insertSeparator(before); break;
+        case PlannedItem::Command: menu->insertAction(before, action(item.name)); break;
         case PlannedItem::Submenu: {
             QMenu *sub = makeMenu(menu, item.name, item.caption);
             fillMenu(sub, item.items);
-            menu->addMenu(sub);
+            menu->insertMenu(before, sub);
             break;
         }
         }
     }
+}
+
+void CommandSet::buildPopup(QMenu *popup, QAction *before)
+{
+    const auto exists = [this](std::string_view name) { return action(name) != nullptr; };
+    fillMenu(popup, planMenu(popup->objectName().toStdString(), exists), before);
 }
 
 void CommandSet::buildMenus(QMenuBar *bar)

@@ -264,6 +264,16 @@ constexpr MenuLayoutEntry kLayout[] = {
     {"LinksSpecificationsSubmenu", "LinksSpecsXHTML11"},
     {"HelpAbout", "-"},
     {"HelpAbout", "HelpAboutZNT"},
+    // The results list's pop-up menu (its own items are the results
+    // window's) takes the Options submenu before "&Quick Help".
+    {"ResultsPopupMenu", "ResultsPopupOptionsPopup", "&Options"},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsJumpToFirst"},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsSelectText"},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsShowMessageWindow"},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsSingleClickFocus"},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsMsgWindowShowsAll"},
+    {"ResultsPopupOptionsPopup", "-"},
+    {"ResultsPopupOptionsPopup", "SpTBXItem9"},
     // The Validate menu shows the Validate drop-down's commands.
     {"ValidateMenu", "ValidateModeFull"},
     {"ValidateMenu", "-"},

@@ -6,8 +6,11 @@
 #include "TipsWindow.h"
 
 #include "core/FileAssociations.h"
+#include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
 #include "core/Settings.h"
 #include "core/SourceViewer.h"
+#include "core/TaskBoxModel.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
@@ -17,12 +20,36 @@
 #include "documents/fileinfoclass.h"
 #include "editing/SpellChecker.h"
 #include "engine/EngineBinding.h"
+#include "engine/EngineCalls.h"
 #include "engine/EngineJobs.h"
 #include "mainwindow/EditingCommands.h"
+#include "mainwindow/EditorViewSettings.h"
 
 namespace {
 
 constexpr int kOpenTopic = 35002;
+
+// With the validator as the source viewer, the engine's "Open in editor
+// instead" option would still send the source to the editor: offered to be
+// turned off and the engine's settings stored. Only an engine already set up
+// is asked.
+void offerToTurnOffOpenInEditor(QWidget *owner)
+{
+    const int config = prgptr->vol->configHandle;
+    if (config < 0 || EngineGetFlag(config, ENGINE_OPT_OPEN_IN_EDITOR.id, ENGINE_OPT_OPEN_IN_EDITOR.mask) <= 0)
+        return;
+    QVTDInfo info(owner);
+    info.ownerOverride = owner != nullptr;
+    if (vandrel::showTaskMessage(owner,
+                        u"To open in Notepad (or the configured viewer) the 'Open in editor instead' option in the "
+                        u"Classic page of the Validator Engine Options should be disabled.",
+                        u"Vandrel: Disable Option and Save?", vandrel::taskbox::StyleYesNoQuestion,
+                        u"Disable this option now and save the validator options?", &info) != vandrel::taskbox::Yes)
+        return;
+    EngineSetFlag(config, ENGINE_OPT_OPEN_IN_EDITOR.id, ENGINE_OPT_OPEN_IN_EDITOR.mask, 0);
+    if (pfnZNTWriteToRegistry)
+        pfnZNTWriteToRegistry(owner, config, 0);
+}
 
 } // namespace
 
@@ -38,6 +65,11 @@ void TZNTQEForm::installOptionsDialog()
             pfnZNTDisplayHelpW(owner, kOpenTopic, topic, 0);
     };
     hooks.deleteWebCredentials = [](QWidget *owner) { DeleteOpenFromWebCredentials(owner, 2, 0); };
+    hooks.validatorViewerChosen = &offerToTurnOffOpenInEditor;
+    hooks.editorViewSettings = [](EditView *view) {
+        vandrel::mainwindow::ApplyEditViewSettings(view, vandrel::mainwindow::kCommonSettingsOnly);
+        vandrel::mainwindow::ApplyGutterSettings(view, 0);
+    };
     hooks.showHint = [this](quint32 bit, const char16_t *text) {
         vandrel::mainwindow::showHint(nullptr, text, &prgptr->iface->TipFlags, bit, 0, prgptr->vol->ready != 0);
     };
@@ -52,6 +84,11 @@ void TZNTQEForm::installOptionsDialog()
 void TZNTQEForm::OptionsEditorOptionsClick(QObject *sender)
 {
     ShowEditorOptions(sender, 0);
+}
+
+void TZNTQEForm::SpTBXItem9Click(QObject *sender)
+{
+    ShowEditorOptions(sender, 2);
 }
 
 void TZNTQEForm::ShowEditorOptions(QObject *, int flags)

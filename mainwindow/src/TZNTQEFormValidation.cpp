@@ -5,6 +5,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "mainwindow/Caption.h"
+#include "mainwindow/CommandTable.h"
 #include "mainwindow/ResultsWindow.h"
 #include "mainwindow/ViewHelpers.h"
 
@@ -184,6 +185,8 @@ void TZNTQEForm::initValidation()
     bind(results->ResultsPopupCopySelectedToClipboardInText,
          &TZNTQEForm::ResultsPopupCopySelectedToClipboardInTextClick);
     bind(results->ResultsPopupQuickHelp, &TZNTQEForm::ResultsPopupQuickHelpClick);
+    // The Options submenu holds commands of the window (its toggles).
+    commands_->buildPopup(results->ResultsPopupMenu, results->ResultsPopupQuickHelp);
 
     DocumentHost::resultsList = ResultsPageControl;
     DocumentHost::showMessagePosition = &showMessagePosition;

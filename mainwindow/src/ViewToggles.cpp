@@ -35,6 +35,11 @@ constexpr ToggleRow kToggles[] = {
     {"ViewMultiLineTabs", Flip, {{W::Flags5, 0x4000}}, R::Interface, 0x100000, false},
     {"ViewMenusDragAndDrop", Flip, {{W::Flags4, 0x1}}, R::Interface, 0x80000, false},
     {"ViewMenusTag", Flip, {{W::Flags4, 0x8000000}}, R::Interface, 0x80000, false},
+    {"ResultsPopupOptionsShowMessageWindow", Flip, {{W::Flags3, 0x20}}, R::ViewSettings, 0, true},
+    {"ResultsPopupOptionsSingleClickFocus", Flip, {{W::Flags2V45, 0x200}}, R::Interface, 0x200, false},
+    {"ResultsPopupOptionsSelectText", Flip, {{W::Flags2V45, 0x2000}}, R::Interface, 0x1000, false},
+    {"ResultsPopupOptionsJumpToFirst", Flip, {{W::Flags2V45, 0x2000000}}, R::Nothing, 0, false},
+    {"ResultsPopupOptionsMsgWindowShowsAll", Flip, {{W::Flags5, 0x2000}}, R::Nothing, 0, false},
     {"SearchDisplayContinueMessage", Flip, {{W::Flags3, 0x8000}}, R::Nothing, 0, false},
     {"ValidateAllMessageItem", Flip, {{W::Flags4, 0x800000}}, R::Nothing, 0, false},
 };

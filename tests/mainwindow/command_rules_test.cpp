@@ -167,6 +167,8 @@ TEST(MenuLayout, EveryItemHasOnePlaceAndEveryParentIsAMenuOrAToolbar)
     std::set<std::string, std::less<>> menus{std::string(kMenuBar)};
     for (std::string_view toolbar : kToolbars)
         menus.emplace(toolbar);
+    for (std::string_view popup : kPopupMenus)
+        menus.emplace(popup);
     for (const MenuLayoutEntry &entry : menuLayout())
         if (entry.caption)
             menus.emplace(entry.name);

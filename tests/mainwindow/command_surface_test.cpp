@@ -11,10 +11,12 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
+#include "dialogs/EditorOptionsForm.h"
 #include "engine/EngineBinding.h"
 #include "foundation/QVRegistryExW.h"
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/MenuLayout.h"
+#include "mainwindow/ResultsWindow.h"
 #include "mainwindow/ViewToggles.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
@@ -34,6 +36,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -246,6 +249,14 @@ const MenuItem kMenuItems[] = {
     {"HelpAbout", "CopyProgramInfoToClipboard", "Copy Program Info to Clipboard", "", false},
     {"HelpAbout", "Links", "&Links", "", true},
     {"HelpAbout", "HelpAboutZNT", "&About Vandrel", "", false},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsJumpToFirst", "&Jump to First Error or Warning After Validating",
+     "", false},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsSelectText", "&Select the Message's Text", "", false},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsShowMessageWindow", "Show &Message Window", "", false},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsSingleClickFocus", "Single &Click Focus", "", false},
+    {"ResultsPopupOptionsPopup", "ResultsPopupOptionsMsgWindowShowsAll",
+     "Message Window Shows &All Messages of the Line", "", false},
+    {"ResultsPopupOptionsPopup", "SpTBXItem9", "More &Options...", "", false},
     {"", "EditRedoHidden", "Redo", "Shift+Ctrl+Z", false},
     {"", "EditHiddenShiftPlusEnter", "Hidden Shift+Enter", "Shift+Return", false},
     {"", "SpTBXItem1", "Hiddent Unindent", "Shift+Ctrl+U", false},
@@ -483,6 +494,8 @@ TEST_F(CommandSurfaceTest, EachToggleFlipsItsBitsStoresThemAndShowsItsEffect)
         {"ViewToolbarsLockToolbars", [form] { return !child<QToolBar>(form, "FileToolbarSPX")->isMovable(); }},
         {"ViewMenusTag", [form] { return child<QMenu>(form, "TagsMenu")->menuAction()->isVisible(); }},
         {"OptionsLiveSpell", [form] { return form->editing().speller().options.liveSpelling; }},
+        {"ResultsPopupOptionsShowMessageWindow",
+         [form] { return child<QDockWidget>(form, "MessagePanelSPX")->isVisible(); }},
     };
     for (const ToggleRow &row : toggleRows()) {
         SCOPED_TRACE(row.item);
@@ -516,6 +529,58 @@ TEST_F(CommandSurfaceTest, EachToggleFlipsItsBitsStoresThemAndShowsItsEffect)
             }
         }
     }
+}
+
+TEST_F(CommandSurfaceTest, TheResultsPopUpHoldsItsItemsInOrderAndItsOptionsFollowTheSettings)
+{
+    TZNTQEForm *form = build();
+    ResultsWindow &results = *form->resultsWindow();
+    QMenu *popup = results.ResultsPopupMenu;
+    form->ResultsPopupMenuPopup(popup);
+    QStringList shown;
+    for (QAction *item : popup->actions())
+        if (!item->isSeparator() && item->isVisible())
+            shown << (item->menu() ? item->menu()->objectName() : item->objectName());
+    EXPECT_EQ(shown.join(u','), QStringLiteral("ResultsPopupValidateHTML,ResultsPopupClear,ResultsPopupRefresh,"
+                                               "ResultsPopupCopyToClipboard,ResultsPopupExportLinksAll,"
+                                               "ResultsPopupExportLinksBad,ResultsPopupOptionsPopup,"
+                                               "ResultsPopupQuickHelp"));
+    QMenu *options = form->commands().menu("ResultsPopupOptionsPopup");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->title(), QStringLiteral("&Options"));
+
+    // The check marks are read from the settings each time the submenu opens.
+    struct Mark {
+        const char *item;
+        std::uint32_t *word;
+        std::uint32_t bit;
+    };
+    interfaceclass &ui = *prgptr->iface;
+    const Mark marks[] = {
+        {"ResultsPopupOptionsJumpToFirst", &ui.Flags2V45, 0x2000000},
+        {"ResultsPopupOptionsSelectText", &ui.Flags2V45, 0x2000},
+        {"ResultsPopupOptionsShowMessageWindow", &ui.Flags3, 0x20},
+        {"ResultsPopupOptionsSingleClickFocus", &ui.Flags2V45, 0x200},
+        {"ResultsPopupOptionsMsgWindowShowsAll", &ui.Flags5, 0x2000},
+    };
+    for (std::size_t on = 0; on < std::size(marks); ++on) {
+        for (std::size_t i = 0; i < std::size(marks); ++i)
+            *marks[i].word = i == on ? (*marks[i].word | marks[i].bit) : (*marks[i].word & ~marks[i].bit);
+        emit options->aboutToShow();
+        for (std::size_t i = 0; i < std::size(marks); ++i)
+            EXPECT_EQ(form->commands().action(marks[i].item)->isChecked(), i == on) << marks[i].item << " " << on;
+    }
+
+    // "More Options..." opens the options dialog on its Results Window page.
+    QString header;
+    QTimer::singleShot(0, form, [form, &header] {
+        if (auto *dialog = form->findChild<TEditorOptionsForm *>()) {
+            header = dialog->header();
+            dialog->reject();
+        }
+    });
+    form->commands().action("SpTBXItem9")->trigger();
+    EXPECT_EQ(header, QStringLiteral("Results Window"));
 }
 
 TEST_F(CommandSurfaceTest, ClosingAToolbarOrTheMessageWindowKeepsItsSettingAndMovingTheSplitterClamps)

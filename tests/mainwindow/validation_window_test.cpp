@@ -483,6 +483,71 @@ TEST_F(ValidationWindowTest, ThePopupEnablesByResultAndTheListSortsAndCopies)
     EXPECT_EQ(window.rowCount(), 0);
 }
 
+// The results pop-up's options, each set through its item and tried both
+// ways on the same page.
+TEST_F(ValidationWindowTest, TheResultsOptionsDecideTheJumpTheSelectionTheFocusAndTheDetail)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    interfaceclass &ui = *prgptr->iface;
+    auto set = [this](const char *item, const std::uint32_t &word, std::uint32_t bit, bool on) {
+        QAction *action = form->commands().action(item);
+        ASSERT_NE(action, nullptr) << item;
+        if (bool(word & bit) != on)
+            action->trigger();
+        ASSERT_EQ(bool(word & bit), on) << item;
+    };
+    // The row of "Element <b> is never closed." (line 7, with others on that line).
+    auto unclosedRow = [this] {
+        for (int row = 0; row < results().rowCount(); ++row)
+            if (results().messageAt(row)->text == u"Element <b> is never closed.")
+                return row;
+        return -1;
+    };
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        // After F6 the first error or warning is selected, or nothing is.
+        set("ResultsPopupOptionsJumpToFirst", ui.Flags2V45, 0x2000000, on);
+        timers.advance(1000);
+        pressF6();
+        ASSERT_TRUE(results().listShown());
+        const int jumped = results().selectedRow();
+        if (on) {
+            ASSERT_GE(jumped, 0);
+            EXPECT_EQ(results().messageAt(jumped)->type, 1);
+        } else {
+            EXPECT_EQ(jumped, -1);
+        }
+
+        // Selecting a message selects its text, or only puts the caret there.
+        set("ResultsPopupOptionsSelectText", ui.Flags2V45, 0x2000, on);
+        const int row = unclosedRow();
+        ASSERT_GE(row, 0);
+        timers.advance(1000);
+        results().selectRow(row);
+        EXPECT_EQ(view()->selectionAnchor() != view()->caretPosition(), on);
+
+        // The message window lists the line's other messages with their count.
+        set("ResultsPopupOptionsMsgWindowShowsAll", ui.Flags5, 0x2000, on);
+        timers.advance(1000);
+        results().clearSelection();
+        results().selectRow(row);
+        const std::u16string detail = results().detailText();
+        EXPECT_TRUE(detail.starts_with(u"Element <b> is never closed.\n---")) << QString::fromStdU16String(detail).toStdString();
+        EXPECT_EQ(detail.find(u"3 messages for line 7") != std::u16string::npos, on);
+        EXPECT_EQ(detail.find(u"Stray end tag </i>") != std::u16string::npos, on);
+
+        // A click on a message gives the editor the focus, or leaves it in the list.
+        set("ResultsPopupOptionsSingleClickFocus", ui.Flags2V45, 0x200, on);
+        timers.advance(1000);
+        QTreeWidget *list = results().ResultsListView;
+        list->setFocus();
+        const QRect rect = list->visualItemRect(list->topLevelItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        EXPECT_EQ(view()->hasFocus(), on);
+        EXPECT_EQ(list->hasFocus(), !on);
+    }
+}
+
 TEST_F(ValidationWindowTest, RevalidateLastDocumentNeedsAValidationFirst)
 {
     ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);

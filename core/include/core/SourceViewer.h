@@ -26,7 +26,10 @@ bool restoreViewer(bool &restored);
 
 } // namespace vandrel::sourceviewer
 
-// With the question and the reports (owner: the options dialog).
-void MakeSourceViewer(void *form);
+// What MakeSourceViewer made the viewer.
+enum class SourceViewerChoice { None, Editor, Validator };
+// With the question and the reports (owner: the options dialog). None when
+// cancelled or when the change failed; Validator is "Use Notepad".
+SourceViewerChoice MakeSourceViewer(void *form);
 // 1 done (0 only when the store could not be opened).
 int RestoreSourceViewer(void *owner, bool quiet);

@@ -71,6 +71,14 @@ QPushButton *button(const char *name, const char16_t *caption)
 constexpr uint32_t kCurrentLine = 0x100000; // Flags4
 constexpr uint32_t kFocusLine = 0x400000;   // Flags4
 
+// The one-time hint after the validator became the source viewer (TipFlags).
+constexpr uint32_t kViewSourceHintBit = 0x800;
+constexpr char16_t kViewSourceHint[] =
+    u"If you hold down the shift key while selecting 'View Source' in Internet Explorer, then the source document "
+    u"will be displayed without validating it. This feature can be enabled or disabled in the Validator Engine "
+    u"Options (it is enabled by default).\n\nAlso, the output viewer can be changed in the 'Classic' page of the "
+    u"Validator Engine Options. The default is Notepad.";
+
 } // namespace
 
 QWidget *TEditorOptionsForm::checkPage(const char16_t *page, QWidget *extra)
@@ -220,7 +228,14 @@ QWidget *TEditorOptionsForm::internetExplorerPage()
         "rights, use the buttons below and restart the program. Press Help for more information.")));
     auto *make = button("IEMakeSourceViewerBtn", u"&Make Source Viewer in Internet Explorer");
     auto *restore = button("IERestoreSourceViewerBtn", u"&Restore Source Viewer in Internet Explorer");
-    connect(make, &QPushButton::clicked, this, [this] { MakeSourceViewer(this); });
+    connect(make, &QPushButton::clicked, this, [this] {
+        if (MakeSourceViewer(this) != SourceViewerChoice::Validator)
+            return;
+        if (hooks.validatorViewerChosen)
+            hooks.validatorViewerChosen(this);
+        if (hooks.showHint)
+            hooks.showHint(kViewSourceHintBit, kViewSourceHint);
+    });
     connect(restore, &QPushButton::clicked, this, [this] { RestoreSourceViewer(this, false); });
     layout->addWidget(make);
     layout->addWidget(restore);
@@ -376,8 +391,12 @@ void TEditorOptionsForm::prepareFontsAndColors()
         if (const int kind = previewLineKind(lines[line]))
             previewDocument_->setLineKind(line, kind);
     preview_->setReadOnly(true);
-    preview_->setMarginLineNumbers(0, true);
-    preview_->setMarginWidth(0, QStringLiteral("0000"));
+    if (hooks.editorViewSettings) {
+        hooks.editorViewSettings(preview_);
+    } else {
+        preview_->setMarginLineNumbers(0, true);
+        preview_->setMarginWidth(0, QStringLiteral("0000"));
+    }
     preview_->setCaretLineVisible(true);
     updateFontLabel();
     paintPreview();

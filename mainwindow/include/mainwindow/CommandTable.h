@@ -58,6 +58,10 @@ public:
     // and the toolbars with the buttons of the commands.
     void buildMenus(QMenuBar *bar);
     void buildToolbars(std::span<QToolBar *const> toolbars);
+    // Puts the layout's items of a pop-up menu (the entries naming its
+    // object name as their parent) into it before the item given (at the
+    // end when none is).
+    void buildPopup(QMenu *popup, QAction *before);
 
     // Sets each command with a rule enabled or disabled as its rule says.
     void applyRules(const CommandState &state);
@@ -67,7 +71,7 @@ public:
     std::span<const CommandRow> rows() const { return rows_; }
 
 private:
-    void fillMenu(QMenu *menu, const std::vector<PlannedItem> &items);
+    void fillMenu(QMenu *menu, const std::vector<PlannedItem> &items, QAction *before = nullptr);
     QMenu *makeMenu(QWidget *parent, std::string_view name, std::string_view caption);
     const CommandRow *rowForButton(std::string_view button) const;
 

@@ -16,6 +16,8 @@ namespace vandrel::mainwindow {
 inline constexpr int kEditorView = 0;
 inline constexpr int kStructureView = 1;
 inline constexpr int kReadOnlyViewer = 2;
+// Only what every view shares (the options dialog's preview).
+inline constexpr int kCommonSettingsOnly = 64;
 
 // keyBindingsFrom: the view whose key bindings every view shares (null: the
 // view keeps its own).

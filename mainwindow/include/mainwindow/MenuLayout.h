@@ -24,6 +24,9 @@ std::span<const MenuLayoutEntry> menuLayout();
 
 inline constexpr std::string_view kMenuBar = "EditorMainMenuSPX";
 inline constexpr std::string_view kToolbars[] = {"FileToolbarSPX", "MainToolbarSPX", "EditorToolbarSPX"};
+// Pop-up menus made elsewhere that take items of the layout
+// (CommandSet::buildPopup).
+inline constexpr std::string_view kPopupMenus[] = {"ResultsPopupMenu"};
 
 struct PlannedItem {
     enum Kind { Command, Separator, Submenu };

@@ -115,6 +115,9 @@ public:
     // The options dialog, the associations, the welcome dialog and the
     // splash (TZNTQEFormOptionsDialog.cpp).
     void OptionsEditorOptionsClick(QObject *sender);
+    // The results pop-up's "More &Options...": the options dialog on its
+    // Results Window page.
+    void SpTBXItem9Click(QObject *sender);
     // Flags: 0x1 open on the File Types page, 0x2 on the Results Window page.
     void ShowEditorOptions(QObject *sender, int flags);
 

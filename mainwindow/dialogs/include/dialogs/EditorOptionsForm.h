@@ -46,6 +46,12 @@ public:
         std::function<void(QWidget *owner, const char16_t *topic)> helpTopic;
         std::function<void(QWidget *owner)> deleteWebCredentials; // after OK with password security on
         std::function<void(quint32 bit, const char16_t *text)> showHint; // one-time hint of TipFlags
+        // After "Use Notepad" became the source viewer: the engine's option
+        // that would open the source in the editor instead is offered to be
+        // turned off.
+        std::function<void(QWidget *owner)> validatorViewerChosen;
+        // Gives the preview the main editor's view and gutter settings.
+        std::function<void(EditView *view)> editorViewSettings;
         // The colour and font choosers; empty: the toolkit's dialogs. A
         // chooser returns false when cancelled.
         std::function<bool(QWidget *owner, QColor &color)> chooseColor;
