@@ -1,41 +1,140 @@
 #include "editing/SpellWordWalker.h"
 
 #include <QChar>
+#include <QString>
+
+#include <algorithm>
 
 namespace vandrel::editing {
 
 namespace {
 
+// Code units of either width, compared as UTF-16 (a UTF-8 byte above 0x7F
+// stands for itself and never matches ASCII).
+char16_t unit(char c) { return static_cast<unsigned char>(c); }
+char16_t unit(char16_t c) { return c; }
+
 bool isApostrophe(char16_t c) { return c == u'\'' || c == u'\u2019'; }
 bool isDigit(char16_t c) { return QChar(c).isDigit(); }
 bool isSpace(char16_t c) { return QChar(c).isSpace(); }
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
-// Case-blind search for an ASCII needle from pos; npos when absent.
-size_t findNoCase(std::u16string_view text, std::u16string_view needle, size_t pos)
-{
-    if (needle.size() > text.size())
-        return std::u16string_view::npos;
-    for (size_t i = pos; i + needle.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < needle.size() && lower(text[i + k]) == needle[k])
-            ++k;
-        if (k == needle.size())
-            return i;
-    }
-    return std::u16string_view::npos;
-}
-
-bool startsWithNoCase(std::u16string_view text, size_t pos, std::u16string_view needle)
+template <class Char>
+bool startsWithNoCase(std::basic_string_view<Char> text, size_t pos, std::u16string_view needle)
 {
     if (pos + needle.size() > text.size())
         return false;
     for (size_t k = 0; k < needle.size(); ++k)
-        if (lower(text[pos + k]) != needle[k])
+        if (lower(unit(text[pos + k])) != needle[k])
             return false;
     return true;
+}
+
+// Case-blind search for an ASCII needle from pos; npos when absent.
+template <class Char>
+size_t findNoCase(std::basic_string_view<Char> text, std::u16string_view needle, size_t pos)
+{
+    if (needle.size() > text.size())
+        return std::basic_string_view<Char>::npos;
+    for (size_t i = pos; i + needle.size() <= text.size(); ++i)
+        if (startsWithNoCase(text, i, needle))
+            return i;
+    return std::basic_string_view<Char>::npos;
+}
+
+template <class Char>
+bool startsWith(std::basic_string_view<Char> text, size_t pos, std::u16string_view needle)
+{
+    if (pos + needle.size() > text.size())
+        return false;
+    for (size_t k = 0; k < needle.size(); ++k)
+        if (unit(text[pos + k]) != needle[k])
+            return false;
+    return true;
+}
+
+// Exact search for an ASCII needle from pos; npos when absent.
+template <class Char>
+size_t findAscii(std::basic_string_view<Char> text, std::u16string_view needle, size_t pos)
+{
+    for (size_t i = pos; i + needle.size() <= text.size(); ++i)
+        if (startsWith(text, i, needle))
+            return i;
+    return std::basic_string_view<Char>::npos;
+}
+
+constexpr size_t kText = static_cast<size_t>(-1);
+
+// At "<" or "&": where the markup that starts there ends, or kText when the
+// character is text. Markup is a character reference, a comment, a
+// processing instruction, a CDATA section, a declaration or a tag, and after
+// the start tag of a script or style element its contents up to the end tag.
+template <class Char>
+size_t markupEnd(std::basic_string_view<Char> text, size_t p)
+{
+    const size_t n = text.size();
+    auto endOf = [&](std::u16string_view end, size_t from) {
+        const size_t e = findAscii(text, end, from);
+        return e == kText ? n : e + end.size();
+    };
+    if (unit(text[p]) == u'&') {
+        size_t e = p + 1;
+        if (e < n && unit(text[e]) == u'#')
+            ++e;
+        const size_t nameStart = e;
+        while (e < n && (isAsciiLetter(unit(text[e])) || isAsciiDigit(unit(text[e]))))
+            ++e;
+        if (e == nameStart || e >= n || unit(text[e]) != u';')
+            return kText;
+        return e + 1;
+    }
+    if (p + 1 >= n)
+        return kText;
+    const char16_t c = unit(text[p + 1]);
+    if (startsWith(text, p, u"<!--"))
+        return endOf(u"-->", p + 4);
+    if (startsWith(text, p, u"<![CDATA["))
+        return endOf(u"]]>", p + 9);
+    if (c == u'?')
+        return endOf(u"?>", p + 2);
+    if (c == u'!')
+        return endOf(u">", p + 2);
+    if (!isAsciiLetter(c) && c != u'/')
+        return kText;
+    // A tag: up to its ">", with quoted attribute values passed whole.
+    const bool endTag = c == u'/';
+    size_t e = p + 1;
+    char16_t quote = 0;
+    for (; e < n; ++e) {
+        const char16_t d = unit(text[e]);
+        if (quote) {
+            if (d == quote)
+                quote = 0;
+        } else if (d == u'"' || d == u'\'') {
+            quote = d;
+        } else if (d == u'>') {
+            break;
+        }
+    }
+    const size_t after = e < n ? e + 1 : n;
+    if (endTag || (e > p && unit(text[e - 1]) == u'/'))
+        return after;
+    for (std::u16string_view element : {std::u16string_view(u"script"), std::u16string_view(u"style")}) {
+        if (startsWithNoCase(text, p + 1, element)) {
+            const size_t nameEnd = p + 1 + element.size();
+            if (nameEnd < n &&
+                (isAsciiLetter(unit(text[nameEnd])) || unit(text[nameEnd]) == u'-' || isDigit(unit(text[nameEnd]))))
+                continue;
+            std::u16string closing = u"</";
+            closing += element;
+            const size_t close = findNoCase(text, closing, after);
+            return close == kText ? n : close;
+        }
+    }
+    return after;
 }
 
 } // namespace
@@ -52,68 +151,10 @@ SpellWordWalker::SpellWordWalker(std::u16string_view text, WalkMode mode) : text
 // character is text.
 bool SpellWordWalker::skipMarkup()
 {
-    const size_t n = text_.size();
-    const size_t p = static_cast<size_t>(pos_);
-    auto skipTo = [&](std::u16string_view end, size_t from) {
-        const size_t e = text_.find(end, from);
-        pos_ = static_cast<int>(e == std::u16string_view::npos ? n : e + end.size());
-        return true;
-    };
-    if (text_[p] == u'&') {
-        size_t e = p + 1;
-        if (e < n && text_[e] == u'#')
-            ++e;
-        const size_t nameStart = e;
-        while (e < n && (isAsciiLetter(text_[e]) || (text_[e] >= u'0' && text_[e] <= u'9')))
-            ++e;
-        if (e == nameStart || e >= n || text_[e] != u';')
-            return false;
-        pos_ = static_cast<int>(e + 1);
-        return true;
-    }
-    if (p + 1 >= n)
+    const size_t end = markupEnd(text_, static_cast<size_t>(pos_));
+    if (end == kText)
         return false;
-    const char16_t c = text_[p + 1];
-    if (text_.substr(p, 4) == u"<!--")
-        return skipTo(u"-->", p + 4);
-    if (text_.substr(p, 9) == u"<![CDATA[")
-        return skipTo(u"]]>", p + 9);
-    if (c == u'?')
-        return skipTo(u"?>", p + 2);
-    if (c == u'!')
-        return skipTo(u">", p + 2);
-    if (!isAsciiLetter(c) && c != u'/')
-        return false;
-    // A tag: up to its ">", with quoted attribute values passed whole.
-    const bool endTag = c == u'/';
-    size_t e = p + 1;
-    char16_t quote = 0;
-    for (; e < n; ++e) {
-        const char16_t d = text_[e];
-        if (quote) {
-            if (d == quote)
-                quote = 0;
-        } else if (d == u'"' || d == u'\'') {
-            quote = d;
-        } else if (d == u'>') {
-            break;
-        }
-    }
-    const size_t after = e < n ? e + 1 : n;
-    pos_ = static_cast<int>(after);
-    if (endTag || (e > p && text_[e - 1] == u'/'))
-        return true;
-    for (std::u16string_view element : {std::u16string_view(u"script"), std::u16string_view(u"style")}) {
-        if (startsWithNoCase(text_, p + 1, element)) {
-            const size_t nameEnd = p + 1 + element.size();
-            if (nameEnd < n && (isAsciiLetter(text_[nameEnd]) || text_[nameEnd] == u'-' || isDigit(text_[nameEnd])))
-                continue;
-            std::u16string closing = u"</";
-            closing += element;
-            const size_t close = findNoCase(text_, closing, after);
-            pos_ = static_cast<int>(close == std::u16string_view::npos ? n : close);
-        }
-    }
+    pos_ = static_cast<int>(end);
     return true;
 }
 
@@ -185,6 +226,121 @@ std::vector<WordSpan> spellWords(std::u16string_view text, WalkMode mode)
     for (WordSpan w; walker.next(w);)
         words.push_back(w);
     return words;
+}
+
+namespace {
+
+// How far the ends of a range reach out for the rest of a word or of an
+// address cut there: past this a run of text without a break counts as cut.
+constexpr size_t kReach = 4096;
+
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Ends of chunks as SpellWordWalker::chunkIsAddress sees them (ASCII white
+// space only: a wider one merely makes the chunk found here longer).
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// UTF-8 bytes of one UTF-16 unit (a surrogate pair counts four at its first).
+long utf8Bytes(char16_t c)
+{
+    if (c < 0x80)
+        return 1;
+    if (c < 0x800)
+        return 2;
+    if (c >= 0xD800 && c <= 0xDBFF)
+        return 4;
+    if (c >= 0xDC00 && c <= 0xDFFF)
+        return 0;
+    return 3;
+}
+
+std::vector<ByteSpan> joined(std::vector<ByteSpan> ranges, long size)
+{
+    for (ByteSpan &r : ranges) {
+        r.from = std::clamp(r.from, 0L, size);
+        r.to = std::clamp(r.to, r.from, size);
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const ByteSpan &a, const ByteSpan &b) { return a.from < b.from; });
+    std::vector<ByteSpan> out;
+    for (const ByteSpan &r : ranges) {
+        if (!out.empty() && r.from <= out.back().to)
+            out.back().to = std::max(out.back().to, r.to);
+        else
+            out.push_back(r);
+    }
+    return out;
+}
+
+} // namespace
+
+void forEachWordInRanges(std::string_view text, const std::vector<ByteSpan> &ranges, WalkMode mode,
+                         const std::function<void(std::u16string_view word, ByteSpan bytes)> &onWord)
+{
+    const size_t n = text.size();
+    size_t pos = 0;     // every "<" and "&" before it was looked at
+    size_t barrier = 0; // the end of the last markup before pos that is no reference
+    long reported = 0;  // words before this were given already
+    for (const ByteSpan &range : joined(ranges, static_cast<long>(n))) {
+        const size_t target = static_cast<size_t>(range.from);
+        if (mode == WalkMode::Markup) {
+            while (pos < target) {
+                size_t q = pos;
+                while (q < target && text[q] != '<' && text[q] != '&')
+                    ++q;
+                if (q >= target) {
+                    pos = target;
+                    break;
+                }
+                const size_t end = markupEnd(text, q);
+                if (end == kText) {
+                    pos = q + 1;
+                } else {
+                    pos = end;
+                    if (text[q] == '<')
+                        barrier = end;
+                }
+            }
+        }
+        // Back to the start of the chunk the range starts in, for the whole
+        // of a word cut there and for the address test; the text from there
+        // on is not inside markup.
+        const size_t from = std::max(pos, target);
+        size_t start = from;
+        const size_t floor = std::max(barrier, from > kReach ? from - kReach : 0);
+        while (start > floor && !isAsciiSpace(text[start - 1]) && text[start - 1] != '>' && text[start - 1] != '"')
+            --start;
+        while (start < from && isUtf8Continuation(text[start]))
+            ++start;
+        // On to the end of the chunk the range ends in.
+        size_t end = std::max(static_cast<size_t>(range.to), from);
+        const size_t ceiling = std::min(n, end + kReach);
+        while (end < ceiling && !isAsciiSpace(text[end]) && text[end] != '<' && text[end] != '"')
+            ++end;
+        while (end < n && isUtf8Continuation(text[end]))
+            ++end;
+        if (start >= end)
+            continue;
+
+        const QString piece = QString::fromUtf8(text.data() + start, static_cast<qsizetype>(end - start));
+        const std::u16string_view units(reinterpret_cast<const char16_t *>(piece.utf16()),
+                                        static_cast<size_t>(piece.size()));
+        SpellWordWalker walker(units, mode);
+        int counted = 0; // units whose bytes are in `byte`
+        long byte = static_cast<long>(start);
+        for (WordSpan w; walker.next(w);) {
+            for (; counted < w.start; ++counted)
+                byte += utf8Bytes(units[static_cast<size_t>(counted)]);
+            const long wordFrom = byte;
+            for (; counted < w.end(); ++counted)
+                byte += utf8Bytes(units[static_cast<size_t>(counted)]);
+            if (wordFrom > range.to)
+                break;
+            if (byte < range.from || wordFrom < reported)
+                continue;
+            onWord(units.substr(static_cast<size_t>(w.start), static_cast<size_t>(w.length)), {wordFrom, byte});
+            reported = byte;
+        }
+    }
 }
 
 } // namespace vandrel::editing

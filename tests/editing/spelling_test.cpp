@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +92,76 @@ TEST(SpellWordWalker, WhichWordsAreText)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(wordsOf(c.text, c.mode), c.words);
+    }
+}
+
+// The words met by byte ranges of a UTF-8 text are those of a walk over the
+// whole text that meet the ranges: cut words, addresses and markup around a
+// range's ends come out the same.
+TEST(SpellWordWalker, WordsInRangesAreThoseOfTheWholeWalk)
+{
+    std::string row = "<p class=\"row\">Caf\xc3\xa9 <b>bold</b> &amp; <a href=\"x.html\">link</a> text</p>";
+    std::string longLine = "<body>";
+    for (int i = 0; i < 40; ++i)
+        longLine += row;
+    const struct {
+        const char *name;
+        std::string text;
+        WalkMode mode;
+    } cases[] = {
+        {"the fixture page", narrow(fixturePage()), WalkMode::Markup},
+        {"one long line", longLine, WalkMode::Markup},
+        {"an address with a reference", "go http://exampel.com/&amp;pagge now or me&amp;x@exampel.org", WalkMode::Markup},
+        {"comments, scripts and CDATA across lines",
+         "a <!-- b\r\nc --> d\r\n<script>\r\nvar e;\r\n</script> f <![CDATA[ g ]]> h <?php i ?> j", WalkMode::Markup},
+        {"an unclosed comment", "one two <!-- three four", WalkMode::Markup},
+        {"quoted greater-than signs", "<a title='x>y z'>word</a> <b title=\"p>q\">more</b>", WalkMode::Markup},
+        {"letters beyond ASCII", "na\xc3\xafve \xc3\x89t\xc3\xa9 \xf0\x9d\x90\x80" "bc d\xe2\x80\x99" "e don't", WalkMode::PlainText},
+        {"markup is text in plain mode", "<b>x</b> y&amp;z", WalkMode::PlainText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString q = QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size()));
+        const std::u16string units(reinterpret_cast<const char16_t *>(q.utf16()), static_cast<size_t>(q.size()));
+        std::vector<long> byteAt(units.size() + 1, 0); // the byte offset of each unit
+        for (size_t i = 0; i < units.size(); ++i) {
+            const char16_t u = units[i];
+            byteAt[i + 1] = byteAt[i] + (u < 0x80 ? 1 : u < 0x800 ? 2 : (u >= 0xD800 && u <= 0xDBFF) ? 4
+                                         : (u >= 0xDC00 && u <= 0xDFFF) ? 0 : 3);
+        }
+        ASSERT_EQ(byteAt.back(), static_cast<long>(c.text.size()));
+        std::vector<std::pair<ByteSpan, std::string>> whole;
+        for (const WordSpan &w : spellWords(units, c.mode))
+            whole.push_back({{byteAt[static_cast<size_t>(w.start)], byteAt[static_cast<size_t>(w.end())]},
+                             narrow(std::u16string_view(units).substr(static_cast<size_t>(w.start),
+                                                                      static_cast<size_t>(w.length)))});
+        auto check = [&](const std::vector<ByteSpan> &ranges) {
+            std::vector<std::pair<ByteSpan, std::string>> expected, got;
+            for (const auto &w : whole)
+                if (std::any_of(ranges.begin(), ranges.end(),
+                                [&](const ByteSpan &r) { return w.first.to >= r.from && w.first.from <= r.to; }))
+                    expected.push_back(w);
+            forEachWordInRanges(c.text, ranges, c.mode,
+                                [&](std::u16string_view word, ByteSpan bytes) { got.push_back({bytes, narrow(word)}); });
+            ASSERT_EQ(got, expected) << "ranges from " << ranges[0].from << " to " << ranges[0].to;
+        };
+        // Every start on a character, with several widths, alone and beside
+        // a second range further on.
+        const long size = static_cast<long>(c.text.size());
+        const long step = size > 2000 ? 7 : 1;
+        for (long from = 0; from <= size; from += step) {
+            if (from < size && (static_cast<unsigned char>(c.text[static_cast<size_t>(from)]) & 0xC0) == 0x80)
+                continue;
+            for (long width : {0L, 1L, 5L, 37L}) {
+                const long to = std::min(size, from + width);
+                if (to < size && (static_cast<unsigned char>(c.text[static_cast<size_t>(to)]) & 0xC0) == 0x80)
+                    continue;
+                check({{from, to}});
+                const long later = std::min(size, to + 3 + width);
+                if ((later == size || (static_cast<unsigned char>(c.text[static_cast<size_t>(later)]) & 0xC0) != 0x80))
+                    check({{later, size}, {from, to}});
+            }
+        }
     }
 }
 

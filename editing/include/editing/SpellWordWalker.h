@@ -47,4 +47,20 @@ std::vector<WordSpan> spellWords(std::u16string_view text, WalkMode mode);
 
 bool isWordLetter(char16_t c);
 
+// A stretch of UTF-8 text in bytes, [from, to).
+struct ByteSpan {
+    long from = 0;
+    long to = 0;
+    bool operator==(const ByteSpan &) const = default;
+};
+
+// The words of a UTF-8 text that meet the ranges (touching counts), each
+// once and in order, with its place in bytes: the same words a walk over the
+// whole text finds there. Only the markup before the ranges is passed over
+// (in markup mode); the text is converted and walked word by word in the
+// ranges alone, so a page with a line of megabytes costs no more than the
+// part of it asked for.
+void forEachWordInRanges(std::string_view text, const std::vector<ByteSpan> &ranges, WalkMode mode,
+                         const std::function<void(std::u16string_view word, ByteSpan bytes)> &onWord);
+
 } // namespace vandrel::editing
