@@ -33,16 +33,20 @@ const HtmlElementInfo *findHtmlElement(std::string_view lowerName)
 
 bool findAttributeRule(const char *list, std::string_view lowerName, std::string_view &rule)
 {
-    std::string_view rest(list);
-    while (!rest.empty()) {
-        const size_t space = rest.find(' ');
-        const std::string_view item = rest.substr(0, space);
-        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-        const size_t equals = item.find('=');
-        if (item.substr(0, equals) == lowerName) {
-            rule = equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
-            return true;
+    // A name holds neither a space nor "=", which end an item's name.
+    if (lowerName.empty() || lowerName.find_first_of(" =") != std::string_view::npos)
+        return false;
+    const std::string_view items(list);
+    for (size_t at = items.find(lowerName); at != std::string_view::npos; at = items.find(lowerName, at + 1)) {
+        const size_t after = at + lowerName.size();
+        if ((at > 0 && items[at - 1] != ' ') || (after < items.size() && items[after] != ' ' && items[after] != '='))
+            continue; // inside another item
+        rule = std::string_view();
+        if (after < items.size() && items[after] == '=') {
+            const size_t end = items.find(' ', after);
+            rule = items.substr(after + 1, end == std::string_view::npos ? std::string_view::npos : end - after - 1);
         }
+        return true;
     }
     return false;
 }

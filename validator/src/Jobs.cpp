@@ -208,9 +208,11 @@ Language languageOf(const Object &job, const Input &input, const Source &source,
 }
 
 // A NUL character is no text: it is reported once and checked as U+FFFD.
-void replaceNul(Source &source, Result &result)
+// A carriage return inside a line is no line break here: the parsers would
+// count it as one and move every later message.
+void replaceNulAndCarriageReturns(Source &source, Result &result)
 {
-    const size_t nul = source.replaceNul();
+    const size_t nul = source.replaceNulAndCarriageReturns();
     if (nul == std::u16string::npos)
         return;
     result.add(1, source.lineOf(nul), source.characterOf(nul), 1,
@@ -235,10 +237,7 @@ int32_t validate(const Object &config, const Object &job, Input &input, int32_t 
         result.add(2, 0, 0, 0, u"The document is empty: there is nothing to check.");
         return 0;
     }
-    replaceNul(input.document, result);
-    // A carriage return inside a line is no line break here: the parsers
-    // would count it as one and move every later message.
-    input.document.replaceCarriageReturns();
+    replaceNulAndCarriageReturns(input.document, result);
     Source &source = input.document;
     const Language language = languageOf(job, input, source, type);
     switch (language) {

@@ -76,19 +76,25 @@ bool Source::isBlank() const
     return std::all_of(text_.begin(), text_.end(), [](char16_t c) { return isSpace(c); });
 }
 
-size_t Source::replaceNul()
+size_t Source::replaceNulAndCarriageReturns()
 {
     join();
-    const size_t first = text_.find(char16_t(0));
-    if (first != std::u16string::npos)
-        std::replace(text_.begin() + std::ptrdiff_t(first), text_.end(), char16_t(0), char16_t(0xFFFD));
+    size_t first = std::u16string::npos;
+    char16_t *const text = text_.data();
+    const size_t n = text_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c > u'\r')
+            continue;
+        if (c == 0) {
+            if (first == std::u16string::npos)
+                first = i;
+            text[i] = char16_t(0xFFFD);
+        } else if (c == u'\r') {
+            text[i] = u' ';
+        }
+    }
     return first;
-}
-
-void Source::replaceCarriageReturns()
-{
-    join();
-    std::replace(text_.begin(), text_.end(), u'\r', u' ');
 }
 
 int32_t Source::lineOf(size_t offset) const

@@ -48,12 +48,11 @@ public:
 
     // True when the text holds nothing but white space.
     bool isBlank() const;
-    // Replaces every NUL character with U+FFFD; returns the offset of the
-    // first one, or npos when there was none.
-    size_t replaceNul();
-    // Replaces every CR left in the text (one inside a line: line breaks are
-    // "\n" here) with a space, so no parser takes it for a line break.
-    void replaceCarriageReturns();
+    // Replaces every NUL character with U+FFFD, and every CR left in the
+    // text (one inside a line: line breaks are "\n" here) with a space, so no
+    // parser takes it for a line break; in one pass. Returns the offset of
+    // the first NUL, or npos when there was none.
+    size_t replaceNulAndCarriageReturns();
 
 private:
     // Moves the gathered pieces into text_.

@@ -12,22 +12,22 @@ void appendUtf8(std::string &out, std::u16string_view text)
     const size_t n = text.size();
     auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
     auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
-    size_t bytes = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t c = text[i];
-        if (c < 0x80)
-            bytes += 1;
-        else if (c < 0x800)
-            bytes += 2;
-        else if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
-            bytes += 4;
-            ++i;
-        } else
-            bytes += 3; // a lone surrogate becomes U+FFFD, three bytes too
-    }
+    // One byte per unit below 0x80, two below 0x800, three above (a lone
+    // surrogate becomes U+FFFD, three bytes too), and a pair of surrogates
+    // four bytes, not six: a loop without jumps the compiler can widen.
+    size_t bytes = n;
+    for (size_t i = 0; i < n; ++i)
+        bytes += size_t(text[i] >= 0x80) + size_t(text[i] >= 0x800);
+    for (size_t i = 0; i + 1 < n; ++i)
+        bytes -= 2 * size_t(isHigh(text[i]) && isLow(text[i + 1]));
     const size_t start = out.size();
     out.resize(start + bytes);
     char *p = out.data() + start;
+    if (bytes == n) { // all ASCII: each unit is its byte
+        for (size_t i = 0; i < n; ++i)
+            p[i] = char(text[i]);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = text[i];
         if (c < 0x80) {
