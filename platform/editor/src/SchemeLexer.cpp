@@ -156,6 +156,39 @@ void writeLongRun(const unsigned char *text, char *out, long n, char style)
     }
 }
 
+// A styling pass over the text sources that read the page: the lexer's own
+// and the parser's, which may read the same text through another widget.
+class TextPass {
+public:
+    TextPass(SciTextSource *own, schemes::ParserTextSource *parsers)
+        : own_(own), parsers_(dynamic_cast<SciTextSource *>(parsers))
+    {
+        if (parsers_ == own_)
+            parsers_ = nullptr;
+        own_->beginPass();
+        if (parsers_)
+            parsers_->beginPass();
+    }
+    ~TextPass()
+    {
+        own_->endPass();
+        if (parsers_)
+            parsers_->endPass();
+    }
+    TextPass(const TextPass &) = delete;
+    TextPass &operator=(const TextPass &) = delete;
+    void hold(long position, const unsigned char *bytes, long length)
+    {
+        own_->holdBytes(position, bytes, length);
+        if (parsers_)
+            parsers_->holdBytes(position, bytes, length);
+    }
+
+private:
+    SciTextSource *own_;
+    SciTextSource *parsers_;
+};
+
 } // namespace
 
 void SchemeLexer::styleText(int start, int end)
@@ -176,6 +209,7 @@ void SchemeLexer::styleText(int start, int end)
     int line = first;
     long lineByte = source_->bytePositionOfLine(first);
     size_t lineAt = 0; // where the current line's styles start in the buffer
+    TextPass pass(source_, parser_->impl().Document());
     try {
         startStyling(static_cast<int>(lineByte));
         // The bytes of every line to style in one piece: parsing only reads
@@ -183,6 +217,7 @@ void SchemeLexer::styleText(int start, int end)
         const long endByte = source_->bytePositionOfLine(last + 1);
         long textAt = lineByte;
         const unsigned char *text = source_->bytesAt(textAt, endByte - textAt);
+        pass.hold(textAt, text, endByte - textAt);
         int s16 = source_->lineStart(first);
         parser_->impl().ParseRange(first, last);
         for (; line <= last; ++line) {
@@ -244,6 +279,7 @@ void SchemeLexer::styleText(int start, int end)
                 flushStyles();
                 textAt = lineByte;
                 text = source_->bytesAt(textAt, endByte - textAt);
+                pass.hold(textAt, text, endByte - textAt);
             }
         }
         flushStyles();

@@ -23,16 +23,22 @@ SciTextSource::~SciTextSource()
 
 int SciTextSource::lineCount() const
 {
+    if (passDepth_ > 0)
+        return passLines_;
     return static_cast<int>(editor_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
 }
 
 long SciTextSource::bytePositionOfLine(int line) const
 {
+    if (passDepth_ > 0 && line == nextLine_)
+        return nextByte_;
     return editor_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
 }
 
 int SciTextSource::lineStart(int line) const
 {
+    if (passDepth_ > 0 && line == nextLine_ && nextUnit_ >= 0)
+        return nextUnit_;
     return static_cast<int>(editor_->SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
                                                    static_cast<unsigned long>(line),
                                                    static_cast<long>(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16)));
@@ -76,8 +82,42 @@ const unsigned char *SciTextSource::lineBytes(int line, long *length, long start
     long b = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     long n = b > a ? b - a : 0;
     *length = n;
-    return reinterpret_cast<const unsigned char *>(reinterpret_cast<const char *>(
-        editor_->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(a), n)));
+    return passBytes(a, n);
+}
+
+void SciTextSource::beginPass()
+{
+    if (passDepth_++ > 0)
+        return;
+    passLines_ = static_cast<int>(editor_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+    plainBreaks_ = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDTYPESACTIVE) ==
+                   QsciScintillaBase::SC_LINE_END_TYPE_DEFAULT;
+    nextLine_ = -1;
+    held_ = nullptr;
+}
+
+void SciTextSource::holdBytes(long position, const unsigned char *bytes, long length)
+{
+    if (passDepth_ == 0)
+        return;
+    held_ = bytes;
+    heldFrom_ = position;
+    heldLength_ = length;
+}
+
+void SciTextSource::endPass()
+{
+    if (passDepth_ > 0 && --passDepth_ == 0) {
+        nextLine_ = -1;
+        held_ = nullptr;
+    }
+}
+
+const unsigned char *SciTextSource::passBytes(long position, long length) const
+{
+    if (passDepth_ > 0 && held_ && position >= heldFrom_ && position + length <= heldFrom_ + heldLength_)
+        return held_ + (position - heldFrom_);
+    return bytesAt(position, length);
 }
 
 const unsigned char *SciTextSource::bytesAt(long position, long length) const
@@ -229,6 +269,26 @@ const char16_t *SciTextSource::lineChars(int line)
 
 const char16_t *SciTextSource::lineText(int line, int *start, int *length)
 {
+    if (passDepth_ > 0 && plainBreaks_) {
+        // The line's bytes with its break, which ends the line: the next
+        // line starts where they end, and on a line of ASCII bytes the
+        // next line's UTF-16 start is as far on as its bytes.
+        *start = lineStart(line);
+        const long a = bytePositionOfLine(line);
+        const long next = bytePositionOfLine(line + 1);
+        const unsigned char *p = passBytes(a, next - a);
+        long n = next - a;
+        if (n > 0 && p[n - 1] == '\n')
+            --n;
+        if (n > 0 && p[n - 1] == '\r')
+            --n;
+        const bool ascii = decodeBytes(p, n);
+        *length = ascii ? static_cast<int>(n) : lineLength(line);
+        nextLine_ = line + 1;
+        nextByte_ = next;
+        nextUnit_ = ascii ? *start + static_cast<int>(next - a) : -1;
+        return chars_.data();
+    }
     *start = lineStart(line);
     long n = 0;
     const unsigned char *p = lineBytes(line, &n);

@@ -117,8 +117,10 @@ const char kPage[] =
 // A line's styles laid out the plain way: each token's UTF-16 columns walked
 // to bytes by the text source, runs joined, cut or padded with the last
 // style to the line's bytes with its line break.
-QByteArray lineStylesFromTokens(View &v, int line)
+QByteArray lineStylesFromTokens(View &v, int line, TLMDEditParser *parser = nullptr)
 {
+    if (!parser)
+        parser = &v.parser;
     const long at = v.source->bytePositionOfLine(line);
     const long size = v.source->bytePositionOfLine(line + 1) - at;
     long n = 0;
@@ -127,7 +129,7 @@ QByteArray lineStylesFromTokens(View &v, int line)
     const int s16 = v.source->lineStart(line);
     QByteArray out;
     char last = 0;
-    if (const TTokenLine *tl = v.parser.GetParsedLine(line)) {
+    if (const TTokenLine *tl = parser->GetParsedLine(line)) {
         for (const auto &it : tl->items()) {
             const int a = std::max(0, it.Start - s16);
             const int b = std::max(a, it.Start - s16 + it.Count);
@@ -272,6 +274,52 @@ private slots:
             while (diff < got.size() && got[diff] == want[diff])
                 ++diff;
             QVERIFY2(diff == got.size(), qPrintable(QStringLiteral("first different style at byte %1").arg(diff)));
+        }
+    }
+
+    // While the view styles the page its parser reads the lines from the
+    // piece of text the pass holds, each line's start taken from the line
+    // before: the styles are those of the same text parsed from memory,
+    // whether the parser reads through the view or through another widget
+    // on the same text (as a document's parser does), with every kind of
+    // line break, characters of two to four bytes, and a text long enough
+    // to be handed over in more than one piece.
+    void stylesMatchTheTextParsedFromMemory()
+    {
+        const QByteArray mixed = "<p>caf\xc3\xa9 \xe2\x82\xac</p>\r\n<i>\xf0\x9f\x98\x80 y</i>\n\n<b>x</b>\r<br>\r\n";
+        const QByteArray texts[] = {mixed + kPage + "\n" + mixed + "<p>last", (mixed + kPage + "\r\n").repeated(1300)};
+        for (const bool otherWidget : {false, true}) {
+            for (const QByteArray &text : texts) {
+                View v("");
+                v.editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
+                QsciScintilla other;
+                std::unique_ptr<SciTextSource> otherSource;
+                if (otherWidget) {
+                    other.setUtf8(true);
+                    other.setDocument(v.editor.document());
+                    otherSource = std::make_unique<SciTextSource>(&other);
+                    v.parser.SetDocument(otherSource.get());
+                }
+                v.colourise();
+                const QByteArray got = v.styles();
+                TLMDEditParser fresh;
+                installLoaders(fresh);
+                fresh.LoadSchemeDoc(QStringLiteral("HTML"), QStringLiteral("default"));
+                U16TextSource memory(QString::fromUtf8(text).toStdU16String());
+                fresh.SetDocument(&memory);
+                fresh.SetMaxLineLengthToParse(2000);
+                QCOMPARE(memory.lineCount(), v.editor.lines());
+                QByteArray want;
+                for (int l = 0; l < v.editor.lines(); ++l)
+                    want += lineStylesFromTokens(v, l, &fresh);
+                QCOMPARE(got.size(), want.size());
+                qsizetype diff = 0;
+                while (diff < got.size() && got[diff] == want[diff])
+                    ++diff;
+                QVERIFY2(diff == got.size(), qPrintable(QStringLiteral("first different style at byte %1 (%2)")
+                                                            .arg(diff)
+                                                            .arg(otherWidget ? "another widget" : "the view")));
+            }
         }
     }
 

@@ -39,6 +39,16 @@ public:
     // valid until the text changes.
     const unsigned char *bytesAt(long position, long length) const;
 
+    // A styling pass: from beginPass to endPass the text does not change.
+    // Meanwhile the source keeps the line count, takes a line's starts from
+    // the line read just before it, finds line breaks in the bytes instead
+    // of asking the editor, and reads lines that lie in the bytes the pass
+    // holds (a piece that bytesAt gave, valid as long as the pass holds it).
+    // Passes nest; the outermost end drops what was kept.
+    void beginPass();
+    void holdBytes(long position, const unsigned char *bytes, long length);
+    void endPass();
+
     // Walks the bytes of one line by UTF-16 columns, decoding as lineChars
     // does: byteOf(c) is the byte offset where column c starts, a column
     // inside a surrogate pair starting after the pair. Cheapest when asked
@@ -67,11 +77,22 @@ private:
     // UTF-16 start of a line; the line count gives the total, -1 for lines
     // outside the document.
     int unitStart(int line) const;
+    // The bytes from position on, from the held piece where it has them.
+    const unsigned char *passBytes(long position, long length) const;
     QsciScintillaBase *editor_;
     // Cleared when the editor goes: a source may outlive the widget that
     // holds its document (a document's parser is torn down after it).
     QPointer<QObject> alive_;
     std::u16string chars_;
+    int passDepth_ = 0;
+    int passLines_ = 0;
+    bool plainBreaks_ = false;   // lines end only in CR, LF or CR LF
+    int nextLine_ = -1;          // the line after the one read last in a pass
+    long nextByte_ = 0;          // its byte position
+    int nextUnit_ = -1;          // its UTF-16 start; -1 when not known
+    const unsigned char *held_ = nullptr;
+    long heldFrom_ = 0;
+    long heldLength_ = 0;
 };
 
 } // namespace vandrel
