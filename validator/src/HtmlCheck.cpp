@@ -415,10 +415,29 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
             result.flags3002 |= 0x20; // PHP code itself is not checked: the program offers its hint
     }
     const std::u16string &checked = mayHavePhp ? blanked : source.text();
-    const DepthReport depth = measureNestingDepth(checked, kMaxNestingDepth);
     ConformanceOptions conformance;
     conformance.xmlSyntax = options.xmlSyntax;
     conformance.codePage = options.codePage;
+    // A page small enough for one thread has its nesting measured on the
+    // pass of the engine's own checks, before tidy; a larger one first, so
+    // that tidy can start at once beside those checks.
+    const bool small = checked.size() < kBesideTidyUnits;
+    Result own;
+    DepthReport depth;
+    if (small) {
+        NestingDepthMeter meter(checked, kMaxNestingDepth);
+        conformance.depth = &meter;
+        checkHtmlConformance(source, checked, conformance, own);
+        conformance.depth = nullptr;
+        depth = meter.report();
+    } else {
+        depth = measureNestingDepth(checked, kMaxNestingDepth);
+    }
+    auto addOwnMessages = [&] {
+        for (Message &m : own.messages)
+            result.add(m.type, m.line, m.character, m.length, std::move(m.text), m.category);
+        result.truncated = result.truncated || own.truncated;
+    };
     if (depth.exceeded) {
         const int32_t line = source.lineOf(depth.offset);
         const int32_t character = source.characterOf(depth.offset);
@@ -435,7 +454,10 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
                    u"This tag has " + number(int64_t(depth.mostAttributes)) + u" attributes, more than " +
                        number(int64_t(kMaxAttributesPerTag)) +
                        u": the markup parser's checks were left out; the other checks ran.");
-        checkHtmlConformance(source, checked, conformance, result);
+        if (small)
+            addOwnMessages();
+        else
+            checkHtmlConformance(source, checked, conformance, result);
     } else {
         TidyRun run;
         auto runTidy = [&] {
@@ -445,11 +467,13 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
             if (tidy.parse(utf8) >= 0)
                 tidyRunDiagnostics(tidy.doc());
         };
-        Result own;
-        if (checked.size() < kBesideTidyUnits && stackRoomFor(depth.maxDepth)) {
+        if (small && stackRoomFor(depth.maxDepth)) {
             // A small page: starting a thread would cost more than it saves.
             runTidy();
-            checkHtmlConformance(source, checked, conformance, own);
+        } else if (small) {
+            // Nested too deep for this thread's stack.
+            if (!runWithLargeStack(runTidy))
+                throw std::bad_alloc();
         } else {
             // Tidy reads its UTF-8 copy on a thread of its own while the
             // engine's own checks read the text on this one.
@@ -461,9 +485,7 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
         }
         // Tidy's messages first, as they were found.
         addTidyMessages(run, source, result, true);
-        for (Message &m : own.messages)
-            result.add(m.type, m.line, m.character, m.length, std::move(m.text), m.category);
-        result.truncated = result.truncated || own.truncated;
+        addOwnMessages();
     }
     if (options.sgml && hasDtdDoctype(source.text()))
         checkSgml(source, result);

@@ -122,6 +122,8 @@ public:
         TagScanner scanner(text_);
         MarkupToken t;
         while (scanner.next(t)) {
+            if (options_.depth && !options_.depth->add(t))
+                return; // nested too deep: the caller reports that alone
             switch (t.kind) {
             case TokenKind::StartTag: startTag(t); break;
             case TokenKind::EndTag: endTag(t); break;
@@ -849,6 +851,8 @@ void checkHtmlConformance(const Source &source, std::u16string_view text, const 
                           Result &result)
 {
     TreeCheck(source, text, options, result).run();
+    if (options.depth && options.depth->report().exceeded)
+        return;
     ConformanceReport report(source, result);
     checkCharacters(source, text, options, report);
 }

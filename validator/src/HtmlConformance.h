@@ -20,6 +20,9 @@ struct HtmlElementInfo;
 struct ConformanceOptions {
     bool xmlSyntax = false; // read as XML: "/>" closes any element, no doctype needed
     int32_t codePage = -1;  // how the document's bytes were read (65001 UTF-8); -1 unknown
+    // When set, measures the nesting depth on the same pass; the check stops
+    // (its messages incomplete) once the depth goes past the meter's limit.
+    NestingDepthMeter *depth = nullptr;
 };
 
 // text is the source's text, or a copy of it of the same length with PHP

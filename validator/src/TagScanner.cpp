@@ -254,38 +254,8 @@ constexpr size_t kImpliedEndSearch = 64;
 
 } // namespace
 
-DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
+NestingDepthMeter::NestingDepthMeter(std::u16string_view text, size_t limit) : text_(text), limit_(limit)
 {
-    DepthReport report;
-    // Names are numbered, so that every tag costs one look-up and no copy:
-    // the elements of the table by their place in it, any other name (in
-    // lower case) as it is first met.
-    constexpr uint32_t kKnown = uint32_t(std::size(kHtmlElements));
-    std::unordered_map<std::u16string, uint32_t> otherNames;
-    std::u16string lowered;
-    auto idOf = [&](std::u16string_view name) {
-        char ascii[16];
-        bool simple = name.size() < sizeof ascii;
-        for (size_t i = 0; simple && i < name.size(); ++i) {
-            const char16_t c = asciiLower(name[i]);
-            simple = c < 0x80;
-            ascii[i] = char(c);
-        }
-        if (simple)
-            if (const HtmlElementInfo *info = findHtmlElement(std::string_view(ascii, name.size())))
-                return uint32_t(info - kHtmlElements);
-        lowered.assign(name);
-        for (char16_t &c : lowered)
-            c = asciiLower(c);
-        return otherNames.try_emplace(lowered, kKnown + uint32_t(otherNames.size())).first->second;
-    };
-    // The rules by number: the implied end a start tag has (its index in
-    // kImpliedEnds plus one, 0 for none), and whether it ends a paragraph.
-    struct Rule {
-        std::vector<uint32_t> group, scope;
-    };
-    std::vector<Rule> rules;
-    std::vector<uint8_t> ruleOf, closesParagraph;
     auto ids = [&](NameSet names) {
         std::vector<uint32_t> out;
         for (std::u16string_view n : names)
@@ -298,76 +268,106 @@ DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
         table[id] = value;
     };
     for (const ImpliedEnd &rule : kImpliedEnds) {
-        rules.push_back(Rule{ids(rule.group), ids(rule.scope)});
+        rules_.push_back(Rule{ids(rule.group), ids(rule.scope)});
         const uint32_t opening = idOf(rule.opening);
-        if (opening >= ruleOf.size() || ruleOf[opening] == 0) // the first rule of a name holds
-            mark(ruleOf, opening, uint8_t(rules.size()));
+        if (opening >= ruleOf_.size() || ruleOf_[opening] == 0) // the first rule of a name holds
+            mark(ruleOf_, opening, uint8_t(rules_.size()));
     }
     for (std::u16string_view n : kClosesParagraph)
-        mark(closesParagraph, idOf(n), 1);
-    auto in = [](const std::vector<uint32_t> &set, uint32_t id) {
-        return std::find(set.begin(), set.end(), id) != set.end();
-    };
-    const uint32_t paragraph = idOf(u"p");
-    // Each open element, and each name's count of open elements.
-    std::vector<uint32_t> stack;
-    std::vector<size_t> openCount;
-    auto popTo = [&](size_t size) {
-        while (stack.size() > size) {
-            --openCount[stack.back()];
-            stack.pop_back();
+        mark(closesParagraph_, idOf(n), 1);
+    paragraph_ = idOf(u"p");
+}
+
+uint32_t NestingDepthMeter::idOf(std::u16string_view name)
+{
+    constexpr uint32_t kKnown = uint32_t(std::size(kHtmlElements));
+    char ascii[16];
+    bool simple = name.size() < sizeof ascii;
+    for (size_t i = 0; simple && i < name.size(); ++i) {
+        const char16_t c = asciiLower(name[i]);
+        simple = c < 0x80;
+        ascii[i] = char(c);
+    }
+    if (simple)
+        if (const HtmlElementInfo *info = findHtmlElement(std::string_view(ascii, name.size())))
+            return uint32_t(info - kHtmlElements);
+    lowered_.assign(name);
+    for (char16_t &c : lowered_)
+        c = asciiLower(c);
+    return otherNames_.try_emplace(lowered_, kKnown + uint32_t(otherNames_.size())).first->second;
+}
+
+void NestingDepthMeter::popTo(size_t size)
+{
+    while (stack_.size() > size) {
+        --openCount_[stack_.back()];
+        stack_.pop_back();
+    }
+}
+
+bool NestingDepthMeter::add(const MarkupToken &t)
+{
+    if (report_.exceeded)
+        return false;
+    if (t.kind != TokenKind::StartTag && t.kind != TokenKind::EndTag)
+        return true;
+    if (t.attributes.size() > report_.mostAttributes) {
+        report_.mostAttributes = t.attributes.size();
+        report_.mostAttributesAt = t.begin;
+    }
+    const uint32_t id = idOf(text_.substr(t.nameBegin, t.nameEnd - t.nameBegin));
+    if (t.kind == TokenKind::EndTag) {
+        if (id >= openCount_.size() || openCount_[id] == 0)
+            return true;
+        while (!stack_.empty()) {
+            const bool match = stack_.back() == id;
+            popTo(stack_.size() - 1);
+            if (match)
+                break;
         }
-    };
-    TagScanner scanner(text);
-    MarkupToken t;
-    while (scanner.next(t)) {
-        if (t.kind != TokenKind::StartTag && t.kind != TokenKind::EndTag)
-            continue;
-        if (t.attributes.size() > report.mostAttributes) {
-            report.mostAttributes = t.attributes.size();
-            report.mostAttributesAt = t.begin;
-        }
-        const uint32_t id = idOf(text.substr(t.nameBegin, t.nameEnd - t.nameBegin));
-        if (t.kind == TokenKind::EndTag) {
-            if (id >= openCount.size() || openCount[id] == 0)
-                continue;
-            while (!stack.empty()) {
-                const bool match = stack.back() == id;
-                popTo(stack.size() - 1);
-                if (match)
-                    break;
+        return true;
+    }
+    // Void elements never take an end tag; a name HTML does not define does.
+    if (t.selfClosing || (id < std::size(kHtmlElements) && (kHtmlElements[id].flags & kElementVoid)))
+        return true;
+    if (!stack_.empty() && stack_.back() == paragraph_ && id < closesParagraph_.size() && closesParagraph_[id])
+        popTo(stack_.size() - 1);
+    if (id < ruleOf_.size() && ruleOf_[id] != 0) {
+        const Rule &rule = rules_[ruleOf_[id] - 1];
+        auto in = [](const std::vector<uint32_t> &set, uint32_t element) {
+            return std::find(set.begin(), set.end(), element) != set.end();
+        };
+        for (size_t k = stack_.size(), seen = 0; k > 0 && seen < kImpliedEndSearch; --k, ++seen) {
+            if (in(rule.scope, stack_[k - 1]))
+                break;
+            if (in(rule.group, stack_[k - 1])) {
+                popTo(k - 1);
+                break;
             }
-            continue;
-        }
-        // Void elements never take an end tag; a name HTML does not define does.
-        if (t.selfClosing || (id < kKnown && (kHtmlElements[id].flags & kElementVoid)))
-            continue;
-        if (!stack.empty() && stack.back() == paragraph && id < closesParagraph.size() && closesParagraph[id])
-            popTo(stack.size() - 1);
-        if (id < ruleOf.size() && ruleOf[id] != 0) {
-            const Rule &rule = rules[ruleOf[id] - 1];
-            for (size_t k = stack.size(), seen = 0; k > 0 && seen < kImpliedEndSearch; --k, ++seen) {
-                if (in(rule.scope, stack[k - 1]))
-                    break;
-                if (in(rule.group, stack[k - 1])) {
-                    popTo(k - 1);
-                    break;
-                }
-            }
-        }
-        if (id >= openCount.size())
-            openCount.resize(id + 1);
-        ++openCount[id];
-        stack.push_back(id);
-        if (stack.size() > report.maxDepth)
-            report.maxDepth = stack.size();
-        if (stack.size() > limit) {
-            report.exceeded = true;
-            report.offset = t.begin;
-            break;
         }
     }
-    return report;
+    if (id >= openCount_.size())
+        openCount_.resize(id + 1);
+    ++openCount_[id];
+    stack_.push_back(id);
+    if (stack_.size() > report_.maxDepth)
+        report_.maxDepth = stack_.size();
+    if (stack_.size() > limit_) {
+        report_.exceeded = true;
+        report_.offset = t.begin;
+        return false;
+    }
+    return true;
+}
+
+DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
+{
+    NestingDepthMeter meter(text, limit);
+    TagScanner scanner(text);
+    MarkupToken t;
+    while (scanner.next(t) && meter.add(t)) {
+    }
+    return meter.report();
 }
 
 size_t blankPhpBlocks(std::u16string &text, bool shortTags)

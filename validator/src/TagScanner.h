@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zntengine {
@@ -58,6 +59,41 @@ struct DepthReport {
     size_t mostAttributesAt = 0;  // offset of that tag
 };
 DepthReport measureNestingDepth(std::u16string_view text, size_t limit);
+
+// The same measure taken token by token, for a pass over the text's tokens
+// that does more with them.
+class NestingDepthMeter {
+public:
+    NestingDepthMeter(std::u16string_view text, size_t limit);
+    // Takes the text's next token; false once the depth went past the limit
+    // (the report says where; later tokens are not counted).
+    bool add(const MarkupToken &t);
+    const DepthReport &report() const { return report_; }
+
+private:
+    uint32_t idOf(std::u16string_view name);
+    void popTo(size_t size);
+
+    // A start tag that closes an open element of its group, looking no
+    // further down than its scope.
+    struct Rule {
+        std::vector<uint32_t> group, scope;
+    };
+    std::u16string_view text_;
+    size_t limit_;
+    DepthReport report_;
+    // Names are numbered, so that every tag costs one look-up and no copy:
+    // the elements of the table by their place in it, any other name (in
+    // lower case) as it is first met.
+    std::unordered_map<std::u16string, uint32_t> otherNames_;
+    std::u16string lowered_;
+    std::vector<Rule> rules_;
+    std::vector<uint8_t> ruleOf_;           // by name: its rule's index plus one, 0 for none
+    std::vector<uint8_t> closesParagraph_;  // by name: 1 when its start tag ends an open <p>
+    uint32_t paragraph_ = 0;
+    std::vector<uint32_t> stack_;           // the open elements
+    std::vector<size_t> openCount_;         // by name: how many are open
+};
 
 // Replaces PHP blocks ("<?php ... ?>", "<?= ... ?>", and "<? ... ?>" when
 // shortTags) by blanks, keeping line breaks so lines and columns stay put.
