@@ -4,6 +4,7 @@
 #include "web/UpdateCheck.h"
 
 #include "BusyCursor.h"
+#include "TipsWindow.h"
 #include "dialogs/WelcomeDialog.h"
 
 #include "core/Settings.h"
@@ -228,6 +229,13 @@ bool TZNTQEForm::CanRunHourlyUpdateCheck() const
 
 bool TZNTQEForm::userIsInAnEditor() const
 {
+    // The start-up tips take no activation, so the editor keeps the focus
+    // while they are up; the user is reading them, not editing, and a
+    // dialog over them would hide them.
+    if (QVTipForm && QVTipForm->isVisible())
+        return false;
+    if (modalDialogOpen())
+        return false;
     return ActiveEditView && isActiveWindow() && ActiveEditView->hasFocus();
 }
 

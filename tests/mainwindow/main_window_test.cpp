@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -46,9 +47,19 @@ namespace {
 
 using vandrel::test::standInEngine;
 
+// The start-up tips window, while it shows.
+QWidget *shownTips()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Tip #")))
+            return top;
+    return nullptr;
+}
+
 struct Box {
     std::u16string title, instruction, content;
     unsigned style = 0;
+    bool overTips = false; // the start-up tips were up when it showed
 };
 std::vector<Box> g_boxes;
 int g_answer = 1; // the button a box is answered with
@@ -56,7 +67,8 @@ int g_answer = 1; // the button a box is answered with
 int recordBox(void *, const char16_t *content, const char16_t *title, unsigned style, const char16_t *instruction,
               QVTDInfo *)
 {
-    g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u"", style});
+    g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u"", style,
+                       shownTips() != nullptr});
     return g_answer;
 }
 
@@ -216,6 +228,47 @@ TEST_F(MainWindowTest, TheFirstPassFinishesTheStartAndTheQuitTimerEndsTheProgram
     EXPECT_EQ(prgptr->vol->commandQueue.count, 0u);
     scheduler.ApplicationEvents1Idle();
     EXPECT_EQ(scheduler.idlePassCount(), 3u);
+}
+
+// A first start: the start-up tips show at once; the welcome dialog waits
+// while they are up, even with the user's focus in the editor behind them,
+// and comes on a later tick once they are closed.
+TEST_F(MainWindowTest, TheWelcomeDialogWaitsUntilTheStartupTipsAreClosed)
+{
+    TZNTQEForm *form = build(true);
+    vandrel::instance::SingleInstance instance;
+    form->InitMainWindowExtras(instance);
+    auto &scheduler = form->scheduler();
+    for (int pass = 1; pass <= 3; ++pass)
+        scheduler.ApplicationEvents1Idle();
+    ASSERT_NE(scheduler.welcomeTimer(), nullptr) << "the welcome dialog is on by default";
+    QWidget *tips = shownTips();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_NE(form->ActiveEditView, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->ActiveEditView->setFocus();
+    ASSERT_TRUE(form->ActiveEditView->hasFocus()) << "the tips take no activation";
+
+    const auto welcomes = [] {
+        return std::count_if(g_boxes.begin(), g_boxes.end(), [](const Box &box) { return box.title == u"Vandrel: Welcome!"; });
+    };
+    for (int tick = 0; tick < 2; ++tick) {
+        scheduler.WelcomeTimerTick();
+        EXPECT_EQ(welcomes(), 0);
+        EXPECT_TRUE(scheduler.welcomeTimer()->isActive());
+        EXPECT_EQ(scheduler.welcomeTimer()->interval(), IdleScheduler::kWelcomeRetryMs);
+    }
+    tips->close();
+    ASSERT_EQ(shownTips(), nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->ActiveEditView->setFocus();
+    scheduler.WelcomeTimerTick();
+    EXPECT_EQ(welcomes(), 1);
+    EXPECT_FALSE(scheduler.welcomeTimer()->isActive());
+    for (const Box &box : g_boxes)
+        EXPECT_FALSE(box.overTips) << QString::fromStdU16String(box.title).toStdString();
 }
 
 // ---- commands ----

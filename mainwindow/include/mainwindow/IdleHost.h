@@ -53,7 +53,8 @@ public:
     virtual bool CanRunHourlyUpdateCheck() const = 0;
 
     // The welcome dialog waits until the user is in an editor: ready, the
-    // focus inside the main window and an editor view its active control.
+    // focus inside the main window and an editor view its active control,
+    // with neither the start-up tips nor a modal window up.
     virtual bool userIsInAnEditor() const = 0;
     virtual void ShowWelcomeDialog() = 0;
 };
