@@ -248,10 +248,9 @@ void ApplyEditorColors(EditView *view, int flags, const QFont *resultsFont)
     const QFont font = config().EditorFont;
     applyFontAndColours(view, font, text, paper);
     SetSpecialSymbolGlyphs(view, font.family());
-    // A flash or message line on the caret's line shows through it.
-    QColor caretLine = vandrel::colorFromBgr(config().EditorSelectedLineBgColor);
-    caretLine.setAlpha(110);
-    view->setCaretLineBackgroundColor(caretLine);
+    // Opaque, so it lies under the text; on a message or flash line the
+    // view draws it as a frame (EditView::caretLineFramed).
+    view->setCaretLineBackgroundColor(vandrel::colorFromBgr(config().EditorSelectedLineBgColor));
     view->setMarginsForegroundColor(vandrel::colorFromBgr(config().EditorLineNumberColor));
     setFoldBarLines(view);
     // The number bar's width follows the font.

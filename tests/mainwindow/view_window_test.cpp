@@ -9,6 +9,7 @@
 
 #include "../../mainwindow/src/GoToLineDialog.h"
 #include "../../mainwindow/src/InsertionCommands.h"
+#include "core/Colors.h"
 #include "core/MessageSink.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
@@ -23,6 +24,7 @@
 #include "manual_time.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
+#include "platform/MessageLineColors.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -529,6 +532,91 @@ TEST_F(ViewWindowTest, MessageLinesHideWhileAFlashStillShows)
     EXPECT_EQ(flashing(view), std::vector<int>{3});
     trigger("ViewLineHighlighting");
     EXPECT_TRUE(view->messageLinesShown());
+}
+
+// The caret's line is painted in its own colour under the text; on a line
+// that shows a message's or a flash's colours it is only a frame, so that
+// line keeps its background and its text stays readable.
+TEST_F(ViewWindowTest, TheCaretLineKeepsMessageLineColoursAndNeverFadesText)
+{
+    EditView *view = openText(QStringLiteral("lines.html"), "<p>plain text line</p>\n<p>warning text line</p>\n"
+                                                           "<p>error text line</p>\n<p>note text line</p>\n"
+                                                           "<p>flash text line</p>\n<p>last</p>\n");
+    ASSERT_TRUE(prgptr->iface->Flags4 & 0x100000) << "the caret line is highlighted by default";
+    // The results window open: message lines coloured.
+    prgptr->iface->Flags40 |= 0x400;
+    form->UpdateMessageLineHighlighting();
+    ASSERT_TRUE(view->messageLinesShown());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    view->setFocus();
+    ASSERT_TRUE(view->hasFocus());
+    EditDocument *text = view->editDocument();
+    text->setLineKind(1, 2);
+    text->setLineKind(2, 1);
+    text->setLineKind(3, 3);
+    const QColor flash(0x90, 0xEE, 0x90);
+    view->setFlashLines({4}, flash, Qt::black);
+
+    // What a line looks like with the caret on it: the colour past its text
+    // (inside the frame) and how far its text stands from that colour (the
+    // largest difference of one channel over the text's pixels).
+    struct Look {
+        QColor background;
+        int contrast = 0;
+        bool framed = false;
+    };
+    auto look = [&](int line) {
+        view->setCaretPosition(text->lineStart(line));
+        const QImage picture = view->viewport()->grab().toImage();
+        const long start = view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end = view->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const int top = static_cast<int>(view->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, start));
+        const int height = view->textHeight(line);
+        const int left = static_cast<int>(view->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, start));
+        const int right = static_cast<int>(view->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, end));
+        Look seen;
+        seen.background = picture.pixelColor(picture.width() - 20, top + height / 2);
+        seen.framed = view->caretLineFramed();
+        for (int y = top + EditView::kCaretLineFrameWidth + 1; y < top + height - EditView::kCaretLineFrameWidth - 1; ++y)
+            for (int x = left + 4; x < right; ++x) { // past the caret at the line's start
+                const QColor pixel = picture.pixelColor(x, y);
+                seen.contrast = std::max({seen.contrast, std::abs(pixel.red() - seen.background.red()),
+                                          std::abs(pixel.green() - seen.background.green()),
+                                          std::abs(pixel.blue() - seen.background.blue())});
+            }
+        return seen;
+    };
+    const QColor caretLine = vandrel::colorFromBgr(prgptr->config->EditorSelectedLineBgColor);
+    const struct {
+        int line;
+        QColor background;
+        bool framed;
+    } cases[] = {
+        {0, caretLine, false},
+        {1, messageLineColors(2).background, true},
+        {2, messageLineColors(1).background, true},
+        {3, messageLineColors(3).background, true},
+        {4, flash, true},
+        {5, caretLine, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line + 1);
+        const Look seen = look(c.line);
+        ASSERT_EQ(flashing(view), std::vector<int>{4});
+        EXPECT_EQ(seen.background.name().toStdString(), c.background.name().toStdString());
+        EXPECT_EQ(seen.framed, c.framed);
+        // Black on yellow, white on maroon or navy, the page's own colours
+        // elsewhere: nothing greyed by a colour laid over the text.
+        EXPECT_GE(seen.contrast, 200);
+    }
+
+    // Message lines hidden: the caret line fills the warning line again.
+    view->setMessageLinesShown(false);
+    const Look hidden = look(1);
+    EXPECT_EQ(hidden.background.name().toStdString(), caretLine.name().toStdString());
+    EXPECT_FALSE(hidden.framed);
+    EXPECT_GE(hidden.contrast, 200);
 }
 
 TEST_F(ViewWindowTest, ReadOnlyViewsGiveWayOrRefuse)

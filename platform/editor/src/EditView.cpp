@@ -196,6 +196,29 @@ void EditView::showEvent(QShowEvent *event) {
     applyWrapMode();
 }
 
+void EditView::paintEvent(QPaintEvent *event) {
+    // The caret or the markers may have moved since the last paint; the
+    // caret line's look follows before the lines are drawn.
+    frameCaretLineOnColouredLines();
+    QsciScintilla::paintEvent(event);
+}
+
+void EditView::frameCaretLineOnColouredLines() {
+    unsigned long colouredMarkers = 1UL << flashMarker();
+    if (messageLinesShown_)
+        colouredMarkers |= 7UL << EditDocument::kLineKindMarkerBase;
+    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    const bool coloured = (static_cast<unsigned long>(SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(caretLine))) &
+                           colouredMarkers) != 0;
+    // Each change restyles the view: only a change is sent.
+    if (coloured != caretLineFramed())
+        setCaretLineFrameWidth(coloured ? kCaretLineFrameWidth : 0);
+}
+
+bool EditView::caretLineFramed() const {
+    return SendScintilla(SCI_GETCARETLINEFRAME) != 0;
+}
+
 void EditView::applyWrapMode() {
     // a hidden view has no size of its own yet
     int textWidth = isVisible() ? viewport()->width() : 0;

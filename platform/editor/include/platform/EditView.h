@@ -67,9 +67,16 @@ public:
     WrapMode wrapMode() const { return wrapMode_; }
     static constexpr int kMinWrapWidth = 200; // pixels of text area
 
+    // The caret line is painted under the text in its colour, except on a
+    // line that shows a message's or a flash's colours: there it is only a
+    // frame, so that line keeps its background and readable text.
+    static constexpr int kCaretLineFrameWidth = 2;
+    bool caretLineFramed() const;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Place {
@@ -84,6 +91,7 @@ private:
     void clearFlashLines();
     void defineMessageLineLook();
     void applyWrapMode();
+    void frameCaretLineOnColouredLines();
 
     EditDocument *document_ = nullptr;
     std::unordered_map<const EditDocument *, Place> places_;
