@@ -10,32 +10,43 @@ void appendUtf8(std::string &out, std::u16string_view text)
     // The bytes are counted first, so that the string grows once and each
     // byte is written straight into it.
     const size_t n = text.size();
-    auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
-    auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    const char16_t *const units = text.data();
+    auto isHigh = [](char16_t c) { return (c & 0xFC00) == 0xD800; };
+    auto isLow = [](char16_t c) { return (c & 0xFC00) == 0xDC00; };
     // One byte per unit below 0x80, two below 0x800, three above (a lone
     // surrogate becomes U+FFFD, three bytes too), and a pair of surrogates
-    // four bytes, not six: a loop without jumps the compiler can widen.
-    size_t bytes = n;
+    // four bytes, not six: loops without jumps, which the compiler widens.
+    size_t wide = 0, pairs = 0;
     for (size_t i = 0; i < n; ++i)
-        bytes += size_t(text[i] >= 0x80) + size_t(text[i] >= 0x800);
-    for (size_t i = 0; i + 1 < n; ++i)
-        bytes -= 2 * size_t(isHigh(text[i]) && isLow(text[i + 1]));
+        wide += size_t(units[i] >= 0x80) + size_t(units[i] >= 0x800);
+    if (wide > 0)
+        for (size_t i = 0; i + 1 < n; ++i)
+            pairs += size_t(isHigh(units[i]) & isLow(units[i + 1]));
     const size_t start = out.size();
-    out.resize(start + bytes);
+    out.resize(start + n + wide - 2 * pairs);
     char *p = out.data() + start;
-    if (bytes == n) { // all ASCII: each unit is its byte
-        for (size_t i = 0; i < n; ++i)
-            p[i] = char(text[i]);
-        return;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = text[i];
+    for (size_t i = 0; i < n;) {
+        // Eight units at a time while they are all ASCII.
+        constexpr size_t kRun = 8;
+        if (i + kRun <= n) {
+            char16_t any = 0;
+            for (size_t k = 0; k < kRun; ++k)
+                any |= units[i + k];
+            if (any < 0x80) {
+                for (size_t k = 0; k < kRun; ++k)
+                    p[k] = char(units[i + k]);
+                p += kRun;
+                i += kRun;
+                continue;
+            }
+        }
+        uint32_t c = units[i++];
         if (c < 0x80) {
             *p++ = char(c);
             continue;
         }
-        if (isHigh(char16_t(c)) && i + 1 < n && isLow(text[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        if (isHigh(char16_t(c)) && i < n && isLow(units[i])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i] - 0xDC00u);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
