@@ -122,11 +122,21 @@ public:
         TagScanner scanner(text_);
         MarkupToken t;
         while (scanner.next(t)) {
-            if (options_.depth && !options_.depth->add(t))
-                return; // nested too deep: the caller reports that alone
+            if (t.kind == TokenKind::StartTag || t.kind == TokenKind::EndTag) {
+                // A tag's name and element are found once, for the depth too.
+                const TagNameText name = nameOf(t);
+                const HtmlElementInfo *info = findHtmlElement(name);
+                if (options_.depth && !options_.depth->add(t, info))
+                    return; // nested too deep: the caller reports that alone
+                if (t.kind == TokenKind::StartTag)
+                    startTag(t, name, info);
+                else
+                    endTag(t, name, info);
+                continue;
+            }
             switch (t.kind) {
-            case TokenKind::StartTag: startTag(t); break;
-            case TokenKind::EndTag: endTag(t); break;
+            case TokenKind::StartTag:
+            case TokenKind::EndTag: break;
             case TokenKind::Text: textRun(t); break;
             case TokenKind::Declaration: declaration(t); break;
             case TokenKind::ProcessingInstruction: processingInstruction(t); break;
@@ -439,10 +449,9 @@ private:
         }
     }
 
-    void startTag(const MarkupToken &t)
+    void startTag(const MarkupToken &t, const TagNameText &name, const HtmlElementInfo *info)
     {
         lastOffset_ = t.begin;
-        const TagNameText name = nameOf(t);
         if (foreign_.second > 0) {
             if (name == foreign_.first && !t.selfClosing)
                 ++foreign_.second;
@@ -452,7 +461,6 @@ private:
             firstStartTag_ = t.begin + 1;
         if (name == "html"sv || name == "head"sv || name == "body"sv || name == "title"sv)
             fragment_ = false;
-        const HtmlElementInfo *info = findHtmlElement(name);
         const size_t length = t.end - t.begin;
         std::unordered_map<std::u16string, int32_t> &ids = ids_;
         checkTagAttributes(text_, t, name, info, ids, source_, report_);
@@ -660,10 +668,9 @@ private:
         return false;
     }
 
-    void endTag(const MarkupToken &t)
+    void endTag(const MarkupToken &t, const TagNameText &name, const HtmlElementInfo *info)
     {
         lastOffset_ = t.begin;
-        const TagNameText name = nameOf(t);
         const size_t length = t.end - t.begin;
         if (foreign_.second > 0) {
             if (name == foreign_.first)
@@ -686,7 +693,6 @@ private:
                                        : (name == "dd"sv || name == "dt"sv) ? std::initializer_list<std::string_view>{"dl"}
                                                                           : std::initializer_list<std::string_view>{});
         if (open < 0) {
-            const HtmlElementInfo *info = findHtmlElement(name);
             if (name == "p"sv)
                 report_.add(1, t.begin, length, u"End tag </p> while no <p> is open (an empty paragraph is made).");
             else if (info && !(info->flags & kElementForeign))
@@ -827,7 +833,20 @@ void checkCharacters(const Source &source, std::u16string_view text, const Confo
         }
     }
     int32_t lastFlaggedLine = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Eight printable ASCII characters at a time pass at once.
+        constexpr size_t kRun = 8;
+        while (i + kRun <= n) {
+            bool printable = true;
+            for (size_t k = 0; k < kRun; ++k)
+                printable &= text[i + k] >= 0x20 && text[i + k] < 0x7F;
+            if (!printable)
+                break;
+            i += kRun;
+        }
+        if (i >= n)
+            break;
         const char16_t c = text[i];
         if (c < 0x20 ? (c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') : (c >= 0x7F && c <= 0x9F)) {
             report.add(1, i, 1, u"Forbidden control character U+" + hex4(c) + u" in the text.");

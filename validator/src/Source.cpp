@@ -62,6 +62,11 @@ void Source::join() const
 {
     if (pieces_.empty())
         return;
+    if (text_.empty() && pieces_.size() == 1) { // a document of one piece is taken as it is
+        text_ = std::move(pieces_.front());
+        std::vector<std::u16string>().swap(pieces_);
+        return;
+    }
     text_.reserve(size_);
     for (std::u16string &piece : pieces_) {
         text_ += piece;

@@ -305,7 +305,7 @@ void NestingDepthMeter::popTo(size_t size)
     }
 }
 
-bool NestingDepthMeter::add(const MarkupToken &t)
+bool NestingDepthMeter::add(const MarkupToken &t, const HtmlElementInfo *element)
 {
     if (report_.exceeded)
         return false;
@@ -315,7 +315,8 @@ bool NestingDepthMeter::add(const MarkupToken &t)
         report_.mostAttributes = t.attributes.size();
         report_.mostAttributesAt = t.begin;
     }
-    const uint32_t id = idOf(text_.substr(t.nameBegin, t.nameEnd - t.nameBegin));
+    const uint32_t id = element ? uint32_t(element - kHtmlElements)
+                                : idOf(text_.substr(t.nameBegin, t.nameEnd - t.nameBegin));
     if (t.kind == TokenKind::EndTag) {
         if (id >= openCount_.size() || openCount_[id] == 0)
             return true;

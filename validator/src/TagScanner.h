@@ -12,6 +12,8 @@
 
 namespace zntengine {
 
+struct HtmlElementInfo;
+
 enum class TokenKind { Text, StartTag, EndTag, Comment, Declaration, CData, ProcessingInstruction };
 
 struct MarkupAttribute {
@@ -66,8 +68,9 @@ class NestingDepthMeter {
 public:
     NestingDepthMeter(std::u16string_view text, size_t limit);
     // Takes the text's next token; false once the depth went past the limit
-    // (the report says where; later tokens are not counted).
-    bool add(const MarkupToken &t);
+    // (the report says where; later tokens are not counted). element is the
+    // tag's entry in the element table when the caller has found it already.
+    bool add(const MarkupToken &t, const HtmlElementInfo *element = nullptr);
     const DepthReport &report() const { return report_; }
 
 private:
