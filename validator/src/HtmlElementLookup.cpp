@@ -8,26 +8,63 @@
 
 namespace zntengine {
 
-const HtmlElementInfo *findHtmlElement(std::string_view lowerName)
+namespace {
+
+// Every tag of a page is looked up: a name's length and three of its
+// letters pick a slot of a small open-addressed table, and the few names
+// met on the way are compared in place.
+constexpr size_t kLookupSlots = 1024; // a power of two, well above the element count
+constexpr size_t kLongestName = 16;
+
+size_t slotOf(std::string_view name)
 {
-    // Every tag of a page is looked up: the few elements of the name's
-    // first letter and length are compared, nothing is hashed.
-    constexpr size_t kLongest = 16;
-    using Bucket = std::vector<const HtmlElementInfo *>;
-    static const auto *const buckets = [] {
-        auto *made = new std::array<Bucket, 26 * kLongest>;
+    const size_t n = name.size();
+    return (n * 131 + size_t(uint8_t(name[0])) * 31 + size_t(uint8_t(name[n - 1])) * 7 + size_t(uint8_t(name[n / 2]))) &
+           (kLookupSlots - 1);
+}
+
+struct ElementSlots {
+    const HtmlElementInfo *element[kLookupSlots] = {};
+    uint8_t length[kLookupSlots] = {};
+};
+
+const ElementSlots &elementSlots()
+{
+    static const ElementSlots *const slots = [] {
+        auto *made = new ElementSlots;
         for (const HtmlElementInfo &e : kHtmlElements) {
             const std::string_view name(e.name);
-            if (!name.empty() && name[0] >= 'a' && name[0] <= 'z' && name.size() < kLongest)
-                (*made)[size_t(name[0] - 'a') * kLongest + name.size()].push_back(&e);
+            if (name.empty() || name.size() >= kLongestName)
+                continue;
+            size_t slot = slotOf(name);
+            while (made->element[slot])
+                slot = (slot + 1) & (kLookupSlots - 1);
+            made->element[slot] = &e;
+            made->length[slot] = uint8_t(name.size());
         }
         return made;
     }();
-    if (lowerName.empty() || lowerName[0] < 'a' || lowerName[0] > 'z' || lowerName.size() >= kLongest)
+    return *slots;
+}
+
+} // namespace
+
+const HtmlElementInfo *findHtmlElement(std::string_view lowerName)
+{
+    const size_t n = lowerName.size();
+    if (n == 0 || n >= kLongestName)
         return nullptr;
-    for (const HtmlElementInfo *e : (*buckets)[size_t(lowerName[0] - 'a') * kLongest + lowerName.size()])
-        if (std::memcmp(e->name, lowerName.data(), lowerName.size()) == 0)
+    const ElementSlots &slots = elementSlots();
+    for (size_t slot = slotOf(lowerName); const HtmlElementInfo *e = slots.element[slot];
+         slot = (slot + 1) & (kLookupSlots - 1)) {
+        if (slots.length[slot] != n)
+            continue;
+        size_t i = 0;
+        while (i < n && e->name[i] == lowerName[i])
+            ++i;
+        if (i == n)
             return e;
+    }
     return nullptr;
 }
 

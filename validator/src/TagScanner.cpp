@@ -256,19 +256,24 @@ constexpr size_t kImpliedEndSearch = 64;
 
 NestingDepthMeter::NestingDepthMeter(std::u16string_view text, size_t limit) : text_(text), limit_(limit)
 {
-    auto ids = [&](NameSet names) {
-        std::vector<uint32_t> out;
+    auto ids = [&](NameSet names, uint32_t *out, uint8_t &size) {
         for (std::u16string_view n : names)
-            out.push_back(idOf(n));
-        return out;
+            if (size < Rule::kMost)
+                out[size++] = idOf(n);
     };
+    rules_.reserve(std::size(kImpliedEnds));
+    ruleOf_.reserve(std::size(kHtmlElements));
+    closesParagraph_.reserve(std::size(kHtmlElements));
     auto mark = [](std::vector<uint8_t> &table, uint32_t id, uint8_t value) {
         if (id >= table.size())
             table.resize(id + 1);
         table[id] = value;
     };
     for (const ImpliedEnd &rule : kImpliedEnds) {
-        rules_.push_back(Rule{ids(rule.group), ids(rule.scope)});
+        Rule made;
+        ids(rule.group, made.group, made.groupSize);
+        ids(rule.scope, made.scope, made.scopeSize);
+        rules_.push_back(made);
         const uint32_t opening = idOf(rule.opening);
         if (opening >= ruleOf_.size() || ruleOf_[opening] == 0) // the first rule of a name holds
             mark(ruleOf_, opening, uint8_t(rules_.size()));
@@ -335,13 +340,13 @@ bool NestingDepthMeter::add(const MarkupToken &t, const HtmlElementInfo *element
         popTo(stack_.size() - 1);
     if (id < ruleOf_.size() && ruleOf_[id] != 0) {
         const Rule &rule = rules_[ruleOf_[id] - 1];
-        auto in = [](const std::vector<uint32_t> &set, uint32_t element) {
-            return std::find(set.begin(), set.end(), element) != set.end();
+        auto in = [](const uint32_t *set, uint8_t size, uint32_t element) {
+            return std::find(set, set + size, element) != set + size;
         };
         for (size_t k = stack_.size(), seen = 0; k > 0 && seen < kImpliedEndSearch; --k, ++seen) {
-            if (in(rule.scope, stack_[k - 1]))
+            if (in(rule.scope, rule.scopeSize, stack_[k - 1]))
                 break;
-            if (in(rule.group, stack_[k - 1])) {
+            if (in(rule.group, rule.groupSize, stack_[k - 1])) {
                 popTo(k - 1);
                 break;
             }

@@ -80,7 +80,9 @@ private:
     // A start tag that closes an open element of its group, looking no
     // further down than its scope.
     struct Rule {
-        std::vector<uint32_t> group, scope;
+        static constexpr size_t kMost = 4;
+        uint32_t group[kMost], scope[kMost];
+        uint8_t groupSize = 0, scopeSize = 0;
     };
     std::u16string_view text_;
     size_t limit_;
