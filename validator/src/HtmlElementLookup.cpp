@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zntengine {
@@ -68,11 +70,74 @@ const HtmlElementInfo *findHtmlElement(std::string_view lowerName)
     return nullptr;
 }
 
+namespace {
+
+// The space-separated lists of the element table, read once into hashed
+// tables: an attribute list's names with their rules (the first item of a
+// name holds), and the words of the child and obsolete-attribute lists.
+struct ListIndex {
+    std::unordered_map<const char *, std::unordered_map<std::string_view, std::string_view>> rules;
+    std::unordered_map<const char *, std::unordered_set<std::string_view>> words;
+};
+
+template <typename Each>
+void forEachItem(std::string_view list, Each each)
+{
+    while (!list.empty()) {
+        const size_t space = list.find(' ');
+        each(list.substr(0, space));
+        if (space == std::string_view::npos)
+            break;
+        list.remove_prefix(space + 1);
+    }
+}
+
+const ListIndex &listIndex()
+{
+    static const ListIndex *const index = [] {
+        auto *made = new ListIndex;
+        auto addRules = [&](const char *list) {
+            if (!list || made->rules.count(list))
+                return;
+            auto &rules = made->rules[list];
+            forEachItem(list, [&](std::string_view item) {
+                const size_t equals = item.find('=');
+                rules.try_emplace(item.substr(0, equals),
+                                  equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1));
+            });
+        };
+        auto addWords = [&](const char *list) {
+            if (!list || made->words.count(list))
+                return;
+            auto &words = made->words[list];
+            forEachItem(list, [&](std::string_view item) { words.insert(item); });
+        };
+        for (const HtmlElementInfo &e : kHtmlElements) {
+            addRules(e.attributes);
+            addWords(e.children);
+            addWords(e.obsoleteAttributes);
+        }
+        addRules(kGlobalAttributes);
+        return made;
+    }();
+    return *index;
+}
+
+} // namespace
+
 bool findAttributeRule(const char *list, std::string_view lowerName, std::string_view &rule)
 {
     // A name holds neither a space nor "=", which end an item's name.
     if (lowerName.empty() || lowerName.find_first_of(" =") != std::string_view::npos)
         return false;
+    const ListIndex &index = listIndex();
+    if (const auto known = index.rules.find(list); known != index.rules.end()) {
+        const auto it = known->second.find(lowerName);
+        if (it == known->second.end())
+            return false;
+        rule = it->second;
+        return true;
+    }
     const std::string_view items(list);
     for (size_t at = items.find(lowerName); at != std::string_view::npos; at = items.find(lowerName, at + 1)) {
         const size_t after = at + lowerName.size();
@@ -90,16 +155,12 @@ bool findAttributeRule(const char *list, std::string_view lowerName, std::string
 
 bool listHolds(const char *list, std::string_view word)
 {
-    std::string_view rest(list);
-    while (!rest.empty()) {
-        const size_t space = rest.find(' ');
-        if (rest.substr(0, space) == word)
-            return true;
-        if (space == std::string_view::npos)
-            break;
-        rest.remove_prefix(space + 1);
-    }
-    return false;
+    const ListIndex &index = listIndex();
+    if (const auto known = index.words.find(list); known != index.words.end())
+        return known->second.count(word) > 0;
+    bool holds = false;
+    forEachItem(list, [&](std::string_view item) { holds = holds || item == word; });
+    return holds;
 }
 
 } // namespace zntengine
