@@ -26,8 +26,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace vandrel::options;
 using vandrel::getDefaultWindowSize;
@@ -134,6 +137,11 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *owner) : QDialog(owner)
 
     buildPages();
     tree_->expandAll();
+    // The pages beside it would squeeze the tree: it keeps room for its
+    // longest page name.
+    const int names = static_cast<const QAbstractItemView *>(tree_)->sizeHintForColumn(0);
+    tree_->setMinimumWidth(std::min(tree_->maximumWidth(), names + 2 * tree_->frameWidth() +
+                                                               tree_->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) { showPage(node); });
     selectTreeNodeByText(tree_, u"Editor");
     SetVistaFonts(this);

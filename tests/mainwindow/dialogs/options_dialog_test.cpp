@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,15 @@ TEST_F(OptionsDialogTest, StartPageAndTree)
     EXPECT_EQ(form->header(), QStringLiteral("Please select an options page"));
     form->selectPage(QStringLiteral("Files"));
     EXPECT_EQ(form->header(), QStringLiteral("Files"));
+
+    // At its smallest the dialog still shows every page name whole.
+    form->resize(form->minimumSize());
+    QApplication::processEvents();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QRect place = tree->visualItemRect(*it);
+        const int textEnd = place.left() + tree->fontMetrics().horizontalAdvance((*it)->text(0));
+        EXPECT_LE(textEnd, tree->viewport()->width()) << (*it)->text(0).toStdString();
+    }
 }
 
 TEST_F(OptionsDialogTest, HighlightColourAsksForTheCurrentLineOption)
