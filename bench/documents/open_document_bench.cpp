@@ -1,7 +1,7 @@
 // Opening a 20 MB HTML page until its first screen is styled, beside a plain
 // QsciScintilla with QsciLexerHTML opening the same file (QsciScintilla::read)
-// and painting its first screen: each round opens with ours, then with
-// theirs, in one program; the counters give the medians, their ratio (ours
+// and painting its first screen: turn about in one program (each side
+// first in every other round); the counters give the medians, their ratio (ours
 // over theirs in time) and the resident memory each side added. Opening
 // styles the visible lines (and the lexer's look-ahead), not the whole file.
 #include "documents/DocumentFile.h"
@@ -139,9 +139,18 @@ void BM_OpenLargePageBesidePlainEditor(benchmark::State &state) {
     std::vector<double> tOurs, tPlain, cOurs, cPlain;
     std::vector<long> mOurs, mPlain;
     Opened ours, plain;
+    // Each side opens first in every other round: the one that runs second
+    // finds the allocator and the file cache as the first left them.
+    bool oursFirst = true;
     for (auto _ : state) {
-        ours = openOurs(file);
-        plain = openPlain(file);
+        if (oursFirst) {
+            ours = openOurs(file);
+            plain = openPlain(file);
+        } else {
+            plain = openPlain(file);
+            ours = openOurs(file);
+        }
+        oursFirst = !oursFirst;
         tOurs.push_back(ours.seconds);
         tPlain.push_back(plain.seconds);
         cOurs.push_back(ours.cpuSeconds);
@@ -160,8 +169,10 @@ void BM_OpenLargePageBesidePlainEditor(benchmark::State &state) {
     state.counters["ours_added_per_file_byte"] = static_cast<double>(median(mOurs)) / fileBytes;
     state.counters["plain_added_per_file_byte"] = static_cast<double>(median(mPlain)) / fileBytes;
     state.counters["ours_styled_fraction"] = ours.length ? static_cast<double>(ours.styled) / static_cast<double>(ours.length) : 0;
+    state.counters["plain_styled_fraction"] =
+        plain.length ? static_cast<double>(plain.styled) / static_cast<double>(plain.length) : 0;
 }
-BENCHMARK(BM_OpenLargePageBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_OpenLargePageBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Loading 20 MB text files with code-page detection and cutting them into
 // lines, beside a baseline that reads the file, converts it with one ICU call
-// and cuts it into lines the same way, turn about in one loop. Each side's
+// and cuts it into lines the same way, turn about in one loop (each side
+// first in every other round). Each side's
 // peak memory of one load per MB of file is reported too.
 #include "foundation/FileLoader.h"
 #include "foundation/FileStoreW.h"
@@ -175,14 +176,24 @@ void BM_LoadBesideBaseline(benchmark::State &state)
     state.SetLabel(s.kind);
     const size_t bytes = std::filesystem::file_size(s.path);
     std::vector<double> tLoad, tBase;
+    // Each side goes first in every other round: the one that runs second
+    // finds the allocator holding what the first freed, which would favour
+    // it every time.
+    auto timed = [](const std::function<void()> &work) {
+        const double start = threadSeconds();
+        work();
+        return threadSeconds() - start;
+    };
+    bool loaderFirst = true;
     for (auto _ : state) {
-        const double a = threadSeconds();
-        loadOnce(s);
-        const double b = threadSeconds();
-        baselineOnce(s);
-        const double c = threadSeconds();
-        tLoad.push_back(b - a);
-        tBase.push_back(c - b);
+        if (loaderFirst) {
+            tLoad.push_back(timed([&] { loadOnce(s); }));
+            tBase.push_back(timed([&] { baselineOnce(s); }));
+        } else {
+            tBase.push_back(timed([&] { baselineOnce(s); }));
+            tLoad.push_back(timed([&] { loadOnce(s); }));
+        }
+        loaderFirst = !loaderFirst;
     }
     state.counters["load_ms"] = median(tLoad) * 1000.0;
     state.counters["baseline_ms"] = median(tBase) * 1000.0;
@@ -193,5 +204,5 @@ void BM_LoadBesideBaseline(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LoadBesideBaseline)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_LoadBesideBaseline)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK_MAIN();
