@@ -328,6 +328,42 @@ private:
     unsigned long mask_;
 };
 
+// Makes the view redraw its whole margin at each fold-level change instead of
+// first finding the changed line's place on the screen: a search through the
+// line starts for every level set, well over half of what setting the levels
+// of a big page costs. The editor takes that path while the fold block's
+// highlight is on; views never show that highlight, so it is on only while
+// the levels are set and goes off before anything is painted. Turning it off
+// redraws the view once, so it is worth it only when many levels change. In a
+// paint the editor redraws nothing for level changes: nothing to spare there,
+// and the view is left alone.
+class WholeMarginRedraws {
+public:
+    explicit WholeMarginRedraws(QsciScintilla *ed) : ed_(ed) {}
+    ~WholeMarginRedraws()
+    {
+        if (on_)
+            ed_->SendScintilla(QsciScintillaBase::SCI_MARKERENABLEHIGHLIGHT, 0UL);
+    }
+    WholeMarginRedraws(const WholeMarginRedraws &) = delete;
+    WholeMarginRedraws &operator=(const WholeMarginRedraws &) = delete;
+    // Counts one changed level; past a thousand, turns the whole-margin
+    // redraws on (outside a paint).
+    void changed()
+    {
+        if (++changed_ != kMany || ed_->viewport()->paintingActive())
+            return;
+        ed_->SendScintilla(QsciScintillaBase::SCI_MARKERENABLEHIGHLIGHT, 1UL);
+        on_ = true;
+    }
+
+private:
+    static constexpr int kMany = 1000;
+    QsciScintilla *ed_;
+    int changed_ = 0;
+    bool on_ = false;
+};
+
 } // namespace
 
 void SchemeLexer::updateFoldLevels(int first, int last)
@@ -343,6 +379,7 @@ void SchemeLexer::updateFoldLevels(int first, int last)
     impl.FoldDepths(from, last, depths_);
     constexpr int kHeader = QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
     HeldNotices held(ed);
+    WholeMarginRedraws redraws(ed);
     for (int l = from; l <= last; ++l) {
         int level = QsciScintillaBase::SC_FOLDLEVELBASE + depths_[static_cast<size_t>(l - from)];
         if (impl.KnownFoldStart(l))
@@ -350,6 +387,7 @@ void SchemeLexer::updateFoldLevels(int first, int last)
         const int was = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(l)));
         if (level == was)
             continue;
+        redraws.changed();
         if ((was & kHeader) && !(level & kHeader) &&
             !ed->SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(l))) {
             // A folded fold point goes: the editor opens it as it hears of

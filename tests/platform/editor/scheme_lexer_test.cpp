@@ -250,6 +250,44 @@ private slots:
         QCOMPARE(v.editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), mask);
     }
 
+    // A whole page of nested blocks styled at once: every line gets its fold
+    // level from the fold tree, and the margin looks as it did before: the
+    // fold block around the caret is not shown highlighted (the editor's
+    // marker colour for that, red, appears only when asked for).
+    void manyFoldLevelsAtOnceLeaveTheMarginAsItWas()
+    {
+        QByteArray page = "<html>\n<body>\n";
+        for (int i = 0; i < 1500; ++i)
+            page += "<div>\n  <p>x</p>\n</div>\n";
+        page += "</body>\n</html>\n";
+        View v(page);
+        v.editor.resize(500, 300);
+        v.editor.setCursorPosition(3, 2);
+        v.colourise();
+        const int base = QsciScintillaBase::SC_FOLDLEVELBASE;
+        const int header = QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+        for (int l = 0; l < v.editor.lines(); ++l) {
+            const int want = base + v.parser.impl().FoldDepth(l) + (v.parser.impl().KnownFoldStart(l) ? header : 0);
+            QCOMPARE(v.level(l), want);
+        }
+        QVERIFY(v.level(2) & header);
+        int margins = 0;
+        for (unsigned long m = 0; m < 5; ++m)
+            margins += static_cast<int>(v.editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, m));
+        auto redInMargin = [&] {
+            const QImage img = v.editor.grab().toImage();
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < std::min(margins, img.width()); ++x)
+                    if (img.pixel(x, y) == qRgb(255, 0, 0))
+                        return true;
+            return false;
+        };
+        QVERIFY(!redInMargin());
+        // the check sees the highlight when it is on
+        v.editor.SendScintilla(QsciScintillaBase::SCI_MARKERENABLEHIGHLIGHT, 1UL);
+        QVERIFY(redInMargin());
+    }
+
     // Every byte's style against the tokens laid out line by line: ASCII
     // lines, characters of two to four bytes, bytes that are not UTF-8 (a
     // lead byte before ASCII among them), each kind of line break, an empty
