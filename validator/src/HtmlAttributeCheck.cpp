@@ -163,7 +163,7 @@ void checkMeta(std::u16string_view text, const MarkupToken &tag, ConformanceRepo
 } // namespace
 
 void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
-                        const HtmlElementInfo *info, std::unordered_map<std::u16string, int32_t> &ids,
+                        const HtmlElementInfo *info, std::unordered_map<std::u16string, size_t> &ids,
                         const Source &source, ConformanceReport &report)
 {
     const bool foreignOrUnknown = !info || (info->flags & kElementForeign);
@@ -200,11 +200,11 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
             checkCharacterReferences(text, a.valueBegin, a.valueEnd, report);
         if (name == "id") {
             if (!value.empty()) {
-                const auto [it, fresh] = ids.emplace(std::u16string(value), source.lineOf(a.nameBegin));
+                const auto [it, fresh] = ids.emplace(std::u16string(value), a.nameBegin);
                 if (!fresh)
                     report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
                                u"Duplicate id \"" + std::u16string(value) + u"\" (first given on line " +
-                                   number(it->second) + u").");
+                                   number(source.lineOf(it->second)) + u").");
             }
         }
         if (foreignOrUnknown)

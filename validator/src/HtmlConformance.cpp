@@ -462,7 +462,7 @@ private:
         if (name == "html"sv || name == "head"sv || name == "body"sv || name == "title"sv)
             fragment_ = false;
         const size_t length = t.end - t.begin;
-        std::unordered_map<std::u16string, int32_t> &ids = ids_;
+        std::unordered_map<std::u16string, size_t> &ids = ids_;
         checkTagAttributes(text_, t, name, info, ids, source_, report_);
         if (info && (info->flags & kElementObsolete))
             report_.add(1, t.begin, length,
@@ -793,7 +793,7 @@ private:
     ConformanceReport report_;
     std::vector<Open> stack_;
     HtmlTableModel tables_{report_};
-    std::unordered_map<std::u16string, int32_t> ids_;
+    std::unordered_map<std::u16string, size_t> ids_; // each id seen, and the offset of its first one
     std::pair<std::string, int> foreign_{{}, 0}; // <svg> or <math> being skipped, and its depth
     size_t lastOffset_ = 0;
     size_t firstStartTag_ = 0; // offset + 1 of the first start tag

@@ -47,11 +47,11 @@ std::string lowerAsciiName(std::u16string_view name);
 
 // The attribute checks of one start tag: duplicates, attributes the element
 // does not take, obsolete ones, values, required ones and duplicate ids.
-// ids maps each id seen so far to its line.
+// ids maps each id seen so far to the offset of its first one.
 // info is the element's entry in the element table (null for a name HTML
 // does not define).
 void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
-                        const HtmlElementInfo *info, std::unordered_map<std::u16string, int32_t> &ids,
+                        const HtmlElementInfo *info, std::unordered_map<std::u16string, size_t> &ids,
                         const Source &source, ConformanceReport &report);
 
 // Character references in a run of text or an attribute value that expand to
