@@ -7,6 +7,7 @@
 
 #include "BusyCursor.h"
 #include "ElidedLabel.h"
+#include "StoreSetting.h"
 #include "core/MessageSink.h"
 #include "core/QVTDInfo.h"
 #include "core/TaskBoxModel.h"
@@ -403,17 +404,20 @@ int TZNTQEForm::ShowDragDropToolDialog(QObject *, int flags)
 void TZNTQEForm::DragDropViewDragDropWindowClick(QObject *)
 {
     iface().Flags40 ^= kShowDropWindow;
+    storeSetting(&iface().Flags40);
     ToggleDragDropWindow();
 }
 
 void TZNTQEForm::DragDropUseToolClick(QObject *)
 {
     prgptr->config->Flags40 ^= kUseTool;
+    storeSetting(&prgptr->config->Flags40);
 }
 
 void TZNTQEForm::DragDropUseValidatorClick(QObject *)
 {
     prgptr->config->Flags40 ^= kUseValidator;
+    storeSetting(&prgptr->config->Flags40);
 }
 
 void TZNTQEForm::DragDropOptionsClick(QObject *sender)

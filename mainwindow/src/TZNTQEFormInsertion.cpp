@@ -4,7 +4,9 @@
 
 #include "InserterToolbars.h"
 #include "InsertionCommands.h"
+#include "StoreSetting.h"
 #include "TipsWindow.h"
+#include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "mainwindow/TipTable.h"
 
@@ -49,6 +51,8 @@ void TZNTQEForm::SearchFindMatchingTagClick(QObject *)
 void TZNTQEForm::ViewInserterClick(QObject *sender)
 {
     insertion_->inserters().viewInserterClick(sender ? sender->objectName() : QString());
+    if (prgptr && prgptr->iface)
+        storeSetting(&prgptr->iface->TextInserterFlags);
 }
 
 void TZNTQEForm::OptionsInserterClick(QObject *sender)

@@ -5,6 +5,7 @@
 // or moves a splitter, and the status bar's pop-up menu.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "StoreSetting.h"
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/ViewToggles.h"
 
@@ -30,11 +31,7 @@
 
 using namespace vandrel::mainwindow;
 
-namespace {
-
-// Writes the one value behind a field of the settings, as the settings'
-// value table names it; true when written.
-bool storeSetting(const void *field)
+bool vandrel::mainwindow::storeSetting(const void *field)
 {
     if (!prgptr || !prgptr->globalConfig.registry)
         return false;
@@ -52,6 +49,8 @@ bool storeSetting(const void *field)
     }
     return false;
 }
+
+namespace {
 
 // Keeps a flag in step with the message window: its close button clears it.
 class DockCloseWatch final : public QObject {

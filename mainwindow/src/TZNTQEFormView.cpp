@@ -6,6 +6,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "GoToLineDialog.h"
+#include "StoreSetting.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/EditorViewSettings.h"
 #include "mainwindow/GoToLine.h"
@@ -282,11 +283,13 @@ void TZNTQEForm::OptionsWrapAtMarginClick(QObject *)
 void TZNTQEForm::ViewSymbolsButtonClick(QObject *)
 {
     iface().Flags2V45 ^= 0x8;
+    storeSetting(&iface().Flags2V45);
     ApplyViewSettings(4);
 }
 
 void TZNTQEForm::LineHighlightButtonClick(QObject *)
 {
     options().Flags40 ^= kLineHighlighting;
+    storeSetting(&options().Flags40);
     UpdateInterface(0x80);
 }

@@ -13,6 +13,7 @@
 #include "core/volatileclass.h"
 #include "dialogs/EditorOptionsForm.h"
 #include "engine/EngineBinding.h"
+#include "mainwindow/DropWindows.h"
 #include "foundation/QVRegistryExW.h"
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/MenuLayout.h"
@@ -40,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -333,6 +335,25 @@ protected:
     {
         return form->findChild<T *>(QString::fromLatin1(name));
     }
+    // Clicks the row's item twice (from both states of its bits): each click
+    // changes the bits as the row says and stores the changed words; the check
+    // mark, read as a menu holding the item opens, and the effect on the
+    // window follow the bits.
+    static void expectToggle(TZNTQEForm *form, const ToggleRow &row, const std::function<bool()> &effect,
+                             bool checkMark);
+    // A new blank document or the fixture page, made read-only or writable;
+    // the view that shows it.
+    static EditView *openPage(TZNTQEForm *form, bool blank, bool readOnly)
+    {
+        if (blank)
+            form->commands().action("FileNew")->trigger();
+        else if (vandrel::test::openInWindow(form, vandrel::test::fixturePath("page.html")) != 0)
+            return nullptr;
+        EditView *view = form->ActiveEditView;
+        if (view)
+            view->editDocument()->setReadOnly(readOnly);
+        return view;
+    }
 };
 
 // The object named name: an action of the command table, else a menu.
@@ -456,6 +477,45 @@ const char16_t *storedName(FlagWord which)
     return u"Flags40";
 }
 
+void CommandSurfaceTest::expectToggle(TZNTQEForm *form, const ToggleRow &row, const std::function<bool()> &effect,
+                                      bool checkMark)
+{
+    SCOPED_TRACE(row.item);
+    QAction *item = form->commands().action(row.item);
+    if (!item)
+        return; // its place in the menus is checked above
+    for (int round = 0; round < 2; ++round) {
+        std::map<FlagWord, std::uint32_t> before;
+        for (const WordBits &target : row.targets)
+            if (target.bits)
+                before.emplace(target.word, wordOf(target.word));
+        item->trigger();
+        for (const WordBits &target : row.targets) {
+            if (!target.bits)
+                continue;
+            const std::uint32_t now = wordOf(target.word);
+            const std::uint32_t expected = row.op == ToggleOp::Flip  ? before[target.word] ^ target.bits
+                                           : row.op == ToggleOp::Set ? before[target.word] | target.bits
+                                                                     : before[target.word] & ~target.bits;
+            // Another target of the same word may have changed it too.
+            EXPECT_EQ(now & target.bits, expected & target.bits) << "round " << round;
+            const char16_t *key = target.word == FlagWord::Options ? vandrel::settings::kOptionsKey
+                                                                   : vandrel::settings::kInterfaceKey;
+            EXPECT_EQ(storedValue(key, storedName(target.word)), now) << "stored, round " << round;
+        }
+        if (checkMark) {
+            for (QObject *holder : item->associatedObjects())
+                if (auto *menu = qobject_cast<QMenu *>(holder))
+                    emit menu->aboutToShow();
+            EXPECT_TRUE(item->isCheckable());
+            EXPECT_EQ(item->isChecked(), toggleChecked(row, wordOf)) << "round " << round;
+        }
+        if (effect) {
+            EXPECT_EQ(effect(), toggleChecked(row, wordOf)) << "on the window, round " << round;
+        }
+    }
+}
+
 TEST_F(CommandSurfaceTest, EachToggleFlipsItsBitsStoresThemAndShowsItsEffect)
 {
     TZNTQEForm *form = build();
@@ -498,37 +558,56 @@ TEST_F(CommandSurfaceTest, EachToggleFlipsItsBitsStoresThemAndShowsItsEffect)
          [form] { return child<QDockWidget>(form, "MessagePanelSPX")->isVisible(); }},
     };
     for (const ToggleRow &row : toggleRows()) {
-        SCOPED_TRACE(row.item);
-        QAction *item = form->commands().action(row.item);
-        if (!item)
-            continue; // its place in the menus is checked above
-        // Each row is tried from both states of its first bits.
-        for (int round = 0; round < 2; ++round) {
-            std::map<FlagWord, std::uint32_t> before;
-            for (const WordBits &target : row.targets)
-                if (target.bits)
-                    before.emplace(target.word, wordOf(target.word));
-            item->trigger();
-            for (const WordBits &target : row.targets) {
-                if (!target.bits)
-                    continue;
-                const std::uint32_t now = wordOf(target.word);
-                const std::uint32_t expected = row.op == ToggleOp::Flip  ? before[target.word] ^ target.bits
-                                               : row.op == ToggleOp::Set ? before[target.word] | target.bits
-                                                                         : before[target.word] & ~target.bits;
-                // Another target of the same word may have changed it too.
-                EXPECT_EQ(now & target.bits, expected & target.bits);
-                const char16_t *key = target.word == FlagWord::Options ? vandrel::settings::kOptionsKey
-                                                                       : vandrel::settings::kInterfaceKey;
-                EXPECT_EQ(storedValue(key, storedName(target.word)), now) << "stored";
-            }
-            EXPECT_TRUE(item->isCheckable());
-            EXPECT_EQ(item->isChecked(), toggleChecked(row, wordOf));
-            if (const auto probe = effect.find(row.item); probe != effect.end()) {
-                EXPECT_EQ(probe->second(), toggleChecked(row, wordOf)) << "round " << round;
-            }
-        }
+        const auto probe = effect.find(row.item);
+        expectToggle(form, row, probe != effect.end() ? probe->second : nullptr, true);
     }
+}
+
+// The toggles whose commands live with their own windows (the view settings,
+// the drag-and-drop window, the inserter toolbars) flip, store and show in
+// the same way as the table's rows.
+TEST_F(CommandSurfaceTest, TogglesOfThePanelsAndInsertersFlipStoreAndShowToo)
+{
+    TZNTQEForm *form = build();
+    form->show();
+    ASSERT_EQ(vandrel::test::openInWindow(form, vandrel::test::fixturePath("page.html")), 0);
+    // Message lines are marked only while the results window shows.
+    prgptr->iface->Flags40 |= 0x400;
+    form->ApplyViewSettings(0);
+    form->UpdateMessageLineHighlighting();
+    auto shown = [form](const char *name) {
+        auto *bar = child<QToolBar>(form, name);
+        return bar && bar->isVisible();
+    };
+    const char *const inserters[] = {"TagInserterMenuSPX", "CSSInserterMenuSPX", "UserInserterMenuSPX",
+                                     "JavaScriptInserterMenuSPX", "PHPInserterMenuSPX"};
+    using W = FlagWord;
+    constexpr ToggleOp flip = ToggleOp::Flip;
+    struct Case {
+        ToggleRow row;
+        bool checkMark;
+        std::function<bool()> effect; // none: a setting other commands read
+    };
+    const Case cases[] = {
+        {{"ViewSpecialSymbols", flip, {{W::Flags2V45, 0x8}}, Reapply::Nothing, 0, false}, true,
+         [form] { return form->ActiveEditView->whitespaceVisibility() == QsciScintilla::WsVisible; }},
+        {{"ViewLineHighlighting", flip, {{W::Options, 0x20000000}}, Reapply::Nothing, 0, false}, true,
+         [form] { return form->ActiveEditView->messageLinesShown(); }},
+        {{"DragDropViewDragDropWindow", flip, {{W::Flags40, 0x1000}}, Reapply::Nothing, 0, false}, true,
+         [form] { return form->DragDropForm && form->DragDropForm->isVisible(); }},
+        {{"DragDropUseValidator", flip, {{W::Options, 0x1}}, Reapply::Nothing, 0, false}, true, nullptr},
+        {{"DragDropUseTool", flip, {{W::Options, 0x2}}, Reapply::Nothing, 0, false}, true, nullptr},
+        {{"ViewJavaScriptInserter", flip, {{W::TextInserterFlags, 0x4000}}, Reapply::Nothing, 0, false}, true,
+         [&] { return shown("JavaScriptInserterMenuSPX"); }},
+        {{"ViewPHPInserter", flip, {{W::TextInserterFlags, 0x1000}}, Reapply::Nothing, 0, false}, true,
+         [&] { return shown("PHPInserterMenuSPX"); }},
+        {{"ViewInsertersAll", ToggleOp::Set, {{W::TextInserterFlags, 0x7003}}, Reapply::Nothing, 0, false}, false,
+         [&] { return std::all_of(std::begin(inserters), std::end(inserters), shown); }},
+        {{"ViewInsertersNone", ToggleOp::Clear, {{W::TextInserterFlags, 0x7003}}, Reapply::Nothing, 0, false},
+         false, [&] { return std::none_of(std::begin(inserters), std::end(inserters), shown); }},
+    };
+    for (const Case &c : cases)
+        expectToggle(form, c.row, c.effect, c.checkMark);
 }
 
 TEST_F(CommandSurfaceTest, TheResultsPopUpHoldsItsItemsInOrderAndItsOptionsFollowTheSettings)
@@ -641,6 +720,46 @@ TEST_F(CommandSurfaceTest, ViewMenuItemsAreEnabledAsTheSplitAndTheTabsAllow)
     }
 }
 
+// The idle pass's rules as the window applies them: each command follows the
+// state of the document and the view it works on.
+TEST_F(CommandSurfaceTest, CommandsAreEnabledAsTheDocumentAndTheViewAllow)
+{
+    TZNTQEForm *form = build();
+    form->show();
+    struct Case {
+        const char *what;
+        bool blank, readOnly, selection;
+        const char *enabled, *disabled;
+    };
+    const Case cases[] = {
+        {"a writable page", false, false, false,
+         "ToolsLowercase,ToolsUppercase,ToolsStrip,ToolsTemplate,ToolsQuote,ToolsTidy,EditWithUltraEdit,FilePrint,"
+         "SearchFindMatchingTag,EditDeleteLine,EditDuplicateLine,ValidateMenuItem,FileSave",
+         "EditSelection"},
+        {"a read-only page with a selection", false, true, true,
+         "EditWithUltraEdit,FilePrint,SearchFindMatchingTag,EditSelection,ValidateMenuItem",
+         "ToolsLowercase,ToolsUppercase,ToolsStrip,ToolsTemplate,ToolsQuote,ToolsTidy,EditDeleteLine,"
+         "EditDuplicateLine"},
+        {"a blank writable page", true, false, false, "EditDeleteLine,EditDuplicateLine",
+         "ToolsLowercase,ToolsUppercase,ToolsStrip,ToolsTemplate,ToolsQuote,ToolsTidy,EditWithUltraEdit,FilePrint,"
+         "SearchFindMatchingTag,EditSelection,ValidateMenuItem"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EditView *view = openPage(form, c.blank, c.readOnly);
+        ASSERT_NE(view, nullptr);
+        if (c.selection)
+            view->selectAll(true);
+        form->commands().applyRules(form->gatherCommandState());
+        for (const auto &[names, expected] : {std::pair{c.enabled, true}, std::pair{c.disabled, false}})
+            for (const QString &name : QString::fromLatin1(names).split(u',')) {
+                QAction *item = form->commands().action(name.toStdString());
+                ASSERT_NE(item, nullptr) << name.toStdString();
+                EXPECT_EQ(item->isEnabled(), expected) << name.toStdString();
+            }
+    }
+}
+
 TEST_F(CommandSurfaceTest, TheEditorPopUpMenuEnablesItsItemsForTheDocumentUnderIt)
 {
     TZNTQEForm *form = build();
@@ -662,13 +781,8 @@ TEST_F(CommandSurfaceTest, TheEditorPopUpMenuEnablesItsItemsForTheDocumentUnderI
     QGuiApplication::clipboard()->setText(QStringLiteral("text to paste"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.blank)
-            form->commands().action("FileNew")->trigger();
-        else
-            ASSERT_EQ(vandrel::test::openInWindow(form, vandrel::test::fixturePath("page.html")), 0);
-        EditView *view = form->ActiveEditView;
+        EditView *view = openPage(form, c.blank, c.readOnly);
         ASSERT_NE(view, nullptr);
-        view->editDocument()->setReadOnly(c.readOnly);
         std::unique_ptr<QMenu> popup(form->buildEditorPopup(view));
         std::map<std::string, bool> seen;
         QStringList order;
