@@ -2,7 +2,8 @@
 // changes the row's bits, stores the changed words in the registry store at
 // once and applies again what depends on them. Also the handlers that keep
 // the settings in step when the user closes a toolbar or the message window,
-// or moves a splitter, and the status bar's pop-up menu.
+// or moves a splitter, and the pop-up menus of the status bar and of the
+// menu bar and toolbars.
 #include "mainwindow/TZNTQEForm.h"
 
 #include "StoreSetting.h"
@@ -20,6 +21,7 @@
 #include "platform/EditView.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMenu>
@@ -65,6 +67,31 @@ public:
 
 private:
     std::function<void()> closed_;
+};
+
+// A right-click on the menu bar or on a toolbar that nothing else took
+// opens the docks' pop-up menu instead of the window's list of toolbars.
+class DockPopupWatch final : public QObject {
+public:
+    DockPopupWatch(QMainWindow *window, QMenu *popup) : QObject(window), window_(window), popup_(popup) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != window_ || event->type() != QEvent::ContextMenu)
+            return QObject::eventFilter(watched, event);
+        auto *request = static_cast<QContextMenuEvent *>(event);
+        for (QWidget *under = window_->childAt(request->pos()); under && under != window_;
+             under = under->parentWidget()) {
+            if (qobject_cast<QToolBar *>(under) || qobject_cast<QMenuBar *>(under)) {
+                popup_->popup(request->globalPos());
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMainWindow *window_;
+    QMenu *popup_;
 };
 
 std::uint32_t &word(FlagWord which)
@@ -221,6 +248,15 @@ void TZNTQEForm::installToggleCommands()
     }
     connect(EditorAndResultsPanel, &QSplitter::splitterMoved, this, [this] { EditorResultsSplitterMoved(); });
     connect(BothLMDEditsPanel, &QSplitter::splitterMoved, this, [this] { LMDEditsSplitterMoved(); });
+
+    // The menu bar and the toolbars share one pop-up menu: the View menu's
+    // Editor, Menus, Windows and Toolbars submenus.
+    auto *docks = new QMenu(this);
+    docks->setObjectName(QStringLiteral("DockPopup"));
+    for (const char *name : {"ViewEditorSubmenu", "ViewMenus", "ViewWindows", "ViewToolbars"})
+        if (QMenu *submenu = commands_->menu(name))
+            docks->addMenu(submenu);
+    installEventFilter(new DockPopupWatch(this, docks));
 
     // The status bar's pop-up menu hides it.
     auto *popup = new QMenu(this);

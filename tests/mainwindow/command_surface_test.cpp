@@ -28,6 +28,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -259,6 +261,11 @@ const MenuItem kMenuItems[] = {
     {"ResultsPopupOptionsPopup", "ResultsPopupOptionsMsgWindowShowsAll",
      "Message Window Shows &All Messages of the Line", "", false},
     {"ResultsPopupOptionsPopup", "SpTBXItem9", "More &Options...", "", false},
+    {"GenericEditViewPopup", "GenericMemoPopupCut", "Cut", "Ctrl+X", false},
+    {"GenericEditViewPopup", "GenericMemoPopupCopy", "Copy", "Ctrl+C", false},
+    {"GenericEditViewPopup", "GenericMemoPopupPaste", "Paste", "Ctrl+V", false},
+    {"GenericEditViewPopup", "GenericMemoPopupPrint", "Print", "", false},
+    {"GenericEditViewPopup", "GenericMemoPopupSelectAll", "Select All", "Ctrl+A", false},
     {"", "EditRedoHidden", "Redo", "Shift+Ctrl+Z", false},
     {"", "EditHiddenShiftPlusEnter", "Hidden Shift+Enter", "Shift+Return", false},
     {"", "SpTBXItem1", "Hiddent Unindent", "Shift+Ctrl+U", false},
@@ -270,6 +277,9 @@ const MenuItem kMenuItems[] = {
 // Items whose commands are not built yet: each must be absent (a command
 // that lands comes off this list).
 const std::set<std::string, std::less<>> kStillToCome = {
+    // The pop-up menu of the message window's read-only text.
+    "GenericMemoPopupCut", "GenericMemoPopupCopy", "GenericMemoPopupPaste", "GenericMemoPopupPrint",
+    "GenericMemoPopupSelectAll",
 };
 
 // Items left out on purpose, with the reason.
@@ -785,13 +795,18 @@ TEST_F(CommandSurfaceTest, TheEditorPopUpMenuEnablesItsItemsForTheDocumentUnderI
         ASSERT_NE(view, nullptr);
         std::unique_ptr<QMenu> popup(form->buildEditorPopup(view));
         std::map<std::string, bool> seen;
-        QStringList order;
+        QStringList order, captions;
         for (QAction *item : popup->actions()) {
             if (item->isSeparator())
                 continue;
             order << item->objectName();
+            captions << item->text();
             seen[item->objectName().toStdString()] = item->isEnabled();
         }
+        EXPECT_EQ(captions.join(u'|'),
+                  QStringLiteral("&Validate|&Reload\tShift+Ctrl+R|&Save\tCtrl+S|&Close\tCtrl+W|&Insert|Fol&d|"
+                                 "Selection|Select All\tCtrl+A|Cut\tCtrl+X|Copy\tCtrl+C|Paste\tCtrl+V|"
+                                 "Goto &Bookmark|&Toggle Bookmark|Go to Line/Char...\tCtrl+G"));
         for (const auto &[name, enabled] : c.enabled) {
             ASSERT_TRUE(seen.count(name)) << name;
             EXPECT_EQ(seen[name], enabled) << name;
@@ -802,6 +817,39 @@ TEST_F(CommandSurfaceTest, TheEditorPopUpMenuEnablesItsItemsForTheDocumentUnderI
                                  "EditorPopupCut,EditorPopupCopy,EditorPopupPaste,EditorPopupGotoBookmarkLink,"
                                  "EditorPopupToggleBookmarkLink,TBXItem5"));
     }
+}
+
+TEST_F(CommandSurfaceTest, TheMenuBarAndTheToolbarsShareTheDockPopUpAndTheStatusBarHasItsOwn)
+{
+    TZNTQEForm *form = build();
+    form->show();
+    QMenu *docks = child<QMenu>(form, "DockPopup");
+    ASSERT_NE(docks, nullptr);
+    QStringList shown;
+    for (QAction *item : docks->actions())
+        if (item->menu())
+            shown << item->menu()->objectName() + u'=' + item->text();
+    EXPECT_EQ(shown.join(u','), QStringLiteral("ViewEditorSubmenu=&Editor,ViewMenus=&Menus,ViewWindows=&Windows,"
+                                               "ViewToolbars=&Toolbars"));
+    // A right-click on a toolbar's button, on a toolbar or on the menu bar.
+    auto *file = child<QToolBar>(form, "FileToolbarSPX");
+    for (QWidget *target : {static_cast<QWidget *>(file->findChild<QToolButton *>(QStringLiteral("FileNewBtn"))),
+                            static_cast<QWidget *>(child<QToolBar>(form, "EditorToolbarSPX")),
+                            static_cast<QWidget *>(form->menuBar())}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        ASSERT_TRUE(target->isVisible());
+        const QPoint at(target->width() - 2, target->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QCoreApplication::sendEvent(target, &click);
+        EXPECT_TRUE(docks->isVisible());
+        docks->hide();
+    }
+    // The status bar's pop-up holds its one item.
+    QMenu *status = child<QMenu>(form, "StatusBarPopupMenu");
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->actions().size(), 1);
+    EXPECT_EQ(status->actions().front(), form->commands().action("HideStatusBar"));
+    EXPECT_EQ(status->actions().front()->text(), QStringLiteral("&Hide Status Bar"));
 }
 
 // ---- engine switches and logging, with a stand-in engine ----
