@@ -74,7 +74,7 @@ EditingCommands::EditingCommands(TZNTQEForm &form) : QObject(&form), form_(form)
     };
     liveTimer_.setSingleShot(true);
     liveTimer_.setInterval(400);
-    connect(&liveTimer_, &QTimer::timeout, this, [this] { refreshLiveSpelling(); });
+    connect(&liveTimer_, &QTimer::timeout, this, [this] { refreshLiveSpelling(false); });
 }
 
 EditingCommands::~EditingCommands()
@@ -243,7 +243,7 @@ void EditingCommands::watchView(EditView *view)
             [this, view](const QPoint &at) { showEditorPopup(view, at); });
     connect(view, &QsciScintilla::textChanged, this, [this] { scheduleLiveSpelling(); });
     connect(view, &QsciScintilla::SCN_UPDATEUI, this, [this](int updated) {
-        if (updated & QsciScintillaBase::SC_UPDATE_V_SCROLL)
+        if (updated & (QsciScintillaBase::SC_UPDATE_V_SCROLL | QsciScintillaBase::SC_UPDATE_H_SCROLL))
             scheduleLiveSpelling();
     });
 }
@@ -348,6 +348,7 @@ void EditingCommands::saveSpellConfiguration()
         else
             prgptr->iface->Flags3 &= ~0x80u;
     }
+    ++checkerVersion_; // the personal dictionary or the options may be new
     scheduleLiveSpelling();
 }
 
@@ -356,54 +357,77 @@ void EditingCommands::scheduleLiveSpelling()
     if (speller_ && speller_->options.liveSpelling)
         liveTimer_.start();
     else if (speller_)
-        refreshLiveSpelling(); // clears what was marked
+        refreshLiveSpelling(false); // clears what was marked
 }
 
-void EditingCommands::refreshLiveSpelling()
+void EditingCommands::refreshLiveSpelling(bool evenIfUnchanged)
 {
     // Marks live in the document, so both views of one document share them:
-    // each document is cleared once and marked over the lines that any of
+    // each document is cleared once and marked over the text that any of
     // its views shows, or the second view would wipe what the first marked.
+    // Only the words in sight are checked (of a line of megabytes, the part
+    // on screen), and a document whose text, sight and checker are as they
+    // were when it was last marked is left alone.
     struct Pass {
         EditView *view;
-        int from, to; // characters
+        bool on;
+        LiveSpellingState state;
     };
     std::vector<Pass> passes;
     for (EditView *view : {form_.LMDEdit1, form_.LMDEdit2}) {
         if (!view || !view->editDocument())
             continue;
         EditDocument *document = view->editDocument();
-        int first = 0, last = 0;
-        editview::visibleLines(*view, first, last);
-        const int lastLine = std::min(last, document->lineCount() - 1);
-        const int from = document->lineStart(first);
-        const int to = document->lineStart(lastLine) + document->lineLength(lastLine);
         auto same = std::find_if(passes.begin(), passes.end(),
                                  [&](const Pass &p) { return p.view->editDocument() == document; });
-        if (same == passes.end()) {
-            passes.push_back({view, from, to});
-        } else {
-            same->from = std::min(same->from, from);
-            same->to = std::max(same->to, to);
-        }
-    }
-    for (const Pass &pass : passes) {
-        EditDocument *document = pass.view->editDocument();
-        editview::clearSpellingMarks(*pass.view, 0, document->length());
         fileinfoclass *owner = static_cast<fileinfoclass *>(document->tag);
-        if (!speller_ || !speller_->options.liveSpelling || !speller_->hasDictionary() || !hasLiveSpelling(owner))
-            continue;
-        const std::u16string text = document->text();
-        const auto mode = isMarkupType(owner) ? editing::WalkMode::Markup : editing::WalkMode::PlainText;
-        for (const editing::WordSpan &w : editing::spellWords(text, mode)) {
-            if (w.end() < pass.from)
-                continue;
-            if (w.start > pass.to)
-                break;
-            if (!speller_->isAcceptable(text.substr(static_cast<size_t>(w.start), static_cast<size_t>(w.length))))
-                editview::markMisspelled(*pass.view, w.start, w.length);
-        }
+        const bool on =
+            speller_ && speller_->options.liveSpelling && speller_->hasDictionary() && hasLiveSpelling(owner);
+        if (same == passes.end())
+            same = passes.insert(passes.end(), {view, on, {}});
+        if (on)
+            for (const auto &[from, to] : editview::visibleTextBytes(*view))
+                same->state.ranges.push_back({from, to});
     }
+    for (Pass &pass : passes) {
+        EditDocument *document = pass.view->editDocument();
+        const bool on = pass.on;
+        LiveSpellingState &state = pass.state;
+        std::sort(state.ranges.begin(), state.ranges.end(),
+                  [](const editing::ByteSpan &x, const editing::ByteSpan &y) { return x.from < y.from; });
+        state.textVersion = textVersion(document);
+        state.checkerVersion = checkerVersion_;
+        state.markup = isMarkupType(static_cast<fileinfoclass *>(document->tag));
+        auto &last = marked_[document];
+        if (last == state && !evenIfUnchanged)
+            continue;
+        last = state;
+        editview::clearSpellingMarksBytes(*pass.view, 0, static_cast<long>(editview::documentBytes(*pass.view).size()));
+        if (!on)
+            continue;
+        const auto mode = state.markup ? editing::WalkMode::Markup : editing::WalkMode::PlainText;
+        editing::forEachWordInRanges(editview::documentBytes(*pass.view), state.ranges, mode,
+                                     [&](std::u16string_view word, editing::ByteSpan bytes) {
+                                         if (!speller_->isAcceptable(word))
+                                             editview::markMisspelledBytes(*pass.view, bytes.from, bytes.to);
+                                     });
+    }
+}
+
+unsigned long EditingCommands::textVersion(EditDocument *document)
+{
+    // Counted from the document's change notices, heard from the first time
+    // it is marked on; the count is dropped with the document.
+    auto found = textVersions_.find(document);
+    if (found == textVersions_.end()) {
+        found = textVersions_.emplace(document, 0UL).first;
+        connect(document, &EditDocument::textChanging, this, [this, document] { ++textVersions_[document]; });
+        connect(document, &QObject::destroyed, this, [this, document] {
+            textVersions_.erase(document);
+            marked_.erase(document);
+        });
+    }
+    return found->second;
 }
 
 void EditingCommands::showSpellOptions()

@@ -395,6 +395,111 @@ TEST_F(EditingWindowTest, SpellCheckTheFixturePageWithItsDialog)
     EXPECT_TRUE(editview::isMarkedMisspelled(*form->ActiveEditView, static_cast<int>(now.find(u"tesst"))));
 }
 
+// Live spelling on a line of thousands of words marks those in sight, the
+// words cut by the window's edges included, and none far out of sight, on
+// its own and wrapped, before and after scrolling.
+TEST_F(EditingWindowTest, LiveSpellingOnALongLineMarksTheWordsInSight)
+{
+    using Sci = QsciScintillaBase;
+    QByteArray line = "<p>";
+    for (int i = 0; i < 3000; ++i)
+        line += i % 3 ? "tesst " : "bsdfe ";
+    line += "</p>\n";
+    EditView *view = openText(QStringLiteral("long.html"), line);
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->editing().speller().options.liveSpelling = true;
+    const long lineStart = view->SendScintilla(Sci::SCI_POSITIONFROMLINE, 0UL);
+    const int width = view->viewport()->width(), height = view->viewport()->height();
+    const struct {
+        const char *name;
+        QsciScintilla::WrapMode wrap;
+        long xOffset; // pixels, unwrapped
+        long topRow;  // display row, wrapped
+    } cases[] = {
+        {"start of the line", QsciScintilla::WrapNone, 0, 0},
+        {"scrolled far right", QsciScintilla::WrapNone, 60000, 0},
+        {"scrolled back a little", QsciScintilla::WrapNone, 55013, 0},
+        {"wrapped, rows further down", QsciScintilla::WrapWord, 0, 70},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setWrapMode(c.wrap);
+        view->SendScintilla(Sci::SCI_SETXOFFSET, static_cast<unsigned long>(c.xOffset));
+        view->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(c.topRow));
+        QApplication::processEvents();
+        form->editing().refreshLiveSpelling();
+        const long textLeft = view->SendScintilla(Sci::SCI_GETMARGINLEFT) +
+                              [&] {
+                                  long sum = 0;
+                                  for (unsigned long m = 0; m < 5; ++m)
+                                      sum += view->SendScintilla(Sci::SCI_GETMARGINWIDTHN, m);
+                                  return sum;
+                              }();
+        int inSight = 0, marked = 0;
+        for (int i = 0; i < 3000; ++i) {
+            // Every word is six bytes (ASCII) after "<p>".
+            const long from = lineStart + 3 + 6L * i, to = from + 5;
+            const long x0 = view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, from);
+            const long x1 = view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, to);
+            const long y = view->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, from);
+            const bool seen = x1 > textLeft && x0 < width && y >= 0 && y < height;
+            const bool farAway = x1 < textLeft - 300 || x0 > width + 300 || y < -100 || y > height + 100;
+            const int at = static_cast<int>(from); // ASCII: units are bytes
+            const bool isMarked = editview::isMarkedMisspelled(*view, at) &&
+                                  editview::isMarkedMisspelled(*view, at + 4);
+            inSight += seen;
+            marked += isMarked;
+            if (seen) {
+                EXPECT_TRUE(isMarked) << "word " << i << " at x " << x0 << " to " << x1 << ", y " << y;
+            }
+            if (farAway) {
+                EXPECT_FALSE(editview::isMarkedMisspelled(*view, at)) << "word " << i << " at x " << x0 << ", y " << y;
+            }
+        }
+        EXPECT_GT(inSight, 10);
+        EXPECT_LE(marked, inSight + 30); // the words cut at the edges, a row at most
+    }
+
+    // The refresh that leaves unchanged documents alone still sees a word
+    // typed in sight, and the timer marks what a sideways scroll brings in.
+    view->setWrapMode(QsciScintilla::WrapNone);
+    view->SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
+    QApplication::processEvents();
+    form->editing().refreshLiveSpelling(false);
+    view->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(lineStart + 3), "qwzx ");
+    form->editing().refreshLiveSpelling(false);
+    EXPECT_TRUE(editview::isMarkedMisspelled(*view, static_cast<int>(lineStart + 3)));
+    QTest::qWait(600); // the refresh the typing asked for is past
+    const long farWord = lineStart + 3 + 5 + 6L * 2000;
+    ASSERT_FALSE(editview::isMarkedMisspelled(*view, static_cast<int>(farWord)));
+    const long farX = view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, farWord) -
+                      view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, lineStart);
+    view->SendScintilla(Sci::SCI_SETXOFFSET, static_cast<unsigned long>(farX - 100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editview::isMarkedMisspelled(*view, static_cast<int>(farWord)); }, 3000));
+}
+
+// The live refresh passes over documents whose text, sight and checker are
+// as before; an edit that leaves every line as long as it was still counts.
+TEST_F(EditingWindowTest, LiveSpellingSeesAnEditThatKeepsTheLineLengths)
+{
+    using Sci = QsciScintillaBase;
+    EditView *view = openText(QStringLiteral("short.html"), "<p>paragraph tesst</p>\n");
+    form->editing().speller().options.liveSpelling = true;
+    form->editing().refreshLiveSpelling();
+    ASSERT_TRUE(editview::isMarkedMisspelled(*view, 13));
+    ASSERT_FALSE(editview::isMarkedMisspelled(*view, 3));
+    for (const char *word : {"paragrapx", "paragraph"}) {
+        SCOPED_TRACE(word);
+        view->SendScintilla(Sci::SCI_SETTARGETRANGE, 3UL, 12L);
+        view->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(-1), word);
+        form->editing().refreshLiveSpelling(false);
+        EXPECT_EQ(editview::isMarkedMisspelled(*view, 3), word[8] == 'x');
+        EXPECT_TRUE(editview::isMarkedMisspelled(*view, 13));
+    }
+}
+
 TEST_F(EditingWindowTest, SpellCheckRefusals)
 {
     openText(QStringLiteral("blank.txt"), "  \n");

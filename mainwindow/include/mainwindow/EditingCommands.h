@@ -7,6 +7,7 @@
 
 #include "editing/SelectedTextTools.h"
 #include "editing/SpellChecker.h"
+#include "editing/SpellWordWalker.h"
 #include "mainwindow/ViewSearch.h"
 
 #include <QObject>
@@ -16,7 +17,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
+class EditDocument;
 class EditView;
 class QMenu;
 class TZNTQEForm;
@@ -67,7 +70,9 @@ public:
     editing::SpellChecker &speller();
     bool spellerReady();          // the dictionary is there (else the user was told)
     void saveSpellConfiguration(); // after each check and the options dialog
-    void refreshLiveSpelling();
+    // Marks the misspelled words in sight; unless asked to, a document
+    // whose text, sight and checker are unchanged is left as it is.
+    void refreshLiveSpelling(bool evenIfUnchanged = true);
     void scheduleLiveSpelling();
     void showSpellOptions();
     bool checking = false;
@@ -83,12 +88,25 @@ private:
     void watchView(EditView *view);
     void showEditorPopup(EditView *view, const QPoint &at);
 
+    // What a document's live spelling marks were made from.
+    struct LiveSpellingState {
+        std::vector<editing::ByteSpan> ranges; // in sight, in bytes
+        unsigned long textVersion = 0;
+        unsigned long checkerVersion = 0;
+        bool markup = false;
+        bool operator==(const LiveSpellingState &) const = default;
+    };
+    unsigned long textVersion(EditDocument *document);
+
     TZNTQEForm &form_;
     std::map<const EditView *, ViewSearchState> search_;
     QMenu *selectionMenu_ = nullptr;
     std::unique_ptr<editing::SpellChecker> speller_;
     bool spellerLoaded_ = false;
     QTimer liveTimer_;
+    std::map<const EditDocument *, unsigned long> textVersions_;
+    std::map<const EditDocument *, LiveSpellingState> marked_;
+    unsigned long checkerVersion_ = 0;
 };
 
 } // namespace vandrel::mainwindow

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kBookmarkMarker = 1;
 constexpr int kSpellingIndicator = 8;
+// Lines up to this long count as in sight whole; of a longer one only the
+// part on screen does.
+constexpr long kWholeLineBytes = 2000;
 
 using Sci = QsciScintillaBase;
 
@@ -322,11 +325,28 @@ void clearSpellingMarks(EditView &view, int start, int end)
 
 void markMisspelled(EditView &view, int start, int length)
 {
+    const long from = toByte(view, start);
+    markMisspelledBytes(view, from, toByte(view, start + length));
+}
+
+void clearSpellingMarksBytes(EditView &view, long from, long to)
+{
+    send(view, Sci::SCI_SETINDICATORCURRENT, kSpellingIndicator);
+    send(view, Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), to - from);
+}
+
+void markMisspelledBytes(EditView &view, long from, long to)
+{
     send(view, Sci::SCI_INDICSETSTYLE, kSpellingIndicator, Sci::INDIC_SQUIGGLE);
     send(view, Sci::SCI_INDICSETFORE, kSpellingIndicator, 0x0000FF); // red, as Scintilla's BGR
     send(view, Sci::SCI_SETINDICATORCURRENT, kSpellingIndicator);
-    const long from = toByte(view, start);
-    send(view, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), toByte(view, start + length) - from);
+    send(view, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), to - from);
+}
+
+std::string_view documentBytes(const EditView &view)
+{
+    const auto *bytes = reinterpret_cast<const char *>(send(view, Sci::SCI_GETCHARACTERPOINTER));
+    return bytes ? std::string_view(bytes, static_cast<size_t>(send(view, Sci::SCI_GETLENGTH))) : std::string_view();
 }
 
 bool isMarkedMisspelled(const EditView &view, int position)
@@ -340,6 +360,41 @@ void visibleLines(const EditView &view, int &first, int &last)
     const int onScreen = static_cast<int>(send(view, Sci::SCI_LINESONSCREEN));
     first = static_cast<int>(send(view, Sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top)));
     last = static_cast<int>(send(view, Sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top + onScreen + 1)));
+}
+
+std::vector<std::pair<long, long>> visibleTextBytes(const EditView &view)
+{
+    std::vector<std::pair<long, long>> ranges;
+    int first = 0, last = 0;
+    visibleLines(view, first, last);
+    last = std::min(last, lineCount(view) - 1);
+    const int width = view.viewport()->width();
+    const int height = view.viewport()->height();
+    for (int line = first; line <= last; ++line) {
+        const auto l = static_cast<unsigned long>(line);
+        const long start = send(view, Sci::SCI_POSITIONFROMLINE, l);
+        const long end = send(view, Sci::SCI_GETLINEENDPOSITION, l);
+        if (end - start <= kWholeLineBytes) {
+            ranges.emplace_back(start, end);
+            continue;
+        }
+        if (!send(view, Sci::SCI_GETLINEVISIBLE, l))
+            continue;
+        // The rows of the line on screen, and the characters from the left
+        // edge of the first to the right edge of the last (the text scrolled
+        // out of sight on either side is left out).
+        const long rowHeight = std::max(1L, send(view, Sci::SCI_TEXTHEIGHT, l));
+        const long top = send(view, Sci::SCI_POINTYFROMPOSITION, 0, start);
+        const long rows = std::max(1L, send(view, Sci::SCI_WRAPCOUNT, l));
+        const long firstY = std::max(top, 0L);
+        const long lastY = std::min(top + rows * rowHeight, static_cast<long>(height)) - 1;
+        if (lastY < firstY)
+            continue;
+        const long from = send(view, Sci::SCI_POSITIONFROMPOINT, 0, firstY);
+        const long to = send(view, Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(width), lastY);
+        ranges.emplace_back(std::clamp(from, start, end), std::clamp(to, start, end));
+    }
+    return ranges;
 }
 
 } // namespace editview

@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class EditView;
 
@@ -83,5 +85,13 @@ void markMisspelled(EditView &view, int start, int length);
 bool isMarkedMisspelled(const EditView &view, int position);
 // The lines on screen, first and last.
 void visibleLines(const EditView &view, int &first, int &last);
+// The text on screen in bytes of the document, a range per line: a short
+// line whole, of a long one (wrapped or scrolled sideways) the part shown.
+std::vector<std::pair<long, long>> visibleTextBytes(const EditView &view);
+// The same squiggles in bytes, for callers that walk the document's bytes.
+void clearSpellingMarksBytes(EditView &view, long from, long to);
+void markMisspelledBytes(EditView &view, long from, long to);
+// The document's UTF-8 text, without a copy: valid until it next changes.
+std::string_view documentBytes(const EditView &view);
 
 } // namespace editview
