@@ -4,6 +4,7 @@
 // refreshing and copying, and the message-count status line.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "MessageViewPopup.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/ResultsWindow.h"
@@ -187,6 +188,7 @@ void TZNTQEForm::initValidation()
     bind(results->ResultsPopupQuickHelp, &TZNTQEForm::ResultsPopupQuickHelpClick);
     // The Options submenu holds commands of the window (its toggles).
     commands_->buildPopup(results->ResultsPopupMenu, results->ResultsPopupQuickHelp);
+    installMessageViewPopup(*this, results->LMDResultsMessageEdit);
 
     DocumentHost::resultsList = ResultsPageControl;
     DocumentHost::showMessagePosition = &showMessagePosition;

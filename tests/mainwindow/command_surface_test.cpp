@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -261,11 +262,6 @@ const MenuItem kMenuItems[] = {
     {"ResultsPopupOptionsPopup", "ResultsPopupOptionsMsgWindowShowsAll",
      "Message Window Shows &All Messages of the Line", "", false},
     {"ResultsPopupOptionsPopup", "SpTBXItem9", "More &Options...", "", false},
-    {"GenericEditViewPopup", "GenericMemoPopupCut", "Cut", "Ctrl+X", false},
-    {"GenericEditViewPopup", "GenericMemoPopupCopy", "Copy", "Ctrl+C", false},
-    {"GenericEditViewPopup", "GenericMemoPopupPaste", "Paste", "Ctrl+V", false},
-    {"GenericEditViewPopup", "GenericMemoPopupPrint", "Print", "", false},
-    {"GenericEditViewPopup", "GenericMemoPopupSelectAll", "Select All", "Ctrl+A", false},
     {"", "EditRedoHidden", "Redo", "Shift+Ctrl+Z", false},
     {"", "EditHiddenShiftPlusEnter", "Hidden Shift+Enter", "Shift+Return", false},
     {"", "SpTBXItem1", "Hiddent Unindent", "Shift+Ctrl+U", false},
@@ -277,9 +273,6 @@ const MenuItem kMenuItems[] = {
 // Items whose commands are not built yet: each must be absent (a command
 // that lands comes off this list).
 const std::set<std::string, std::less<>> kStillToCome = {
-    // The pop-up menu of the message window's read-only text.
-    "GenericMemoPopupCut", "GenericMemoPopupCopy", "GenericMemoPopupPaste", "GenericMemoPopupPrint",
-    "GenericMemoPopupSelectAll",
 };
 
 // Items left out on purpose, with the reason.
@@ -850,6 +843,57 @@ TEST_F(CommandSurfaceTest, TheMenuBarAndTheToolbarsShareTheDockPopUpAndTheStatus
     ASSERT_EQ(status->actions().size(), 1);
     EXPECT_EQ(status->actions().front(), form->commands().action("HideStatusBar"));
     EXPECT_EQ(status->actions().front()->text(), QStringLiteral("&Hide Status Bar"));
+}
+
+TEST_F(CommandSurfaceTest, TheMessageWindowsPopUpEnablesItsItemsForItsText)
+{
+    TZNTQEForm *form = build();
+    form->show();
+    QPlainTextEdit *view = form->resultsWindow()->LMDResultsMessageEdit;
+    QMenu *popup = view->findChild<QMenu *>(QStringLiteral("GenericEditViewPopup"));
+    ASSERT_NE(popup, nullptr);
+    QStringList shown;
+    for (QAction *item : popup->actions())
+        shown << item->objectName() + u'=' + item->text();
+    EXPECT_EQ(shown.join(u','), QStringLiteral("GenericMemoPopupCut=Cut\tCtrl+X,GenericMemoPopupCopy=Copy\tCtrl+C,"
+                                               "GenericMemoPopupPaste=Paste\tCtrl+V,GenericMemoPopupPrint=Print,"
+                                               "GenericMemoPopupSelectAll=Select All\tCtrl+A"));
+    struct Case {
+        const char *what;
+        const char *text;
+        bool selection;
+        const char *enabled; // the items enabled, in menu order
+    };
+    const Case cases[] = {
+        {"no message", "", false, ""},
+        {"a message", "Element <b> is never closed.", false, "GenericMemoPopupPrint,GenericMemoPopupSelectAll"},
+        {"a selected message", "Element <b> is never closed.", true,
+         "GenericMemoPopupCopy,GenericMemoPopupPrint,GenericMemoPopupSelectAll"},
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("text to paste")); // the text is read-only all the same
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setPlainText(QString::fromLatin1(c.text));
+        if (c.selection)
+            view->selectAll();
+        emit popup->aboutToShow();
+        QStringList enabled;
+        for (QAction *item : popup->actions())
+            if (item->isEnabled())
+                enabled << item->objectName();
+        EXPECT_EQ(enabled.join(u',').toStdString(), c.enabled);
+    }
+    // Copy puts the selected text on the clipboard; Select All selects it all.
+    view->setPlainText(QStringLiteral("Stray end tag </i>."));
+    popup->findChild<QAction *>(QStringLiteral("GenericMemoPopupSelectAll"))->trigger();
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("Stray end tag </i>."));
+    popup->findChild<QAction *>(QStringLiteral("GenericMemoPopupCopy"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Stray end tag </i>."));
+    // A right-click on the text opens it.
+    const QPoint at(10, 10);
+    emit view->customContextMenuRequested(at);
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
 }
 
 // ---- engine switches and logging, with a stand-in engine ----
