@@ -296,6 +296,40 @@ TEST_F(HtmlConformance, ChildrenThatTransparentElementsTakeAreAllowed)
 
 namespace {
 
+TEST_F(HtmlConformance, ForbiddenControlCharactersAreFoundWhereverTheyStand)
+{
+    // Long runs of printable characters are passed over several at a time:
+    // a character just outside the printable range, at any place in such a
+    // run or in its tail, is still found on its own character.
+    struct Case {
+        char16_t c;
+        bool forbidden;
+    };
+    const std::vector<Case> cases = {{0x01, true},  {0x0B, true},  {0x1F, true},   {0x7F, true},
+                                     {0x80, true},  {0x9F, true},  {0x20, false},  {0x7E, false},
+                                     {0x09, false}, {0x0C, false}, {0xA0, false},  {0xFFFD, false}};
+    for (const Case &c : cases) {
+        for (size_t at : {0, 1, 6, 7, 8, 9, 15, 16, 17, 31, 38, 39}) {
+            SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(c.c) << std::dec << " at " << at);
+            std::u16string line = u"<p>" + std::u16string(40, u'a') + u"</p>";
+            line[3 + at] = c.c;
+            const std::vector<std::u16string> lines = {u"<!DOCTYPE html>",
+                                                       u"<html lang=\"en\"><head><title>t</title></head><body>",
+                                                       line, u"</body></html>"};
+            const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines, u"/tmp/page.html");
+            ASSERT_GE(o.runResult, 0);
+            std::vector<std::pair<int32_t, int32_t>> found;
+            for (const EngineMessage &m : o.messages)
+                if (utf8of(m.text).starts_with("Forbidden control character"))
+                    found.emplace_back(m.line, m.character);
+            const std::vector<std::pair<int32_t, int32_t>> expected =
+                c.forbidden ? std::vector<std::pair<int32_t, int32_t>>{{3, int32_t(4 + at)}}
+                            : std::vector<std::pair<int32_t, int32_t>>{};
+            EXPECT_EQ(found, expected) << listed(o);
+        }
+    }
+}
+
 TEST_F(HtmlConformance, ACharsetThatTheBytesContradictIsReported)
 {
     struct Case {

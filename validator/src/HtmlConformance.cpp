@@ -9,6 +9,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zntengine {
 
 using namespace std::string_view_literals;
@@ -803,6 +807,29 @@ private:
     int lastHeadingLevel_ = 0; // of the last heading, 1 to 6; 0 before the first
 };
 
+// The offset of the first character at or after i that is not printable
+// ASCII (U+0020 to U+007E); text.size() when there is none. Eight at a time
+// where the processor compares eight at once.
+size_t skipPrintableAscii(std::u16string_view text, size_t i)
+{
+    const size_t n = text.size();
+#if defined(__SSE2__)
+    // c - 0x20 below 0x5F, as unsigned 16-bit numbers; SSE2 compares signed
+    // ones, so both sides are moved by 0x8000.
+    const __m128i shift = _mm_set1_epi16(short(0x8000 - 0x20));
+    const __m128i limit = _mm_set1_epi16(short(0x8000 + 0x5E));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+        const __m128i outside = _mm_cmpgt_epi16(_mm_add_epi16(units, shift), limit);
+        if (_mm_movemask_epi8(outside) != 0)
+            break;
+    }
+#endif
+    while (i < n && text[i] >= 0x20 && text[i] < 0x7F)
+        ++i;
+    return i;
+}
+
 std::u16string hex4(char16_t c)
 {
     const char16_t *digits = u"0123456789ABCDEF";
@@ -835,16 +862,7 @@ void checkCharacters(const Source &source, std::u16string_view text, const Confo
     int32_t lastFlaggedLine = 0;
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
-        // Eight printable ASCII characters at a time pass at once.
-        constexpr size_t kRun = 8;
-        while (i + kRun <= n) {
-            bool printable = true;
-            for (size_t k = 0; k < kRun; ++k)
-                printable &= text[i + k] >= 0x20 && text[i + k] < 0x7F;
-            if (!printable)
-                break;
-            i += kRun;
-        }
+        i = skipPrintableAscii(text, i);
         if (i >= n)
             break;
         const char16_t c = text[i];

@@ -21,7 +21,7 @@ void appendUtf8(std::string &out, std::u16string_view text)
         wide += size_t(units[i] >= 0x80) + size_t(units[i] >= 0x800);
     if (wide > 0)
         for (size_t i = 0; i + 1 < n; ++i)
-            pairs += size_t(isHigh(units[i]) & isLow(units[i + 1]));
+            pairs += size_t(isHigh(units[i])) & size_t(isLow(units[i + 1]));
     const size_t start = out.size();
     out.resize(start + n + wide - 2 * pairs);
     char *p = out.data() + start;
