@@ -3,7 +3,8 @@
 // beside a plain QsciScintilla with QsciLexerHTML reading the same file.
 // Both views are shown; each round works on ours, then on theirs, so both
 // see the same machine load. The counters give, in milliseconds of this
-// thread's processor time (medians of the rounds):
+// thread's processor time (medians of the rounds, after one round on each
+// side that is not counted):
 //   end        the caret moved to the line's end, with the repaint after it
 //   keystroke  a character typed there, with the repaint that shows it
 //   ctrl_home  Ctrl+Home with its repaint
@@ -142,6 +143,12 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
     OursPage ours;
     PlainPage plain;
     Times tOurs, tPlain;
+    // The first round on either side costs seconds more than the later ones
+    // (the first trips over the whole line, in both editors): it runs
+    // uncounted, so that the medians are those of a page already at work.
+    Times warmUp;
+    round(ours.view, warmUp);
+    round(plain.view, warmUp);
     for (auto _ : state) {
         round(ours.view, tOurs);
         round(plain.view, tPlain);
@@ -154,7 +161,7 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
         state.counters[name + "_ratio"] = mp > 0 ? mo / mp : 0;
     }
 }
-BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
 
