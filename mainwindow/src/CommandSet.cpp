@@ -11,6 +11,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace vandrel::mainwindow {
 
 namespace {
@@ -122,6 +124,9 @@ void CommandSet::fillMenu(QMenu *menu, const std::vector<PlannedItem> &items, QA
 
 void CommandSet::buildPopup(QMenu *popup, QAction *before)
 {
+    // Found by its name afterwards, like the menus made here.
+    if (std::find(menus_.begin(), menus_.end(), popup) == menus_.end())
+        menus_.push_back(popup);
     const auto exists = [this](std::string_view name) { return action(name) != nullptr; };
     fillMenu(popup, planMenu(popup->objectName().toStdString(), exists), before);
 }

@@ -265,7 +265,8 @@ constexpr MenuLayoutEntry kLayout[] = {
     {"HelpAbout", "-"},
     {"HelpAbout", "HelpAboutZNT"},
     // The results list's pop-up menu (its own items are the results
-    // window's) takes the Options submenu before "&Quick Help".
+    // window's) takes the Options submenu and Hide Results Window before
+    // "&Quick Help".
     {"ResultsPopupMenu", "ResultsPopupOptionsPopup", "&Options"},
     {"ResultsPopupOptionsPopup", "ResultsPopupOptionsJumpToFirst"},
     {"ResultsPopupOptionsPopup", "ResultsPopupOptionsSelectText"},
@@ -274,6 +275,7 @@ constexpr MenuLayoutEntry kLayout[] = {
     {"ResultsPopupOptionsPopup", "ResultsPopupOptionsMsgWindowShowsAll"},
     {"ResultsPopupOptionsPopup", "-"},
     {"ResultsPopupOptionsPopup", "SpTBXItem9"},
+    {"ResultsPopupMenu", "HideResultsWindow"},
     // The Validate menu shows the Validate drop-down's commands.
     {"ValidateMenu", "ValidateModeFull"},
     {"ValidateMenu", "-"},

@@ -155,8 +155,8 @@ void TZNTQEForm::syncCheckMarks()
         QAction *item = commands_->action(row.item);
         if (!item)
             continue;
-        item->setCheckable(true);
-        item->setChecked(toggleChecked(row, word));
+        item->setCheckable(row.checkMark);
+        item->setChecked(row.checkMark && toggleChecked(row, word));
     }
     // Horizontal split means something only while the view is split.
     if (QAction *item = commands_->action("ViewHorzSplit"))

@@ -13,7 +13,7 @@ constexpr ToggleOp Flip = ToggleOp::Flip;
 // One row per toggle. The toolbars' All and None set and clear the three
 // toolbar bits together.
 constexpr ToggleRow kToggles[] = {
-    // item, operation, bits, afterwards, argument, only when ready
+    // item, operation, bits, afterwards, argument, only when ready, check mark
     {"ViewFullScreen", Flip, {{W::Flags40, 0x800}}, R::FullScreen, 0, true},
     {"ViewResults", Flip, {{W::Flags40, 0x400}}, R::Results, 0, true},
     {"ViewSplitView", Flip, {{W::Flags40, 0x8000}}, R::ViewSettings, 0, false},
@@ -21,7 +21,9 @@ constexpr ToggleRow kToggles[] = {
     {"ViewWrapBookmark", Flip, {{W::Flags3, 0x100}}, R::ViewSettings, 4, false},
     {"ViewMessage", Flip, {{W::Flags3, 0x20}}, R::ViewSettings, 0, true},
     {"ViewStatusBar", Flip, {{W::Flags40, 0x8}}, R::ViewSettings, 0, false},
-    {"HideStatusBar", ToggleOp::Clear, {{W::Flags40, 0x8}}, R::ViewSettings, 0, false},
+    {"HideStatusBar", ToggleOp::Clear, {{W::Flags40, 0x8}}, R::ViewSettings, 0, false, false},
+    // The results list's pop-up: the editor gets the focus back.
+    {"HideResultsWindow", ToggleOp::Clear, {{W::Flags40, 0x400}}, R::FullScreen, 0, true, false},
     {"ViewToolbarsEditor", Flip, {{W::Flags2V45, 0x8000000}}, R::ViewSettings, 0, false},
     {"ViewToolbarsFile", Flip, {{W::Flags3, 0x4000}}, R::ViewSettings, 0, false},
     {"ViewToolbarsMain", Flip, {{W::Flags40, 0x4}}, R::ViewSettings, 0, false},

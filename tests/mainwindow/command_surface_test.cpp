@@ -262,6 +262,7 @@ const MenuItem kMenuItems[] = {
     {"ResultsPopupOptionsPopup", "ResultsPopupOptionsMsgWindowShowsAll",
      "Message Window Shows &All Messages of the Line", "", false},
     {"ResultsPopupOptionsPopup", "SpTBXItem9", "More &Options...", "", false},
+    {"ResultsPopupMenu", "HideResultsWindow", "&Hide Results Window\tF9", "", false},
     {"", "EditRedoHidden", "Redo", "Shift+Ctrl+Z", false},
     {"", "EditHiddenShiftPlusEnter", "Hidden Shift+Enter", "Shift+Return", false},
     {"", "SpTBXItem1", "Hiddent Unindent", "Shift+Ctrl+U", false},
@@ -341,9 +342,8 @@ protected:
     // Clicks the row's item twice (from both states of its bits): each click
     // changes the bits as the row says and stores the changed words; the check
     // mark, read as a menu holding the item opens, and the effect on the
-    // window follow the bits.
-    static void expectToggle(TZNTQEForm *form, const ToggleRow &row, const std::function<bool()> &effect,
-                             bool checkMark);
+    // window follow the bits. An item that only acts has no check mark.
+    static void expectToggle(TZNTQEForm *form, const ToggleRow &row, const std::function<bool()> &effect);
     // A new blank document or the fixture page, made read-only or writable;
     // the view that shows it.
     static EditView *openPage(TZNTQEForm *form, bool blank, bool readOnly)
@@ -480,8 +480,7 @@ const char16_t *storedName(FlagWord which)
     return u"Flags40";
 }
 
-void CommandSurfaceTest::expectToggle(TZNTQEForm *form, const ToggleRow &row, const std::function<bool()> &effect,
-                                      bool checkMark)
+void CommandSurfaceTest::expectToggle(TZNTQEForm *form, const ToggleRow &row, const std::function<bool()> &effect)
 {
     SCOPED_TRACE(row.item);
     QAction *item = form->commands().action(row.item);
@@ -506,12 +505,14 @@ void CommandSurfaceTest::expectToggle(TZNTQEForm *form, const ToggleRow &row, co
                                                                    : vandrel::settings::kInterfaceKey;
             EXPECT_EQ(storedValue(key, storedName(target.word)), now) << "stored, round " << round;
         }
-        if (checkMark) {
+        if (row.checkMark) {
             for (QObject *holder : item->associatedObjects())
                 if (auto *menu = qobject_cast<QMenu *>(holder))
                     emit menu->aboutToShow();
             EXPECT_TRUE(item->isCheckable());
             EXPECT_EQ(item->isChecked(), toggleChecked(row, wordOf)) << "round " << round;
+        } else {
+            EXPECT_FALSE(item->isCheckable()) << "an item that only acts";
         }
         if (effect) {
             EXPECT_EQ(effect(), toggleChecked(row, wordOf)) << "on the window, round " << round;
@@ -539,6 +540,7 @@ TEST_F(CommandSurfaceTest, EachToggleFlipsItsBitsStoresThemAndShowsItsEffect)
         {"ViewMessage", [form] { return child<QDockWidget>(form, "MessagePanelSPX")->isVisible(); }},
         {"ViewStatusBar", [form] { return form->statusBar()->isVisible(); }},
         {"HideStatusBar", [form] { return !form->statusBar()->isVisible(); }},
+        {"HideResultsWindow", [form] { return !form->ResultsPanel->isVisible(); }},
         {"ViewToolbarsEditor", [form] { return child<QToolBar>(form, "EditorToolbarSPX")->isVisible(); }},
         {"ViewToolbarsFile", [form] { return child<QToolBar>(form, "FileToolbarSPX")->isVisible(); }},
         {"ViewToolbarsMain", [form] { return child<QToolBar>(form, "MainToolbarSPX")->isVisible(); }},
@@ -561,8 +563,12 @@ TEST_F(CommandSurfaceTest, EachToggleFlipsItsBitsStoresThemAndShowsItsEffect)
          [form] { return child<QDockWidget>(form, "MessagePanelSPX")->isVisible(); }},
     };
     for (const ToggleRow &row : toggleRows()) {
+        // Each row starts with the results window shown (Hide Results Window
+        // hides it, and the message window lies in it).
+        prgptr->iface->Flags40 |= 0x400;
+        form->ApplyViewSettings(0);
         const auto probe = effect.find(row.item);
-        expectToggle(form, row, probe != effect.end() ? probe->second : nullptr, true);
+        expectToggle(form, row, probe != effect.end() ? probe->second : nullptr);
     }
 }
 
@@ -588,29 +594,28 @@ TEST_F(CommandSurfaceTest, TogglesOfThePanelsAndInsertersFlipStoreAndShowToo)
     constexpr ToggleOp flip = ToggleOp::Flip;
     struct Case {
         ToggleRow row;
-        bool checkMark;
         std::function<bool()> effect; // none: a setting other commands read
     };
     const Case cases[] = {
-        {{"ViewSpecialSymbols", flip, {{W::Flags2V45, 0x8}}, Reapply::Nothing, 0, false}, true,
+        {{"ViewSpecialSymbols", flip, {{W::Flags2V45, 0x8}}, Reapply::Nothing, 0, false},
          [form] { return form->ActiveEditView->whitespaceVisibility() == QsciScintilla::WsVisible; }},
-        {{"ViewLineHighlighting", flip, {{W::Options, 0x20000000}}, Reapply::Nothing, 0, false}, true,
+        {{"ViewLineHighlighting", flip, {{W::Options, 0x20000000}}, Reapply::Nothing, 0, false},
          [form] { return form->ActiveEditView->messageLinesShown(); }},
-        {{"DragDropViewDragDropWindow", flip, {{W::Flags40, 0x1000}}, Reapply::Nothing, 0, false}, true,
+        {{"DragDropViewDragDropWindow", flip, {{W::Flags40, 0x1000}}, Reapply::Nothing, 0, false},
          [form] { return form->DragDropForm && form->DragDropForm->isVisible(); }},
-        {{"DragDropUseValidator", flip, {{W::Options, 0x1}}, Reapply::Nothing, 0, false}, true, nullptr},
-        {{"DragDropUseTool", flip, {{W::Options, 0x2}}, Reapply::Nothing, 0, false}, true, nullptr},
-        {{"ViewJavaScriptInserter", flip, {{W::TextInserterFlags, 0x4000}}, Reapply::Nothing, 0, false}, true,
+        {{"DragDropUseValidator", flip, {{W::Options, 0x1}}, Reapply::Nothing, 0, false}, nullptr},
+        {{"DragDropUseTool", flip, {{W::Options, 0x2}}, Reapply::Nothing, 0, false}, nullptr},
+        {{"ViewJavaScriptInserter", flip, {{W::TextInserterFlags, 0x4000}}, Reapply::Nothing, 0, false},
          [&] { return shown("JavaScriptInserterMenuSPX"); }},
-        {{"ViewPHPInserter", flip, {{W::TextInserterFlags, 0x1000}}, Reapply::Nothing, 0, false}, true,
+        {{"ViewPHPInserter", flip, {{W::TextInserterFlags, 0x1000}}, Reapply::Nothing, 0, false},
          [&] { return shown("PHPInserterMenuSPX"); }},
-        {{"ViewInsertersAll", ToggleOp::Set, {{W::TextInserterFlags, 0x7003}}, Reapply::Nothing, 0, false}, false,
+        {{"ViewInsertersAll", ToggleOp::Set, {{W::TextInserterFlags, 0x7003}}, Reapply::Nothing, 0, false, false},
          [&] { return std::all_of(std::begin(inserters), std::end(inserters), shown); }},
-        {{"ViewInsertersNone", ToggleOp::Clear, {{W::TextInserterFlags, 0x7003}}, Reapply::Nothing, 0, false},
-         false, [&] { return std::none_of(std::begin(inserters), std::end(inserters), shown); }},
+        {{"ViewInsertersNone", ToggleOp::Clear, {{W::TextInserterFlags, 0x7003}}, Reapply::Nothing, 0, false, false},
+         [&] { return std::none_of(std::begin(inserters), std::end(inserters), shown); }},
     };
     for (const Case &c : cases)
-        expectToggle(form, c.row, c.effect, c.checkMark);
+        expectToggle(form, c.row, c.effect);
 }
 
 TEST_F(CommandSurfaceTest, TheResultsPopUpHoldsItsItemsInOrderAndItsOptionsFollowTheSettings)
@@ -625,7 +630,7 @@ TEST_F(CommandSurfaceTest, TheResultsPopUpHoldsItsItemsInOrderAndItsOptionsFollo
             shown << (item->menu() ? item->menu()->objectName() : item->objectName());
     EXPECT_EQ(shown.join(u','), QStringLiteral("ResultsPopupValidateHTML,ResultsPopupClear,ResultsPopupRefresh,"
                                                "ResultsPopupCopyToClipboard,ResultsPopupExportLinksAll,"
-                                               "ResultsPopupExportLinksBad,ResultsPopupOptionsPopup,"
+                                               "ResultsPopupExportLinksBad,ResultsPopupOptionsPopup,HideResultsWindow,"
                                                "ResultsPopupQuickHelp"));
     QMenu *options = form->commands().menu("ResultsPopupOptionsPopup");
     ASSERT_NE(options, nullptr);

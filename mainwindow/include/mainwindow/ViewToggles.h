@@ -39,6 +39,7 @@ struct ToggleRow {
     Reapply after;
     int argument;
     bool needsReady;        // nothing happens before start-up finished
+    bool checkMark = true;  // false for the Hide items, which only act
 };
 
 std::span<const ToggleRow> toggleRows();
