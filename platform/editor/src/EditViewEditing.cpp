@@ -337,8 +337,14 @@ void clearSpellingMarksBytes(EditView &view, long from, long to)
 
 void markMisspelledBytes(EditView &view, long from, long to)
 {
-    send(view, Sci::SCI_INDICSETSTYLE, kSpellingIndicator, Sci::INDIC_SQUIGGLE);
-    send(view, Sci::SCI_INDICSETFORE, kSpellingIndicator, 0x0000FF); // red, as Scintilla's BGR
+    // Setting an indicator's look, even to the look it has, makes the editor
+    // measure all text again (a line of megabytes takes a tenth of a second),
+    // so it is set only when it differs.
+    constexpr long kRed = 0x0000FF; // as Scintilla's BGR
+    if (send(view, Sci::SCI_INDICGETSTYLE, kSpellingIndicator) != Sci::INDIC_SQUIGGLE)
+        send(view, Sci::SCI_INDICSETSTYLE, kSpellingIndicator, Sci::INDIC_SQUIGGLE);
+    if (send(view, Sci::SCI_INDICGETFORE, kSpellingIndicator) != kRed)
+        send(view, Sci::SCI_INDICSETFORE, kSpellingIndicator, kRed);
     send(view, Sci::SCI_SETINDICATORCURRENT, kSpellingIndicator);
     send(view, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), to - from);
 }
@@ -378,7 +384,9 @@ std::vector<std::pair<long, long>> visibleTextBytes(const EditView &view)
             ranges.emplace_back(start, end);
             continue;
         }
-        if (!send(view, Sci::SCI_GETLINEVISIBLE, l))
+        // A view not shown has none of it in sight (and would have to lay
+        // the whole line out, a tenth of a second for megabytes, to say so).
+        if (!view.isVisible() || !send(view, Sci::SCI_GETLINEVISIBLE, l))
             continue;
         // The rows of the line on screen, and the characters from the left
         // edge of the first to the right edge of the last (the text scrolled
