@@ -206,6 +206,8 @@ std::span<const CommandRow> TZNTQEForm::commandRows()
         COMMAND(ViewResults, ViewToggleClick, "Re&sults", "F9", nullptr, nullptr),
         // F9 is Re&sults' key; the pop-up only names it.
         COMMAND(HideResultsWindow, ViewToggleClick, "&Hide Results Window\tF9", nullptr, nullptr, nullptr),
+        COMMAND(ResultsPopupHideResultsWindow, ViewToggleClick, "&Hide Results Window\tF9", nullptr, nullptr,
+                nullptr),
         COMMAND(ViewToolbarsEditor, ViewToggleClick, "&Editor", nullptr, nullptr, nullptr),
         COMMAND(ViewToolbarsFile, ViewToggleClick, "&File", nullptr, nullptr, nullptr),
         COMMAND(ViewToolbarsMain, ViewToggleClick, "&Main", nullptr, nullptr, nullptr),

@@ -276,6 +276,8 @@ constexpr MenuLayoutEntry kLayout[] = {
     {"ResultsPopupOptionsPopup", "-"},
     {"ResultsPopupOptionsPopup", "SpTBXItem9"},
     {"ResultsPopupMenu", "HideResultsWindow"},
+    // The results panel's own pop-up menu.
+    {"ResultsPopup", "ResultsPopupHideResultsWindow"},
     // The Validate menu shows the Validate drop-down's commands.
     {"ValidateMenu", "ValidateModeFull"},
     {"ValidateMenu", "-"},

@@ -189,6 +189,14 @@ void TZNTQEForm::initValidation()
     // The Options submenu holds commands of the window (its toggles).
     commands_->buildPopup(results->ResultsPopupMenu, results->ResultsPopupQuickHelp);
     installMessageViewPopup(*this, results->LMDResultsMessageEdit);
+    // The results panel's own pop-up, on the text it shows before a
+    // validation (the list and the message window have theirs).
+    auto *panelPopup = new QMenu(MessagesPanel);
+    panelPopup->setObjectName(QStringLiteral("ResultsPopup"));
+    commands_->buildPopup(panelPopup, nullptr);
+    MessagesPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MessagesPanel, &QWidget::customContextMenuRequested, panelPopup,
+            [this, panelPopup](const QPoint &at) { panelPopup->popup(MessagesPanel->mapToGlobal(at)); });
 
     DocumentHost::resultsList = ResultsPageControl;
     DocumentHost::showMessagePosition = &showMessagePosition;

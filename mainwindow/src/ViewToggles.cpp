@@ -24,6 +24,8 @@ constexpr ToggleRow kToggles[] = {
     {"HideStatusBar", ToggleOp::Clear, {{W::Flags40, 0x8}}, R::ViewSettings, 0, false, false},
     // The results list's pop-up: the editor gets the focus back.
     {"HideResultsWindow", ToggleOp::Clear, {{W::Flags40, 0x400}}, R::FullScreen, 0, true, false},
+    // The results panel's pop-up: the results are shown again.
+    {"ResultsPopupHideResultsWindow", ToggleOp::Clear, {{W::Flags40, 0x400}}, R::Results, 0, false, false},
     {"ViewToolbarsEditor", Flip, {{W::Flags2V45, 0x8000000}}, R::ViewSettings, 0, false},
     {"ViewToolbarsFile", Flip, {{W::Flags3, 0x4000}}, R::ViewSettings, 0, false},
     {"ViewToolbarsMain", Flip, {{W::Flags40, 0x4}}, R::ViewSettings, 0, false},

@@ -31,6 +31,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
@@ -263,6 +264,7 @@ const MenuItem kMenuItems[] = {
      "Message Window Shows &All Messages of the Line", "", false},
     {"ResultsPopupOptionsPopup", "SpTBXItem9", "More &Options...", "", false},
     {"ResultsPopupMenu", "HideResultsWindow", "&Hide Results Window\tF9", "", false},
+    {"ResultsPopup", "ResultsPopupHideResultsWindow", "&Hide Results Window\tF9", "", false},
     {"", "EditRedoHidden", "Redo", "Shift+Ctrl+Z", false},
     {"", "EditHiddenShiftPlusEnter", "Hidden Shift+Enter", "Shift+Return", false},
     {"", "SpTBXItem1", "Hiddent Unindent", "Shift+Ctrl+U", false},
@@ -541,6 +543,7 @@ TEST_F(CommandSurfaceTest, EachToggleFlipsItsBitsStoresThemAndShowsItsEffect)
         {"ViewStatusBar", [form] { return form->statusBar()->isVisible(); }},
         {"HideStatusBar", [form] { return !form->statusBar()->isVisible(); }},
         {"HideResultsWindow", [form] { return !form->ResultsPanel->isVisible(); }},
+        {"ResultsPopupHideResultsWindow", [form] { return !form->ResultsPanel->isVisible(); }},
         {"ViewToolbarsEditor", [form] { return child<QToolBar>(form, "EditorToolbarSPX")->isVisible(); }},
         {"ViewToolbarsFile", [form] { return child<QToolBar>(form, "FileToolbarSPX")->isVisible(); }},
         {"ViewToolbarsMain", [form] { return child<QToolBar>(form, "MainToolbarSPX")->isVisible(); }},
@@ -657,6 +660,15 @@ TEST_F(CommandSurfaceTest, TheResultsPopUpHoldsItsItemsInOrderAndItsOptionsFollo
         for (std::size_t i = 0; i < std::size(marks); ++i)
             EXPECT_EQ(form->commands().action(marks[i].item)->isChecked(), i == on) << marks[i].item << " " << on;
     }
+
+    // The results panel has its own pop-up, on the text shown before a
+    // validation.
+    auto *panel = child<QLabel>(form, "MessagesPanel");
+    QMenu *panelPopup = form->commands().menu("ResultsPopup");
+    ASSERT_TRUE(panel && panelPopup);
+    emit panel->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(panelPopup->isVisible());
+    panelPopup->hide();
 
     // "More Options..." opens the options dialog on its Results Window page.
     QString header;

@@ -26,7 +26,7 @@ inline constexpr std::string_view kMenuBar = "EditorMainMenuSPX";
 inline constexpr std::string_view kToolbars[] = {"FileToolbarSPX", "MainToolbarSPX", "EditorToolbarSPX"};
 // Pop-up menus made elsewhere that take items of the layout
 // (CommandSet::buildPopup).
-inline constexpr std::string_view kPopupMenus[] = {"ResultsPopupMenu"};
+inline constexpr std::string_view kPopupMenus[] = {"ResultsPopupMenu", "ResultsPopup"};
 
 struct PlannedItem {
     enum Kind { Command, Separator, Submenu };
