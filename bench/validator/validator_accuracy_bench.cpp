@@ -325,6 +325,25 @@ void BM_FiftyThousandAttributes(benchmark::State &state)
 }
 BENCHMARK(BM_FiftyThousandAttributes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A megabyte of table rows whose cells span 1,000 columns and 1,000 rows:
+// each row's cell has to find its place beside a thousand spanning ones.
+void BM_MegabyteOfSpanningCells(benchmark::State &state)
+{
+    Engine engine;
+    const fs::path file = fs::temp_directory_path() / "vandrel-bench-spans.html";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n<table>\n";
+        for (size_t written = 0; written < size_t(1024) * 1024; written += 36)
+            out << "<tr><td colspan=1000 rowspan=1000>x\n";
+        out << "</table>\n</body></html>\n";
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}}));
+    fs::remove(file);
+}
+BENCHMARK(BM_MegabyteOfSpanningCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 double share(long part, long whole)
 {
     return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);

@@ -137,6 +137,46 @@ TEST_F(HtmlConformance, ValidTablesAndHeadingsGiveNoMessage)
     }
 }
 
+TEST_F(HtmlConformance, CellsBelowSpanningCellsTakeTheNextFreeColumn)
+{
+    // Spans across whole blocks of columns and parts of them, a cell that
+    // runs into a spanning one, and a span that ends: the row widths and the
+    // overlap tell where each cell was placed.
+    struct Case {
+        const char *table;
+        std::vector<std::string> expected; // "type line:character text" of the errors and warnings
+    };
+    const std::vector<Case> cases = {
+        {"<table><tr><td colspan=\"256\" rowspan=\"2\">a</td><td colspan=\"256\" rowspan=\"2\">b</td><td>c</td></tr>\n"
+         "<tr><td>d</td><td>e</td></tr></table>",
+         {"2 4:25 This table row is 514 columns wide, more than the 513 columns of the table's first row.",
+          "1 4:30 Columns 2 to 256 of this table (made by <td>) have no cell that starts in them.",
+          "1 4:30 Columns 258 to 512 of this table (made by <td>) have no cell that starts in them."}},
+        {"<table><tr><td colspan=\"255\" rowspan=\"2\">a</td><td>b</td></tr>\n<tr><td>c</td><td>d</td></tr></table>",
+         {"2 4:25 This table row is 257 columns wide, more than the 256 columns of the table's first row.",
+          "1 4:30 Columns 2 to 255 of this table (made by <td>) have no cell that starts in them."}},
+        {"<table><tr><td>a</td><td colspan=\"300\" rowspan=\"2\">b</td></tr>\n<tr><td colspan=\"2\">c</td></tr></table>",
+         {"1 4:5 This cell covers a place of the table that a cell spanning rows from above covers too.",
+          "1 4:32 Columns 3 to 301 of this table (made by <td>) have no cell that starts in them."}},
+        {"<table><tr><td colspan=\"1000\" rowspan=\"3\">a</td><td>b</td></tr>\n<tr><td>c</td></tr>\n<tr><td>d</td></tr>\n"
+         "<tr><td>e</td></tr></table>",
+         {"2 6:15 This table row is 1 columns wide, fewer than the 1001 columns of the table's first row.",
+          "1 6:20 Columns 2 to 1000 of this table (made by <td>) have no cell that starts in them."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string doc = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n" +
+                                std::string(c.table) + "\n</body></html>\n";
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/table.html");
+        std::vector<std::string> found;
+        for (const EngineMessage &m : o.messages)
+            if (m.type == 1 || m.type == 2)
+                found.push_back(std::to_string(m.type) + " " + std::to_string(m.line) + ":" +
+                                std::to_string(m.character) + " " + utf8of(m.text));
+        EXPECT_EQ(found, c.expected) << listed(o);
+    }
+}
+
 TEST_F(HtmlConformance, XhtmlNamedReferencesAreKnown)
 {
     const std::string head = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "

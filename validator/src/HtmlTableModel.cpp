@@ -67,15 +67,48 @@ void HtmlTableModel::startRow()
     t.x = 0;
     t.rowWidth = 0;
     t.rowHasCell = false;
-    for (const SpanningCell &c : t.spanning)
-        t.rowWidth = std::max(t.rowWidth, c.first + c.width);
+    if (!t.spanning.ends.empty())
+        t.rowWidth = *t.spanning.ends.rbegin();
 }
 
-bool HtmlTableModel::covered(const Table &t, size_t column) const
+void HtmlTableModel::cover(Coverage &c, const SpanningCell &cell, int delta)
 {
-    return std::any_of(t.spanning.begin(), t.spanning.end(), [&](const SpanningCell &c) {
-        return c.rowsLeft > 0 && column >= c.first && column < c.first + c.width;
-    });
+    const size_t first = std::min(cell.first, kMaxColumns);
+    const size_t end = std::min(cell.first + cell.width, kMaxColumns);
+    if (c.count.size() < end) {
+        c.count.resize(end, 0);
+        c.fullBlocks.resize((end + kBlock - 1) / kBlock, 0);
+    }
+    for (size_t column = first; column < end; ++column) {
+        uint32_t &n = c.count[column];
+        if (delta > 0) {
+            if (n++ == 0)
+                ++c.fullBlocks[column / kBlock];
+        } else if (--n == 0) {
+            --c.fullBlocks[column / kBlock];
+        }
+    }
+    if (delta > 0)
+        c.ends.insert(cell.first + cell.width);
+    else
+        c.ends.erase(c.ends.find(cell.first + cell.width));
+}
+
+bool HtmlTableModel::covered(const Coverage &c, size_t column)
+{
+    return column < c.count.size() && c.count[column] > 0;
+}
+
+size_t HtmlTableModel::firstUncovered(const Coverage &c, size_t x)
+{
+    while (x < kMaxColumns && covered(c, x)) {
+        const size_t block = x / kBlock;
+        if (x % kBlock == 0 && block < c.fullBlocks.size() && c.fullBlocks[block] == kBlock)
+            x += kBlock; // every column of the block is covered
+        else
+            ++x;
+    }
+    return std::min(x, kMaxColumns);
 }
 
 void HtmlTableModel::addCell(size_t colSpan, size_t rowSpan, std::string_view element, size_t at, size_t length)
@@ -87,11 +120,11 @@ void HtmlTableModel::addCell(size_t colSpan, size_t rowSpan, std::string_view el
     Table &t = tables_.back();
     colSpan = std::clamp<size_t>(colSpan, 1, kMaxColSpan);
     rowSpan = std::min(rowSpan, kMaxRowSpan);
-    while (t.x < kMaxColumns && covered(t, t.x))
-        ++t.x;
+    if (t.x < kMaxColumns)
+        t.x = firstUncovered(t.spanning, t.x);
     const size_t first = t.x;
-    for (size_t column = first + 1; column < first + colSpan; ++column)
-        if (covered(t, column)) {
+    for (size_t column = first + 1; column < first + colSpan && column < kMaxColumns; ++column)
+        if (covered(t.spanning, column)) {
             report_.add(1, at, length,
                         u"This cell covers a place of the table that a cell spanning rows from above covers too.");
             break;
@@ -103,10 +136,16 @@ void HtmlTableModel::addCell(size_t colSpan, size_t rowSpan, std::string_view el
     t.rowHasCell = true;
     t.x = first + colSpan;
     t.rowWidth = std::max(t.rowWidth, t.x);
-    if (rowSpan != 1)
-        // Covers the rows below from the next one on (rowsLeft counts them
-        // once this row has ended).
-        t.spanning.push_back(SpanningCell{first, colSpan, rowSpan == 0 ? kToGroupEnd : rowSpan});
+    if (rowSpan != 1) {
+        // Covers the rows below from the next one on: it ends once rowSpan
+        // rows have ended, this one with them.
+        Coverage &c = t.spanning;
+        const SpanningCell cell{first, colSpan, rowSpan == 0 ? kToGroupEnd : c.rowsEnded + rowSpan};
+        cover(c, cell, 1);
+        if (cell.until != kToGroupEnd)
+            c.ending.emplace(cell.until, c.cells.size());
+        c.cells.push_back(cell);
+    }
 }
 
 void HtmlTableModel::endRow(size_t at, size_t length)
@@ -115,13 +154,15 @@ void HtmlTableModel::endRow(size_t at, size_t length)
         return;
     Table &t = tables_.back();
     t.rowOpen = false;
-    // The spanning cells: one row fewer to cover each.
-    for (SpanningCell &c : t.spanning)
-        if (c.rowsLeft != kToGroupEnd && c.rowsLeft > 0)
-            --c.rowsLeft;
-    t.spanning.erase(std::remove_if(t.spanning.begin(), t.spanning.end(),
-                                    [](const SpanningCell &c) { return c.rowsLeft == 0; }),
-                     t.spanning.end());
+    // The spanning cells: one row fewer to cover each; those done end.
+    Coverage &c = t.spanning;
+    ++c.rowsEnded;
+    while (!c.ending.empty() && c.ending.top().first <= c.rowsEnded) {
+        SpanningCell &cell = c.cells[c.ending.top().second];
+        c.ending.pop();
+        cell.ended = true;
+        cover(c, cell, -1);
+    }
     if (!t.rowHasCell) {
         t.emptyRows.push_back(t.rowIndex);
         return;
@@ -155,16 +196,26 @@ void HtmlTableModel::endRowGroup(size_t at, size_t length)
     if (t.rowOpen)
         endRow(at, length);
     const std::u16string group = u"<" + u16(t.groupElement) + u">";
+    Coverage &c = t.spanning;
     if (length > 0) {
-        for (const SpanningCell &c : t.spanning)
-            if (c.rowsLeft != kToGroupEnd)
+        for (const SpanningCell &cell : c.cells)
+            if (!cell.ended && cell.until != kToGroupEnd) {
+                const size_t rowsLeft = cell.until - c.rowsEnded;
                 report_.add(1, at, length,
-                            u"A cell spans " + count(c.rowsLeft) + (c.rowsLeft == 1 ? u" row" : u" rows") +
+                            u"A cell spans " + count(rowsLeft) + (rowsLeft == 1 ? u" row" : u" rows") +
                                 u" past the end of its " + group + u"; it is cut off there.");
+            }
         for (size_t row : t.emptyRows)
             report_.add(1, at, length, u"Row " + count(row) + u" of this " + group + u" has no cell that starts on it.");
     }
-    t.spanning.clear();
+    // The columns' counts go back to zero and keep their room for the next
+    // group.
+    for (const SpanningCell &cell : c.cells)
+        if (!cell.ended)
+            cover(c, cell, -1);
+    c.cells.clear();
+    c.ending = {};
+    c.rowsEnded = 0;
     t.emptyRows.clear();
     t.groupOpen = false;
 }

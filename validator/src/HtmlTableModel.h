@@ -7,6 +7,10 @@
 #include "HtmlConformance.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +39,7 @@ public:
     void addCell(size_t colSpan, size_t rowSpan, std::string_view element, size_t at, size_t length);
 
     // The values HTML allows, and the column count past which columns are
-    // no longer followed.
+    // no longer followed (nor cells that cover them from rows above).
     static constexpr size_t kMaxColSpan = 1000;
     static constexpr size_t kMaxRowSpan = 65534;
     static constexpr size_t kMaxColumns = 65536;
@@ -43,8 +47,24 @@ public:
 private:
     struct SpanningCell {
         size_t first, width; // columns
-        size_t rowsLeft;     // rows below the current one it still covers; SIZE_MAX to the group's end
+        size_t until;        // the count of ended rows at which it stops covering; SIZE_MAX: the group's end
+        bool ended = false;
     };
+    // The cells of the open row group that cover rows below their own, in
+    // the order they were met; each covered column counts the cells over it,
+    // so that a row's cells find their place without a look at every
+    // spanning cell (a page can hold tens of thousands of them).
+    struct Coverage {
+        std::vector<SpanningCell> cells;  // ended ones too, until the group ends
+        std::priority_queue<std::pair<size_t, size_t>, std::vector<std::pair<size_t, size_t>>,
+                            std::greater<>>
+            ending;                        // (until, index in cells) of the cells that end
+        std::multiset<size_t> ends;        // first + width of the cells still covering
+        std::vector<uint32_t> count;       // by column, below kMaxColumns: the cells covering it
+        std::vector<uint16_t> fullBlocks;  // by block of kBlock columns: how many of them are covered
+        size_t rowsEnded = 0;              // rows of the open group that have ended
+    };
+    static constexpr size_t kBlock = 256;
     struct Table {
         std::vector<const char *> columnMadeBy; // the element that made each column
         std::vector<bool> cellStarts;           // a cell is anchored in the column
@@ -54,14 +74,18 @@ private:
         std::string groupElement;
         size_t rowIndex = 0;                    // 1-based within the group, of the open row
         std::vector<size_t> emptyRows;          // of the open group: rows no cell starts on
-        std::vector<SpanningCell> spanning;     // cells covering rows below the open one
+        Coverage spanning;                      // cells covering rows below the open one
         size_t x = 0;                           // next free column on the open row
         size_t rowWidth = 0;
         bool rowHasCell = false;
     };
 
     void ensureColumns(Table &t, size_t count, const char *madeBy);
-    bool covered(const Table &t, size_t column) const;
+    // Adds (delta 1) or takes away (-1) a spanning cell's columns.
+    static void cover(Coverage &c, const SpanningCell &cell, int delta);
+    static bool covered(const Coverage &c, size_t column);
+    // The first column from x on that no spanning cell covers, or kMaxColumns.
+    static size_t firstUncovered(const Coverage &c, size_t x);
 
     ConformanceReport &report_;
     std::vector<Table> tables_;
