@@ -90,6 +90,19 @@ void TZNTQEForm::DynamicHelpTimerTick()
     EditDocument *document = view ? view->editDocument() : nullptr;
     if (!document)
         return;
+    // The caret's place in characters is counted from the start of its line,
+    // milliseconds on a line of megabytes: while the caret's byte place and
+    // the text are as at the last tick, so is that place.
+    const long caretByte = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    if (document == dynamicHelp_.document && caretByte == dynamicHelp_.caretByte)
+        return;
+    if (document != dynamicHelp_.document) {
+        QObject::disconnect(dynamicHelp_.watch);
+        dynamicHelp_.watch =
+            connect(document, &EditDocument::textChanging, this, [this] { dynamicHelp_.caretByte = -1; });
+        dynamicHelp_.document = document;
+    }
+    dynamicHelp_.caretByte = caretByte;
     const int position = view->caretPosition();
     const int line = document->lineFromPosition(position);
     const int column = position - document->lineStart(line);
@@ -119,6 +132,7 @@ void TZNTQEForm::ForgetDynamicHelpPosition()
 {
     dynamicHelp_.caretColumn = -1;
     dynamicHelp_.caretLine = -1;
+    dynamicHelp_.caretByte = -1;
 }
 
 void TZNTQEForm::DynamicHelpItemClick(QObject *)

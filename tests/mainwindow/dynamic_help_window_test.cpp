@@ -157,6 +157,25 @@ TEST_F(DynamicHelpWindowTest, ATickExplainsTheWordNearTheCaret)
     EXPECT_EQ(form->statusText(), QStringLiteral("something else"));
 }
 
+// A tick passes over a caret whose byte place and text are unchanged; an
+// edit before the caret that leaves its byte place as it was (two letters
+// become one two-byte letter) still moves its column.
+TEST_F(DynamicHelpWindowTest, AnEditThatKeepsTheCaretsBytePlaceIsSeenAtTheNextTick)
+{
+    openPage(QStringLiteral("page.html"));
+    tickAt(4, u"<tab");
+    const int column = form->dynamicHelp().caretColumn;
+    ASSERT_GT(column, 2);
+    const long caret = view()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long lineStart = view()->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 4UL);
+    view()->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(lineStart), lineStart + 2);
+    view()->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(-1), "\xc3\xa9");
+    ASSERT_EQ(view()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), caret);
+    form->DynamicHelpTimerTick();
+    EXPECT_EQ(form->dynamicHelp().caretColumn, column - 1);
+    EXPECT_EQ(form->dynamicHelp().caretLine, 4);
+}
+
 TEST_F(DynamicHelpWindowTest, AnotherDocumentInTheViewForgetsTheCaretPlace)
 {
     ASSERT_EQ(vandrel::test::openInWindow(form, writePage(QStringLiteral("one.html"), kPage)), 0);

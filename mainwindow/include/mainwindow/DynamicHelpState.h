@@ -5,8 +5,12 @@
 
 #include "editing/DynamicHelp.h"
 
+#include <QMetaObject>
+#include <QPointer>
+
 #include <string>
 
+class EditDocument;
 class QTimer;
 
 namespace vandrel::mainwindow {
@@ -17,6 +21,11 @@ struct DynamicHelpState {
     int caretLine = -1;
     std::u16string lineText; // the caret line at the last tick
     QTimer *timer = nullptr; // DynamicHelpTimer
+    // The caret's byte place and its document at the last tick; -1 once the
+    // text changes (heard through `watch`) or the place is forgotten.
+    long caretByte = -1;
+    QPointer<EditDocument> document;
+    QMetaObject::Connection watch;
 };
 
 } // namespace vandrel::mainwindow
