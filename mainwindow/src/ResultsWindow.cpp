@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStyle>
@@ -177,7 +178,10 @@ void ResultsWindow::buildPopupMenu()
 bool ResultsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == MessagesPanel && event->type() == QEvent::MouseButtonRelease) {
-        if (onPanelClick)
+        // Only a left click validates: the right button opens the panel's
+        // pop-up menu, and a button let go outside the panel is no click.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && MessagesPanel->rect().contains(mouse->pos()) && onPanelClick)
             onPanelClick();
         return true;
     }

@@ -31,6 +31,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QDialog>
@@ -457,4 +458,45 @@ TEST_F(PageJourneyTest, EachTabKeepsItsCaretSelectionAndScrollPositionAndANewTab
     const int rows = static_cast<int>(view()->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
     EXPECT_GE(line, top);
     EXPECT_LT(line, top + rows);
+}
+
+TEST_F(PageJourneyTest, OnlyALeftClickOnTheNoticeBeforeAValidationValidatesThePage)
+{
+    ASSERT_EQ(open(copyFixture("journey.html")), 0);
+    fileinfoclass *page = current();
+    prgptr->iface->Flags40 |= 0x400; // the results window is shown
+    form->ApplyViewSettings(0);
+    auto *notice = form->findChild<QLabel *>(QStringLiteral("MessagesPanel"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    const QPoint inside = notice->rect().center();
+    const QPoint outside(notice->width() + 20, notice->height() / 2);
+
+    // The right button opens the notice's pop-up menu, the middle one does
+    // nothing, and a left button pressed on the notice but let go beside it
+    // is no click: none of them validates.
+    struct Case {
+        const char *what;
+        Qt::MouseButton button;
+        QPoint release;
+    };
+    const Case cases[] = {
+        {"right click", Qt::RightButton, inside},
+        {"middle click", Qt::MiddleButton, inside},
+        {"left button let go beside the notice", Qt::LeftButton, outside},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mousePress(notice, c.button, {}, inside);
+        QTest::mouseRelease(notice, c.button, {}, c.release);
+        EXPECT_LT(page->resultHandle, 0);
+        EXPECT_FALSE(results().listShown());
+        EXPECT_TRUE(notice->isVisible());
+    }
+
+    // A left click validates and the list takes the notice's place.
+    QTest::mouseClick(notice, Qt::LeftButton, {}, inside);
+    EXPECT_GE(page->resultHandle, 0);
+    EXPECT_TRUE(results().listShown());
+    EXPECT_FALSE(listedMessages(page).empty());
 }
