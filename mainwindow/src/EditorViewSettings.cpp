@@ -80,6 +80,9 @@ void followViewSize(EditView *view)
         return;
     view->setProperty("vandrelMarginFollower", true);
     view->viewport()->installEventFilter(new MarginColumnFollower(view));
+    // Lines typed, pasted or undone can change how many digits the numbers
+    // need.
+    QObject::connect(view, &QsciScintilla::textChanged, view, [view] { fitLineNumberBar(view); });
 }
 
 void copyKeyBindings(EditView *to, EditView *from)
@@ -138,6 +141,17 @@ int lineNumberBarWidth(EditView *view)
                                            static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER),
                                            digits.toLatin1().constData());
     return static_cast<int>(width) + padding.left + padding.right;
+}
+
+void fitLineNumberBar(EditView *view)
+{
+    if (!view || !haveOptions() || !(iface().Flags40 & 0x80))
+        return;
+    const int width = lineNumberBarWidth(view);
+    if (view->marginWidth(kNumberMargin) == width)
+        return;
+    view->setMarginWidth(kNumberMargin, width);
+    fitTextToMarginColumn(view);
 }
 
 void ApplyEditViewSettings(EditView *view, int mode, EditView *keyBindingsFrom)

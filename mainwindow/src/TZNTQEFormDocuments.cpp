@@ -5,6 +5,7 @@
 #include "InsertionCommands.h"
 #include "TabStripStyle.h"
 #include "mainwindow/Caption.h"
+#include "mainwindow/EditorViewSettings.h"
 #include "mainwindow/FlashLines.h"
 #include "mainwindow/TabRules.h"
 #include "mainwindow/ViewHelpers.h"
@@ -241,6 +242,7 @@ void TZNTQEForm::setViewDocument(EditView *view, EditDocument *document)
     view->setUpdatesEnabled(false);
     applyPreciseScrollBars(view, document);
     view->setEditDocument(document);
+    vandrel::mainwindow::fitLineNumberBar(view);
     view->setUpdatesEnabled(true);
     if (insertion_)
         insertion_->forgetTypedChars();

@@ -17,6 +17,7 @@
 #include "documents/DocumentSchemes.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "mainwindow/EditorViewSettings.h"
 #include "mainwindow/ResultsWindow.h"
 #include "mainwindow/tabinfoclass.h"
 #include "manual_time.h"
@@ -44,6 +45,7 @@
 
 namespace {
 
+using vandrel::mainwindow::lineNumberBarWidth;
 using vandrel::test::fixturePath;
 
 std::deque<int> g_answers; // scripted answers to boxes, else the first standard button
@@ -499,4 +501,53 @@ TEST_F(PageJourneyTest, OnlyALeftClickOnTheNoticeBeforeAValidationValidatesThePa
     EXPECT_GE(page->resultHandle, 0);
     EXPECT_TRUE(results().listShown());
     EXPECT_FALSE(listedMessages(page).empty());
+}
+
+TEST_F(PageJourneyTest, TheLineNumberBarFitsTheNumbersOfThePageShownAndFollowsItsLines)
+{
+    prgptr->iface->Flags40 |= 0x80; // line numbers
+    form->ApplyViewSettings(4);
+    auto page = [](int lines) {
+        QByteArray text = "<!DOCTYPE html>\n<html><body>\n";
+        for (int i = 0; i < lines; ++i)
+            text += "<p>line " + QByteArray::number(i) + "</p>\n";
+        return text + "</body></html>\n";
+    };
+    // Every number of the page fits beside the bar's padding of 4 pixels.
+    auto expectNumbersFit = [this](const char *when) {
+        SCOPED_TRACE(when);
+        const int lines = view()->editDocument()->lineCount();
+        const QByteArray widest(QByteArray::number(lines).size(), '9');
+        const long digits = view()->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                  static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER),
+                                                  widest.constData());
+        EXPECT_GE(view()->marginWidth(0), digits + 4) << lines << " lines";
+        EXPECT_EQ(view()->marginWidth(0), lineNumberBarWidth(view())) << lines << " lines";
+    };
+    ASSERT_EQ(open(writeFile(QStringLiteral("short.html"), page(20))), 0);
+    fileinfoclass *little = current();
+    expectNumbersFit("a short page");
+    const int narrow = view()->marginWidth(0);
+    ASSERT_EQ(open(writeFile(QStringLiteral("long.html"), page(12000))), 0);
+    fileinfoclass *large = current();
+    expectNumbersFit("a page of five-digit line numbers");
+    EXPECT_GT(view()->marginWidth(0), narrow);
+    clickTab(little);
+    expectNumbersFit("back on the short page");
+    EXPECT_EQ(view()->marginWidth(0), narrow);
+
+    // Lines pasted into the short page widen the bar once the view hears of
+    // the change; undoing them narrows it again.
+    view()->setFocus();
+    view()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    view()->insert(QString(10000, QLatin1Char('\n')));
+    QCoreApplication::processEvents();
+    expectNumbersFit("pasted lines");
+    EXPECT_GT(view()->marginWidth(0), narrow);
+    view()->undo();
+    QCoreApplication::processEvents();
+    expectNumbersFit("undone");
+    EXPECT_EQ(view()->marginWidth(0), narrow);
+    clickTab(large);
+    expectNumbersFit("the long page again");
 }

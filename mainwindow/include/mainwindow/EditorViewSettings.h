@@ -41,5 +41,8 @@ QString specialSymbolGlyphsOf(const EditView *view);
 void applyViewOptions(EditView *view);
 // The line-number bar's width in pixels for the view's lines and padding.
 int lineNumberBarWidth(EditView *view);
+// Gives a shown line-number bar the width for the view's lines now: after
+// the view shows another document, or its document's lines change.
+void fitLineNumberBar(EditView *view);
 
 } // namespace vandrel::mainwindow
