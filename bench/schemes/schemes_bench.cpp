@@ -267,8 +267,10 @@ void BM_ParseOnlyBesideHtmlStyling(benchmark::State &state)
 // sides show the page in a view; ours through the program's document (its
 // hidden host widget included). Each round times ours, then theirs, at the
 // same place; the counters give the medians, the 95th percentiles and the
-// ratio of the medians (ours over theirs).
-template <class View> double keystroke(View &v, int line, bool type)
+// ratio of the medians (ours over theirs), and the medians of the edit alone
+// (moving the caret and typing) and of the restyle after it, which together
+// make the keystroke.
+template <class View> double keystroke(View &v, int line, bool type, double *edit = nullptr)
 {
     QsciScintilla &e = v.editor;
     const auto t0 = std::chrono::steady_clock::now();
@@ -277,6 +279,8 @@ template <class View> double keystroke(View &v, int line, bool type)
         e.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1UL, "x");
     else
         e.SendScintilla(QsciScintillaBase::SCI_DELETEBACK);
+    if (edit)
+        *edit = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const long from = e.positionFromLineIndex(line, 0);
     const long to = e.positionFromLineIndex(std::min(line + 60, e.lines() - 1), 0);
     e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(from), to);
@@ -289,16 +293,25 @@ void keystrokeRatio(benchmark::State &state, int line)
     HtmlView html;
     restyleAll(ours.editor);
     restyleAll(html.editor);
-    std::vector<double> tOurs, tHtml;
+    std::vector<double> tOurs, tHtml, eOurs, eHtml, rOurs, rHtml;
     bool type = true;
     for (auto _ : state) {
-        const double a = keystroke(ours, line, type);
-        const double b = keystroke(html, line, type);
+        double ea = 0, eb = 0;
+        const double a = keystroke(ours, line, type, &ea);
+        const double b = keystroke(html, line, type, &eb);
         type = !type;
         tOurs.push_back(a);
         tHtml.push_back(b);
+        eOurs.push_back(ea);
+        eHtml.push_back(eb);
+        rOurs.push_back(a - ea);
+        rHtml.push_back(b - eb);
         state.SetIterationTime(a);
     }
+    state.counters["ours_edit_ms"] = percentile(eOurs, 0.5) * 1000.0;
+    state.counters["ours_restyle_ms"] = percentile(rOurs, 0.5) * 1000.0;
+    state.counters["html_edit_ms"] = percentile(eHtml, 0.5) * 1000.0;
+    state.counters["html_restyle_ms"] = percentile(rHtml, 0.5) * 1000.0;
     const double mo = percentile(tOurs, 0.5), mh = percentile(tHtml, 0.5);
     state.counters["ours_median_ms"] = mo * 1000.0;
     state.counters["ours_p95_ms"] = percentile(tOurs, 0.95) * 1000.0;

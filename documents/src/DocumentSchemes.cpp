@@ -8,10 +8,30 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+
 namespace {
 
 const vandrel::schemes::ParserList *table = nullptr;
 const vandrel::schemes::SchemeCollections *master = nullptr;
+
+// Whether a change the editor is about to make leaves every line break where
+// it is: no break typed or deleted, no break pair split or joined. Asked
+// before the change, so the text is still the old one. QScintilla gives an
+// insertion's text only after the insertion: without it, an insertion counts
+// as staying in its line, and the parser sees by the line count whether it
+// brought line breaks.
+bool staysInLine(QsciScintilla &host, int position, int type, const char *text, int length, long line) {
+    const long end = host.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (position > end)
+        return false; // inside the line's break
+    // after a lone CR, a change at the line's start may join it to an LF
+    if (position > 0 && host.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(position - 1)) == '\r')
+        return false;
+    if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT)
+        return !text || std::none_of(text, text + std::max(length, 0), [](char c) { return c == '\r' || c == '\n'; });
+    return position + length <= end;
+}
 } // namespace
 
 void DocumentSchemes::setFileTypeTable(const vandrel::schemes::ParserList *fileTypes,
@@ -58,10 +78,17 @@ DocumentSchemes::DocumentSchemes(EditDocument &doc)
     if (master)
         parser_.collections() = *master;
     parser_.setTextSource(text_.get());
-    // Told before the change: how many lines it adds is not known yet, so
-    // every change counts as one that may add lines (the parse starts again
-    // at its first line either way).
-    connect(&doc, &EditDocument::textChanging, this, [this](int line) { parser_.textChanged(line, 1); });
+    // Told before the change, as the document's host hears of it: a change
+    // that keeps every line break where it is changes one line, which the
+    // parser may parse again alone; any other change may add lines.
+    QsciScintilla &host = *doc.host();
+    connect(&host, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this, &host](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                if (!(type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)))
+                    return;
+                const long line = host.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+                parser_.textChanged(static_cast<int>(line), staysInLine(host, position, type, text, length, line) ? 0 : 1);
+            });
 }
 
 DocumentSchemes::~DocumentSchemes() { parser_.setTextSource(nullptr); }

@@ -14,8 +14,9 @@ void ParserCore::checkLine(int line) const
             QStringLiteral("Invalid line index: %1. Valid range: [%2, %3]").arg(line).arg(0).arg(count - 1));
 }
 
-void ParserCore::ParseLines(int A, int last)
+void ParserCore::ParseLines(int A, int last, bool view)
 {
+    settle();
     if (!FDoc || !FSchemeLoaded || !FRootSc)
         return;
     const int lineCount = FDoc->lineCount();
@@ -58,7 +59,7 @@ void ParserCore::ParseLines(int A, int last)
         ++L;
         // The stack is kept where the asked line starts, too: the next edit
         // of that line, or the next look at it, starts there.
-        const bool anchor = L == A && L - lastSaveLine >= kAnchorGap;
+        const bool anchor = (L == A && L - lastSaveLine >= (view ? 1 : kAnchorGap)) || (view && L == A + 1);
         if (L > FLastValidLine + 1 && (L - lastSaveLine > FContextSaveInterval || L == End || anchor)) {
             auto copy = std::make_unique<TParserContext>(work);
             copy->Line = L;
@@ -79,6 +80,10 @@ void ParserCore::ParseLines(int A, int last)
 
 void ParserCore::InvalidateFrom(int line)
 {
+    if (FPendingLine >= 0) {
+        line = std::min(line, FPendingLine);
+        FPendingLine = -1;
+    }
     if (line < 0)
         line = 0;
     // A change on a line leaves the stack at its start as it was.
@@ -92,9 +97,74 @@ void ParserCore::InvalidateFrom(int line)
     FLastValidLine = K - 1;
 }
 
+const TParserContext *ParserCore::savedAt(int line) const
+{
+    auto it = std::lower_bound(FContextCache.begin(), FContextCache.end(), line,
+                               [](const std::unique_ptr<TParserContext> &c, int l) { return c->Line < l; });
+    return it != FContextCache.end() && (*it)->Line == line ? it->get() : nullptr;
+}
+
+void ParserCore::LineChanged(int line)
+{
+    if (FPendingLine == line)
+        return; // changed again before anything parsed it
+    if (FPendingLine < 0 && FSchemeLoaded && FDoc && line >= 0 && line <= FLastValidLine && savedAt(line) &&
+        savedAt(line + 1) && !FParseTree.madeAt(line)) {
+        FPendingLine = line;
+        FPendingLineCount = FDoc->lineCount();
+        FTokenCache.Kill(line);
+        return;
+    }
+    InvalidateFrom(line);
+}
+
+void ParserCore::settle()
+{
+    if (FPendingLine < 0)
+        return;
+    const int A = FPendingLine;
+    FPendingLine = -1;
+    const TParserContext *before = savedAt(A);
+    const TParserContext *after = savedAt(A + 1);
+    if (!FDoc || !FSchemeLoaded || FDoc->lineCount() != FPendingLineCount || A + 1 >= FDoc->lineCount() || !before ||
+        !after) {
+        InvalidateFrom(A);
+        return;
+    }
+    FMatch.clear();
+    L_.lines = FDoc->lineCount();
+    // The line may close regions again, as it did before: the same nodes at
+    // the same lines, found on their end lines in the same order.
+    const int nodes = FParseTree.nodeCount(), commits = FParseTree.commitCount();
+    const int lastKnown = FParseTree.LastKnownLine;
+    const std::vector<std::pair<int, int>> closed = FParseTree.closingsAt(A);
+    std::vector<std::vector<int>> chains;
+    for (const auto &c : closed)
+        chains.push_back(FParseTree.endChain(c.second));
+    TParserContext work = *before;
+    try {
+        tokenizeLine(work, A, true, true, FTokenCache.CreateLine(A));
+    } catch (...) {
+        InvalidateFrom(A); // what the line made so far goes with the rest
+        throw;
+    }
+    bool same = FParseTree.nodeCount() == nodes && FParseTree.closingsFrom(commits) == closed;
+    for (size_t i = 0; same && i < closed.size(); ++i)
+        same = FParseTree.endChain(closed[i].second) == chains[i];
+    if (same && work.sameStateAs(*after)) {
+        FParseTree.dropCommitsFrom(commits, lastKnown);
+        // The lines after it keep their tokens, moved with the text.
+        FTokenCache.ShiftAfter(A, [this](int line) { return FDoc->lineStart(line); });
+        return;
+    }
+    // Anything made on the line goes with the rest from there.
+    InvalidateFrom(A);
+}
+
 const TTokenLine &ParserCore::GetParsedLine(int line)
 {
     checkLine(line);
+    settle();
     if (!FSchemeLoaded)
         return FDummyTokLine;
     if (TTokenLine *t = FTokenCache.GetLine(line))
@@ -107,6 +177,7 @@ const TTokenLine &ParserCore::GetParsedLine(int line)
 
 void ParserCore::ParseRange(int first, int last)
 {
+    settle();
     if (!FSchemeLoaded || !FDoc)
         return;
     const int count = FDoc->lineCount();
@@ -119,11 +190,12 @@ void ParserCore::ParseRange(int first, int last)
         return;
     // Regions starting on the last lines get their fold node a few lines
     // further down.
-    ParseLines(first, std::min<long long>(static_cast<long long>(last) + FMaxMinLines + 1, count - 1));
+    ParseLines(first, std::min<long long>(static_cast<long long>(last) + FMaxMinLines + 1, count - 1), true);
 }
 
 void ParserCore::EnsureLineParsed(int line)
 {
+    settle();
     if (!FSchemeLoaded || !FDoc || line < 0 || line >= FDoc->lineCount())
         return;
     if (line > FLastValidLine)
@@ -139,6 +211,7 @@ void ParserCore::EnsureLineParsed(int line)
 // about it would (the parse-ahead of ParseLines), whatever is known already.
 void ParserCore::EnsureFoldsKnown(int line)
 {
+    settle();
     if (!FSchemeLoaded || !FDoc || line < 0 || line >= FDoc->lineCount())
         return;
     const long long ahead = static_cast<long long>(line) + FTokenCache.MaxCount / 2;

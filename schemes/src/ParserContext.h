@@ -20,6 +20,7 @@ struct TOpenBlock {
     bool DontCreateNode = false;
     std::vector<std::vector<uint32_t>> Variables;
     std::shared_ptr<const CodeRegex> BoundEnd; // end with `$n` bound
+    bool operator==(const TOpenBlock &) const = default;
 };
 
 struct TContextItem {
@@ -48,6 +49,7 @@ struct TContextItem {
     // its end (or the end of an enclosing context it watches) may match.
     // The tokenizer passes over any other character at once.
     FirstChars Stops;
+    bool operator==(const TContextItem &) const = default;
 };
 
 // The stack valid at the start of one line.
@@ -59,6 +61,9 @@ struct TParserContext {
     // blocks that got a node or closed may leave it early).
     long long NextFoldDue = LLONG_MAX;
     TContextItem &LastItem() { return Items.back(); }
+    // The same stack, wherever it was saved: tokenizing on from either gives
+    // the same tokens, regions and stacks.
+    bool sameStateAs(const TParserContext &o) const { return NextFoldDue == o.NextFoldDue && Items == o.Items; }
     int Count() const { return static_cast<int>(Items.size()); }
 };
 

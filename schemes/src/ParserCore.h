@@ -60,13 +60,29 @@ public:
     // Parses from the saved stack nearest above line up to last (-1: the
     // usual look-ahead past line), keeping the token lines from about a
     // third of the cache above line on.
-    void ParseLines(int line, int last = -1);
+    void ParseLines(int line, int last = -1, bool view = false);
     // Parses first..last (and the few lines that decide their fold starts)
     // unless their token lines are kept already: a view's lines in one go,
     // without the look-ahead.
     void ParseRange(int first, int last);
-    // A stack is saved at an asked line this far from the last saved one.
+    // A stack is saved at an asked line this far from the last saved one
+    // (a view's first line and the line after it always get one).
     static constexpr int kAnchorGap = 4;
+    // Only the text of the line changed (no line break came or went): when
+    // the stacks at its start and after it are kept and no region was made
+    // on it, the line alone is parsed again at the next parse and, when it
+    // leaves the same stack and closes the same regions as before,
+    // everything after it stays. An insertion told before it happens may
+    // still bring line breaks: that shows in the document's line count,
+    // which the parse compares with the count when told.
+    void LineChanged(int line);
+    // Parses the line changed alone, or invalidates from it when that does
+    // not end as before. Every parse and every question that parses first
+    // settles.
+    void settle();
+    const TParserContext *savedAt(int line) const;
+    int FPendingLine = -1;
+    int FPendingLineCount = 0; // the document's lines when FPendingLine was told
     // The greatest minLines of the loaded blocks.
     int FMaxMinLines = 2;
     void InvalidateFrom(int line);

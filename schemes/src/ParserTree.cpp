@@ -46,15 +46,19 @@ void TParserTree::CommitLastNode(int node, int endLine, int parseLine)
 {
     if (node <= Root || node >= static_cast<int>(nodes_.size()))
         return;
-    if (nodes_[node].EndLine >= 0)
-        unlinkEnd(node); // committed again: only the latest end counts
+    if (nodes_[node].EndLine >= 0) {
+        // committed again: only the latest end counts, and the lines after
+        // the earlier end change depth as well
+        markDirty(nodes_[node].EndLine + 1);
+        unlinkEnd(node);
+    }
     nodes_[node].EndLine = endLine;
     if (endLine >= 0) {
         int &last = slot(endLast_, endLine);
         nodes_[node].PrevSameEnd = last;
         last = node;
     }
-    commits_.push_back({node, parseLine});
+    commits_.push_back({node, parseLine, endLine});
     LastKnownLine = endLine;
     markDirty(endLine + 1);
 }
@@ -100,11 +104,13 @@ void TParserTree::unlinkEnd(int id)
 void TParserTree::KillMadeFrom(int parseLine)
 {
     while (!commits_.empty() && commits_.back().parseLine >= parseLine) {
-        const int id = commits_.back().node;
-        TParserNode &n = nodes_[id];
+        const Commit c = commits_.back();
+        TParserNode &n = nodes_[c.node];
         if (n.EndLine >= 0)
-            unlinkEnd(id);
-        markDirty(n.EndLine + 1);
+            unlinkEnd(c.node);
+        // the end this commit gave: a node committed twice has lost its
+        // later end already
+        markDirty(c.endLine + 1);
         n.EndLine = -1;
         commits_.pop_back();
     }
@@ -124,6 +130,46 @@ void TParserTree::KillMadeFrom(int parseLine)
     LastKnownLine = commits_.empty() ? -1 : nodes_[commits_.back().node].EndLine;
     if (nodes_.size() > 1 && nodes_.back().StartLine > LastKnownLine)
         LastKnownLine = nodes_.back().StartLine;
+}
+
+// Both lists grow in parse order: an invalidation cuts them back first.
+bool TParserTree::madeAt(int parseLine) const
+{
+    const auto node = std::lower_bound(nodes_.begin() + 1, nodes_.end(), parseLine,
+                                       [](const TParserNode &n, int l) { return n.madeAtLine < l; });
+    return node != nodes_.end() && node->madeAtLine == parseLine;
+}
+
+std::vector<std::pair<int, int>> TParserTree::closingsAt(int parseLine) const
+{
+    auto it = std::lower_bound(commits_.begin(), commits_.end(), parseLine,
+                               [](const Commit &c, int l) { return c.parseLine < l; });
+    std::vector<std::pair<int, int>> out;
+    for (; it != commits_.end() && it->parseLine == parseLine; ++it)
+        out.emplace_back(it->node, nodes_[static_cast<size_t>(it->node)].EndLine);
+    return out;
+}
+
+std::vector<std::pair<int, int>> TParserTree::closingsFrom(int count) const
+{
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = static_cast<size_t>(count); i < commits_.size(); ++i)
+        out.emplace_back(commits_[i].node, nodes_[static_cast<size_t>(commits_[i].node)].EndLine);
+    return out;
+}
+
+std::vector<int> TParserTree::endChain(int line) const
+{
+    std::vector<int> out;
+    for (int x = at(endLast_, line); x >= 0; x = nodes_[static_cast<size_t>(x)].PrevSameEnd)
+        out.push_back(x);
+    return out;
+}
+
+void TParserTree::dropCommitsFrom(int count, int lastKnownLine)
+{
+    commits_.resize(static_cast<size_t>(count));
+    LastKnownLine = lastKnownLine;
 }
 
 int TParserTree::FindParent(int line) const

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace vandrel::schemes {
@@ -48,6 +49,19 @@ public:
     // first], in one walk down the tree instead of one search per line.
     void depthsOf(int first, int last, int *out) const;
     int nodeCount() const { return static_cast<int>(nodes_.size()); }
+    int commitCount() const { return static_cast<int>(commits_.size()); }
+    // Whether a node was made while the line was parsed.
+    bool madeAt(int parseLine) const;
+    // The nodes closed while the line was parsed, in order, each with the
+    // end line it has now.
+    std::vector<std::pair<int, int>> closingsAt(int parseLine) const;
+    // The same for the commits from the given count on.
+    std::vector<std::pair<int, int>> closingsFrom(int count) const;
+    // The nodes ending on the line, the last committed first.
+    std::vector<int> endChain(int line) const;
+    // Forgets the commits from the given count on: a line parsed again
+    // closed the nodes it had closed, at the same lines.
+    void dropCommitsFrom(int count, int lastKnownLine);
 
 private:
     void markDirty(int line)
@@ -59,6 +73,7 @@ private:
     struct Commit {
         int node;
         int parseLine;
+        int endLine; // the end it gave the node
     };
     std::vector<Commit> commits_;
     // By line: the first node registered as starting there and the last one

@@ -18,6 +18,7 @@ struct FirstChars {
     bool unicode = false;
     void setAll() { ansi.set(); unicode = true; }
     bool accepts(uint32_t c) const { return c < 256 ? ansi[c] : unicode; }
+    bool operator==(const FirstChars &) const = default;
 };
 
 constexpr int kMaxGroups = 16;

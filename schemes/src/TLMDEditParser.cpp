@@ -37,7 +37,7 @@ const TTokenLine *TLMDEditParser::GetParsedLine(int line) { return &FImpl.GetPar
 void TLMDEditParser::LineChanged(int line)
 {
     if (Loaded())
-        FImpl.InvalidateFrom(line);
+        FImpl.LineChanged(line);
 }
 void TLMDEditParser::LinesChangedFrom(int firstLine)
 {

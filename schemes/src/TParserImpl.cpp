@@ -69,6 +69,7 @@ void TParserImpl::MarkTokens(int line, const TokenHandler &handler)
 void TParserImpl::EnsureLineParsed(int line) { core_->EnsureLineParsed(line); }
 void TParserImpl::ParseRange(int first, int last) { core_->ParseRange(first, last); }
 void TParserImpl::InvalidateFrom(int line) { core_->InvalidateFrom(line); }
+void TParserImpl::LineChanged(int line) { core_->LineChanged(line); }
 int TParserImpl::LastValidLine() const { return core_->FLastValidLine; }
 bool TParserImpl::IsFoldStart(int line) { return core_->IsFoldStart(line); }
 bool TParserImpl::IsFoldEnd(int line) { return core_->IsFoldEnd(line); }

@@ -60,6 +60,35 @@ public:
         pushFront(s);
         return &slots_[static_cast<size_t>(s)];
     }
+    void Kill(int line)
+    {
+        const int s = find(line);
+        if (s < 0)
+            return;
+        unlink(s);
+        erase(line);
+        slots_[static_cast<size_t>(s)].Clear();
+        free_.push_back(s);
+    }
+    // The lines after line moved together when the text of line changed
+    // length: their tokens follow them (startOf gives a line's start now).
+    template <class StartOf> void ShiftAfter(int line, StartOf startOf)
+    {
+        int delta = 0;
+        bool known = false;
+        for (int s = head_; s >= 0; s = next_[static_cast<size_t>(s)]) {
+            TTokenLine &t = slots_[static_cast<size_t>(s)];
+            if (t.Line <= line)
+                continue;
+            if (!known) {
+                delta = startOf(t.Line) - t.LineStart;
+                known = true;
+                if (delta == 0)
+                    return;
+            }
+            t.Shift(delta);
+        }
+    }
     void KillFrom(int line)
     {
         for (int s = head_; s >= 0;) {

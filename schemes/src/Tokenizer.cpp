@@ -275,6 +275,8 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     L_.emitOn = emitOn;
     L_.fresh = fresh;
     L_.out = out;
+    if (out)
+        out->LineStart = L_.S;
     L_.state = 1;
     const int S = L_.S, E = L_.E;
     const long long pl = static_cast<long long>(S) + FMaxLineLengthToParse;

@@ -70,14 +70,26 @@ int firstDiff(const std::vector<LineTokens> &a, const std::vector<LineTokens> &b
     return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
 }
 
-} // namespace
+// The randomised tests make their edits from each of these seeds in turn,
+// stopping at the first failure.
+constexpr unsigned kSeeds[] = {12345, 777, 4242};
 
-TEST(Equivalence, IncrementalReparseAfterRandomEditsMatchesAFreshParse)
+void forEachSeed(void (*check)(unsigned seed))
+{
+    for (unsigned seed : kSeeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        check(seed);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+void randomEditsMatchAFreshParse(unsigned seed)
 {
     U16TextSource src(u16(mixedPage(700)));
     TParserImpl live;
     load(live, src);
-    std::mt19937 rng(12345);
+    std::mt19937 rng(seed);
     const std::u16string pieces[] = {u"x", u"\n", u"{", u"}", u"<!--", u"-->", u"<script>", u"</script>", u"\"",
                                      u"/*", u"*/", u"<?php ", u"?>", u"<div>", u"</div>", u"\r\n", u"EOT;\n"};
     for (int round = 0; round < 120; ++round) {
@@ -87,12 +99,18 @@ TEST(Equivalence, IncrementalReparseAfterRandomEditsMatchesAFreshParse)
             live.GetParsedLine(l);
         live.IsFoldStart(top);
         // then the user edits
-        bool within = false;
+        bool within = false, toldBefore = false;
         int line = 0;
         int pos = static_cast<int>(rng() % static_cast<unsigned>(src.totalCount() + 1));
         switch (rng() % 4) {
         case 0:
         case 1:
+            if (round % 4 == 3) {
+                // told before as a change of one line, as the editor tells an
+                // insertion whose text it does not know yet
+                live.LineChanged(src.lineFromPosition(pos));
+                toldBefore = true;
+            }
             line = src.insert(pos, pieces[rng() % std::size(pieces)], &within);
             break;
         case 2:
@@ -107,7 +125,11 @@ TEST(Equivalence, IncrementalReparseAfterRandomEditsMatchesAFreshParse)
                 line = src.insert(src.lineStart(l) + src.lineLength(l) / 2, u"\n", &within);
         }
         }
-        live.InvalidateFrom(line);
+        // else a change within one line is told as such every other round
+        if (!toldBefore && within && round % 2)
+            live.LineChanged(line);
+        else if (!toldBefore)
+            live.InvalidateFrom(line);
         if (round % 10 != 9)
             continue;
         TParserImpl fresh;
@@ -118,6 +140,13 @@ TEST(Equivalence, IncrementalReparseAfterRandomEditsMatchesAFreshParse)
         ASSERT_EQ(firstDiff(a, b), -1) << "round " << round;
         ASSERT_EQ(regions(live), regions(fresh)) << "round " << round;
     }
+}
+
+} // namespace
+
+TEST(Equivalence, IncrementalReparseAfterRandomEditsMatchesAFreshParse)
+{
+    forEachSeed(randomEditsMatchAFreshParse);
 }
 
 namespace {
@@ -149,19 +178,17 @@ std::ostream &operator<<(std::ostream &os, const FoldAnswers &a)
               << a.foldEnd << " parent " << a.parent;
 }
 
-} // namespace
-
-TEST(Equivalence, FoldQuestionsStraightAfterAnEditMatchAFreshParse)
+// Regions whose node is made a few lines below their start (minLines),
+// asked about before anything parses further down: the answers must not wait
+// for a later parse.
+void foldQuestionsAfterEditsMatchAFreshParse(unsigned seed)
 {
-    // Regions whose node is made a few lines below their start (minLines),
-    // asked about before anything parses further down: the answers must not
-    // wait for a later parse.
     U16TextSource src(u16(mixedPage(700)));
     TParserImpl live;
     load(live, src);
     for (int l = 0; l < src.lineCount(); ++l)
         live.GetParsedLine(l);
-    std::mt19937 rng(4242);
+    std::mt19937 rng(seed);
     const std::u16string pieces[] = {u"x", u"\n", u"{", u"}", u"<!--", u"-->", u"<script>", u"</script>",
                                      u"/*", u"*/", u"<?php ", u"?>", u"<div>", u"</div>", u"\r\n"};
     for (int round = 0; round < 150; ++round) {
@@ -169,7 +196,10 @@ TEST(Equivalence, FoldQuestionsStraightAfterAnEditMatchAFreshParse)
         const int pos = static_cast<int>(rng() % static_cast<unsigned>(src.totalCount() + 1));
         const int line = rng() % 3 == 0 ? src.remove(pos, static_cast<int>(rng() % 6) + 1, &within)
                                         : src.insert(pos, pieces[rng() % std::size(pieces)], &within);
-        live.InvalidateFrom(line);
+        if (within)
+            live.LineChanged(line);
+        else
+            live.InvalidateFrom(line);
         TParserImpl fresh;
         load(fresh, src);
         for (int l = 0; l < src.lineCount(); ++l)
@@ -183,6 +213,13 @@ TEST(Equivalence, FoldQuestionsStraightAfterAnEditMatchAFreshParse)
         for (int l : asked)
             ASSERT_EQ(ask(live, l), ask(fresh, l)) << "round " << round << " edit on line " << line << " line " << l;
     }
+}
+
+} // namespace
+
+TEST(Equivalence, FoldQuestionsStraightAfterAnEditMatchAFreshParse)
+{
+    forEachSeed(foldQuestionsAfterEditsMatchAFreshParse);
 }
 
 TEST(Equivalence, AnyOrderAndAnyCacheSizeGiveTheSameTokensAndFolds)
@@ -233,18 +270,21 @@ TEST(Equivalence, CrLfAndLfGiveTheSameTokensAndFolds)
     EXPECT_EQ(regions(pa), regions(pb));
 }
 
-TEST(Equivalence, AViewsLinesParsedInOneGoAfterEditsMatchAFreshParse)
+namespace {
+
+// Typing on one line over and over (the line alone is parsed again when it
+// ends as before, else the parse starts at that line's own saved stack), now
+// and then elsewhere, each time followed by a view parsing the lines it
+// shows: their tokens, depths and fold starts (asked without parsing any
+// further) are those of a fresh parse.
+void viewsAfterEditsMatchAFreshParse(unsigned seed)
 {
-    // Typing on one line over and over (the parse starts at that line's own
-    // saved stack), now and then elsewhere, each time followed by a view
-    // parsing the lines it shows: their tokens, depths and fold starts
-    // (asked without parsing any further) are those of a fresh parse.
     U16TextSource src(u16(mixedPage(700)));
     TParserImpl live;
     load(live, src);
     for (int l = 0; l < src.lineCount(); ++l)
         live.GetParsedLine(l);
-    std::mt19937 rng(777);
+    std::mt19937 rng(seed);
     const std::u16string pieces[] = {u"x", u"x", u"x", u"\n", u"{", u"}", u"<!--", u"-->", u"<script>",
                                      u"</script>", u"/*", u"*/", u"<?php ", u"?>", u"<div>", u"</div>"};
     int line = 10;
@@ -254,9 +294,18 @@ TEST(Equivalence, AViewsLinesParsedInOneGoAfterEditsMatchAFreshParse)
         line = std::min(line, src.lineCount() - 1);
         const int at = src.lineStart(line) + static_cast<int>(rng() % static_cast<unsigned>(src.lineLength(line) + 1));
         bool within = false;
-        const int changed = rng() % 3 == 0 ? src.remove(at, 1 + static_cast<int>(rng() % 3), &within)
-                                           : src.insert(at, pieces[rng() % std::size(pieces)], &within);
-        live.InvalidateFrom(changed);
+        const bool removing = rng() % 3 == 0;
+        // every other insertion is told before it happens, as the editor
+        // tells one whose text it does not know yet, whatever it brings
+        const bool toldBefore = !removing && round % 2;
+        if (toldBefore)
+            live.LineChanged(line);
+        const int changed = removing ? src.remove(at, 1 + static_cast<int>(rng() % 3), &within)
+                                     : src.insert(at, pieces[rng() % std::size(pieces)], &within);
+        if (!toldBefore && within)
+            live.LineChanged(changed);
+        else if (!toldBefore)
+            live.InvalidateFrom(changed);
         const int last = std::min(src.lineCount() - 1, changed + 30);
         live.ParseRange(changed, last);
         TParserImpl fresh;
@@ -279,4 +328,11 @@ TEST(Equivalence, AViewsLinesParsedInOneGoAfterEditsMatchAFreshParse)
             ASSERT_EQ(regions(live), regions(fresh)) << "round " << round;
         }
     }
+}
+
+} // namespace
+
+TEST(Equivalence, AViewsLinesParsedInOneGoAfterEditsMatchAFreshParse)
+{
+    forEachSeed(viewsAfterEditsMatchAFreshParse);
 }

@@ -47,7 +47,9 @@ public:
     // Between the views' before and after calls.
     void setMaxLineLengthToParse(int value);
     // A change within one line (no lines added or removed) re-parses from
-    // that line; any other change from its first line.
+    // that line; any other change from its first line. An insertion told
+    // before it happens, its text unknown, may count as within one line: the
+    // parser notices from the line count when it brought line breaks.
     void textChanged(int firstLine, int linesAdded);
     // A whole new text.
     void textLoaded();

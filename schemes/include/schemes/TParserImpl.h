@@ -62,6 +62,13 @@ public:
     // parses nothing, and the parse does not run on past them.
     void ParseRange(int first, int last);
     void InvalidateFrom(int line);
+    // Only the text of this line changed: no line break came or went. The
+    // next parse starts with the line alone and goes on only when the line
+    // ends in another state than before. May be told before an insertion
+    // whose text is not known yet: when the document has another number of
+    // lines at the next parse than when told, the parse starts again from
+    // the line instead.
+    void LineChanged(int line);
     void Refresh() { InvalidateFrom(0); }
     int LastValidLine() const;
 

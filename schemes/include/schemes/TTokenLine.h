@@ -21,6 +21,7 @@ static_assert(sizeof(TTokenLineItem) <= 48);
 class TTokenLine {
 public:
     int Line = -1;
+    int LineStart = -1; // document index of the line's start when it was parsed
 
     int TokenCount() const { return static_cast<int>(count_); }
     const TTokenLineItem &item(int i) const { return items_[static_cast<size_t>(i)]; }
@@ -60,6 +61,13 @@ public:
         else
             addPlain(token, attributes.BackgroundColor, attributes.TextColor, attributes.FontStyle,
                      attributes.AttributesSet, start, count);
+    }
+    // Moves the tokens with their line, which starts delta units further on.
+    void Shift(int delta)
+    {
+        LineStart += delta;
+        for (size_t i = 0; i < count_; ++i)
+            items_[i].Start += delta;
     }
     // The items' room is kept and written over by the next tokens: clearing
     // a line walks none of them.
