@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <mutex>
@@ -419,9 +420,42 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     conformance.xmlSyntax = options.xmlSyntax;
     conformance.codePage = options.codePage;
     // A page small enough for one thread has its nesting measured on the
-    // pass of the engine's own checks, before tidy; a larger one first, so
-    // that tidy can start at once beside those checks.
+    // pass of the engine's own checks, before tidy; a larger one first, while
+    // tidy's thread makes its UTF-8 copy, so that tidy can parse as soon as
+    // the depth allows and the engine's own checks run beside it.
     const bool small = checked.size() < kBesideTidyUnits;
+    TidyRun run;
+    auto diagnose = [&run, &options](const std::string &utf8) {
+        TidyDocument tidy(run, options.accessibility);
+        if (tidy.parse(utf8) >= 0)
+            tidyRunDiagnostics(tidy.doc());
+    };
+    // Tidy's UTF-8 copy is made where tidy runs.
+    auto runTidy = [&] { diagnose(toUtf8(checked)); };
+    std::promise<bool> parse; // whether tidy's thread goes on to parse
+    LargeStackThread tidyThread; // joined before what it reads goes
+    if (!small) {
+        const std::shared_future<bool> mayParse = parse.get_future().share();
+        const bool started = tidyThread.start([&checked, &diagnose, mayParse] {
+            const std::string utf8 = toUtf8(checked);
+            if (mayParse.get())
+                diagnose(utf8);
+        });
+        if (!started)
+            throw std::bad_alloc();
+    }
+    // The thread waits for its answer however this function is left.
+    struct Answer {
+        std::promise<bool> &promise;
+        bool given = false;
+        void give(bool value)
+        {
+            if (!given)
+                promise.set_value(value);
+            given = true;
+        }
+        ~Answer() { give(false); }
+    } answer{parse};
     Result own;
     DepthReport depth;
     if (small) {
@@ -433,6 +467,7 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     } else {
         depth = measureNestingDepth(checked, kMaxNestingDepth);
     }
+    answer.give(!depth.exceeded && depth.mostAttributes <= kMaxAttributesPerTag);
     auto addOwnMessages = [&] {
         for (Message &m : own.messages)
             result.add(m.type, m.line, m.character, m.length, std::move(m.text), m.category);
@@ -459,14 +494,6 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
         else
             checkHtmlConformance(source, checked, conformance, result);
     } else {
-        TidyRun run;
-        auto runTidy = [&] {
-            // Tidy's UTF-8 copy is made where tidy runs, beside the other checks.
-            const std::string utf8 = toUtf8(checked);
-            TidyDocument tidy(run, options.accessibility);
-            if (tidy.parse(utf8) >= 0)
-                tidyRunDiagnostics(tidy.doc());
-        };
         if (small && stackRoomFor(depth.maxDepth)) {
             // A small page: starting a thread would cost more than it saves.
             runTidy();
@@ -475,11 +502,8 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
             if (!runWithLargeStack(runTidy))
                 throw std::bad_alloc();
         } else {
-            // Tidy reads its UTF-8 copy on a thread of its own while the
+            // Tidy parses its UTF-8 copy on its own thread while the
             // engine's own checks read the text on this one.
-            LargeStackThread tidyThread; // joined before what it reads goes
-            if (!tidyThread.start(runTidy))
-                throw std::bad_alloc();
             checkHtmlConformance(source, checked, conformance, own);
             tidyThread.join();
         }
@@ -487,6 +511,7 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
         addTidyMessages(run, source, result, true);
         addOwnMessages();
     }
+    tidyThread.join(); // where tidy did not parse, its thread is done with the copy: the stack goes back
     if (options.sgml && hasDtdDoctype(source.text()))
         checkSgml(source, result);
     if (options.xhtml) {
