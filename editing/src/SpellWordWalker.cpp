@@ -145,6 +145,28 @@ bool isWordLetter(char16_t c)
     return q.isLetter() || q.isMark() || q.isSurrogate();
 }
 
+namespace {
+
+// The units of the letter at i: 2 for a letter beyond the 16-bit range (a
+// surrogate pair), 1 for another letter, 0 when the character there is no
+// letter (an emoji or another symbol beyond that range, or a lone half of
+// a pair).
+int letterUnits(std::u16string_view text, size_t i)
+{
+    const char16_t c = text[i];
+    if (QChar::isHighSurrogate(c)) {
+        if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1]))
+            return 0;
+        const char32_t u = QChar::surrogateToUcs4(c, text[i + 1]);
+        return QChar::isLetter(u) || QChar::isMark(u) ? 2 : 0;
+    }
+    if (QChar::isLowSurrogate(c))
+        return 0;
+    return isWordLetter(c) ? 1 : 0;
+}
+
+} // namespace
+
 SpellWordWalker::SpellWordWalker(std::u16string_view text, WalkMode mode) : text_(text), mode_(mode) {}
 
 // At "<" or "&": moves past what is markup and returns true; false when the
@@ -187,7 +209,7 @@ bool SpellWordWalker::next(WordSpan &word)
                 continue;
             }
         }
-        if (!isWordLetter(c) && !isDigit(c) && c != u'_') {
+        if (letterUnits(text_, static_cast<size_t>(pos_)) == 0 && !isDigit(c) && c != u'_') {
             if (onScan)
                 onScan(c);
             ++pos_;
@@ -198,7 +220,14 @@ bool SpellWordWalker::next(WordSpan &word)
         bool hasDigit = false;
         while (pos_ < n) {
             const char16_t d = text_[pos_];
-            if (isWordLetter(d)) {
+            if (const int units = letterUnits(text_, static_cast<size_t>(pos_)); units == 2) {
+                if (onScan) {
+                    onScan(d);
+                    onScan(text_[pos_ + 1]);
+                }
+                pos_ += 2;
+                continue;
+            } else if (units == 1) {
             } else if (isDigit(d) || d == u'_') {
                 hasDigit = true;
             } else if (isApostrophe(d) && pos_ > start && pos_ + 1 < n && isWordLetter(text_[pos_ + 1]) &&

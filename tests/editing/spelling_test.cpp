@@ -88,6 +88,11 @@ TEST(SpellWordWalker, WhichWordsAreText)
         {"a lone less-than sign is text", u"1 < two", WalkMode::Markup, {"two"}},
         {"markup is text in plain mode", u"<b>x</b>", WalkMode::PlainText, {"b", "x", "b"}},
         {"letters beyond ASCII", u"na\u00efve \u00c9t\u00e9", WalkMode::PlainText, {"na\u00efve", "\u00c9t\u00e9"}},
+        // A letter beyond the 16-bit range belongs to its word; an emoji or
+        // another symbol there is no word and parts the words beside it.
+        {"characters beyond the 16-bit range", u"\U0001F600 smile\U0001F600face \U0001D400bc \U0001F44D",
+         WalkMode::PlainText, {"smile", "face", "\U0001D400bc"}},
+        {"an emoji in a paragraph", u"<p>\U0001F600 <img src=\"b.png\"></p>", WalkMode::Markup, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +122,7 @@ TEST(SpellWordWalker, WordsInRangesAreThoseOfTheWholeWalk)
         {"an unclosed comment", "one two <!-- three four", WalkMode::Markup},
         {"quoted greater-than signs", "<a title='x>y z'>word</a> <b title=\"p>q\">more</b>", WalkMode::Markup},
         {"letters beyond ASCII", "na\xc3\xafve \xc3\x89t\xc3\xa9 \xf0\x9d\x90\x80" "bc d\xe2\x80\x99" "e don't", WalkMode::PlainText},
+        {"emoji between words", "a\xf0\x9f\x98\x80" "b \xf0\x9f\x98\x80 c\xf0\x9d\x90\x80\xf0\x9f\x91\x8d" "d", WalkMode::PlainText},
         {"markup is text in plain mode", "<b>x</b> y&amp;z", WalkMode::PlainText},
     };
     for (const auto &c : cases) {
