@@ -157,8 +157,9 @@ void BM_QsciLexerHtmlColourise(benchmark::State &state) { BM_FullStyle<HtmlView>
 // (parse_ms), and what Scintilla itself takes to receive the page's styles
 // and fold levels once they are known (scintilla_ms: the same bytes and
 // levels handed to the same view in pieces of a megabyte and line by line,
-// with its notices held back as the lexer holds them). The rest
-// (handover_ms) is the lexer's own work between the two.
+// with its notices and its search for each changed line's place on the
+// screen held back as the lexer holds them). The rest (handover_ms) is the
+// lexer's own work between the two.
 struct Received {
     std::string styles;
     std::vector<long> levels;
@@ -186,8 +187,10 @@ void handOver(QsciScintilla &e, const Received &r)
                         r.styles.data() + at);
     const long mask = e.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
     e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    e.SendScintilla(QsciScintillaBase::SCI_MARKERENABLEHIGHLIGHT, 1UL);
     for (size_t l = 0; l < r.levels.size(); ++l)
         e.SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), r.levels[l]);
+    e.SendScintilla(QsciScintillaBase::SCI_MARKERENABLEHIGHLIGHT, 0UL);
     e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
 }
 
