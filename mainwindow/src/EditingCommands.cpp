@@ -214,6 +214,13 @@ void EditingCommands::buildBookmarkMenus()
 
 bool EditingCommands::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize) {
+        // A taller or wider view shows more of the text.
+        auto *owner = qobject_cast<EditView *>(watched->parent());
+        if (owner && owner->viewport() == watched)
+            scheduleLiveSpellingForSight();
+        return false;
+    }
     auto *view = qobject_cast<EditView *>(watched);
     if (!view || event->type() != QEvent::KeyPress || !view->hasSelectedText())
         return false;
@@ -245,6 +252,21 @@ void EditingCommands::watchView(EditView *view)
     connect(view, &QsciScintilla::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (QsciScintillaBase::SC_UPDATE_V_SCROLL | QsciScintillaBase::SC_UPDATE_H_SCROLL))
             scheduleLiveSpelling();
+    });
+    // Folding and unfolding move lines into and out of sight with no scroll
+    // and no notice of their own: after each paint the lines on screen are
+    // compared with those of the paint before (a few calls, so the caret's
+    // blinking costs nothing), and a change asks for a refresh.
+    view->viewport()->installEventFilter(this);
+    connect(view, &QsciScintillaBase::SCN_PAINTED, this, [this, view, shown = std::pair{-1, -1}]() mutable {
+        if (!speller_ || !speller_->options.liveSpelling)
+            return;
+        std::pair<int, int> now;
+        editview::visibleLines(*view, now.first, now.second);
+        if (now != shown) {
+            shown = now;
+            scheduleLiveSpellingForSight();
+        }
     });
 }
 
@@ -358,6 +380,13 @@ void EditingCommands::scheduleLiveSpelling()
         liveTimer_.start();
     else if (speller_)
         refreshLiveSpelling(false); // clears what was marked
+}
+
+void EditingCommands::scheduleLiveSpellingForSight()
+{
+    // With live spelling off nothing is marked, whatever is in sight.
+    if (speller_ && speller_->options.liveSpelling)
+        liveTimer_.start();
 }
 
 void EditingCommands::refreshLiveSpelling(bool evenIfUnchanged)

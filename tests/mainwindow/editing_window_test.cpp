@@ -500,6 +500,52 @@ TEST_F(EditingWindowTest, LiveSpellingSeesAnEditThatKeepsTheLineLengths)
     }
 }
 
+// Lines that come into sight with neither a scroll nor an edit are marked
+// after the timer: those a fold above them brings up, and those the editor
+// shows when it grows taller.
+TEST_F(EditingWindowTest, LiveSpellingMarksTheLinesAFoldOrATallerViewBringsIntoSight)
+{
+    using Sci = QsciScintillaBase;
+    QByteArray page = "<div>\n";
+    for (int i = 0; i < 200; ++i)
+        page += "<p>paragraph</p>\n";
+    page += "</div>\n";
+    for (int i = 0; i < 200; ++i)
+        page += "<p>tesst</p>\n";
+    EditView *view = openText(QStringLiteral("folds.html"), page);
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->editing().speller().options.liveSpelling = true;
+    view->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0UL);
+    QTest::qWait(600); // what opening and showing asked for is past
+    form->editing().refreshLiveSpelling();
+    // The word of a line, after its "<p>" (ASCII: units are bytes).
+    const auto markedOn = [&](int line) {
+        const long at = view->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)) + 3;
+        return editview::isMarkedMisspelled(*view, static_cast<int>(at));
+    };
+    const auto lastInSight = [&] {
+        int first = 0, last = 0;
+        editview::visibleLines(*view, first, last);
+        return last;
+    };
+    ASSERT_LT(lastInSight(), 150);
+    ASSERT_TRUE(view->SendScintilla(Sci::SCI_GETFOLDLEVEL, 0UL) & Sci::SC_FOLDLEVELHEADERFLAG);
+    ASSERT_FALSE(markedOn(202));
+
+    editview::foldLine(*view, 0, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markedOn(202); }, 3000)) << "the line under the folded block";
+
+    const int below = lastInSight() + 3;
+    ASSERT_LT(below, 400);
+    ASSERT_FALSE(markedOn(below));
+    const int height = view->viewport()->height();
+    form->resize(900, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewport()->height() > height + 100; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markedOn(below); }, 3000)) << "a line the taller editor shows";
+}
+
 TEST_F(EditingWindowTest, SpellCheckRefusals)
 {
     openText(QStringLiteral("blank.txt"), "  \n");

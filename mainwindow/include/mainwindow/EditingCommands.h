@@ -79,7 +79,8 @@ public:
     bool cancelled = false;
 
 protected:
-    // Tab and Shift+Tab on a selection indent and unindent its lines.
+    // Tab and Shift+Tab on a selection indent and unindent its lines; a
+    // view's text area that changes size asks for a live spelling refresh.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -87,6 +88,8 @@ private:
     void buildBookmarkMenus();
     void watchView(EditView *view);
     void showEditorPopup(EditView *view, const QPoint &at);
+    // Asks for a live spelling refresh when other lines may be in sight.
+    void scheduleLiveSpellingForSight();
 
     // What a document's live spelling marks were made from.
     struct LiveSpellingState {
