@@ -56,11 +56,11 @@ TEST_F(BadInput, DeeplyNestedElementsAreRefusedWithAClearMessage)
         ASSERT_FALSE(o.messages.empty());
         const EngineMessage &m = o.messages.front();
         EXPECT_EQ(m.type, 1);
-        EXPECT_NE(m.text.find(u"nested more than 10000 levels"), std::u16string::npos) << utf8of(m.text);
+        EXPECT_NE(m.text.find(u"nested more than 1000 levels"), std::u16string::npos) << utf8of(m.text);
         if (type == ENGINE_JOB_VALIDATE) {
-            // With <html> and <body> open, the 9999th <div> goes past the limit.
+            // With <html> and <body> open, the 999th <div> goes past the limit.
             EXPECT_EQ(m.line, 3);
-            EXPECT_EQ(m.character, 9998 * 5 + 1);
+            EXPECT_EQ(m.character, 998 * 5 + 1);
             EXPECT_EQ(m.length, 5);
         } else {
             EXPECT_TRUE(o.toolError);
@@ -89,7 +89,7 @@ TEST_F(BadInput, NestedPagesFromACallerWithASmallStack)
 {
     // Small pages may be parsed on the caller's own thread: one nested deep
     // enough to need more stack than the caller has must still be checked.
-    for (int depth : {10, 2000, 9000}) {
+    for (int depth : {10, 330, 9000}) { // 990 open elements: just within the limit
         std::string doc = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n";
         for (int i = 0; i < depth; ++i)
             doc += "<table><tr><td>";

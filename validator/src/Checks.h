@@ -28,8 +28,10 @@ struct XmlCheckOptions {
     bool asWarnings = false;    // well-formedness errors reported as warnings
 };
 
-// Nesting beyond this many open elements is refused before tidy sees it.
-inline constexpr size_t kMaxNestingDepth = 10000;
+// Nesting beyond this many open elements is refused before tidy sees it:
+// tidy's time on a page grows with the depth of what is open (about a second
+// per megabyte at this depth, many more beyond), and no real page comes near.
+inline constexpr size_t kMaxNestingDepth = 1000;
 // A start tag with more attributes than this is not handed to tidy.
 inline constexpr size_t kMaxAttributesPerTag = 2000;
 
