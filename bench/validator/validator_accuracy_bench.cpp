@@ -344,6 +344,32 @@ void BM_MegabyteOfSpanningCells(benchmark::State &state)
 }
 BENCHMARK(BM_MegabyteOfSpanningCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A megabyte of markup under elements left open just short of the nesting
+// limit: tidy's time grows with the depth of what is open, so this is the
+// slowest kind of page the engine still checks. Its argument is the kind of
+// markup repeated: 0 links, 1 table cells, 2 stray end tags.
+void BM_MegabyteNestedAtTheLimit(benchmark::State &state)
+{
+    static const char *const kinds[] = {"<a href=x>x</a>\n", "<td>x\n", "</span></em>\n"};
+    const char *repeated = kinds[state.range(0)];
+    Engine engine;
+    const fs::path file = fs::temp_directory_path() / "vandrel-bench-nested.html";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n";
+        for (int i = 0; i < 990; ++i)
+            out << "<div>";
+        out << "\n";
+        for (size_t written = 0; written < size_t(1024) * 1024; written += std::strlen(repeated))
+            out << repeated;
+        out << "</body></html>\n";
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}}));
+    fs::remove(file);
+}
+BENCHMARK(BM_MegabyteNestedAtTheLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 double share(long part, long whole)
 {
     return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);
