@@ -139,20 +139,22 @@ TEST_F(DynamicHelp, StatusTextIsTheTextOfTheKindFound)
     ASSERT_FALSE(fontElement.empty());
     ASSERT_NE(fontProperty, fontElement);
     struct Case {
-        HelpToken token;
+        int kind;
+        const char16_t *word;
         std::u16string status;
     };
     const Case cases[] = {
-        {{kHelpKindBeforeColon, u"font"}, u"font: " + fontProperty},
-        {{kHelpKindElement, u"font"}, u"font: " + fontElement},
-        {{kHelpKindElement, u"!DOCTYPE"}, u"!DOCTYPE: " + engineText(24009, u"!DOCTYPE")},
-        {{kHelpKindFunction, u"max"}, u"max(): " + engineText(24011, u"max")},
-        {{kHelpKindBeforeColonAlt, u"color"}, u""}, // the other kind shows no text
-        {{kHelpKindNone, u""}, u""},
+        {kHelpKindBeforeColon, u"font", u"font: " + fontProperty},
+        {kHelpKindElement, u"font", u"font: " + fontElement},
+        {kHelpKindElement, u"!DOCTYPE", u"!DOCTYPE: " + engineText(24009, u"!DOCTYPE")},
+        {kHelpKindFunction, u"max", u"max(): " + engineText(24011, u"max")},
+        {kHelpKindBeforeColonAlt, u"color", u""}, // the other kind shows no text
+        {kHelpKindNone, u"", u""},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(utf8of(c.token.word));
-        EXPECT_EQ(utf8of(DynamicHelpStatusText(c.token, text())), utf8of(c.status));
+        const HelpToken token{c.kind, c.word};
+        SCOPED_TRACE(utf8of(token.word));
+        EXPECT_EQ(utf8of(DynamicHelpStatusText(token, text())), utf8of(c.status));
     }
     // Both texts of a name that CSS and JavaScript share.
     const std::u16string max = engineText(24011, u"max");
