@@ -28,9 +28,6 @@ int main(int argc, char **argv)
     TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
     if (!form)
         return 1;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != form && window->isVisible())
-            window->hide();
     form->move(0, 0);
     form->resize(1000, 640);
     // Both choices on, the window shown at the right of the page.

@@ -28,9 +28,6 @@ int main(int argc, char **argv)
     TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
     if (!form)
         return 1;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != form && window->isVisible())
-            window->hide();
     form->ToolsValidateClick(nullptr);
     // The flash of the first problem's line, where validation put the caret,
     // is over before a message is chosen; that message's flash lasts long

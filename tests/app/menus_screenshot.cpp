@@ -25,10 +25,6 @@ int main(int argc, char **argv)
     TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
     if (!form)
         return 1;
-    // Only the window and the menu in the picture (the start-up tips go).
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != form && window->isVisible())
-            window->hide();
     form->activateWindow();
     // A fresh home has no inserter files yet; the picture is of the menus.
     form->SetStatusMessage(u"", 0x1);

@@ -26,9 +26,6 @@ int main(int argc, char **argv)
     TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
     if (!form)
         return 1;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != form && window->isVisible())
-            window->hide();
     form->activateWindow();
     form->ActiveEditView->setFocus();
     vandrel::test::settle(300);

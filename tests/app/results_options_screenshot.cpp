@@ -28,10 +28,6 @@ int main(int argc, char **argv)
     TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
     if (!form)
         return 1;
-    // Only the window and the menus in the picture (the start-up tips go).
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != form && window->isVisible())
-            window->hide();
     form->ToolsValidateClick(nullptr);
     vandrel::test::settle(300);
     form->activateWindow();

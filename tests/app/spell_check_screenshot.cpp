@@ -27,10 +27,6 @@ int main(int argc, char **argv)
     TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
     if (!form)
         return 1;
-    // Only the window and the dialog in the picture (the start-up tips go).
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != form && window->isVisible())
-            window->hide();
     form->activateWindow();
     if (form->ActiveEditView) {
         form->ActiveEditView->setFocus();

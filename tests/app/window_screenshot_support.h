@@ -1,6 +1,6 @@
 // The main window as the picture programs start it: the program object, the
-// real engine from the program folder, the window settled at 1200 x 760 and
-// one page opened in it.
+// real engine from the program folder, the window settled at 1200 x 760,
+// one page opened in it and no other window up (the start-up tips go).
 #pragma once
 
 #include "core/prgclass.h"
@@ -9,6 +9,7 @@
 #include "mainwindow/TZNTQEForm.h"
 #include "screenshot_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -41,6 +42,9 @@ inline TZNTQEForm *startWindowWithPage(vandrel::instance::SingleInstance &instan
     AddNewFileTabParmClass parms(page.c_str(), -1, 0);
     if (form->AddNewFileTab(parms) != 0)
         return nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form && window->isVisible())
+            window->hide();
     return form;
 }
 
