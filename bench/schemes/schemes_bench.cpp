@@ -202,15 +202,29 @@ void BM_FullStyleRatio(benchmark::State &state)
     const Received styled = received(ours.editor);
     const int lineCount = ours.editor.lines();
     std::vector<double> tOurs, tHtml, tParse, tScintilla;
+    bool oursFirst = true;
     for (auto _ : state) {
-        double a = threadSeconds();
-        ours.restart();
-        restyleAll(ours.editor);
-        double b = threadSeconds();
-        restyleAll(html.editor);
-        double c = threadSeconds();
-        tOurs.push_back(b - a);
-        tHtml.push_back(c - b);
+        // each side goes first in every other round
+        auto timeOurs = [&] {
+            const double t = threadSeconds();
+            ours.restart();
+            restyleAll(ours.editor);
+            tOurs.push_back(threadSeconds() - t);
+        };
+        auto timeHtml = [&] {
+            const double t = threadSeconds();
+            restyleAll(html.editor);
+            tHtml.push_back(threadSeconds() - t);
+        };
+        if (oursFirst) {
+            timeOurs();
+            timeHtml();
+        } else {
+            timeHtml();
+            timeOurs();
+        }
+        oursFirst = !oursFirst;
+        double a = 0, b = 0, c = 0;
         state.PauseTiming();
         a = threadSeconds();
         ours.restart();
@@ -297,12 +311,21 @@ void keystrokeRatio(benchmark::State &state, int line)
     restyleAll(ours.editor);
     restyleAll(html.editor);
     std::vector<double> tOurs, tHtml, eOurs, eHtml, rOurs, rHtml;
-    bool type = true;
+    bool type = true, oursFirst = true;
     for (auto _ : state) {
-        double ea = 0, eb = 0;
-        const double a = keystroke(ours, line, type, &ea);
-        const double b = keystroke(html, line, type, &eb);
+        double ea = 0, eb = 0, a = 0, b = 0;
+        // each side goes first in every other pair of rounds (a character
+        // typed, then taken back)
+        if (oursFirst) {
+            a = keystroke(ours, line, type, &ea);
+            b = keystroke(html, line, type, &eb);
+        } else {
+            b = keystroke(html, line, type, &eb);
+            a = keystroke(ours, line, type, &ea);
+        }
         type = !type;
+        if (type)
+            oursFirst = !oursFirst;
         tOurs.push_back(a);
         tHtml.push_back(b);
         eOurs.push_back(ea);
@@ -419,7 +442,7 @@ void BM_LoadHtmlSchemes(benchmark::State &state)
 BENCHMARK(BM_ParserFullParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SchemeLexerColourise)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QsciLexerHtmlColourise)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FullStyleRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_FullStyleRatio)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ParseOnlyBesideHtmlStyling)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_KeystrokeTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_KeystrokeMiddle)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
