@@ -1,4 +1,5 @@
-// A 5 MB page on one line, opened as the program opens a file into a tab
+// A 5 MB page on one line (a generated page with a minified script, see
+// MinifiedPage), opened as the program opens a file into a tab
 // (the document with its schemes, a view colouring through its parser),
 // beside a plain QsciScintilla with QsciLexerHTML reading the same file.
 // Both views are shown; each round works on ours, then on theirs, so both
@@ -10,6 +11,8 @@
 //   ctrl_home  Ctrl+Home with its repaint
 //   idle_end   what the window uses in a second of its event loop with the
 //              caret blinking at the line's end (idle_home: at its start)
+//   middle     the caret put down in the middle of the line, with its repaint
+//   keystroke_middle  a character typed there, with its repaint
 // and the ratio of ours over theirs for each.
 #include "documents/DocumentFile.h"
 #include "documents/DocumentSchemes.h"
@@ -29,27 +32,171 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A generated page as a bundler writes it: everything on one line, a
+// minified script of about 4 MB in its head and about 1 MB of markup with
+// varied text after it. Short local names, property names made of common
+// words, numbers and strings vary the way they do in real scripts, so a
+// cache of measured text sees what it would see on a real page, not one
+// phrase repeated. The text is the same on every run (a fixed seed, and
+// only the generator's raw output is used).
+class MinifiedPage {
+public:
+    QByteArray build(qint64 scriptBytes, qint64 markupBytes) {
+        QByteArray out;
+        out.reserve(scriptBytes + markupBytes + 256);
+        out += "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>One line</title><script>";
+        const qint64 scriptEnd = out.size() + scriptBytes;
+        while (out.size() < scriptEnd)
+            statement(out);
+        out += "</script></head><body>";
+        const qint64 markupEnd = out.size() + markupBytes;
+        while (out.size() < markupEnd)
+            element(out);
+        out += "</body></html>";
+        return out;
+    }
+
+private:
+    std::mt19937 random_{20261217u};
+
+    unsigned pick(unsigned n) { return static_cast<unsigned>(random_() % n); }
+
+    const char *word() {
+        static const char *const words[] = {
+            "length", "push", "call", "apply", "value", "node", "item", "list", "index", "key", "data", "type",
+            "name", "state", "props", "style", "create", "element", "update", "render", "event", "handler",
+            "target", "parent", "child", "next", "prev", "options", "config", "default", "module", "exports",
+            "require", "prototype", "constructor", "bind", "map", "filter", "reduce", "forEach", "keys", "assign",
+            "resolve", "reject", "then", "catch", "promise", "error", "message", "stack", "count", "size", "width",
+            "height", "offset", "scroll", "top", "left", "right", "bottom", "color", "font", "text", "content",
+            "attribute", "class", "id", "query", "selector", "document", "window", "location", "href", "path",
+            "source", "buffer", "string", "number", "object", "array", "start", "end", "slice", "split", "join",
+            "replace", "match", "test", "exec", "format", "parse", "stringify", "timer", "frame", "request",
+            "response", "status", "header", "body", "cache", "store", "dispatch", "action", "reducer", "effect",
+            "memo", "ref", "context", "provider", "consumer", "hook", "layout", "mount", "unmount", "observer"};
+        return words[pick(sizeof words / sizeof *words)];
+    }
+
+    // A property name: one word, or two or three joined camel-case.
+    void property(QByteArray &out) {
+        const unsigned parts = 1 + pick(3);
+        for (unsigned i = 0; i < parts; ++i) {
+            QByteArray w = word();
+            if (i > 0)
+                w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+            out += w;
+        }
+    }
+
+    // A local name as a minifier leaves it: one or two letters, now and then a digit.
+    void local(QByteArray &out) {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_$";
+        out += letters[pick(sizeof letters - 1)];
+        const unsigned more = pick(4);
+        if (more == 1)
+            out += letters[pick(26)];
+        else if (more == 2)
+            out += static_cast<char>('0' + pick(10));
+    }
+
+    void number(QByteArray &out) {
+        switch (pick(4)) {
+        case 0: out += QByteArray::number(pick(10)); break;
+        case 1: out += QByteArray::number(pick(100000)); break;
+        case 2: out += QByteArray::number(pick(1000)) + '.' + QByteArray::number(pick(1000)); break;
+        default: out += "0x" + QByteArray::number(pick(0x1000000), 16); break;
+        }
+    }
+
+    void operand(QByteArray &out) {
+        switch (pick(5)) {
+        case 0: number(out); break;
+        case 1: out += '"'; out += word(); out += '-'; out += word(); out += '"'; break;
+        case 2: local(out); out += '.'; property(out); break;
+        default: local(out); break;
+        }
+    }
+
+    void expression(QByteArray &out) {
+        static const char *const ops[] = {"+", "-", "*", "/", "&&", "||", "===", "!==", "<", ">=", "?", ":"};
+        operand(out);
+        const unsigned n = pick(3);
+        for (unsigned i = 0; i < n; ++i) {
+            out += ops[pick(sizeof ops / sizeof *ops)];
+            operand(out);
+        }
+    }
+
+    void statement(QByteArray &out) {
+        switch (pick(7)) {
+        case 0:
+            out += "var "; local(out); out += '='; expression(out); out += ';';
+            break;
+        case 1:
+            out += "function "; local(out); out += '('; local(out); out += ','; local(out);
+            out += "){return "; expression(out); out += "}";
+            break;
+        case 2:
+            out += "if("; expression(out); out += "){"; local(out); out += '.'; property(out);
+            out += '='; expression(out); out += "}else{"; local(out); out += '('; operand(out); out += ")}";
+            break;
+        case 3:
+            local(out); out += '.'; property(out); out += '('; operand(out); out += ','; operand(out); out += ");";
+            break;
+        case 4:
+            out += "for(var "; local(out); out += "=0;"; local(out); out += '<'; local(out);
+            out += ".length;++"; local(out); out += "){"; local(out); out += ".push("; expression(out); out += ")}";
+            break;
+        case 5:
+            local(out); out += "={"; property(out); out += ':'; operand(out); out += ','; property(out);
+            out += ':'; operand(out); out += "};";
+            break;
+        default:
+            out += "return "; local(out); out += "&&"; local(out); out += '.'; property(out); out += '('; expression(out);
+            out += ");";
+            break;
+        }
+    }
+
+    void element(QByteArray &out) {
+        static const char *const tags[] = {"p", "div", "span", "li", "td", "a", "em", "strong"};
+        const char *tag = tags[pick(sizeof tags / sizeof *tags)];
+        out += '<'; out += tag; out += " class=\""; property(out); out += ' '; out += word(); out += "\"";
+        if (pick(3) == 0) {
+            out += " data-"; out += word(); out += "=\""; number(out); out += '"';
+        }
+        out += '>';
+        const unsigned words = 3 + pick(12);
+        for (unsigned i = 0; i < words; ++i) {
+            if (i > 0)
+                out += ' ';
+            out += word();
+            if (pick(9) == 0)
+                out += " caf\xc3\xa9";
+            if (pick(11) == 0)
+                out += " &amp;";
+        }
+        out += "</"; out += tag; out += '>';
+    }
+};
 
 const QString &longLineFile() {
     static QTemporaryDir dir;
     static const QString name = dir.path() + QStringLiteral("/line.html");
     if (!QFile::exists(name)) {
         QFile f(name);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!f.open(QIODevice::WriteOnly) || f.write(MinifiedPage().build(4 * 1024 * 1024, 1024 * 1024)) < 0)
             std::abort();
-        f.write("<!DOCTYPE html><html><head><title>One line</title></head><body>");
-        const QByteArray cell = "<p class=\"row\">Caf\xc3\xa9 <b>bold</b> &amp; <a href=\"x.html\">link</a> text</p>";
-        qint64 written = 0;
-        while (written < 5 * 1024 * 1024)
-            written += f.write(cell);
-        f.write("</body></html>");
     }
     return name;
 }
@@ -79,6 +226,17 @@ double key(QsciScintilla &view, int key, Qt::KeyboardModifiers modifiers, const 
 double toEnd(QsciScintilla &view) {
     const double c0 = threadSeconds();
     view.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    view.viewport()->repaint();
+    return threadSeconds() - c0;
+}
+
+// The caret put down in the middle of the line (inside the script), with
+// the repaint after it.
+double toMiddle(QsciScintilla &view) {
+    const double c0 = threadSeconds();
+    const long middle = view.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) / 2;
+    view.SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                       view.SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, static_cast<unsigned long>(middle + 1)));
     view.viewport()->repaint();
     return threadSeconds() - c0;
 }
@@ -135,6 +293,8 @@ void round(QsciScintilla &view, Times &t) {
     t["end"].push_back(toEnd(view));
     t["keystroke"].push_back(key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
     t["idle_end"].push_back(idle(1000));
+    t["middle"].push_back(toMiddle(view));
+    t["keystroke_middle"].push_back(key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
     t["ctrl_home"].push_back(key(view, Qt::Key_Home, Qt::ControlModifier));
     t["idle_home"].push_back(idle(1000));
 }
@@ -152,7 +312,7 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
     for (auto _ : state) {
         round(ours.view, tOurs);
         round(plain.view, tPlain);
-        state.SetIterationTime(tOurs["keystroke"].back() + tOurs["ctrl_home"].back());
+        state.SetIterationTime(tOurs["keystroke"].back() + tOurs["keystroke_middle"].back() + tOurs["ctrl_home"].back());
     }
     for (const auto &[name, times] : tOurs) {
         const double mo = median(times), mp = median(tPlain[name]);
@@ -164,7 +324,6 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
 BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
-
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
