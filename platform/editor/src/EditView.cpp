@@ -12,6 +12,14 @@ EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     // from the start of the text to each one. The document tells of text
     // changes (EditDocument::textChanging).
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_CHANGEFOLD));
+    // Scintilla lays a line out whole again after every change to it, and
+    // remembers the widths of short pieces of text it measured (1,024 of
+    // them unless told otherwise). A line of megabytes (a minified script)
+    // holds tens of thousands of different pieces: with room for them, a
+    // keystroke on it finds nearly every width remembered instead of having
+    // Qt measure megabytes again. A prime size spreads the pieces over the
+    // table's two places for each better than a power of two.
+    SendScintilla(SCI_SETPOSITIONCACHE, kMeasuredPieces);
     defineLineKindMarkers(this);
     defineMessageLineLook();
     // Views take the flash slots in turn: the two views of a window never

@@ -73,6 +73,10 @@ public:
     static constexpr int kCaretLineFrameWidth = 2;
     bool caretLineFramed() const;
 
+    // How many measured pieces of text the view remembers (16 bytes each in
+    // the table, plus the widths of those it holds).
+    static constexpr unsigned long kMeasuredPieces = 262139;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
