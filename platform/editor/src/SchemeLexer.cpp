@@ -124,9 +124,15 @@ long withoutBreak(const unsigned char *p, long n)
 // The editor measures a run of one style in pieces of about a hundred bytes
 // and remembers only pieces under thirty bytes, so a run of megabytes is
 // measured anew at every layout of its line: seconds per keystroke. A long
-// run is therefore written as words and runs of other characters of at most
-// kPiece bytes, in turn in its style and in the style's twin, which looks the
-// same: short pieces that repeat, as a parsed line's tokens do.
+// run is therefore written as short pieces that repeat, as a parsed line's
+// tokens do: words in the run's style, the characters between them in the
+// style's twin, which looks the same. A piece's style follows from what it
+// holds, not from where it stands, so typing into the line restyles only the
+// pieces around the change and the rest keep the widths the editor
+// remembers for them. A stretch of one kind longer than kPiece bytes is cut
+// into an odd number of near-equal pieces that alternate between the two
+// styles: its first and last pieces keep the stretch's own style and run
+// into neither neighbour.
 constexpr long kLongRun = 256;
 constexpr long kPiece = 24;
 
@@ -141,18 +147,23 @@ void writeLongRun(const unsigned char *text, char *out, long n, char style)
 {
     const char twin = static_cast<char>(StyleTable::instance().twin(static_cast<unsigned char>(style)));
     long i = 0;
-    bool turn = false;
     while (i < n) {
         const bool word = wordByte(text[i]);
-        long j = i + 1;
-        while (j < n && j - i < kPiece && wordByte(text[j]) == word)
-            ++j;
-        // a piece cut at its length ends before a character, not inside one
-        while (j < n && j - i > 1 && (text[j] & 0xC0) == 0x80)
-            --j;
-        std::memset(out + i, turn ? twin : style, static_cast<size_t>(j - i));
-        turn = !turn;
-        i = j;
+        long end = i + 1;
+        while (end < n && wordByte(text[end]) == word)
+            ++end;
+        const char own = word ? style : twin;
+        const char other = word ? twin : style;
+        long pieces = (end - i + kPiece - 1) / kPiece;
+        pieces += 1 - pieces % 2;
+        for (long k = 0; i < end; ++k) {
+            long j = k + 1 >= pieces ? end : i + (end - i) / (pieces - k);
+            // a piece ends before a character, not inside one
+            while (j < end && j - i > 1 && (text[j] & 0xC0) == 0x80)
+                --j;
+            std::memset(out + i, k % 2 ? other : own, static_cast<size_t>(j - i));
+            i = j;
+        }
     }
 }
 

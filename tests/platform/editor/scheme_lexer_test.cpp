@@ -410,6 +410,59 @@ private slots:
         }
     }
 
+    // Past the parse limit the pieces are short enough for the editor to
+    // remember their widths (under thirty bytes), and their styles follow
+    // from what they hold: a character typed, or one deleted, in the middle
+    // of a long line restyles the pieces around it, not the rest of the line
+    // (whose widths the editor would then measure again). Long words and
+    // long stretches of punctuation are cut too.
+    void typingIntoALongLineRestylesOnlyTheNearbyPieces()
+    {
+        QByteArray line = "<script>";
+        const char *const words[] = {"length", "push", "a", "createElementNode", "x1", "caf\xc3\xa9",
+                                     "_$", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbb"};
+        const char *const between[] = {".", "(", "){", ";", "+=", ",", "=====================================", " "};
+        const int kinds = sizeof words / sizeof *words;
+        for (unsigned i = 0; line.size() < 20000; ++i) {
+            line += words[(i * 7 + i / 3) % kinds];
+            line += between[(i * 5 + i / 7) % 8];
+        }
+        // a word of 48 bytes that grows, one of 25 that shrinks: both change
+        // how many pieces a long word is cut into
+        struct Edit {
+            const char *name;
+            bool insert;
+            const char *word;
+        };
+        for (const Edit edit : {Edit{"typed", true, words[7]}, Edit{"deleted", false, words[8]}}) {
+            View v("");
+            v.editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, line.constData());
+            v.colourise();
+            const QByteArray before = v.styles();
+            const qsizetype at = line.indexOf(edit.word, 12000) + 10;
+            QVERIFY(at > 12000);
+            if (edit.insert)
+                v.editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at), "q");
+            else
+                v.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at), 1L);
+            v.colourise();
+            const QByteArray after = v.styles();
+            const qsizetype shift = edit.insert ? 1 : -1;
+            // far enough from the change for a piece of the longest stretch
+            const qsizetype margin = 80;
+            for (qsizetype i = 0; i < at - margin; ++i)
+                QVERIFY2(after[i] == before[i], qPrintable(QStringLiteral("%1: byte %2 restyled").arg(edit.name).arg(i)));
+            for (qsizetype i = at + margin; i + shift < after.size() && i < before.size(); ++i)
+                QVERIFY2(after[i + shift] == before[i],
+                         qPrintable(QStringLiteral("%1: byte %2 after the change restyled").arg(edit.name).arg(i)));
+            qsizetype run = 0;
+            for (qsizetype i = 6000; i < after.size(); ++i) {
+                run = after[i] == after[i - 1] ? run + 1 : 1;
+                QVERIFY2(run < 30, qPrintable(QStringLiteral("%1: a piece of 30 bytes ends at byte %2").arg(edit.name).arg(i)));
+            }
+        }
+    }
+
     // The text source agrees with the text as Qt decodes it: line starts,
     // lengths without the line break, characters and the total, in UTF-16
     // units; and the byte runs it gives the lexer cover each character whole.
