@@ -130,9 +130,9 @@ long withoutBreak(const unsigned char *p, long n)
 // holds, not from where it stands, so typing into the line restyles only the
 // pieces around the change and the rest keep the widths the editor
 // remembers for them. A stretch of one kind longer than kPiece bytes is cut
-// into an odd number of near-equal pieces that alternate between the two
-// styles: its first and last pieces keep the stretch's own style and run
-// into neither neighbour.
+// into an odd number of pieces (of kPiece bytes, the last two or three
+// shorter) that alternate between the two styles: its first and last pieces
+// keep the stretch's own style and run into neither neighbour.
 constexpr long kLongRun = 256;
 constexpr long kPiece = 24;
 
@@ -154,10 +154,16 @@ void writeLongRun(const unsigned char *text, char *out, long n, char style)
             ++end;
         const char own = word ? style : twin;
         const char other = word ? twin : style;
-        long pieces = (end - i + kPiece - 1) / kPiece;
-        pieces += 1 - pieces % 2;
         for (long k = 0; i < end; ++k) {
-            long j = k + 1 >= pieces ? end : i + (end - i) / (pieces - k);
+            const long rest = end - i;
+            const long whole = (rest + kPiece - 1) / kPiece; // pieces of kPiece bytes left
+            long j;
+            if ((k + whole) % 2 == 1)
+                j = whole == 1 ? end : i + kPiece;
+            else if (whole >= 3)
+                j = i + kPiece;
+            else // an even count would end in the other style: cut what is left in one more piece
+                j = i + rest / (whole + 1);
             // a piece ends before a character, not inside one
             while (j < end && j - i > 1 && (text[j] & 0xC0) == 0x80)
                 --j;
