@@ -14,6 +14,8 @@
 //   middle     the caret put down in the middle of the line, with its repaint
 //   keystroke_middle  a character typed there, with its repaint
 // and the ratio of ours over theirs for each.
+// BM_LongLineKeystrokeParts splits a keystroke at the line's end into its
+// steps on each side (see keystrokeParts).
 #include "documents/DocumentFile.h"
 #include "documents/DocumentSchemes.h"
 #include "platform/EditDocument.h"
@@ -322,6 +324,49 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// Where a keystroke at the end of the line goes, step by step, on each side
+// (processor time, medians, turn about): the text put in (insert), the line
+// laid out with it (layout: what the key's own handling does to show the
+// caret), the lexer's pass (lex), the line laid out again because the pass
+// changed styles on it (relayout; nothing when it changed none) and the
+// repaint (draw).
+void keystrokeParts(QsciScintilla &view, Times &t) {
+    view.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    view.viewport()->repaint();
+    const long end = view.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    auto step = [&](const char *name, auto &&work) {
+        const double c0 = threadSeconds();
+        work();
+        t[name].push_back(threadSeconds() - c0);
+    };
+    step("insert", [&] { view.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(end), "y"); });
+    step("layout", [&] { view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, end); });
+    step("lex", [&] { view.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L); });
+    step("relayout", [&] { view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, end); });
+    step("draw", [&] { view.viewport()->repaint(); });
+}
+
+void BM_LongLineKeystrokeParts(benchmark::State &state) {
+    OursPage ours;
+    PlainPage plain;
+    Times warmUp, tOurs, tPlain;
+    round(ours.view, warmUp);
+    round(plain.view, warmUp);
+    for (auto _ : state) {
+        keystrokeParts(ours.view, tOurs);
+        keystrokeParts(plain.view, tPlain);
+        double sum = 0;
+        for (const auto &[name, times] : tOurs)
+            sum += times.back();
+        state.SetIterationTime(sum);
+    }
+    for (const auto &[name, times] : tOurs) {
+        state.counters["ours_" + name + "_ms"] = median(times) * 1000.0;
+        state.counters["plain_" + name + "_ms"] = median(tPlain[name]) * 1000.0;
+    }
+}
+BENCHMARK(BM_LongLineKeystrokeParts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 int main(int argc, char **argv) {
