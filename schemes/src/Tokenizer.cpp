@@ -179,12 +179,14 @@ void ParserCore::computeStops(TParserContext &st)
     c.Stops = s;
 }
 
-void ParserCore::emitToken(int tokenId, int a, int b)
+inline void ParserCore::emitGroup(int tokenId, int a, int b)
 {
-    if (!L_.emitOn || !L_.out || b <= a || tokenId < 0)
-        return;
-    L_.out->AddMerged(tokenId, L_.st->LastItem().DefaultAttributes, FTokenProps[static_cast<size_t>(tokenId)]->Attributes,
-                      a, b - a);
+    TContextItem &c = L_.st->LastItem();
+    const TTokenProps &t = *FTokenProps[static_cast<size_t>(tokenId)];
+    if (b > a && L_.emitOn && L_.out)
+        L_.out->AddMerged(tokenId, c.DefaultAttributes, t.Attributes, a, b - a);
+    if (L_.fresh && c.Scheme->hasSyntaxBlocks() && !c.Scheme->skips(tokenId))
+        pushCode(c, t, tokenId, L_.chars + (a - L_.S), b - a);
 }
 
 void ParserCore::emitDefaultRun(int a, int b)
@@ -222,8 +224,7 @@ void ParserCore::emitMatch(const std::vector<int> &row, int pos, int *newPos)
         return;
     }
     if (tok(0) >= 0) {
-        emitToken(tok(0), pos, e0);
-        addCode(*L_.st, tok(0), L_.chars + (pos - L_.S), e0 - pos);
+        emitGroup(tok(0), pos, e0);
     } else {
         int last = pos;
         for (int n = 1; n < r.Count && n < kMaxGroups; ++n) {
@@ -234,8 +235,7 @@ void ParserCore::emitMatch(const std::vector<int> &row, int pos, int *newPos)
             if (ge < gs)
                 continue;
             emitDefault(last, gs);
-            emitToken(tok(n), gs, ge);
-            addCode(*L_.st, tok(n), L_.chars + (gs - L_.S), ge - gs);
+            emitGroup(tok(n), gs, ge);
             last = ge;
         }
         emitDefault(last, e0);
@@ -250,11 +250,27 @@ void ParserCore::enterContext(TRule *rule)
     std::vector<TContextItem> &items = L_.st->Items;
     const TContextItem &c = items.back();
     const bool check = c.CheckEndParentContext || (c.SchemeEndRule && c.SchemeEndRule->CloseInnerSchemesOnMatchEnd);
+    const TLMDEditAttributes &base = c.DefaultAttributes;
+    const TLMDEditAttributes &overlay = FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes;
     bool owns = false;
-    TLMDEditAttributes attributes = mergeAttributes(
-        c.DefaultAttributes, FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes, &owns);
+    TLMDEditAttributes attributes;
+    if (base.CustomAttributes || overlay.CustomAttributes) {
+        attributes = mergeAttributes(base, overlay, &owns);
+    } else {
+        // mergeAttributes without tables, worked out here
+        const uint8_t set = overlay.AttributesSet;
+        attributes.BackgroundColor =
+            (set & TLMDEditAttributes::SetBackground) ? overlay.BackgroundColor : base.BackgroundColor;
+        attributes.TextColor = (set & TLMDEditAttributes::SetText) ? overlay.TextColor : base.TextColor;
+        attributes.FontStyle =
+            (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | overlay.FontStyle) : base.FontStyle;
+        attributes.AttributesSet = base.AttributesSet | set;
+    }
     // made in place: the new context is large
     TContextItem &item = items.emplace_back();
+    // the lists keep the room the last context left had
+    item.SyntaxTail.swap(spareTail_);
+    item.OpenSyntaxBlocks.swap(spareBlocks_);
     item.Scheme = rule->InnerScheme;
     item.SchemeEndRule = rule;
     item.CheckEndParentContext = check;
@@ -262,6 +278,20 @@ void ParserCore::enterContext(TRule *rule)
     item.DefaultAttributes = std::move(attributes);
     item.OwnsCustomAttributes = owns;
     computeStops(*L_.st);
+}
+
+void ParserCore::leaveContext(TParserContext &st)
+{
+    TContextItem &c = st.LastItem();
+    if (c.SyntaxTail.capacity() > spareTail_.capacity()) {
+        c.SyntaxTail.clear();
+        c.SyntaxTail.swap(spareTail_);
+    }
+    if (c.OpenSyntaxBlocks.capacity() > spareBlocks_.capacity()) {
+        c.OpenSyntaxBlocks.clear();
+        c.OpenSyntaxBlocks.swap(spareBlocks_);
+    }
+    st.Items.pop_back();
 }
 
 void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fresh, TTokenLine *out)
@@ -353,9 +383,9 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             runSyntaxTail(st, true);
             std::vector<std::u16string> vars = std::move(st.LastItem().Variables);
             std::vector<bool> valid = std::move(st.LastItem().VariableValid);
-            st.Items.pop_back();
+            leaveContext(st);
             while (st.Count() > 1 && endedByPosition(st.LastItem(), np))
-                st.Items.pop_back();
+                leaveContext(st);
             if (rule && rule->ChainedBlockRule && rule->ChainedBlockRule->InnerScheme) {
                 FMatch.Ends[0] = np;
                 enterContext(rule->ChainedBlockRule);
@@ -463,7 +493,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     const bool closing = line + 2 >= L_.lines && static_cast<long long>(E) + 1 == FDoc->totalCount();
     runSyntaxTail(st, closing);
     while (st.Count() > 1 && st.LastItem().EndOfScheme >= 0)
-        st.Items.pop_back();
+        leaveContext(st);
     // A context that ended by position below the top never outlives its line.
     for (TContextItem &c : st.Items)
         if (c.EndOfScheme >= 0)
