@@ -177,6 +177,8 @@ void ParserCore::computeStops(TParserContext &st)
         for (const TContextItem &p : st.Items)
             addEnd(p);
     c.Stops = s;
+    const TRule *end = c.SchemeEndRule;
+    c.EndStops = end && end->IsBlockRule ? (c.BoundEnd ? &c.BoundEnd->firstChars() : &end->EndAccepted) : nullptr;
 }
 
 inline void ParserCore::emitGroup(int tokenId, int a, int b)
@@ -356,13 +358,13 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         if (endedByPosition(*C, l)) {
             ends = true;
             FMatch.clear();
-        } else if (C->SchemeEndRule && C->SchemeEndRule->IsBlockRule && endMayStartAt(*C, l) && matchEnd(*C, l, E - l)) {
+        } else if (C->EndStops && (l >= E || C->EndStops->accepts(L_.chars[l - S])) && matchEnd(*C, l, E - l)) {
             ends = true;
         } else if (C->CheckEndParentContext) {
             for (int k = st.Count() - 2; k >= 0; --k) {
                 TContextItem &p = st.Items[static_cast<size_t>(k)];
                 if (endedByPosition(p, l)
-                    || (p.SchemeEndRule && p.SchemeEndRule->IsBlockRule && endMayStartAt(p, l) && matchEnd(p, l, E - l))) {
+                    || (p.EndStops && (l >= E || p.EndStops->accepts(L_.chars[l - S])) && matchEnd(p, l, E - l))) {
                     ends = true;
                     FMatch.clear();
                     FMatch.Count = 1;
