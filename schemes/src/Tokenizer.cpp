@@ -164,21 +164,21 @@ void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
 void ParserCore::computeStops(TParserContext &st)
 {
     TContextItem &c = st.LastItem();
-    FirstChars s = c.Scheme->RulesHash.keys();
-    auto addEnd = [&s](const TContextItem &x) {
-        if (!x.SchemeEndRule || !x.SchemeEndRule->IsBlockRule)
+    const TRule *end = c.SchemeEndRule;
+    c.EndStops = end && end->IsBlockRule ? (c.BoundEnd ? &c.BoundEnd->firstChars() : &end->EndAccepted) : nullptr;
+    // Worked out in place from the ends' own characters: every context
+    // below keeps its EndStops from when it was on top.
+    c.Stops = c.Scheme->RulesHash.keys();
+    auto addEnd = [&c](const TContextItem &x) {
+        if (!x.EndStops)
             return;
-        const FirstChars &fc = x.BoundEnd ? x.BoundEnd->firstChars() : x.SchemeEndRule->EndAccepted;
-        s.ansi |= fc.ansi;
-        s.unicode = s.unicode || fc.unicode;
+        c.Stops.ansi |= x.EndStops->ansi;
+        c.Stops.unicode = c.Stops.unicode || x.EndStops->unicode;
     };
     addEnd(c);
     if (c.CheckEndParentContext)
         for (const TContextItem &p : st.Items)
             addEnd(p);
-    c.Stops = s;
-    const TRule *end = c.SchemeEndRule;
-    c.EndStops = end && end->IsBlockRule ? (c.BoundEnd ? &c.BoundEnd->firstChars() : &end->EndAccepted) : nullptr;
 }
 
 inline void ParserCore::emitGroup(int tokenId, int a, int b)
