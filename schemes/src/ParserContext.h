@@ -49,6 +49,9 @@ struct TContextItem {
     // its end (or the end of an enclosing context it watches) may match.
     // The tokenizer passes over any other character at once.
     FirstChars Stops;
+    // The characters this context's own end may start with; null when it
+    // has no end to match (kept with Stops).
+    const FirstChars *EndStops = nullptr;
     bool operator==(const TContextItem &) const = default;
 };
 

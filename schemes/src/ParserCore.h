@@ -97,8 +97,26 @@ public:
 
     // ---- syntax blocks (SyntaxBlocks.cpp) ----
     void addCode(TParserContext &st, int tokenId, const char16_t *text, int count);
-    void runSyntaxTail(TParserContext &st, bool closing);
-    void pendingFoldNodes(TParserContext &st);
+    // The code of a token the context's scheme keeps for its syntax blocks.
+    void pushCode(TContextItem &c, const TTokenProps &t, int tokenId, const char16_t *text, int count);
+    // Matches the syntax blocks against the codes the context has gathered
+    // since the last time (all of them when closing).
+    void runSyntaxTail(TParserContext &st, bool closing)
+    {
+        if (!L_.fresh)
+            return;
+        const TContextItem &c = st.LastItem();
+        if (c.Scheme->hasSyntaxBlocks() && !c.SyntaxTail.empty() && (c.NewCodes || closing))
+            matchSyntaxTail(st, closing);
+    }
+    void matchSyntaxTail(TParserContext &st, bool closing);
+    // Makes the fold nodes of the blocks that have lasted long enough.
+    void pendingFoldNodes(TParserContext &st)
+    {
+        if (L_.line >= st.NextFoldDue)
+            makePendingFoldNodes(st);
+    }
+    void makePendingFoldNodes(TParserContext &st);
     bool markFoldNodes(TParserContext &st, int x, int i, bool force);
     bool foldNodeDue(TParserContext &st) const;
     void openBlock(TParserContext &st, TSyntaxBlock *block, const RegexMatch &m, const uint32_t *codes, int first,
@@ -133,7 +151,8 @@ private:
     bool endMayStartAt(const TContextItem &ctx, int pos) const;
     void fillRecord(TRule *rule, int row, const RegexMatch &m, int groups);
     void emitMatch(const std::vector<int> &row, int pos, int *newPos);
-    void emitToken(int tokenId, int a, int b);
+    // A group's token (a to b) and its code for the syntax blocks.
+    void emitGroup(int tokenId, int a, int b);
     // most calls have nothing to emit: that is answered without a call
     void emitDefault(int a, int b)
     {
@@ -142,6 +161,10 @@ private:
     }
     void emitDefaultRun(int a, int b);
     void enterContext(TRule *rule);
+    // Pops the innermost context, keeping its lists' room for the next one.
+    void leaveContext(TParserContext &st);
+    std::vector<uint32_t> spareTail_;
+    std::vector<TOpenBlock> spareBlocks_;
     void computeStops(TParserContext &st);
     void bindVariables(TRule *rule, TContextItem &ctx);
     bool endedByPosition(const TContextItem &c, int pos) const { return c.EndOfScheme >= 0 && pos >= c.EndOfScheme; }

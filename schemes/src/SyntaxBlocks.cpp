@@ -13,9 +13,14 @@ void ParserCore::addCode(TParserContext &st, int tokenId, const char16_t *text, 
     TScheme *s = c.Scheme;
     if (!s->hasSyntaxBlocks() || s->skips(tokenId))
         return;
-    const TTokenProps &t = *FTokenProps[static_cast<size_t>(tokenId)];
+    pushCode(c, *FTokenProps[static_cast<size_t>(tokenId)], tokenId, text, count);
+}
+
+void ParserCore::pushCode(TContextItem &c, const TTokenProps &t, int tokenId, const char16_t *text, int count)
+{
     uint32_t code = static_cast<uint32_t>(t.DefaultContentID);
     if (text && count >= 0) {
+        const TScheme *s = c.Scheme;
         const bool ci = s->AllIgnoreCase || (tokenId == FTokenKeyword && s->KeywordsIgnoreCase);
         const TKeywordMap &map = ci ? t.ContentMapCI : t.ContentMap;
         int found = map.Find(text, count);
@@ -99,13 +104,9 @@ void ParserCore::closeInnermostBlock(TParserContext &st)
     c.OpenSyntaxBlocks.pop_back();
 }
 
-void ParserCore::runSyntaxTail(TParserContext &st, bool closing)
+void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
 {
-    if (!L_.fresh)
-        return;
     TContextItem &c = st.LastItem();
-    if (!c.Scheme->hasSyntaxBlocks() || c.SyntaxTail.empty() || !(c.NewCodes || closing))
-        return;
     const int line = L_.line;
     auto forget = [&]() {
         c.PartBlockKind = TPartBlockKind::pbNothing;
@@ -276,7 +277,7 @@ bool ParserCore::foldNodeDue(TParserContext &st) const
     return false;
 }
 
-void ParserCore::pendingFoldNodes(TParserContext &st)
+void ParserCore::makePendingFoldNodes(TParserContext &st)
 {
     if (!foldNodeDue(st))
         return;

@@ -164,27 +164,31 @@ void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
 void ParserCore::computeStops(TParserContext &st)
 {
     TContextItem &c = st.LastItem();
-    FirstChars s = c.Scheme->RulesHash.keys();
-    auto addEnd = [&s](const TContextItem &x) {
-        if (!x.SchemeEndRule || !x.SchemeEndRule->IsBlockRule)
+    const TRule *end = c.SchemeEndRule;
+    c.EndStops = end && end->IsBlockRule ? (c.BoundEnd ? &c.BoundEnd->firstChars() : &end->EndAccepted) : nullptr;
+    // Worked out in place from the ends' own characters: every context
+    // below keeps its EndStops from when it was on top.
+    c.Stops = c.Scheme->RulesHash.keys();
+    auto addEnd = [&c](const TContextItem &x) {
+        if (!x.EndStops)
             return;
-        const FirstChars &fc = x.BoundEnd ? x.BoundEnd->firstChars() : x.SchemeEndRule->EndAccepted;
-        s.ansi |= fc.ansi;
-        s.unicode = s.unicode || fc.unicode;
+        c.Stops.ansi |= x.EndStops->ansi;
+        c.Stops.unicode = c.Stops.unicode || x.EndStops->unicode;
     };
     addEnd(c);
     if (c.CheckEndParentContext)
         for (const TContextItem &p : st.Items)
             addEnd(p);
-    c.Stops = s;
 }
 
-void ParserCore::emitToken(int tokenId, int a, int b)
+inline void ParserCore::emitGroup(int tokenId, int a, int b)
 {
-    if (!L_.emitOn || !L_.out || b <= a || tokenId < 0)
-        return;
-    L_.out->AddMerged(tokenId, L_.st->LastItem().DefaultAttributes, FTokenProps[static_cast<size_t>(tokenId)]->Attributes,
-                      a, b - a);
+    TContextItem &c = L_.st->LastItem();
+    const TTokenProps &t = *FTokenProps[static_cast<size_t>(tokenId)];
+    if (b > a && L_.emitOn && L_.out)
+        L_.out->AddMerged(tokenId, c.DefaultAttributes, t.Attributes, a, b - a);
+    if (L_.fresh && c.Scheme->hasSyntaxBlocks() && !c.Scheme->skips(tokenId))
+        pushCode(c, t, tokenId, L_.chars + (a - L_.S), b - a);
 }
 
 void ParserCore::emitDefaultRun(int a, int b)
@@ -222,8 +226,7 @@ void ParserCore::emitMatch(const std::vector<int> &row, int pos, int *newPos)
         return;
     }
     if (tok(0) >= 0) {
-        emitToken(tok(0), pos, e0);
-        addCode(*L_.st, tok(0), L_.chars + (pos - L_.S), e0 - pos);
+        emitGroup(tok(0), pos, e0);
     } else {
         int last = pos;
         for (int n = 1; n < r.Count && n < kMaxGroups; ++n) {
@@ -234,8 +237,7 @@ void ParserCore::emitMatch(const std::vector<int> &row, int pos, int *newPos)
             if (ge < gs)
                 continue;
             emitDefault(last, gs);
-            emitToken(tok(n), gs, ge);
-            addCode(*L_.st, tok(n), L_.chars + (gs - L_.S), ge - gs);
+            emitGroup(tok(n), gs, ge);
             last = ge;
         }
         emitDefault(last, e0);
@@ -250,11 +252,27 @@ void ParserCore::enterContext(TRule *rule)
     std::vector<TContextItem> &items = L_.st->Items;
     const TContextItem &c = items.back();
     const bool check = c.CheckEndParentContext || (c.SchemeEndRule && c.SchemeEndRule->CloseInnerSchemesOnMatchEnd);
+    const TLMDEditAttributes &base = c.DefaultAttributes;
+    const TLMDEditAttributes &overlay = FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes;
     bool owns = false;
-    TLMDEditAttributes attributes = mergeAttributes(
-        c.DefaultAttributes, FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes, &owns);
+    TLMDEditAttributes attributes;
+    if (base.CustomAttributes || overlay.CustomAttributes) {
+        attributes = mergeAttributes(base, overlay, &owns);
+    } else {
+        // mergeAttributes without tables, worked out here
+        const uint8_t set = overlay.AttributesSet;
+        attributes.BackgroundColor =
+            (set & TLMDEditAttributes::SetBackground) ? overlay.BackgroundColor : base.BackgroundColor;
+        attributes.TextColor = (set & TLMDEditAttributes::SetText) ? overlay.TextColor : base.TextColor;
+        attributes.FontStyle =
+            (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | overlay.FontStyle) : base.FontStyle;
+        attributes.AttributesSet = base.AttributesSet | set;
+    }
     // made in place: the new context is large
     TContextItem &item = items.emplace_back();
+    // the lists keep the room the last context left had
+    item.SyntaxTail.swap(spareTail_);
+    item.OpenSyntaxBlocks.swap(spareBlocks_);
     item.Scheme = rule->InnerScheme;
     item.SchemeEndRule = rule;
     item.CheckEndParentContext = check;
@@ -262,6 +280,20 @@ void ParserCore::enterContext(TRule *rule)
     item.DefaultAttributes = std::move(attributes);
     item.OwnsCustomAttributes = owns;
     computeStops(*L_.st);
+}
+
+void ParserCore::leaveContext(TParserContext &st)
+{
+    TContextItem &c = st.LastItem();
+    if (c.SyntaxTail.capacity() > spareTail_.capacity()) {
+        c.SyntaxTail.clear();
+        c.SyntaxTail.swap(spareTail_);
+    }
+    if (c.OpenSyntaxBlocks.capacity() > spareBlocks_.capacity()) {
+        c.OpenSyntaxBlocks.clear();
+        c.OpenSyntaxBlocks.swap(spareBlocks_);
+    }
+    st.Items.pop_back();
 }
 
 void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fresh, TTokenLine *out)
@@ -326,13 +358,13 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         if (endedByPosition(*C, l)) {
             ends = true;
             FMatch.clear();
-        } else if (C->SchemeEndRule && C->SchemeEndRule->IsBlockRule && endMayStartAt(*C, l) && matchEnd(*C, l, E - l)) {
+        } else if (C->EndStops && (l >= E || C->EndStops->accepts(L_.chars[l - S])) && matchEnd(*C, l, E - l)) {
             ends = true;
         } else if (C->CheckEndParentContext) {
             for (int k = st.Count() - 2; k >= 0; --k) {
                 TContextItem &p = st.Items[static_cast<size_t>(k)];
                 if (endedByPosition(p, l)
-                    || (p.SchemeEndRule && p.SchemeEndRule->IsBlockRule && endMayStartAt(p, l) && matchEnd(p, l, E - l))) {
+                    || (p.EndStops && (l >= E || p.EndStops->accepts(L_.chars[l - S])) && matchEnd(p, l, E - l))) {
                     ends = true;
                     FMatch.clear();
                     FMatch.Count = 1;
@@ -353,9 +385,9 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             runSyntaxTail(st, true);
             std::vector<std::u16string> vars = std::move(st.LastItem().Variables);
             std::vector<bool> valid = std::move(st.LastItem().VariableValid);
-            st.Items.pop_back();
+            leaveContext(st);
             while (st.Count() > 1 && endedByPosition(st.LastItem(), np))
-                st.Items.pop_back();
+                leaveContext(st);
             if (rule && rule->ChainedBlockRule && rule->ChainedBlockRule->InnerScheme) {
                 FMatch.Ends[0] = np;
                 enterContext(rule->ChainedBlockRule);
@@ -463,7 +495,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     const bool closing = line + 2 >= L_.lines && static_cast<long long>(E) + 1 == FDoc->totalCount();
     runSyntaxTail(st, closing);
     while (st.Count() > 1 && st.LastItem().EndOfScheme >= 0)
-        st.Items.pop_back();
+        leaveContext(st);
     // A context that ended by position below the top never outlives its line.
     for (TContextItem &c : st.Items)
         if (c.EndOfScheme >= 0)

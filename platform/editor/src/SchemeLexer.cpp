@@ -239,7 +239,7 @@ void SchemeLexer::styleText(int start, int end)
         parser_->impl().ParseRange(first, last);
         for (; line <= last; ++line) {
             lineAt = used_;
-            const long nextByte = source_->bytePositionOfLine(line + 1);
+            const long nextByte = source_->nextLineByte(line, lineByte);
             const long lineBytes = nextByte - lineByte;
             if (styles_.size() < lineAt + static_cast<size_t>(lineBytes) + kSlack)
                 styles_.resize(std::max(styles_.size() * 2, lineAt + static_cast<size_t>(lineBytes) + kSlack));

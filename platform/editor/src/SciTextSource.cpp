@@ -113,6 +113,43 @@ void SciTextSource::endPass()
     }
 }
 
+long SciTextSource::heldLineEnd(long start) const
+{
+    if (passDepth_ == 0 || !plainBreaks_ || !held_ || start < heldFrom_ || start >= heldFrom_ + heldLength_)
+        return -1;
+    const unsigned char *p = held_ + (start - heldFrom_);
+    const unsigned char *const end = held_ + heldLength_;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; p + 16 <= end; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (hits) {
+            p += __builtin_ctz(static_cast<unsigned>(hits));
+            break;
+        }
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    if (p == end)
+        return -1;
+    if (*p == '\r') {
+        // a CR at the end of the piece may be the first half of CR LF
+        if (p + 1 == end)
+            return -1;
+        if (p[1] == '\n')
+            ++p;
+    }
+    return heldFrom_ + (p + 1 - held_);
+}
+
+long SciTextSource::nextLineByte(int line, long start) const
+{
+    const long held = heldLineEnd(start);
+    return held >= 0 ? held : bytePositionOfLine(line + 1);
+}
+
 const unsigned char *SciTextSource::passBytes(long position, long length) const
 {
     if (passDepth_ > 0 && held_ && position >= heldFrom_ && position + length <= heldFrom_ + heldLength_)
@@ -275,7 +312,7 @@ const char16_t *SciTextSource::lineText(int line, int *start, int *length)
         // next line's UTF-16 start is as far on as its bytes.
         *start = lineStart(line);
         const long a = bytePositionOfLine(line);
-        const long next = bytePositionOfLine(line + 1);
+        const long next = nextLineByte(line, a);
         const unsigned char *p = passBytes(a, next - a);
         long n = next - a;
         if (n > 0 && p[n - 1] == '\n')

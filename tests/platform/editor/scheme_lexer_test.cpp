@@ -361,6 +361,31 @@ private slots:
         }
     }
 
+    // The view styles up to the line it needs: each pass holds the bytes up
+    // to the start of the line after its last, so a pass may end right after
+    // a lone CR (which could be half of a CR LF for all the bytes show), a
+    // CR LF or an LF; the lines of every pass keep their tokens' styles.
+    void passesEndingAfterAnyLineBreakKeepTheStyles()
+    {
+        const QByteArray text = QByteArray(kPage).replace('\n', '\r') + "\r\n<p>cr \xc3\xa9 lf</p>\r\n" + kPage
+                              + "\n<p>last</p>";
+        View v("");
+        v.editor.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
+        const int lines = v.editor.lines();
+        QVERIFY(lines > 60);
+        for (int l = 0; l < lines; ++l) {
+            // up to the last byte of line l: its break, or its last character
+            v.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, v.source->bytePositionOfLine(l + 1) - 1);
+            // the pass styles its lines whole, and no byte past them
+            QCOMPARE(v.editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), v.source->bytePositionOfLine(l + 1));
+            const QByteArray got = v.styles().left(v.source->bytePositionOfLine(l + 1));
+            QByteArray want;
+            for (int k = 0; k <= l; ++k)
+                want += lineStylesFromTokens(v, k);
+            QVERIFY2(got == want, qPrintable(QStringLiteral("a pass ending on line %1").arg(l)));
+        }
+    }
+
     // A line far past the parse limit: its parsed part keeps the tokens'
     // styles, and the unparsed rest keeps the last token's look, written in
     // short pieces (in turn in the style and its twin) that never split a

@@ -48,6 +48,10 @@ public:
     void beginPass();
     void holdBytes(long position, const unsigned char *bytes, long length);
     void endPass();
+    // The byte position of the line after the one starting at byte start:
+    // in a pass, found from the line break in the held bytes where they
+    // show it.
+    long nextLineByte(int line, long start) const;
 
     // Walks the bytes of one line by UTF-16 columns, decoding as lineChars
     // does: byteOf(c) is the byte offset where column c starts, a column
@@ -77,6 +81,9 @@ private:
     // UTF-16 start of a line; the line count gives the total, -1 for lines
     // outside the document.
     int unitStart(int line) const;
+    // Where the line starting at byte start ends with its break, from the
+    // held bytes; -1 when they do not show the break.
+    long heldLineEnd(long start) const;
     // The bytes from position on, from the held piece where it has them.
     const unsigned char *passBytes(long position, long length) const;
     QsciScintillaBase *editor_;
