@@ -365,7 +365,7 @@ std::u16string withoutLookarounds(const std::u16string &p)
 // without its assertions, where running into the end of the text counts as
 // a possible match. A superset: assertions can only narrow it.
 void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &first, FirstChars &second,
-                bool &hasSecond, int &required)
+                bool &hasSecond, std::vector<std::pair<char16_t, FirstChars>> &byFirst, int &required)
 {
     const std::u16string loose = withoutLookarounds(rewritten);
     if (loose.empty())
@@ -412,11 +412,15 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
         for (char16_t c = 0; c < 256; ++c) {
             if (!f.ansi.test(c))
                 continue;
+            FirstChars after;
+            after.unicode = true;
             for (char16_t d = 0; d < 256; ++d) {
                 const char16_t pair[2] = {c, d};
-                if (!s.ansi.test(d) && possible(pair, 2))
-                    s.ansi.set(d);
+                if (possible(pair, 2))
+                    after.ansi.set(d);
             }
+            s.ansi |= after.ansi;
+            byFirst.emplace_back(c, after);
         }
         second = s;
         hasSecond = true;
@@ -424,6 +428,91 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
     pcre2_match_context_free_16(context);
     pcre2_match_data_free_16(data);
     pcre2_code_free_16(code);
+}
+
+// Index of the first item at or after i that is not a blank or a comment,
+// read the way the engine reads them in extended mode.
+size_t skipBlanks(const std::u16string &p, size_t i)
+{
+    while (i < p.size()) {
+        const char16_t c = p[i];
+        if (c == u' ' || (c >= u'\t' && c <= u'\r'))
+            ++i;
+        else if (c == u'#' || (c == u'(' && i + 2 < p.size() && p[i + 1] == u'?' && p[i + 2] == u'#'))
+            i = itemEnd(p, i);
+        else
+            break;
+    }
+    return i;
+}
+
+// For a pattern that opens with a look behind at one unit, (?<=x) or
+// (?<!x), and has no alternatives at its top level: which units below 256
+// may stand before a match (from 256 up any may). False for any other
+// pattern.
+bool leadingLookBehind(const std::u16string &p, uint32_t options, FirstChars &allowed, bool &negate)
+{
+    size_t i = skipBlanks(p, 0);
+    if (p.compare(i, 4, u"(?<=") != 0 && p.compare(i, 4, u"(?<!") != 0)
+        return false;
+    negate = p[i + 3] == u'!';
+    const size_t from = skipBlanks(p, i + 4);
+    if (from >= p.size())
+        return false;
+    const char16_t c = p[from];
+    bool unit = false;
+    if (c == u'[' || c == u'.') {
+        unit = true;
+    } else if (c == u'\\' && from + 1 < p.size()) {
+        const char16_t d = p[from + 1];
+        static const std::u16string kinds = u"dDsShHvVtnrfeapPx";
+        unit = kinds.find(d) != std::u16string::npos || (d < 0x80 && !isAsciiAlnum(d) && d >= 0x20);
+    } else {
+        unit = c > 0x20 && c < 0x7F && std::u16string(u"()|*+?{^$").find(c) == std::u16string::npos;
+    }
+    if (!unit)
+        return false;
+    const size_t to = itemEnd(p, from);
+    const size_t close = skipBlanks(p, to);
+    if (close >= p.size() || p[close] != u')')
+        return false;
+    // no alternative at the top level may do without the look behind
+    int depth = 0;
+    for (size_t k = 0; k < p.size(); k = itemEnd(p, k)) {
+        if (p[k] == u'(')
+            ++depth;
+        else if (p[k] == u')')
+            --depth;
+        else if (p[k] == u'|' && depth == 0)
+            return false;
+    }
+    const std::u16string item = u"(?:" + p.substr(from, to - from) + u")";
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_16 *code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(item.data()), item.size(), options,
+                                           &errorCode, &errorOffset, nullptr);
+    if (!code)
+        return false;
+    pcre2_match_data_16 *data = pcre2_match_data_create_16(1, nullptr);
+    FirstChars matched;
+    bool oneUnit = true;
+    for (char16_t u = 0; u < 256 && oneUnit; ++u) {
+        const int rc = pcre2_match_16(code, reinterpret_cast<PCRE2_SPTR16>(&u), 1, 0, 0, data, nullptr);
+        if (rc > 0) {
+            const PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(data);
+            oneUnit = ov[0] == 0 && ov[1] == 1;
+            matched.ansi.set(u);
+        } else if (rc != PCRE2_ERROR_NOMATCH) {
+            oneUnit = false;
+        }
+    }
+    pcre2_match_data_free_16(data);
+    pcre2_code_free_16(code);
+    if (!oneUnit)
+        return false;
+    allowed.ansi = negate ? ~matched.ansi : matched.ansi;
+    allowed.unicode = true;
+    return true;
 }
 
 QString pcreError16(int code)
@@ -476,8 +565,13 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
     readFirstChars(pcre2_pattern_info_16, code, caseless, r->first_);
-    probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_, r->required_);
+    probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_, r->secondByFirst_, r->required_);
     r->simple_ = SimpleMatcher::build(rewritten, options, static_cast<int>(captures));
+    bool negate = false;
+    if (leadingLookBehind(rewritten, options, r->before_, negate)) {
+        r->hasBefore_ = true;
+        r->beforeAtStart_ = negate;
+    }
     return r;
 }
 
@@ -487,15 +581,35 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
         return false;
     if (hasSecond_ && offset + 1 < length && subject[offset] < 256 && !second_.accepts(subject[offset + 1]))
         return false;
-    if (simple_)
-        return simple_->match(subject, length, offset, m);
+    if (hasBefore_ && (offset == 0 ? !beforeAtStart_ : !before_.accepts(subject[offset - 1])))
+        return false;
     // The engine is dear to enter: a unit every match holds, missing from
     // the rest of the text, answers at once.
-    if (required_ >= 0
+    const int required = requiredUnit();
+    if (required >= 0
         && (length - offset < 1
             || !std::char_traits<char16_t>::find(subject + offset, static_cast<size_t>(length - offset),
-                                                 static_cast<char16_t>(required_))))
+                                                 static_cast<char16_t>(required))))
         return false;
+    return matchChecked(subject, length, offset, m);
+}
+
+const FirstChars *RuleRegex::secondChars(uint32_t first) const
+{
+    if (!hasSecond_ || first >= 256)
+        return nullptr;
+    for (const auto &[c, after] : secondByFirst_)
+        if (c == first)
+            return &after;
+    return nullptr;
+}
+
+bool RuleRegex::matchChecked(const char16_t *subject, int length, int offset, RegexMatch &m) const
+{
+    if (offset > length)
+        return false;
+    if (simple_)
+        return simple_->match(subject, length, offset, m);
     return engineMatch(subject, length, offset, m);
 }
 

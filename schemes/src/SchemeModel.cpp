@@ -1,5 +1,7 @@
 #include "SchemeModel.h"
 
+#include "SimpleMatcher.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -109,13 +111,53 @@ void TRulesHash::addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block)
     ++Count;
 }
 
+void TRulesHash::addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code)
+{
+    for (const TRuleTry &t : tries)
+        if (t.Rule == rule)
+            return;
+    TRuleTry t;
+    t.Rule = rule;
+    t.Start = rule->StartRegex.get();
+    t.LineBound = rule->LineBound;
+    if (t.Start) {
+        t.Plain = t.Start->plainMatcher();
+        t.Before = t.Start->unitBefore();
+        t.BeginsAtStart = t.Start->beginsAtStart();
+        t.Required = static_cast<int16_t>(t.Start->requiredUnit());
+        const UnitSet *unit = t.Plain ? t.Plain->singleUnit() : nullptr;
+        t.WholeUnit = unit && code < 256 && unit->hasLow(code);
+    }
+    if (const FirstChars *second = t.Start ? t.Start->secondChars(code) : nullptr) {
+        for (int w = 0; w < 4; ++w) {
+            uint64_t bits = 0;
+            for (int b = 0; b < 64; ++b)
+                if (second->ansi.test(static_cast<size_t>(w * 64 + b)))
+                    bits |= uint64_t(1) << b;
+            t.Second[w] = bits;
+        }
+        t.SecondHigh = second->unicode;
+    }
+    // the same order as the linked chain: falling priority, ties as added
+    auto at = tries.begin();
+    while (at != tries.end() && at->Rule->Priority >= rule->Priority)
+        ++at;
+    tries.insert(at, t);
+}
+
 void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted)
 {
     for (int c = 0; c < 256; ++c)
-        if (accepted.ansi.test(c))
+        if (accepted.ansi.test(c)) {
             addTo(FAnsiHash[c], rule, block);
-    if (accepted.unicode)
+            if (rule)
+                addTry(FAnsiTries[static_cast<size_t>(c)], rule, static_cast<uint32_t>(c));
+        }
+    if (accepted.unicode) {
         addTo(FUnicodeRules, rule, block);
+        if (rule)
+            addTry(FUnicodeTries, rule, 256);
+    }
     FKeys.ansi |= accepted.ansi;
     FKeys.unicode = FKeys.unicode || accepted.unicode;
 }

@@ -109,11 +109,44 @@ struct TRuleRef {
     int priority() const { return Rule ? Rule->Priority : SynBlock->Priority; }
 };
 
+// A rule of a chain as the tokenizer tries it at a place whose first unit
+// is the chain's: the rules of one chain lie side by side, each with the
+// units that may come second after that first one, so a rule ruled out by
+// them is passed over without reading the rule or its expression.
+struct TRuleTry {
+    const RuleRegex *Start = nullptr;
+    const SimpleMatcher *Plain = nullptr; // the expression's plain matching, if any
+    TRule *Rule = nullptr;
+    uint64_t Second[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+    const FirstChars *Before = nullptr; // units allowed before a match, null: any
+    int16_t Required = -1;              // a unit every match holds, -1: none
+    bool SecondHigh = true;             // a second unit from 256 up
+    bool BeginsAtStart = true;          // at the start of the text, with Before
+    bool LineBound = false;
+    // The match is this first unit alone, wherever there is one.
+    bool WholeUnit = false;
+    bool acceptsSecond(char16_t u) const { return u < 256 ? (Second[u >> 6] >> (u & 63)) & 1 : SecondHigh; }
+};
+
+// The rules of one chain, in its order.
+struct TRuleTries {
+    const TRuleTry *begin_ = nullptr, *end_ = nullptr;
+    const TRuleTry *begin() const { return begin_; }
+    const TRuleTry *end() const { return end_; }
+    bool empty() const { return begin_ == end_; }
+};
+
 // 256 chains by first code plus one for everything from 256 up.
 class TRulesHash {
 public:
-    TRulesHash() : FAnsiHash(256, nullptr) {}
+    TRulesHash() : FAnsiHash(256, nullptr), FAnsiTries(256) {}
     TRuleRef *GetRuleChain(uint32_t code) const { return code < 256 ? FAnsiHash[code] : FUnicodeRules; }
+    // The rules of the chain for code (of rules only, not syntax blocks).
+    TRuleTries GetRuleTries(uint32_t code) const
+    {
+        const std::vector<TRuleTry> &v = code < 256 ? FAnsiTries[code] : FUnicodeTries;
+        return {v.data(), v.data() + v.size()};
+    }
     void Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted);
     int Count = 0;
     bool empty() const { return Count == 0; }
@@ -123,8 +156,11 @@ public:
 private:
     FirstChars FKeys;
     void addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block);
+    static void addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code);
     std::vector<TRuleRef *> FAnsiHash;
     TRuleRef *FUnicodeRules = nullptr;
+    std::vector<std::vector<TRuleTry>> FAnsiTries;
+    std::vector<TRuleTry> FUnicodeTries;
     std::vector<std::unique_ptr<TRuleRef>> links_;
 };
 

@@ -768,6 +768,13 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
     return m;
 }
 
+const UnitSet *SimpleMatcher::singleUnit() const
+{
+    if (groups_ != 1 || alts_.size() != 1 || steps_.size() != 1 || steps_[0].kind != Step::One)
+        return nullptr;
+    return steps_[0].units;
+}
+
 bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const
 {
     const Step *steps = steps_.data();

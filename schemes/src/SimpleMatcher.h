@@ -72,6 +72,9 @@ public:
 
     // Anchored at offset in subject[0, length); fills groups [0, groups).
     bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
+    // For a pattern that is one unit of a set and nothing else (no groups):
+    // the set. Null otherwise.
+    const UnitSet *singleUnit() const;
 
     struct Step {
         // Ahead, Behind: one unit (none when min is 1); Optional: the next

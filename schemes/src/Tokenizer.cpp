@@ -1,6 +1,8 @@
 // The line tokenizer: one line under a stack of scheme contexts.
 #include "ParserCore.h"
 
+#include "SimpleMatcher.h"
+
 #include <QChar>
 
 #include <climits>
@@ -76,14 +78,39 @@ int ParserCore::subjectEnd(int pos, int count) const
     return static_cast<int>(end - L_.S);
 }
 
-inline bool ParserCore::matchStart(const TRuleRef *ref, int pos, int length)
+bool ParserCore::unitAhead(int u, int offset, int length)
 {
-    if ((ref->LineBound && !(L_.state & 1)) || !ref->Start)
+    const int lineLength = L_.E - L_.S;
+    if (length > lineLength) {
+        return length - offset > 0
+            && std::char_traits<char16_t>::find(L_.chars + offset, static_cast<size_t>(length - offset),
+                                                static_cast<char16_t>(u));
+    }
+    LineState::NextUnit &n = L_.next[u];
+    if (n.line != L_.lineStamp || offset < n.from || offset > n.at) {
+        const char16_t *p = std::char_traits<char16_t>::find(
+            L_.chars + offset, static_cast<size_t>(lineLength - offset), static_cast<char16_t>(u));
+        n.line = L_.lineStamp;
+        n.from = offset;
+        n.at = p ? static_cast<int>(p - L_.chars) : lineLength;
+    }
+    return n.at < length;
+}
+
+inline bool ParserCore::matchStart(const TRuleTry &t, int pos, int length)
+{
+    if ((t.LineBound && !(L_.state & 1)) || !t.Start)
         return false;
+    const int offset = pos - L_.S;
     RegexMatch m;
-    if (!ref->Start->match(L_.chars, length, pos - L_.S, m))
+    if (t.WholeUnit && offset < length) {
+        m.starts[0] = offset;
+        m.ends[0] = offset + 1;
+    } else if (!(t.Plain ? t.Plain->match(L_.chars, length, offset, m)
+                         : t.Start->matchChecked(L_.chars, length, offset, m))) {
         return false;
-    TRule *rule = ref->Rule;
+    }
+    TRule *rule = t.Rule;
     if (rule->InnerSchemeName.size() && !rule->InnerScheme)
         return false;
     if (rule->Kind == RuleKind::Keywords) {
@@ -275,6 +302,9 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     L_.emitOn = emitOn;
     L_.fresh = fresh;
     L_.out = out;
+    if (++L_.lineStamp == 0) // wrapped: no entry may look current
+        for (LineState::NextUnit &n : L_.next)
+            n.line = ~0u;
     if (out)
         out->LineStart = L_.S;
     L_.state = 1;
@@ -367,11 +397,11 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             L_.state &= ~1u;
             continue;
         }
-        const TRuleRef *chain = nullptr;
+        TRuleTries chain;
         if (l == E) {
-            chain = C->Scheme->RulesHash.GetRuleChain(0);
+            chain = C->Scheme->RulesHash.GetRuleTries(0);
         } else if (l < P) {
-            chain = C->Scheme->RulesHash.GetRuleChain(L_.chars[l - S]);
+            chain = C->Scheme->RulesHash.GetRuleTries(L_.chars[l - S]);
         } else {
             FMatch.clear();
             FMatch.Count = 3;
@@ -390,11 +420,21 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         int count = C->EndOfScheme >= 0 ? C->EndOfScheme - l : E - l;
         if (count < 0)
             count = 0;
-        const int length = chain ? subjectEnd(l, count) : 0;
-        for (const TRuleRef *ref = chain; ref; ref = ref->Next) {
-            if (!matchStart(ref, l, length))
+        const int length = chain.empty() ? 0 : subjectEnd(l, count);
+        // the unit after this one, where a match could reach it, rules out
+        // most of the chain at once
+        const bool second = l - S + 1 < length;
+        const char16_t next = second ? L_.chars[l - S + 1] : 0;
+        for (const TRuleTry &t : chain) {
+            if (second && !t.acceptsSecond(next))
                 continue;
-            TRule *rule = ref->Rule;
+            if (t.Before && (l == S ? !t.BeginsAtStart : !t.Before->accepts(L_.chars[l - S - 1])))
+                continue;
+            if (t.Required >= 0 && !unitAhead(t.Required, l - S, length))
+                continue;
+            if (!matchStart(t, l, length))
+                continue;
+            TRule *rule = t.Rule;
             bool consumes = FMatch.Ends[0] > l && (!rule->InnerScheme || rule->HasTokens[0]);
             if (!consumes) {
                 if (emptyPos == l && emptyDepth == depth && emptyRule == rule)

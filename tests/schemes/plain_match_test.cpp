@@ -52,6 +52,12 @@ std::string compareAt(const RuleRegex &re, const std::u16string &text, int lengt
         return where + (a ? ": plain matched, the engine did not" : ": the engine matched, plain did not");
     if (!a)
         return {};
+    // the units that may follow the first one, which rule chains look at
+    // before matching, keep every match
+    const char16_t first = text[static_cast<size_t>(offset)];
+    const FirstChars *second = offset + 1 < length && first < 256 ? re.secondChars(first) : nullptr;
+    if (second && !second->accepts(text[static_cast<size_t>(offset) + 1]))
+        return where + ": the unit after the first rules out a match the engine makes";
     for (int g = 0; g < re.groupCount(); ++g)
         if (plain.starts[g] != engine.starts[g] || plain.ends[g] != engine.ends[g])
             return where + ": group " + std::to_string(g) + " plain " + std::to_string(plain.starts[g]) + "-"
