@@ -118,25 +118,34 @@ void TRulesHash::addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code
             return;
     TRuleTry t;
     t.Rule = rule;
-    t.Start = rule->StartRegex.get();
     t.LineBound = rule->LineBound;
-    if (t.Start) {
-        t.Plain = t.Start->plainMatcher();
-        t.Before = t.Start->unitBefore();
-        t.BeginsAtStart = t.Start->beginsAtStart();
-        t.Required = static_cast<int16_t>(t.Start->requiredUnit());
-        const UnitSet *unit = t.Plain ? t.Plain->singleUnit() : nullptr;
-        t.WholeUnit = unit && code < 256 && unit->hasLow(code);
-    }
-    if (const FirstChars *second = t.Start ? t.Start->secondChars(code) : nullptr) {
-        for (int w = 0; w < 4; ++w) {
-            uint64_t bits = 0;
-            for (int b = 0; b < 64; ++b)
-                if (second->ansi.test(static_cast<size_t>(w * 64 + b)))
-                    bits |= uint64_t(1) << b;
-            t.Second[w] = bits;
+    t.Keywords = rule->Kind == RuleKind::Keywords;
+    t.HasInnerName = !rule->InnerSchemeName.isEmpty();
+    if (const RuleRegex *start = rule->StartRegex.get()) {
+        t.HasStart = true;
+        t.Groups = static_cast<int8_t>(start->groupCount());
+        t.Plain = start->plainMatcher();
+        t.Before = start->unitBefore();
+        t.BeginsAtStart = start->beginsAtStart();
+        t.Required = static_cast<int16_t>(start->requiredUnit());
+        if (t.Plain && code < 256) {
+            const UnitSet *unit = t.Plain->singleUnit();
+            t.WholeUnit = unit && unit->hasLow(code);
+            t.UseAlternatives = t.Plain->alternativesFor(static_cast<char16_t>(code), t.Alternatives);
         }
-        t.SecondHigh = second->unicode;
+        if (const FirstChars *second = start->secondChars(code)) {
+            for (int w = 0; w < 2; ++w) {
+                uint64_t bits = 0;
+                for (int b = 0; b < 64; ++b)
+                    if (second->ansi.test(static_cast<size_t>(w * 64 + b)))
+                        bits |= uint64_t(1) << b;
+                t.Second[w] = bits;
+            }
+            t.SecondLatin1 = false;
+            for (int u = 128; u < 256; ++u)
+                t.SecondLatin1 = t.SecondLatin1 || second->ansi.test(static_cast<size_t>(u));
+            t.SecondHigh = second->unicode;
+        }
     }
     // the same order as the linked chain: falling priority, ties as added
     auto at = tries.begin();

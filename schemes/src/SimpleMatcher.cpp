@@ -775,6 +775,37 @@ const UnitSet *SimpleMatcher::singleUnit() const
     return steps_[0].units;
 }
 
+bool SimpleMatcher::alternativesFor(char16_t c, uint64_t &mask) const
+{
+    if (alts_.size() > 64)
+        return false;
+    mask = 0;
+    for (size_t k = 0; k < alts_.size(); ++k)
+        if (!alts_[k].atEnd && (!alts_[k].first || alts_[k].first->contains(c)))
+            mask |= uint64_t(1) << k;
+    return true;
+}
+
+bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m,
+                                      uint64_t mask) const
+{
+    for (int g = 1; g < groups_; ++g)
+        m.starts[g] = m.ends[g] = -1;
+    while (mask) {
+        const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
+        mask &= mask - 1;
+        int pos = offset;
+        if (runSteps(subject, length, a.firstStep, a.endStep, pos, m)) {
+            m.starts[0] = offset;
+            m.ends[0] = pos;
+            return true;
+        }
+        for (int g = 1; g < groups_; ++g)
+            m.starts[g] = m.ends[g] = -1;
+    }
+    return false;
+}
+
 bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const
 {
     const Step *steps = steps_.data();

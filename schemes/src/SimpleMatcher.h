@@ -75,6 +75,13 @@ public:
     // For a pattern that is one unit of a set and nothing else (no groups):
     // the set. Null otherwise.
     const UnitSet *singleUnit() const;
+    // Which of the first 64 alternatives can match at a place where unit c
+    // stands (with the text going on past it), as a mask; false when there
+    // are more alternatives than that.
+    bool alternativesFor(char16_t c, uint64_t &mask) const;
+    // match() at a place where the unit alternativesFor() was asked about
+    // stands, trying only the alternatives of its mask.
+    bool matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m, uint64_t mask) const;
 
     struct Step {
         // Ahead, Behind: one unit (none when min is 1); Optional: the next

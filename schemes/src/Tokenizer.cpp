@@ -99,21 +99,26 @@ bool ParserCore::unitAhead(int u, int offset, int length)
 
 inline bool ParserCore::matchStart(const TRuleTry &t, int pos, int length)
 {
-    if ((t.LineBound && !(L_.state & 1)) || !t.Start)
+    if ((t.LineBound && !(L_.state & 1)) || !t.HasStart)
         return false;
     const int offset = pos - L_.S;
     RegexMatch m;
-    if (t.WholeUnit && offset < length) {
-        m.starts[0] = offset;
-        m.ends[0] = offset + 1;
+    if (offset < length && (t.WholeUnit || t.UseAlternatives)) {
+        // the chain's first unit stands at offset
+        if (t.WholeUnit) {
+            m.starts[0] = offset;
+            m.ends[0] = offset + 1;
+        } else if (!t.Plain->matchAlternatives(L_.chars, length, offset, m, t.Alternatives)) {
+            return false;
+        }
     } else if (!(t.Plain ? t.Plain->match(L_.chars, length, offset, m)
-                         : t.Start->matchChecked(L_.chars, length, offset, m))) {
+                         : t.Rule->StartRegex->matchChecked(L_.chars, length, offset, m))) {
         return false;
     }
     TRule *rule = t.Rule;
-    if (rule->InnerSchemeName.size() && !rule->InnerScheme)
+    if (t.HasInnerName && !rule->InnerScheme)
         return false;
-    if (rule->Kind == RuleKind::Keywords) {
+    if (t.Keywords) {
         TMatchRec &r = FMatch;
         r.Count = 3;
         r.Starts[1] = r.Ends[1] = r.Starts[2] = r.Ends[2] = -1;
@@ -128,7 +133,7 @@ inline bool ParserCore::matchStart(const TRuleTry &t, int pos, int length)
         r.Ends[g] = r.Ends[0];
         return true;
     }
-    fillRecord(rule, 0, m, rule->StartRegex->groupCount());
+    fillRecord(rule, 0, m, t.Groups);
     return true;
 }
 
