@@ -154,6 +154,17 @@ void TRulesHash::addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code
     tries.insert(at, t);
 }
 
+void TRulesHash::Seal()
+{
+    FTries.clear();
+    for (size_t k = 0; k <= 256; ++k) {
+        FTryStart[k] = static_cast<uint32_t>(FTries.size());
+        const std::vector<TRuleTry> &chain = k < 256 ? FAnsiTries[k] : FUnicodeTries;
+        FTries.insert(FTries.end(), chain.begin(), chain.end());
+    }
+    FTryStart[257] = static_cast<uint32_t>(FTries.size());
+}
+
 void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted)
 {
     for (int c = 0; c < 256; ++c)

@@ -154,13 +154,16 @@ class TRulesHash {
 public:
     TRulesHash() : FAnsiHash(256, nullptr), FAnsiTries(256) {}
     TRuleRef *GetRuleChain(uint32_t code) const { return code < 256 ? FAnsiHash[code] : FUnicodeRules; }
-    // The rules of the chain for code (of rules only, not syntax blocks).
+    // The rules of the chain for code (of rules only, not syntax blocks),
+    // once Seal() has laid them out.
     TRuleTries GetRuleTries(uint32_t code) const
     {
-        const std::vector<TRuleTry> &v = code < 256 ? FAnsiTries[code] : FUnicodeTries;
-        return {v.data(), v.data() + v.size()};
+        const size_t k = code < 256 ? code : 256;
+        return {FTries.data() + FTryStart[k], FTries.data() + FTryStart[k + 1]};
     }
     void Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted);
+    // Lays out every chain's rules side by side, after the last Add().
+    void Seal();
     int Count = 0;
     bool empty() const { return Count == 0; }
     // The codes with a chain.
@@ -172,8 +175,11 @@ private:
     static void addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code);
     std::vector<TRuleRef *> FAnsiHash;
     TRuleRef *FUnicodeRules = nullptr;
+    // the chains while rules are added, then laid out in one array
     std::vector<std::vector<TRuleTry>> FAnsiTries;
     std::vector<TRuleTry> FUnicodeTries;
+    std::vector<TRuleTry> FTries;
+    uint32_t FTryStart[258] = {};
     std::vector<std::unique_ptr<TRuleRef>> links_;
 };
 

@@ -68,7 +68,7 @@ void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int group
     }
 }
 
-int ParserCore::subjectEnd(int pos, int count) const
+inline int ParserCore::subjectEnd(int pos, int count) const
 {
     // A match never reaches further than twice the parse limit.
     const long long capEnd = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
@@ -137,7 +137,7 @@ inline bool ParserCore::matchStart(const TRuleTry &t, int pos, int length)
     return true;
 }
 
-bool ParserCore::endMayStartAt(const TContextItem &ctx, int pos) const
+inline bool ParserCore::endMayStartAt(const TContextItem &ctx, int pos) const
 {
     if (pos >= L_.E)
         return true;
