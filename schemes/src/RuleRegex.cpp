@@ -515,6 +515,22 @@ bool leadingLookBehind(const std::u16string &p, uint32_t options, FirstChars &al
     return true;
 }
 
+// Whether an option setting such as (?i) or (?i:...) may make part of the
+// pattern caseless: the engine then reports a first unit in one case only.
+bool mayTurnCaseless(const std::u16string &p)
+{
+    for (size_t k = p.find(u"(?"); k != std::u16string::npos; k = p.find(u"(?", k + 2)) {
+        for (size_t j = k + 2; j < p.size(); ++j) {
+            const char16_t c = p[j];
+            if (c == u'i')
+                return true;
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'^'))
+                break;
+        }
+    }
+    return false;
+}
+
 QString pcreError16(int code)
 {
     PCRE2_UCHAR16 buf[256];
@@ -564,9 +580,16 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     uint32_t captures = 0;
     pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
-    readFirstChars(pcre2_pattern_info_16, code, caseless, r->first_);
+    readFirstChars(pcre2_pattern_info_16, code, caseless || mayTurnCaseless(rewritten), r->first_);
     probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_, r->secondByFirst_, r->required_);
     r->simple_ = SimpleMatcher::build(rewritten, options, static_cast<int>(captures));
+    r->firstBeforeEnd_ = r->first_;
+    FirstChars beforeEnd;
+    if (r->simple_ && r->simple_->firstUnitsBeforeEnd(beforeEnd)) {
+        // both sets are wide enough, and so is what both allow
+        r->firstBeforeEnd_.ansi &= beforeEnd.ansi;
+        r->firstBeforeEnd_.unicode = r->firstBeforeEnd_.unicode && beforeEnd.unicode;
+    }
     bool negate = false;
     if (leadingLookBehind(rewritten, options, r->before_, negate)) {
         r->hasBefore_ = true;

@@ -47,6 +47,9 @@ public:
                                               const std::u16string &moreWordChars, QString *error);
     int groupCount() const { return groups_; }
     const FirstChars &firstChars() const { return first_; }
+    // Those of a match that begins before the end of the text: narrower
+    // where an alternative matches only at the end ("x|$").
+    const FirstChars &firstCharsBeforeEnd() const { return firstBeforeEnd_; }
     // Matches at offset in subject[0, length); match positions relative to
     // the subject. A limit error counts as no match.
     bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
@@ -84,7 +87,7 @@ private:
     void *code_ = nullptr;
     bool jit_ = false;
     int groups_ = 1;
-    FirstChars first_;
+    FirstChars first_, firstBeforeEnd_;
     std::unique_ptr<SimpleMatcher> simple_;
     // For a pattern with few first characters: which characters can follow
     // a first character below 256, over all of them and for each.

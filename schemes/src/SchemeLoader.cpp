@@ -544,7 +544,7 @@ public:
             if (r->EndNeedsVariables)
                 r->EndAccepted.setAll();
             else
-                r->EndAccepted = r->EndRegex->firstChars();
+                r->EndAccepted = r->EndRegex->firstCharsBeforeEnd();
         }
         if (!chain) {
             int groups = r->StartRegex->groupCount();

@@ -56,6 +56,8 @@ struct TTokenProps {
 struct TRuleBase {
     int Priority = 0;
     FirstChars Accepted;
+    // Of a rule: of an end match that begins before the end of the line
+    // (at the end every end is tried).
     FirstChars EndAccepted;
 };
 

@@ -775,6 +775,22 @@ const UnitSet *SimpleMatcher::singleUnit() const
     return steps_[0].units;
 }
 
+bool SimpleMatcher::firstUnitsBeforeEnd(FirstChars &units) const
+{
+    units = FirstChars();
+    for (const Alternative &a : alts_) {
+        if (a.atEnd)
+            continue;
+        if (!a.first)
+            return false;
+        for (unsigned u = 0; u < 256; ++u)
+            if (a.first->hasLow(u))
+                units.ansi.set(u);
+        units.unicode = units.unicode || a.first->allHigh || !a.first->high.empty();
+    }
+    return true;
+}
+
 bool SimpleMatcher::alternativesFor(char16_t c, uint64_t &mask) const
 {
     if (alts_.size() > 64)

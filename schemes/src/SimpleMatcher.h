@@ -75,6 +75,10 @@ public:
     // For a pattern that is one unit of a set and nothing else (no groups):
     // the set. Null otherwise.
     const UnitSet *singleUnit() const;
+    // The units a match that begins before the end of the text can begin
+    // with, where every alternative tells (by its first unit, or as one that
+    // matches only at the end); false when one does not.
+    bool firstUnitsBeforeEnd(FirstChars &units) const;
     // Which of the first 64 alternatives can match at a place where unit c
     // stands (with the text going on past it), as a mask; false when there
     // are more alternatives than that.

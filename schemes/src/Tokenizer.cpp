@@ -139,9 +139,11 @@ inline bool ParserCore::matchStart(const TRuleTry &t, int pos, int length)
 
 inline bool ParserCore::endMayStartAt(const TContextItem &ctx, int pos) const
 {
-    if (pos >= L_.E)
+    // where the text an end sees ends here (at the line's end, or as far
+    // as a match may reach), an end may match there without a unit
+    if (pos >= L_.E || subjectEnd(pos, L_.E - pos) == pos - L_.S)
         return true;
-    const FirstChars &fc = ctx.BoundEnd ? ctx.BoundEnd->firstChars() : ctx.SchemeEndRule->EndAccepted;
+    const FirstChars &fc = ctx.BoundEnd ? ctx.BoundEnd->firstCharsBeforeEnd() : ctx.SchemeEndRule->EndAccepted;
     return fc.accepts(L_.chars[pos - L_.S]);
 }
 
@@ -200,7 +202,8 @@ void ParserCore::computeStops(TParserContext &st)
     auto addEnd = [&s](const TContextItem &x) {
         if (!x.SchemeEndRule || !x.SchemeEndRule->IsBlockRule)
             return;
-        const FirstChars &fc = x.BoundEnd ? x.BoundEnd->firstChars() : x.SchemeEndRule->EndAccepted;
+        // the stops matter only before the end of the line
+        const FirstChars &fc = x.BoundEnd ? x.BoundEnd->firstCharsBeforeEnd() : x.SchemeEndRule->EndAccepted;
         s.ansi |= fc.ansi;
         s.unicode = s.unicode || fc.unicode;
     };

@@ -52,8 +52,11 @@ std::string compareAt(const RuleRegex &re, const std::u16string &text, int lengt
         return where + (a ? ": plain matched, the engine did not" : ": the engine matched, plain did not");
     if (!a)
         return {};
-    // the units that may follow the first one, which rule chains look at
-    // before matching, keep every match
+    // the units a match may begin with away from the end, which is where
+    // contexts look for their ends, and the units that may follow the
+    // first one, which rule chains look at before matching, keep every match
+    if (offset < length && !re.firstCharsBeforeEnd().accepts(text[static_cast<size_t>(offset)]))
+        return where + ": the first unit rules out a match the engine makes";
     const char16_t first = text[static_cast<size_t>(offset)];
     const FirstChars *second = offset + 1 < length && first < 256 ? re.secondChars(first) : nullptr;
     if (second && !second->accepts(text[static_cast<size_t>(offset) + 1]))
