@@ -17,7 +17,7 @@ inline char16_t upper(char16_t c)
 }
 } // namespace
 
-uint32_t TKeywordMap::hash(const char16_t *text, int count) const
+inline uint32_t TKeywordMap::hash(const char16_t *text, int count) const
 {
     uint32_t h = 2166136261u;
     if (FIgnoreCase) {
@@ -30,7 +30,7 @@ uint32_t TKeywordMap::hash(const char16_t *text, int count) const
     return h;
 }
 
-bool TKeywordMap::equal(const std::u16string &w, const char16_t *text, int count) const
+inline bool TKeywordMap::equal(const std::u16string &w, const char16_t *text, int count) const
 {
     if (static_cast<int>(w.size()) != count)
         return false;

@@ -40,27 +40,32 @@ void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int group
 {
     TMatchRec &r = FMatch;
     r.Count = groups;
-    const std::vector<int> &tokens = rule->Tokens[row];
-    const int withTokens = static_cast<int>(tokens.size());
-    // groups from Count on are never read
-    for (int g = 0; g < groups; ++g) {
-        bool report = m.starts[g] >= 0 && (g == 0 || (g < withTokens && tokens[static_cast<size_t>(g)] >= 0));
-        r.Starts[g] = report ? m.starts[g] + L_.S : -1;
-        r.Ends[g] = report ? m.ends[g] + L_.S : -1;
-    }
-    for (int n = groups - 1; n >= 2; --n) {
-        if (r.Starts[n] < 0)
-            continue;
-        for (int k = 1; k < n; ++k) {
-            if (r.Starts[k] >= 0 && r.Ends[k] >= r.Ends[n]) {
-                r.Starts[n] = r.Ends[n] = -1;
-                break;
+    const int S = L_.S;
+    // groups from Count on are never read; the whole match always counts
+    r.Starts[0] = m.starts[0] >= 0 ? m.starts[0] + S : -1;
+    r.Ends[0] = m.starts[0] >= 0 ? m.ends[0] + S : -1;
+    if (groups > 1) {
+        const std::vector<int> &tokens = rule->Tokens[row];
+        const int withTokens = static_cast<int>(tokens.size());
+        for (int g = 1; g < groups; ++g) {
+            const bool report = m.starts[g] >= 0 && g < withTokens && tokens[static_cast<size_t>(g)] >= 0;
+            r.Starts[g] = report ? m.starts[g] + S : -1;
+            r.Ends[g] = report ? m.ends[g] + S : -1;
+        }
+        for (int n = groups - 1; n >= 2; --n) {
+            if (r.Starts[n] < 0)
+                continue;
+            for (int k = 1; k < n; ++k) {
+                if (r.Starts[k] >= 0 && r.Ends[k] >= r.Ends[n]) {
+                    r.Starts[n] = r.Ends[n] = -1;
+                    break;
+                }
             }
         }
     }
-    int ig = rule->FInnerContentGroup;
+    const int ig = rule->FInnerContentGroup;
     if (ig >= 0 && ig < groups && m.starts[ig] >= 0) {
-        r.InnerStart = m.starts[ig] + L_.S;
+        r.InnerStart = m.starts[ig] + S;
         r.InnerCount = m.ends[ig] - m.starts[ig];
     } else {
         r.InnerStart = -1;
