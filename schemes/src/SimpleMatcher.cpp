@@ -759,6 +759,8 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
             return nullptr;
         out.endStep = static_cast<int>(m->steps_.size());
         firstNeed(m->steps_, out.firstStep, out.endStep, out);
+        out.firstIsOne = out.first && out.firstStep < out.endStep
+            && m->steps_[static_cast<size_t>(out.firstStep)].kind == Step::One;
         m->alts_.push_back(out);
     }
     // the sets stay alive with the matcher
@@ -810,8 +812,10 @@ bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int o
     while (mask) {
         const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
         mask &= mask - 1;
-        int pos = offset;
-        if (runSteps(subject, length, a.firstStep, a.endStep, pos, m)) {
+        // the unit at offset is one the alternative begins with: a first
+        // step that takes one unit has taken it
+        int pos = a.firstIsOne ? offset + 1 : offset;
+        if (runSteps(subject, length, a.firstIsOne ? a.firstStep + 1 : a.firstStep, a.endStep, pos, m)) {
             m.starts[0] = offset;
             m.ends[0] = pos;
             return true;

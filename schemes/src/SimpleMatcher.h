@@ -104,6 +104,7 @@ public:
         int firstStep = 0, endStep = 0;
         const UnitSet *first = nullptr; // a unit the match must begin with
         bool atEnd = false;             // or: it matches only at the end
+        bool firstIsOne = false;        // its first step takes that unit
     };
 
 private:

@@ -3,6 +3,7 @@
 // the shipped schemes that plain matching takes on is compared with the
 // engine over generated lines, at every offset and at cut lengths.
 #include "RuleRegex.h"
+#include "SimpleMatcher.h"
 
 #include "../support/test_env.h"
 
@@ -50,6 +51,19 @@ std::string compareAt(const RuleRegex &re, const std::u16string &text, int lengt
     std::string where = "text '" + show(text) + "' length " + std::to_string(length) + " offset " + std::to_string(offset);
     if (a != b)
         return where + (a ? ": plain matched, the engine did not" : ": the engine matched, plain did not");
+    // a rule chain that knows the unit at offset tries only the
+    // alternatives that can begin with it, past a first step that takes it
+    uint64_t mask = 0;
+    const SimpleMatcher *plainMatcher = re.plainMatcher();
+    if (plainMatcher && offset < length && text[static_cast<size_t>(offset)] < 256
+        && plainMatcher->alternativesFor(text[static_cast<size_t>(offset)], mask)) {
+        RegexMatch known{};
+        if (plainMatcher->matchAlternatives(text.data(), length, offset, known, mask) != b)
+            return where + ": the alternatives for the unit at offset answer otherwise";
+        for (int g = 0; b && g < re.groupCount(); ++g)
+            if (known.starts[g] != engine.starts[g] || known.ends[g] != engine.ends[g])
+                return where + ": the alternatives for the unit at offset give group " + std::to_string(g) + " otherwise";
+    }
     if (!a)
         return {};
     // the units a match may begin with away from the end, which is where
