@@ -119,6 +119,8 @@ private:
         int lines = 0; // the document's lines while one parse runs
         bool emitOn = false, fresh = false;
         unsigned state = 0;
+        // a match never reaches further than twice the parse limit
+        long long cap = 0;
         TTokenLine *out = nullptr;
         // Where the next of each unit below 128 that rules need stands on
         // this line (at or after from; the line's length when nowhere), so

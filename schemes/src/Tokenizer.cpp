@@ -76,10 +76,9 @@ void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int group
 inline int ParserCore::subjectEnd(int pos, int count) const
 {
     // A match never reaches further than twice the parse limit.
-    const long long capEnd = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
     long long end = static_cast<long long>(pos) + count;
-    if (end > capEnd)
-        end = capEnd < pos ? pos : capEnd;
+    if (end > L_.cap)
+        end = L_.cap < pos ? pos : L_.cap;
     return static_cast<int>(end - L_.S);
 }
 
@@ -146,7 +145,7 @@ inline bool ParserCore::endMayStartAt(const TContextItem &ctx, int pos) const
 {
     // where the text an end sees ends here (at the line's end, or as far
     // as a match may reach), an end may match there without a unit
-    if (pos >= L_.E || subjectEnd(pos, L_.E - pos) == pos - L_.S)
+    if (pos >= L_.E || pos >= L_.cap)
         return true;
     const FirstChars &fc = ctx.BoundEnd ? ctx.BoundEnd->firstCharsBeforeEnd() : ctx.SchemeEndRule->EndAccepted;
     return fc.accepts(L_.chars[pos - L_.S]);
@@ -321,6 +320,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     if (out)
         out->LineStart = L_.S;
     L_.state = 1;
+    L_.cap = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
     const int S = L_.S, E = L_.E;
     const long long pl = static_cast<long long>(S) + FMaxLineLengthToParse;
     const int P = pl > INT_MAX ? INT_MAX : static_cast<int>(pl);
