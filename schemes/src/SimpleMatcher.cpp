@@ -842,19 +842,18 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
             break;
         }
         case Step::Units: {
-            const int room = length - pos;
-            if (st.max == 1) {
-                if (room > 0 && st.units->contains(subject[pos]))
-                    ++pos;
-                else if (st.min > 0)
-                    return false;
-                break;
+            // units below 256 are looked up in the step itself
+            const int limit = pos + std::min(st.max, length - pos);
+            int at = pos;
+            while (at < limit) {
+                const char16_t u = subject[at];
+                if (u < 256 ? !((st.low[u >> 6] >> (u & 63)) & 1) : !st.units->contains(u))
+                    break;
+                ++at;
             }
-            const char16_t *at = subject + pos;
-            const int got = static_cast<int>(st.units->span(at, at + std::min(st.max, room)) - at);
-            if (got < st.min)
+            if (at - pos < st.min)
                 return false;
-            pos += got;
+            pos = at;
             break;
         }
         case Step::Open: m.starts[st.min] = pos; break;
