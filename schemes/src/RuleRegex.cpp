@@ -456,25 +456,41 @@ bool leadingLookBehind(const std::u16string &p, uint32_t options, FirstChars &al
     if (p.compare(i, 4, u"(?<=") != 0 && p.compare(i, 4, u"(?<!") != 0)
         return false;
     negate = p[i + 3] == u'!';
-    const size_t from = skipBlanks(p, i + 4);
-    if (from >= p.size())
-        return false;
-    const char16_t c = p[from];
-    bool unit = false;
-    if (c == u'[' || c == u'.') {
-        unit = true;
-    } else if (c == u'\\' && from + 1 < p.size()) {
-        const char16_t d = p[from + 1];
-        static const std::u16string kinds = u"dDsShHvVtnrfeapPx";
-        unit = kinds.find(d) != std::u16string::npos || (d < 0x80 && !isAsciiAlnum(d) && d >= 0x20);
-    } else {
-        unit = c > 0x20 && c < 0x7F && std::u16string(u"()|*+?{^$").find(c) == std::u16string::npos;
+    // one unit item after another up to the close: the last tells the unit
+    // right before a match (for a negated look behind, only a lone one does)
+    size_t from = 0, to = 0;
+    int items = 0;
+    size_t at = skipBlanks(p, i + 4);
+    while (at < p.size() && p[at] != u')') {
+        const char16_t c = p[at];
+        bool unit = false;
+        if (c == u'[' || c == u'.') {
+            unit = true;
+        } else if (c == u'\\' && at + 1 < p.size()) {
+            const char16_t d = p[at + 1];
+            static const std::u16string kinds = u"dDsShHvVtnrfeapPx";
+            unit = kinds.find(d) != std::u16string::npos || (d < 0x80 && !isAsciiAlnum(d) && d >= 0x20);
+        } else {
+            unit = c > 0x20 && c < 0x7F && std::u16string(u"()|*+?{^$").find(c) == std::u16string::npos;
+        }
+        if (!unit)
+            return false;
+        from = at;
+        to = itemEnd(p, at);
+        if (c == u'\\' && (p[at + 1] == u'x' || p[at + 1] == u'p' || p[at + 1] == u'P')) {
+            // the code or property follows the escape: only the braced form
+            // is read here
+            const size_t close = to < p.size() && p[to] == u'{' ? p.find(u'}', to) : std::u16string::npos;
+            if (close == std::u16string::npos)
+                return false;
+            to = close + 1;
+        }
+        ++items;
+        at = skipBlanks(p, to);
+        if (at < p.size() && (p[at] == u'*' || p[at] == u'+' || p[at] == u'?' || p[at] == u'{'))
+            return false;
     }
-    if (!unit)
-        return false;
-    const size_t to = itemEnd(p, from);
-    const size_t close = skipBlanks(p, to);
-    if (close >= p.size() || p[close] != u')')
+    if (at >= p.size() || items == 0 || (negate && items != 1))
         return false;
     // no alternative at the top level may do without the look behind
     int depth = 0;

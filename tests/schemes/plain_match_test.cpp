@@ -331,6 +331,8 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         // forms left to the engine still match through it
         {u"<(?:(!)--|(\\?))", false, false, {u"<!--", u"<?", u"<!"}},
         {u"(?<=->)\\w+", false, false, {u"a->b", u"->"}},
+        {u"(?<=\\x{2d}>)[a-z]+", false, false, {u"a->b", u"x>b", u"->"}}, // the last unit before
+        {u"(?<=-\\x3e)b", false, false, {u"->b", u"-eb", u"3eb"}},
         {u"(a)\\1", false, false, {u"aa", u"ab"}},
         {u"(?i)ab", false, false, {u"AB"}},
         {u"(ab)+", false, false, {u"ababa"}},
