@@ -446,63 +446,45 @@ size_t skipBlanks(const std::u16string &p, size_t i)
     return i;
 }
 
-// For a pattern that opens with a look behind at one unit, (?<=x) or
-// (?<!x), and has no alternatives at its top level: which units below 256
-// may stand before a match (from 256 up any may). False for any other
-// pattern.
-bool leadingLookBehind(const std::u16string &p, uint32_t options, FirstChars &allowed, bool &negate)
+// Index just past the item for one unit at p[at] (a literal, a class, "."
+// or an escape for one unit or a kind of unit, its code or property read
+// whole), or npos when no such item begins there.
+size_t unitItemEnd(const std::u16string &p, size_t at)
 {
-    size_t i = skipBlanks(p, 0);
-    if (p.compare(i, 4, u"(?<=") != 0 && p.compare(i, 4, u"(?<!") != 0)
-        return false;
-    negate = p[i + 3] == u'!';
-    // one unit item after another up to the close: the last tells the unit
-    // right before a match (for a negated look behind, only a lone one does)
-    size_t from = 0, to = 0;
-    int items = 0;
-    size_t at = skipBlanks(p, i + 4);
-    while (at < p.size() && p[at] != u')') {
-        const char16_t c = p[at];
-        bool unit = false;
-        if (c == u'[' || c == u'.') {
-            unit = true;
-        } else if (c == u'\\' && at + 1 < p.size()) {
-            const char16_t d = p[at + 1];
-            static const std::u16string kinds = u"dDsShHvVtnrfeapPx";
-            unit = kinds.find(d) != std::u16string::npos || (d < 0x80 && !isAsciiAlnum(d) && d >= 0x20);
-        } else {
-            unit = c > 0x20 && c < 0x7F && std::u16string(u"()|*+?{^$").find(c) == std::u16string::npos;
+    if (at >= p.size())
+        return std::u16string::npos;
+    const char16_t c = p[at];
+    if (c == u'[' || c == u'.')
+        return itemEnd(p, at);
+    if (c == u'\\') {
+        if (at + 1 >= p.size())
+            return std::u16string::npos;
+        const char16_t d = p[at + 1];
+        if (d == u'x' || d == u'p' || d == u'P') {
+            // only the braced form is read here
+            const size_t close = at + 2 < p.size() && p[at + 2] == u'{' ? p.find(u'}', at + 2) : std::u16string::npos;
+            return close == std::u16string::npos ? close : close + 1;
         }
-        if (!unit)
-            return false;
-        from = at;
-        to = itemEnd(p, at);
-        if (c == u'\\' && (p[at + 1] == u'x' || p[at + 1] == u'p' || p[at + 1] == u'P')) {
-            // the code or property follows the escape: only the braced form
-            // is read here
-            const size_t close = to < p.size() && p[to] == u'{' ? p.find(u'}', to) : std::u16string::npos;
-            if (close == std::u16string::npos)
-                return false;
-            to = close + 1;
-        }
-        ++items;
-        at = skipBlanks(p, to);
-        if (at < p.size() && (p[at] == u'*' || p[at] == u'+' || p[at] == u'?' || p[at] == u'{'))
-            return false;
+        static const std::u16string kinds = u"dDsShHvVtnrfea";
+        if (kinds.find(d) != std::u16string::npos || (d < 0x80 && !isAsciiAlnum(d) && d >= 0x20))
+            return at + 2;
+        return std::u16string::npos;
     }
-    if (at >= p.size() || items == 0 || (negate && items != 1))
-        return false;
-    // no alternative at the top level may do without the look behind
-    int depth = 0;
-    for (size_t k = 0; k < p.size(); k = itemEnd(p, k)) {
-        if (p[k] == u'(')
-            ++depth;
-        else if (p[k] == u')')
-            --depth;
-        else if (p[k] == u'|' && depth == 0)
-            return false;
-    }
-    const std::u16string item = u"(?:" + p.substr(from, to - from) + u")";
+    if (c > 0x20 && c < 0x7F && std::u16string(u"()|*+?{^$").find(c) == std::u16string::npos)
+        return at + 1;
+    return std::u16string::npos;
+}
+
+bool countFollows(const std::u16string &p, size_t at)
+{
+    return at < p.size() && (p[at] == u'*' || p[at] == u'+' || p[at] == u'?' || p[at] == u'{');
+}
+
+// The units below 256 an item for one unit matches, asked of the engine;
+// false when it turns out not to match exactly one unit.
+bool unitsOfItem(const std::u16string &text, uint32_t options, FirstChars &units)
+{
+    const std::u16string item = u"(?:" + text + u")";
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_16 *code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(item.data()), item.size(), options,
@@ -510,23 +492,131 @@ bool leadingLookBehind(const std::u16string &p, uint32_t options, FirstChars &al
     if (!code)
         return false;
     pcre2_match_data_16 *data = pcre2_match_data_create_16(1, nullptr);
-    FirstChars matched;
     bool oneUnit = true;
     for (char16_t u = 0; u < 256 && oneUnit; ++u) {
         const int rc = pcre2_match_16(code, reinterpret_cast<PCRE2_SPTR16>(&u), 1, 0, 0, data, nullptr);
         if (rc > 0) {
             const PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(data);
             oneUnit = ov[0] == 0 && ov[1] == 1;
-            matched.ansi.set(u);
+            units.ansi.set(u);
         } else if (rc != PCRE2_ERROR_NOMATCH) {
             oneUnit = false;
         }
     }
     pcre2_match_data_free_16(data);
     pcre2_code_free_16(code);
-    if (!oneUnit)
+    return oneUnit;
+}
+
+// The alternatives of p[from, to) at its top level, as index ranges.
+std::vector<std::pair<size_t, size_t>> topAlternatives(const std::u16string &p, size_t from, size_t to)
+{
+    std::vector<std::pair<size_t, size_t>> alts;
+    size_t start = from;
+    int depth = 0;
+    for (size_t k = from; k < to; k = itemEnd(p, k)) {
+        if (p[k] == u'(')
+            ++depth;
+        else if (p[k] == u')')
+            --depth;
+        else if (p[k] == u'|' && depth == 0) {
+            alts.emplace_back(start, k);
+            start = k + 1;
+        }
+    }
+    alts.emplace_back(start, to);
+    return alts;
+}
+
+bool isLookAround(const std::u16string &p, size_t at)
+{
+    return p.compare(at, 3, u"(?=") == 0 || p.compare(at, 3, u"(?!") == 0 || p.compare(at, 4, u"(?<=") == 0
+        || p.compare(at, 4, u"(?<!") == 0;
+}
+
+// Adds the units that the last unit of any match of p[from, to) can be, for
+// the text of a look behind: in each alternative, units one after another
+// with look-arounds, "^" and "$" between (they take none). False when that
+// is not known.
+bool lastUnits(const std::u16string &p, size_t from, size_t to, uint32_t options, FirstChars &units)
+{
+    for (const auto &[a, b] : topAlternatives(p, from, to)) {
+        size_t lastFrom = std::u16string::npos, lastTo = 0;
+        size_t at = skipBlanks(p, a);
+        while (at < b) {
+            if (p[at] == u'(') {
+                if (!isLookAround(p, at))
+                    return false;
+                at = groupEnd(p, at);
+            } else if (p[at] == u'^' || p[at] == u'$') {
+                ++at;
+            } else {
+                const size_t e = unitItemEnd(p, at);
+                if (e == std::u16string::npos || e > b)
+                    return false;
+                lastFrom = at;
+                lastTo = e;
+                at = e;
+            }
+            at = skipBlanks(p, at);
+            if (at > b || countFollows(p, at))
+                return false;
+        }
+        if (lastFrom == std::u16string::npos || !unitsOfItem(p.substr(lastFrom, lastTo - lastFrom), options, units))
+            return false;
+    }
+    units.unicode = true;
+    return true;
+}
+
+// For a pattern that opens with a look behind, (?<=...) or (?<!x) for one
+// unit x, or with a group of alternatives each a look behind (?<=...) or
+// "^", and has no alternatives at its top level: which units below 256 may
+// stand before a match (from 256 up any may), and whether one may begin at
+// the start of the text. False for any other pattern.
+bool leadingLookBehind(const std::u16string &p, uint32_t options, FirstChars &allowed, bool &atStart)
+{
+    // no alternative at the top level may do without what opens the pattern
+    if (topAlternatives(p, 0, p.size()).size() != 1)
         return false;
-    allowed.ansi = negate ? ~matched.ansi : matched.ansi;
+    const size_t i = skipBlanks(p, 0);
+    if (i >= p.size() || p[i] != u'(')
+        return false;
+    const size_t end = groupEnd(p, i);
+    if (end > p.size() || p[end - 1] != u')' || countFollows(p, skipBlanks(p, end)))
+        return false;
+    allowed = FirstChars();
+    atStart = false;
+    if (p.compare(i, 4, u"(?<=") == 0)
+        return lastUnits(p, i + 4, end - 1, options, allowed);
+    if (p.compare(i, 4, u"(?<!") == 0) {
+        // one unit that may not stand before; at the start none does
+        const size_t from = skipBlanks(p, i + 4);
+        const size_t to = unitItemEnd(p, from);
+        if (to == std::u16string::npos || skipBlanks(p, to) != end - 1)
+            return false;
+        FirstChars refused;
+        if (!unitsOfItem(p.substr(from, to - from), options, refused))
+            return false;
+        allowed.ansi = ~refused.ansi;
+        allowed.unicode = true;
+        atStart = true;
+        return true;
+    }
+    if (p.compare(i, 3, u"(?:") != 0)
+        return false;
+    for (const auto &[a, b] : topAlternatives(p, i + 3, end - 1)) {
+        const size_t at = skipBlanks(p, a);
+        if (at < b && p[at] == u'^' && skipBlanks(p, at + 1) >= b) {
+            atStart = true;
+            continue;
+        }
+        if (at >= b || p.compare(at, 4, u"(?<=") != 0)
+            return false;
+        const size_t close = groupEnd(p, at);
+        if (close > b || skipBlanks(p, close) < b || !lastUnits(p, at + 4, close - 1, options, allowed))
+            return false;
+    }
     allowed.unicode = true;
     return true;
 }
@@ -606,10 +696,10 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
         r->firstBeforeEnd_.ansi &= beforeEnd.ansi;
         r->firstBeforeEnd_.unicode = r->firstBeforeEnd_.unicode && beforeEnd.unicode;
     }
-    bool negate = false;
-    if (leadingLookBehind(rewritten, options, r->before_, negate)) {
+    bool atStart = true;
+    if (leadingLookBehind(rewritten, options, r->before_, atStart)) {
         r->hasBefore_ = true;
-        r->beforeAtStart_ = negate;
+        r->beforeAtStart_ = atStart;
     }
     return r;
 }

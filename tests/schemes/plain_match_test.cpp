@@ -333,6 +333,9 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"(?<=->)\\w+", false, false, {u"a->b", u"->"}},
         {u"(?<=\\x{2d}>)[a-z]+", false, false, {u"a->b", u"x>b", u"->"}}, // the last unit before
         {u"(?<=-\\x3e)b", false, false, {u"->b", u"-eb", u"3eb"}},
+        {u"(?: (?<=[=(]) | (?<=(?<![a-z])return|(?<![a-z])case) | ^ ) \\s* (/[a-z]+/)", false, false,
+         {u"x = /ab/", u"return /a/", u"areturn /a/", u"case/a/", u"/a/", u" /a/", u"x /a/"}},
+        {u"(?<=a(?=b)|c)x", false, false, {u"abx", u"cx", u"ax"}},
         {u"(a)\\1", false, false, {u"aa", u"ab"}},
         {u"(?i)ab", false, false, {u"AB"}},
         {u"(ab)+", false, false, {u"ababa"}},
