@@ -137,17 +137,30 @@ private:
         int lines = 0; // the document's lines while one parse runs
         bool emitOn = false, fresh = false;
         unsigned state = 0;
+        // a match never reaches further than twice the parse limit
+        long long cap = 0;
         TTokenLine *out = nullptr;
+        // Where the next of each unit below 128 that rules need stands on
+        // this line (at or after from; the line's length when nowhere), so
+        // that rules tried along the line do not each look for it again.
+        struct NextUnit {
+            unsigned line = 0;
+            int from = 0, at = 0;
+        } next[128];
+        unsigned lineStamp = 0;
     } L_;
+    // Whether unit u stands in the line's text within [offset, length).
+    bool unitAhead(int u, int offset, int length);
     TMatchRec FMatch;
     // Where a match from pos may reach at most (count units at most), as a
     // length of the line's text.
     int subjectEnd(int pos, int count) const;
-    bool matchStart(const TRuleRef *ref, int pos, int length);
+    bool matchStart(const TRuleTry &t, int pos, int length);
     // Callers ask endMayStartAt first: it is the cheap look at the first
     // character that spares most calls.
     bool matchEnd(TContextItem &ctx, int pos, int count);
-    // False when the context's end cannot begin at pos.
+    // False when the context's end cannot begin at pos (the context has an
+    // end: EndStops is set).
     bool endMayStartAt(const TContextItem &ctx, int pos) const;
     void fillRecord(TRule *rule, int row, const RegexMatch &m, int groups);
     void emitMatch(const std::vector<int> &row, int pos, int *newPos);

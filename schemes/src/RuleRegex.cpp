@@ -365,7 +365,7 @@ std::u16string withoutLookarounds(const std::u16string &p)
 // without its assertions, where running into the end of the text counts as
 // a possible match. A superset: assertions can only narrow it.
 void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &first, FirstChars &second,
-                bool &hasSecond, int &required)
+                bool &hasSecond, std::vector<std::pair<char16_t, FirstChars>> &byFirst, int &required)
 {
     const std::u16string loose = withoutLookarounds(rewritten);
     if (loose.empty())
@@ -412,11 +412,15 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
         for (char16_t c = 0; c < 256; ++c) {
             if (!f.ansi.test(c))
                 continue;
+            FirstChars after;
+            after.unicode = true;
             for (char16_t d = 0; d < 256; ++d) {
                 const char16_t pair[2] = {c, d};
-                if (!s.ansi.test(d) && possible(pair, 2))
-                    s.ansi.set(d);
+                if (possible(pair, 2))
+                    after.ansi.set(d);
             }
+            s.ansi |= after.ansi;
+            byFirst.emplace_back(c, after);
         }
         second = s;
         hasSecond = true;
@@ -424,6 +428,213 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
     pcre2_match_context_free_16(context);
     pcre2_match_data_free_16(data);
     pcre2_code_free_16(code);
+}
+
+// Index of the first item at or after i that is not a blank or a comment,
+// read the way the engine reads them in extended mode.
+size_t skipBlanks(const std::u16string &p, size_t i)
+{
+    while (i < p.size()) {
+        const char16_t c = p[i];
+        if (c == u' ' || (c >= u'\t' && c <= u'\r'))
+            ++i;
+        else if (c == u'#' || (c == u'(' && i + 2 < p.size() && p[i + 1] == u'?' && p[i + 2] == u'#'))
+            i = itemEnd(p, i);
+        else
+            break;
+    }
+    return i;
+}
+
+// Index just past the item for one unit at p[at] (a literal, a class, "."
+// or an escape for one unit or a kind of unit, its code or property read
+// whole), or npos when no such item begins there.
+size_t unitItemEnd(const std::u16string &p, size_t at)
+{
+    if (at >= p.size())
+        return std::u16string::npos;
+    const char16_t c = p[at];
+    if (c == u'[' || c == u'.')
+        return itemEnd(p, at);
+    if (c == u'\\') {
+        if (at + 1 >= p.size())
+            return std::u16string::npos;
+        const char16_t d = p[at + 1];
+        if (d == u'x' || d == u'p' || d == u'P') {
+            // only the braced form is read here
+            const size_t close = at + 2 < p.size() && p[at + 2] == u'{' ? p.find(u'}', at + 2) : std::u16string::npos;
+            return close == std::u16string::npos ? close : close + 1;
+        }
+        static const std::u16string kinds = u"dDsShHvVtnrfea";
+        if (kinds.find(d) != std::u16string::npos || (d < 0x80 && !isAsciiAlnum(d) && d >= 0x20))
+            return at + 2;
+        return std::u16string::npos;
+    }
+    if (c > 0x20 && c < 0x7F && std::u16string(u"()|*+?{^$").find(c) == std::u16string::npos)
+        return at + 1;
+    return std::u16string::npos;
+}
+
+bool countFollows(const std::u16string &p, size_t at)
+{
+    return at < p.size() && (p[at] == u'*' || p[at] == u'+' || p[at] == u'?' || p[at] == u'{');
+}
+
+// The units below 256 an item for one unit matches, asked of the engine;
+// false when it turns out not to match exactly one unit.
+bool unitsOfItem(const std::u16string &text, uint32_t options, FirstChars &units)
+{
+    const std::u16string item = u"(?:" + text + u")";
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_16 *code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(item.data()), item.size(), options,
+                                           &errorCode, &errorOffset, nullptr);
+    if (!code)
+        return false;
+    pcre2_match_data_16 *data = pcre2_match_data_create_16(1, nullptr);
+    bool oneUnit = true;
+    for (char16_t u = 0; u < 256 && oneUnit; ++u) {
+        const int rc = pcre2_match_16(code, reinterpret_cast<PCRE2_SPTR16>(&u), 1, 0, 0, data, nullptr);
+        if (rc > 0) {
+            const PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(data);
+            oneUnit = ov[0] == 0 && ov[1] == 1;
+            units.ansi.set(u);
+        } else if (rc != PCRE2_ERROR_NOMATCH) {
+            oneUnit = false;
+        }
+    }
+    pcre2_match_data_free_16(data);
+    pcre2_code_free_16(code);
+    return oneUnit;
+}
+
+// The alternatives of p[from, to) at its top level, as index ranges.
+std::vector<std::pair<size_t, size_t>> topAlternatives(const std::u16string &p, size_t from, size_t to)
+{
+    std::vector<std::pair<size_t, size_t>> alts;
+    size_t start = from;
+    int depth = 0;
+    for (size_t k = from; k < to; k = itemEnd(p, k)) {
+        if (p[k] == u'(')
+            ++depth;
+        else if (p[k] == u')')
+            --depth;
+        else if (p[k] == u'|' && depth == 0) {
+            alts.emplace_back(start, k);
+            start = k + 1;
+        }
+    }
+    alts.emplace_back(start, to);
+    return alts;
+}
+
+bool isLookAround(const std::u16string &p, size_t at)
+{
+    return p.compare(at, 3, u"(?=") == 0 || p.compare(at, 3, u"(?!") == 0 || p.compare(at, 4, u"(?<=") == 0
+        || p.compare(at, 4, u"(?<!") == 0;
+}
+
+// Adds the units that the last unit of any match of p[from, to) can be, for
+// the text of a look behind: in each alternative, units one after another
+// with look-arounds, "^" and "$" between (they take none). False when that
+// is not known.
+bool lastUnits(const std::u16string &p, size_t from, size_t to, uint32_t options, FirstChars &units)
+{
+    for (const auto &[a, b] : topAlternatives(p, from, to)) {
+        size_t lastFrom = std::u16string::npos, lastTo = 0;
+        size_t at = skipBlanks(p, a);
+        while (at < b) {
+            if (p[at] == u'(') {
+                if (!isLookAround(p, at))
+                    return false;
+                at = groupEnd(p, at);
+            } else if (p[at] == u'^' || p[at] == u'$') {
+                ++at;
+            } else {
+                const size_t e = unitItemEnd(p, at);
+                if (e == std::u16string::npos || e > b)
+                    return false;
+                lastFrom = at;
+                lastTo = e;
+                at = e;
+            }
+            at = skipBlanks(p, at);
+            if (at > b || countFollows(p, at))
+                return false;
+        }
+        if (lastFrom == std::u16string::npos || !unitsOfItem(p.substr(lastFrom, lastTo - lastFrom), options, units))
+            return false;
+    }
+    units.unicode = true;
+    return true;
+}
+
+// For a pattern that opens with a look behind, (?<=...) or (?<!x) for one
+// unit x, or with a group of alternatives each a look behind (?<=...) or
+// "^", and has no alternatives at its top level: which units below 256 may
+// stand before a match (from 256 up any may), and whether one may begin at
+// the start of the text. False for any other pattern.
+bool leadingLookBehind(const std::u16string &p, uint32_t options, FirstChars &allowed, bool &atStart)
+{
+    // no alternative at the top level may do without what opens the pattern
+    if (topAlternatives(p, 0, p.size()).size() != 1)
+        return false;
+    const size_t i = skipBlanks(p, 0);
+    if (i >= p.size() || p[i] != u'(')
+        return false;
+    const size_t end = groupEnd(p, i);
+    if (end > p.size() || p[end - 1] != u')' || countFollows(p, skipBlanks(p, end)))
+        return false;
+    allowed = FirstChars();
+    atStart = false;
+    if (p.compare(i, 4, u"(?<=") == 0)
+        return lastUnits(p, i + 4, end - 1, options, allowed);
+    if (p.compare(i, 4, u"(?<!") == 0) {
+        // one unit that may not stand before; at the start none does
+        const size_t from = skipBlanks(p, i + 4);
+        const size_t to = unitItemEnd(p, from);
+        if (to == std::u16string::npos || skipBlanks(p, to) != end - 1)
+            return false;
+        FirstChars refused;
+        if (!unitsOfItem(p.substr(from, to - from), options, refused))
+            return false;
+        allowed.ansi = ~refused.ansi;
+        allowed.unicode = true;
+        atStart = true;
+        return true;
+    }
+    if (p.compare(i, 3, u"(?:") != 0)
+        return false;
+    for (const auto &[a, b] : topAlternatives(p, i + 3, end - 1)) {
+        const size_t at = skipBlanks(p, a);
+        if (at < b && p[at] == u'^' && skipBlanks(p, at + 1) >= b) {
+            atStart = true;
+            continue;
+        }
+        if (at >= b || p.compare(at, 4, u"(?<=") != 0)
+            return false;
+        const size_t close = groupEnd(p, at);
+        if (close > b || skipBlanks(p, close) < b || !lastUnits(p, at + 4, close - 1, options, allowed))
+            return false;
+    }
+    allowed.unicode = true;
+    return true;
+}
+
+// Whether an option setting such as (?i) or (?i:...) may make part of the
+// pattern caseless: the engine then reports a first unit in one case only.
+bool mayTurnCaseless(const std::u16string &p)
+{
+    for (size_t k = p.find(u"(?"); k != std::u16string::npos; k = p.find(u"(?", k + 2)) {
+        for (size_t j = k + 2; j < p.size(); ++j) {
+            const char16_t c = p[j];
+            if (c == u'i')
+                return true;
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'^'))
+                break;
+        }
+    }
+    return false;
 }
 
 QString pcreError16(int code)
@@ -475,9 +686,21 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     uint32_t captures = 0;
     pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
-    readFirstChars(pcre2_pattern_info_16, code, caseless, r->first_);
-    probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_, r->required_);
+    readFirstChars(pcre2_pattern_info_16, code, caseless || mayTurnCaseless(rewritten), r->first_);
+    probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_, r->secondByFirst_, r->required_);
     r->simple_ = SimpleMatcher::build(rewritten, options, static_cast<int>(captures));
+    r->firstBeforeEnd_ = r->first_;
+    FirstChars beforeEnd;
+    if (r->simple_ && r->simple_->firstUnitsBeforeEnd(beforeEnd)) {
+        // both sets are wide enough, and so is what both allow
+        r->firstBeforeEnd_.ansi &= beforeEnd.ansi;
+        r->firstBeforeEnd_.unicode = r->firstBeforeEnd_.unicode && beforeEnd.unicode;
+    }
+    bool atStart = true;
+    if (leadingLookBehind(rewritten, options, r->before_, atStart)) {
+        r->hasBefore_ = true;
+        r->beforeAtStart_ = atStart;
+    }
     return r;
 }
 
@@ -487,15 +710,35 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
         return false;
     if (hasSecond_ && offset + 1 < length && subject[offset] < 256 && !second_.accepts(subject[offset + 1]))
         return false;
-    if (simple_)
-        return simple_->match(subject, length, offset, m);
+    if (hasBefore_ && (offset == 0 ? !beforeAtStart_ : !before_.accepts(subject[offset - 1])))
+        return false;
     // The engine is dear to enter: a unit every match holds, missing from
     // the rest of the text, answers at once.
-    if (required_ >= 0
+    const int required = requiredUnit();
+    if (required >= 0
         && (length - offset < 1
             || !std::char_traits<char16_t>::find(subject + offset, static_cast<size_t>(length - offset),
-                                                 static_cast<char16_t>(required_))))
+                                                 static_cast<char16_t>(required))))
         return false;
+    return matchChecked(subject, length, offset, m);
+}
+
+const FirstChars *RuleRegex::secondChars(uint32_t first) const
+{
+    if (!hasSecond_ || first >= 256)
+        return nullptr;
+    for (const auto &[c, after] : secondByFirst_)
+        if (c == first)
+            return &after;
+    return nullptr;
+}
+
+bool RuleRegex::matchChecked(const char16_t *subject, int length, int offset, RegexMatch &m) const
+{
+    if (offset > length)
+        return false;
+    if (simple_)
+        return simple_->match(subject, length, offset, m);
     return engineMatch(subject, length, offset, m);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vandrel::schemes {
@@ -46,9 +47,29 @@ public:
                                               const std::u16string &moreWordChars, QString *error);
     int groupCount() const { return groups_; }
     const FirstChars &firstChars() const { return first_; }
+    // Those of a match that begins before the end of the text: narrower
+    // where an alternative matches only at the end ("x|$").
+    const FirstChars &firstCharsBeforeEnd() const { return firstBeforeEnd_; }
     // Matches at offset in subject[0, length); match positions relative to
     // the subject. A limit error counts as no match.
     bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
+    // What rules a match out at a place before any matching, as match()
+    // uses it; a caller that makes these checks itself (each where it
+    // applies) matches with matchChecked().
+    // Which units can follow a first unit below 256; null when any can
+    // (looked at where offset + 1 < length).
+    const FirstChars *secondChars(uint32_t first) const;
+    // Which units can stand right before the match; null when any can. At
+    // the start of the text, where there is none, a match may begin only
+    // when beginsAtStart().
+    const FirstChars *unitBefore() const { return hasBefore_ ? &before_ : nullptr; }
+    bool beginsAtStart() const { return beforeAtStart_; }
+    // A unit below 128 every match holds (somewhere in subject[offset,
+    // length)), or -1; only for expressions that plain matching leaves to
+    // the engine, where it spares a call.
+    int requiredUnit() const { return simple_ ? -1 : required_; }
+    bool matchChecked(const char16_t *subject, int length, int offset, RegexMatch &m) const;
+    const SimpleMatcher *plainMatcher() const { return simple_.get(); }
     // The same match, always made by the engine.
     bool engineMatch(const char16_t *subject, int length, int offset, RegexMatch &m) const;
     // Whether plain matching takes this expression on (the engine is then
@@ -66,14 +87,18 @@ private:
     void *code_ = nullptr;
     bool jit_ = false;
     int groups_ = 1;
-    FirstChars first_;
+    FirstChars first_, firstBeforeEnd_;
     std::unique_ptr<SimpleMatcher> simple_;
     // For a pattern with few first characters: which characters can follow
-    // a first character below 256.
+    // a first character below 256, over all of them and for each.
     FirstChars second_;
     bool hasSecond_ = false;
+    std::vector<std::pair<char16_t, FirstChars>> secondByFirst_;
     // A unit below 128 that every match holds, or -1.
     int required_ = -1;
+    // The units a one-unit look behind at the start allows before a match.
+    FirstChars before_;
+    bool hasBefore_ = false, beforeAtStart_ = true;
 };
 
 // Turns a code name into a code (may raise a load error).

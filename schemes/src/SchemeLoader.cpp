@@ -544,7 +544,7 @@ public:
             if (r->EndNeedsVariables)
                 r->EndAccepted.setAll();
             else
-                r->EndAccepted = r->EndRegex->firstChars();
+                r->EndAccepted = r->EndRegex->firstCharsBeforeEnd();
         }
         if (!chain) {
             int groups = r->StartRegex->groupCount();
@@ -875,6 +875,7 @@ void ParserCore::resolveScheme(TScheme *s)
         for (auto &r : x->FRules)
             if (r->Kind != RuleKind::ChainBlock)
                 s->RulesHash.Add(r.get(), nullptr, r->Accepted);
+    s->RulesHash.Seal();
     for (TScheme *x : line)
         for (auto &b : x->FSyntaxBlocks)
             s->SynBlocksHash.Add(nullptr, b.get(), b->Accepted);

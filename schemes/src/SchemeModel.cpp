@@ -1,5 +1,7 @@
 #include "SchemeModel.h"
 
+#include "SimpleMatcher.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -15,7 +17,7 @@ inline char16_t upper(char16_t c)
 }
 } // namespace
 
-uint32_t TKeywordMap::hash(const char16_t *text, int count) const
+inline uint32_t TKeywordMap::hash(const char16_t *text, int count) const
 {
     uint32_t h = 2166136261u;
     if (FIgnoreCase) {
@@ -28,7 +30,7 @@ uint32_t TKeywordMap::hash(const char16_t *text, int count) const
     return h;
 }
 
-bool TKeywordMap::equal(const std::u16string &w, const char16_t *text, int count) const
+inline bool TKeywordMap::equal(const std::u16string &w, const char16_t *text, int count) const
 {
     if (static_cast<int>(w.size()) != count)
         return false;
@@ -109,13 +111,73 @@ void TRulesHash::addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block)
     ++Count;
 }
 
+void TRulesHash::addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code)
+{
+    for (const TRuleTry &t : tries)
+        if (t.Rule == rule)
+            return;
+    TRuleTry t;
+    t.Rule = rule;
+    t.LineBound = rule->LineBound;
+    t.Keywords = rule->Kind == RuleKind::Keywords;
+    t.HasInnerName = !rule->InnerSchemeName.isEmpty();
+    if (const RuleRegex *start = rule->StartRegex.get()) {
+        t.HasStart = true;
+        t.Groups = static_cast<int8_t>(start->groupCount());
+        t.Plain = start->plainMatcher();
+        t.Before = start->unitBefore();
+        t.BeginsAtStart = start->beginsAtStart();
+        t.Required = static_cast<int16_t>(start->requiredUnit());
+        if (t.Plain && code < 256) {
+            const UnitSet *unit = t.Plain->singleUnit();
+            t.WholeUnit = unit && unit->hasLow(code);
+            t.UseAlternatives = t.Plain->alternativesFor(static_cast<char16_t>(code), t.Alternatives);
+        }
+        if (const FirstChars *second = start->secondChars(code)) {
+            for (int w = 0; w < 2; ++w) {
+                uint64_t bits = 0;
+                for (int b = 0; b < 64; ++b)
+                    if (second->ansi.test(static_cast<size_t>(w * 64 + b)))
+                        bits |= uint64_t(1) << b;
+                t.Second[w] = bits;
+            }
+            t.SecondLatin1 = false;
+            for (int u = 128; u < 256; ++u)
+                t.SecondLatin1 = t.SecondLatin1 || second->ansi.test(static_cast<size_t>(u));
+            t.SecondHigh = second->unicode;
+        }
+    }
+    // the same order as the linked chain: falling priority, ties as added
+    auto at = tries.begin();
+    while (at != tries.end() && at->Rule->Priority >= rule->Priority)
+        ++at;
+    tries.insert(at, t);
+}
+
+void TRulesHash::Seal()
+{
+    FTries.clear();
+    for (size_t k = 0; k <= 256; ++k) {
+        FTryStart[k] = static_cast<uint32_t>(FTries.size());
+        const std::vector<TRuleTry> &chain = k < 256 ? FAnsiTries[k] : FUnicodeTries;
+        FTries.insert(FTries.end(), chain.begin(), chain.end());
+    }
+    FTryStart[257] = static_cast<uint32_t>(FTries.size());
+}
+
 void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted)
 {
     for (int c = 0; c < 256; ++c)
-        if (accepted.ansi.test(c))
+        if (accepted.ansi.test(c)) {
             addTo(FAnsiHash[c], rule, block);
-    if (accepted.unicode)
+            if (rule)
+                addTry(FAnsiTries[static_cast<size_t>(c)], rule, static_cast<uint32_t>(c));
+        }
+    if (accepted.unicode) {
         addTo(FUnicodeRules, rule, block);
+        if (rule)
+            addTry(FUnicodeTries, rule, 256);
+    }
     FKeys.ansi |= accepted.ansi;
     FKeys.unicode = FKeys.unicode || accepted.unicode;
 }

@@ -13,6 +13,7 @@
 namespace vandrel::schemes {
 
 struct TScheme;
+class SimpleMatcher;
 
 // A hash set of words with chained buckets (4, then doubling).
 class TKeywordMap {
@@ -55,31 +56,34 @@ struct TTokenProps {
 struct TRuleBase {
     int Priority = 0;
     FirstChars Accepted;
+    // Of a rule: of an end match that begins before the end of the line
+    // (at the end every end is tried).
     FirstChars EndAccepted;
 };
 
 enum class RuleKind { Regex, RegexBlock, ChainBlock, Keywords };
 
 struct TRule : TRuleBase {
+    // what the tokenizer reads on every match first, side by side
     RuleKind Kind = RuleKind::Regex;
-    QString FXml;
-    TScheme *FScheme = nullptr;
     int FInnerContentGroup = -1;
-    QString Name; // qualified chain-block name
+    TScheme *FScheme = nullptr;
+    TScheme *InnerScheme = nullptr;
     std::vector<int> Tokens[2]; // token id per group, -1 none
     bool HasTokens[2] = {false, false};
-    QString InnerSchemeName;
-    TScheme *InnerScheme = nullptr;
-    bool CloseInnerSchemesOnMatchEnd = false;
-    TRule *ChainedBlockRule = nullptr;
-    QString ChainedBlockRuleName;
     bool IsBlockRule = false;
     bool LineBound = false;
+    bool CloseInnerSchemesOnMatchEnd = false;
+    bool EndNeedsVariables = false;
+    TRule *ChainedBlockRule = nullptr;
     std::unique_ptr<RuleRegex> StartRegex;
     std::unique_ptr<RuleRegex> EndRegex; // unbound form when the end needs variables
+    QString FXml;
+    QString Name; // qualified chain-block name
+    QString InnerSchemeName;
+    QString ChainedBlockRuleName;
     // End expression source, for binding `$n`.
     std::u16string EndPattern;
-    bool EndNeedsVariables = false;
     bool EndCaseless = false;
     std::u16string EndSeparators, EndWordChars;
     int MaxVarId() const { return StartRegex ? StartRegex->groupCount() - 1 : -1; }
@@ -109,12 +113,59 @@ struct TRuleRef {
     int priority() const { return Rule ? Rule->Priority : SynBlock->Priority; }
 };
 
+// A rule of a chain as the tokenizer tries it at a place whose first unit
+// is the chain's: the rules of one chain lie side by side, each with the
+// units that may come second after that first one, so a rule ruled out by
+// them is passed over without reading the rule or its expression.
+struct alignas(64) TRuleTry {
+    uint64_t Second[2] = {~0ull, ~0ull}; // below 128
+    const SimpleMatcher *Plain = nullptr; // the expression's plain matching, if any
+    TRule *Rule = nullptr;
+    const FirstChars *Before = nullptr; // units allowed before a match, null: any
+    // With UseAlternatives: the alternatives of the plain matching that can
+    // match where this first unit stands and the text goes on.
+    uint64_t Alternatives = ~0ull;
+    int16_t Required = -1;              // a unit every match holds, -1: none
+    int8_t Groups = 1;                  // of the start expression
+    bool SecondLatin1 = true;           // some second unit from 128 to 255
+    bool SecondHigh = true;             // a second unit from 256 up
+    bool BeginsAtStart = true;          // at the start of the text, with Before
+    bool LineBound = false;
+    bool HasStart = false;
+    bool Keywords = false;              // a keyword rule
+    bool HasInnerName = false;          // names an inner scheme
+    bool UseAlternatives = false;
+    // The match is this first unit alone, wherever there is one.
+    bool WholeUnit = false;
+    bool acceptsSecond(char16_t u) const
+    {
+        return u < 128 ? (Second[u >> 6] >> (u & 63)) & 1 : u < 256 ? SecondLatin1 : SecondHigh;
+    }
+};
+
+// The rules of one chain, in its order.
+struct TRuleTries {
+    const TRuleTry *begin_ = nullptr, *end_ = nullptr;
+    const TRuleTry *begin() const { return begin_; }
+    const TRuleTry *end() const { return end_; }
+    bool empty() const { return begin_ == end_; }
+};
+
 // 256 chains by first code plus one for everything from 256 up.
 class TRulesHash {
 public:
-    TRulesHash() : FAnsiHash(256, nullptr) {}
+    TRulesHash() : FAnsiHash(256, nullptr), FAnsiTries(256) {}
     TRuleRef *GetRuleChain(uint32_t code) const { return code < 256 ? FAnsiHash[code] : FUnicodeRules; }
+    // The rules of the chain for code (of rules only, not syntax blocks),
+    // once Seal() has laid them out.
+    TRuleTries GetRuleTries(uint32_t code) const
+    {
+        const size_t k = code < 256 ? code : 256;
+        return {FTries.data() + FTryStart[k], FTries.data() + FTryStart[k + 1]};
+    }
     void Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted);
+    // Lays out every chain's rules side by side, after the last Add().
+    void Seal();
     int Count = 0;
     bool empty() const { return Count == 0; }
     // The codes with a chain.
@@ -123,8 +174,14 @@ public:
 private:
     FirstChars FKeys;
     void addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block);
+    static void addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code);
     std::vector<TRuleRef *> FAnsiHash;
     TRuleRef *FUnicodeRules = nullptr;
+    // the chains while rules are added, then laid out in one array
+    std::vector<std::vector<TRuleTry>> FAnsiTries;
+    std::vector<TRuleTry> FUnicodeTries;
+    std::vector<TRuleTry> FTries;
+    uint32_t FTryStart[258] = {};
     std::vector<std::unique_ptr<TRuleRef>> links_;
 };
 

@@ -759,6 +759,8 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
             return nullptr;
         out.endStep = static_cast<int>(m->steps_.size());
         firstNeed(m->steps_, out.firstStep, out.endStep, out);
+        out.firstIsOne = out.first && out.firstStep < out.endStep
+            && m->steps_[static_cast<size_t>(out.firstStep)].kind == Step::One;
         m->alts_.push_back(out);
     }
     // the sets stay alive with the matcher
@@ -766,6 +768,62 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
         keepSets(a, m->sets_);
     m->groups_ = captureCount + 1;
     return m;
+}
+
+const UnitSet *SimpleMatcher::singleUnit() const
+{
+    if (groups_ != 1 || alts_.size() != 1 || steps_.size() != 1 || steps_[0].kind != Step::One)
+        return nullptr;
+    return steps_[0].units;
+}
+
+bool SimpleMatcher::firstUnitsBeforeEnd(FirstChars &units) const
+{
+    units = FirstChars();
+    for (const Alternative &a : alts_) {
+        if (a.atEnd)
+            continue;
+        if (!a.first)
+            return false;
+        for (unsigned u = 0; u < 256; ++u)
+            if (a.first->hasLow(u))
+                units.ansi.set(u);
+        units.unicode = units.unicode || a.first->allHigh || !a.first->high.empty();
+    }
+    return true;
+}
+
+bool SimpleMatcher::alternativesFor(char16_t c, uint64_t &mask) const
+{
+    if (alts_.size() > 64)
+        return false;
+    mask = 0;
+    for (size_t k = 0; k < alts_.size(); ++k)
+        if (!alts_[k].atEnd && (!alts_[k].first || alts_[k].first->contains(c)))
+            mask |= uint64_t(1) << k;
+    return true;
+}
+
+bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m,
+                                      uint64_t mask) const
+{
+    for (int g = 1; g < groups_; ++g)
+        m.starts[g] = m.ends[g] = -1;
+    while (mask) {
+        const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
+        mask &= mask - 1;
+        // the unit at offset is one the alternative begins with: a first
+        // step that takes one unit has taken it
+        int pos = a.firstIsOne ? offset + 1 : offset;
+        if (runSteps(subject, length, a.firstIsOne ? a.firstStep + 1 : a.firstStep, a.endStep, pos, m)) {
+            m.starts[0] = offset;
+            m.ends[0] = pos;
+            return true;
+        }
+        for (int g = 1; g < groups_; ++g)
+            m.starts[g] = m.ends[g] = -1;
+    }
+    return false;
 }
 
 bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const
@@ -784,19 +842,18 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
             break;
         }
         case Step::Units: {
-            const int room = length - pos;
-            if (st.max == 1) {
-                if (room > 0 && st.units->contains(subject[pos]))
-                    ++pos;
-                else if (st.min > 0)
-                    return false;
-                break;
+            // units below 256 are looked up in the step itself
+            const int limit = pos + std::min(st.max, length - pos);
+            int at = pos;
+            while (at < limit) {
+                const char16_t u = subject[at];
+                if (u < 256 ? !((st.low[u >> 6] >> (u & 63)) & 1) : !st.units->contains(u))
+                    break;
+                ++at;
             }
-            const char16_t *at = subject + pos;
-            const int got = static_cast<int>(st.units->span(at, at + std::min(st.max, room)) - at);
-            if (got < st.min)
+            if (at - pos < st.min)
                 return false;
-            pos += got;
+            pos = at;
             break;
         }
         case Step::Open: m.starts[st.min] = pos; break;

@@ -72,6 +72,20 @@ public:
 
     // Anchored at offset in subject[0, length); fills groups [0, groups).
     bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
+    // For a pattern that is one unit of a set and nothing else (no groups):
+    // the set. Null otherwise.
+    const UnitSet *singleUnit() const;
+    // The units a match that begins before the end of the text can begin
+    // with, where every alternative tells (by its first unit, or as one that
+    // matches only at the end); false when one does not.
+    bool firstUnitsBeforeEnd(FirstChars &units) const;
+    // Which of the first 64 alternatives can match at a place where unit c
+    // stands (with the text going on past it), as a mask; false when there
+    // are more alternatives than that.
+    bool alternativesFor(char16_t c, uint64_t &mask) const;
+    // match() at a place where the unit alternativesFor() was asked about
+    // stands, trying only the alternatives of its mask.
+    bool matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m, uint64_t mask) const;
 
     struct Step {
         // Ahead, Behind: one unit (none when min is 1); Optional: the next
@@ -90,6 +104,7 @@ public:
         int firstStep = 0, endStep = 0;
         const UnitSet *first = nullptr; // a unit the match must begin with
         bool atEnd = false;             // or: it matches only at the end
+        bool firstIsOne = false;        // its first step takes that unit
     };
 
 private:

@@ -1,6 +1,8 @@
 // The line tokenizer: one line under a stack of scheme contexts.
 #include "ParserCore.h"
 
+#include "SimpleMatcher.h"
+
 #include <QChar>
 
 #include <climits>
@@ -38,27 +40,32 @@ void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int group
 {
     TMatchRec &r = FMatch;
     r.Count = groups;
-    const std::vector<int> &tokens = rule->Tokens[row];
-    const int withTokens = static_cast<int>(tokens.size());
-    // groups from Count on are never read
-    for (int g = 0; g < groups; ++g) {
-        bool report = m.starts[g] >= 0 && (g == 0 || (g < withTokens && tokens[static_cast<size_t>(g)] >= 0));
-        r.Starts[g] = report ? m.starts[g] + L_.S : -1;
-        r.Ends[g] = report ? m.ends[g] + L_.S : -1;
-    }
-    for (int n = groups - 1; n >= 2; --n) {
-        if (r.Starts[n] < 0)
-            continue;
-        for (int k = 1; k < n; ++k) {
-            if (r.Starts[k] >= 0 && r.Ends[k] >= r.Ends[n]) {
-                r.Starts[n] = r.Ends[n] = -1;
-                break;
+    const int S = L_.S;
+    // groups from Count on are never read; the whole match always counts
+    r.Starts[0] = m.starts[0] >= 0 ? m.starts[0] + S : -1;
+    r.Ends[0] = m.starts[0] >= 0 ? m.ends[0] + S : -1;
+    if (groups > 1) {
+        const std::vector<int> &tokens = rule->Tokens[row];
+        const int withTokens = static_cast<int>(tokens.size());
+        for (int g = 1; g < groups; ++g) {
+            const bool report = m.starts[g] >= 0 && g < withTokens && tokens[static_cast<size_t>(g)] >= 0;
+            r.Starts[g] = report ? m.starts[g] + S : -1;
+            r.Ends[g] = report ? m.ends[g] + S : -1;
+        }
+        for (int n = groups - 1; n >= 2; --n) {
+            if (r.Starts[n] < 0)
+                continue;
+            for (int k = 1; k < n; ++k) {
+                if (r.Starts[k] >= 0 && r.Ends[k] >= r.Ends[n]) {
+                    r.Starts[n] = r.Ends[n] = -1;
+                    break;
+                }
             }
         }
     }
-    int ig = rule->FInnerContentGroup;
+    const int ig = rule->FInnerContentGroup;
     if (ig >= 0 && ig < groups && m.starts[ig] >= 0) {
-        r.InnerStart = m.starts[ig] + L_.S;
+        r.InnerStart = m.starts[ig] + S;
         r.InnerCount = m.ends[ig] - m.starts[ig];
     } else {
         r.InnerStart = -1;
@@ -66,27 +73,56 @@ void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int group
     }
 }
 
-int ParserCore::subjectEnd(int pos, int count) const
+inline int ParserCore::subjectEnd(int pos, int count) const
 {
     // A match never reaches further than twice the parse limit.
-    const long long capEnd = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
     long long end = static_cast<long long>(pos) + count;
-    if (end > capEnd)
-        end = capEnd < pos ? pos : capEnd;
+    if (end > L_.cap)
+        end = L_.cap < pos ? pos : L_.cap;
     return static_cast<int>(end - L_.S);
 }
 
-inline bool ParserCore::matchStart(const TRuleRef *ref, int pos, int length)
+bool ParserCore::unitAhead(int u, int offset, int length)
 {
-    if ((ref->LineBound && !(L_.state & 1)) || !ref->Start)
+    const int lineLength = L_.E - L_.S;
+    if (length > lineLength) {
+        return length - offset > 0
+            && std::char_traits<char16_t>::find(L_.chars + offset, static_cast<size_t>(length - offset),
+                                                static_cast<char16_t>(u));
+    }
+    LineState::NextUnit &n = L_.next[u];
+    if (n.line != L_.lineStamp || offset < n.from || offset > n.at) {
+        const char16_t *p = std::char_traits<char16_t>::find(
+            L_.chars + offset, static_cast<size_t>(lineLength - offset), static_cast<char16_t>(u));
+        n.line = L_.lineStamp;
+        n.from = offset;
+        n.at = p ? static_cast<int>(p - L_.chars) : lineLength;
+    }
+    return n.at < length;
+}
+
+inline bool ParserCore::matchStart(const TRuleTry &t, int pos, int length)
+{
+    if ((t.LineBound && !(L_.state & 1)) || !t.HasStart)
         return false;
+    const int offset = pos - L_.S;
     RegexMatch m;
-    if (!ref->Start->match(L_.chars, length, pos - L_.S, m))
+    if (offset < length && (t.WholeUnit || t.UseAlternatives)) {
+        // the chain's first unit stands at offset
+        if (t.WholeUnit) {
+            m.starts[0] = offset;
+            m.ends[0] = offset + 1;
+        } else if (!t.Plain->matchAlternatives(L_.chars, length, offset, m, t.Alternatives)) {
+            return false;
+        }
+    } else if (!(t.Plain ? t.Plain->match(L_.chars, length, offset, m)
+                         : t.Rule->StartRegex->matchChecked(L_.chars, length, offset, m))) {
         return false;
-    TRule *rule = ref->Rule;
-    if (rule->InnerSchemeName.size() && !rule->InnerScheme)
+    }
+    TRule *rule = t.Rule;
+    if (t.HasInnerName && !rule->InnerScheme)
         return false;
-    if (rule->Kind == RuleKind::Keywords) {
+    if (t.Keywords) {
         TMatchRec &r = FMatch;
         r.Count = 3;
         r.Starts[1] = r.Ends[1] = r.Starts[2] = r.Ends[2] = -1;
@@ -101,16 +137,17 @@ inline bool ParserCore::matchStart(const TRuleRef *ref, int pos, int length)
         r.Ends[g] = r.Ends[0];
         return true;
     }
-    fillRecord(rule, 0, m, rule->StartRegex->groupCount());
+    fillRecord(rule, 0, m, t.Groups);
     return true;
 }
 
-bool ParserCore::endMayStartAt(const TContextItem &ctx, int pos) const
+inline bool ParserCore::endMayStartAt(const TContextItem &ctx, int pos) const
 {
-    if (pos >= L_.E)
+    // where the text an end sees ends here (at the line's end, or as far
+    // as a match may reach), an end may match there without a unit
+    if (pos >= L_.E || pos >= L_.cap)
         return true;
-    const FirstChars &fc = ctx.BoundEnd ? ctx.BoundEnd->firstChars() : ctx.SchemeEndRule->EndAccepted;
-    return fc.accepts(L_.chars[pos - L_.S]);
+    return ctx.EndStops->accepts(L_.chars[pos - L_.S]);
 }
 
 bool ParserCore::matchEnd(TContextItem &ctx, int pos, int count)
@@ -165,7 +202,8 @@ void ParserCore::computeStops(TParserContext &st)
 {
     TContextItem &c = st.LastItem();
     const TRule *end = c.SchemeEndRule;
-    c.EndStops = end && end->IsBlockRule ? (c.BoundEnd ? &c.BoundEnd->firstChars() : &end->EndAccepted) : nullptr;
+    // the stops matter only before the end of the line
+    c.EndStops = end && end->IsBlockRule ? (c.BoundEnd ? &c.BoundEnd->firstCharsBeforeEnd() : &end->EndAccepted) : nullptr;
     // Worked out in place from the ends' own characters: every context
     // below keeps its EndStops from when it was on top.
     c.Stops = c.Scheme->RulesHash.keys();
@@ -307,9 +345,13 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     L_.emitOn = emitOn;
     L_.fresh = fresh;
     L_.out = out;
+    if (++L_.lineStamp == 0) // wrapped: no entry may look current
+        for (LineState::NextUnit &n : L_.next)
+            n.line = ~0u;
     if (out)
         out->LineStart = L_.S;
     L_.state = 1;
+    L_.cap = static_cast<long long>(L_.S) + 2LL * FMaxLineLengthToParse;
     const int S = L_.S, E = L_.E;
     const long long pl = static_cast<long long>(S) + FMaxLineLengthToParse;
     const int P = pl > INT_MAX ? INT_MAX : static_cast<int>(pl);
@@ -358,13 +400,13 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         if (endedByPosition(*C, l)) {
             ends = true;
             FMatch.clear();
-        } else if (C->EndStops && (l >= E || C->EndStops->accepts(L_.chars[l - S])) && matchEnd(*C, l, E - l)) {
+        } else if (C->EndStops && endMayStartAt(*C, l) && matchEnd(*C, l, E - l)) {
             ends = true;
         } else if (C->CheckEndParentContext) {
             for (int k = st.Count() - 2; k >= 0; --k) {
                 TContextItem &p = st.Items[static_cast<size_t>(k)];
                 if (endedByPosition(p, l)
-                    || (p.EndStops && (l >= E || p.EndStops->accepts(L_.chars[l - S])) && matchEnd(p, l, E - l))) {
+                    || (p.EndStops && endMayStartAt(p, l) && matchEnd(p, l, E - l))) {
                     ends = true;
                     FMatch.clear();
                     FMatch.Count = 1;
@@ -399,11 +441,11 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             L_.state &= ~1u;
             continue;
         }
-        const TRuleRef *chain = nullptr;
+        TRuleTries chain;
         if (l == E) {
-            chain = C->Scheme->RulesHash.GetRuleChain(0);
+            chain = C->Scheme->RulesHash.GetRuleTries(0);
         } else if (l < P) {
-            chain = C->Scheme->RulesHash.GetRuleChain(L_.chars[l - S]);
+            chain = C->Scheme->RulesHash.GetRuleTries(L_.chars[l - S]);
         } else {
             FMatch.clear();
             FMatch.Count = 3;
@@ -422,11 +464,21 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         int count = C->EndOfScheme >= 0 ? C->EndOfScheme - l : E - l;
         if (count < 0)
             count = 0;
-        const int length = chain ? subjectEnd(l, count) : 0;
-        for (const TRuleRef *ref = chain; ref; ref = ref->Next) {
-            if (!matchStart(ref, l, length))
+        const int length = chain.empty() ? 0 : subjectEnd(l, count);
+        // the unit after this one, where a match could reach it, rules out
+        // most of the chain at once
+        const bool second = l - S + 1 < length;
+        const char16_t next = second ? L_.chars[l - S + 1] : 0;
+        for (const TRuleTry &t : chain) {
+            if (second && !t.acceptsSecond(next))
                 continue;
-            TRule *rule = ref->Rule;
+            if (t.Before && (l == S ? !t.BeginsAtStart : !t.Before->accepts(L_.chars[l - S - 1])))
+                continue;
+            if (t.Required >= 0 && !unitAhead(t.Required, l - S, length))
+                continue;
+            if (!matchStart(t, l, length))
+                continue;
+            TRule *rule = t.Rule;
             bool consumes = FMatch.Ends[0] > l && (!rule->InnerScheme || rule->HasTokens[0]);
             if (!consumes) {
                 if (emptyPos == l && emptyDepth == depth && emptyRule == rule)

@@ -3,6 +3,7 @@
 // the shipped schemes that plain matching takes on is compared with the
 // engine over generated lines, at every offset and at cut lengths.
 #include "RuleRegex.h"
+#include "SimpleMatcher.h"
 
 #include "../support/test_env.h"
 
@@ -50,8 +51,30 @@ std::string compareAt(const RuleRegex &re, const std::u16string &text, int lengt
     std::string where = "text '" + show(text) + "' length " + std::to_string(length) + " offset " + std::to_string(offset);
     if (a != b)
         return where + (a ? ": plain matched, the engine did not" : ": the engine matched, plain did not");
+    // a rule chain that knows the unit at offset tries only the
+    // alternatives that can begin with it, past a first step that takes it
+    uint64_t mask = 0;
+    const SimpleMatcher *plainMatcher = re.plainMatcher();
+    if (plainMatcher && offset < length && text[static_cast<size_t>(offset)] < 256
+        && plainMatcher->alternativesFor(text[static_cast<size_t>(offset)], mask)) {
+        RegexMatch known{};
+        if (plainMatcher->matchAlternatives(text.data(), length, offset, known, mask) != b)
+            return where + ": the alternatives for the unit at offset answer otherwise";
+        for (int g = 0; b && g < re.groupCount(); ++g)
+            if (known.starts[g] != engine.starts[g] || known.ends[g] != engine.ends[g])
+                return where + ": the alternatives for the unit at offset give group " + std::to_string(g) + " otherwise";
+    }
     if (!a)
         return {};
+    // the units a match may begin with away from the end, which is where
+    // contexts look for their ends, and the units that may follow the
+    // first one, which rule chains look at before matching, keep every match
+    if (offset < length && !re.firstCharsBeforeEnd().accepts(text[static_cast<size_t>(offset)]))
+        return where + ": the first unit rules out a match the engine makes";
+    const char16_t first = text[static_cast<size_t>(offset)];
+    const FirstChars *second = offset + 1 < length && first < 256 ? re.secondChars(first) : nullptr;
+    if (second && !second->accepts(text[static_cast<size_t>(offset) + 1]))
+        return where + ": the unit after the first rules out a match the engine makes";
     for (int g = 0; g < re.groupCount(); ++g)
         if (plain.starts[g] != engine.starts[g] || plain.ends[g] != engine.ends[g])
             return where + ": group " + std::to_string(g) + " plain " + std::to_string(plain.starts[g]) + "-"
@@ -308,6 +331,11 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         // forms left to the engine still match through it
         {u"<(?:(!)--|(\\?))", false, false, {u"<!--", u"<?", u"<!"}},
         {u"(?<=->)\\w+", false, false, {u"a->b", u"->"}},
+        {u"(?<=\\x{2d}>)[a-z]+", false, false, {u"a->b", u"x>b", u"->"}}, // the last unit before
+        {u"(?<=-\\x3e)b", false, false, {u"->b", u"-eb", u"3eb"}},
+        {u"(?: (?<=[=(]) | (?<=(?<![a-z])return|(?<![a-z])case) | ^ ) \\s* (/[a-z]+/)", false, false,
+         {u"x = /ab/", u"return /a/", u"areturn /a/", u"case/a/", u"/a/", u" /a/", u"x /a/"}},
+        {u"(?<=a(?=b)|c)x", false, false, {u"abx", u"cx", u"ax"}},
         {u"(a)\\1", false, false, {u"aa", u"ab"}},
         {u"(?i)ab", false, false, {u"AB"}},
         {u"(ab)+", false, false, {u"ababa"}},

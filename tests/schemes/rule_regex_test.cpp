@@ -52,6 +52,9 @@ TEST(RuleRegexFirstChars, NarrowEnoughToSkipAndNeverMissAMatch)
         // word boundaries are rewritten into assertions; they still count for nothing
         {u"\\bfunction\\b", false, {{u"function f", 0}, {u" function(", 1}}, u"Fx_ "},
         {u"<script\\b", true, {{u"<SCRIPT>", 0}, {u"<Script type", 0}}, u"s>"},
+        // case folding switched on inside: the engine names one case only
+        {u"(?i)ab", false, {{u"AB", 0}, {u"aB", 0}}, u"xB"},
+        {u"(?i:k)x", false, {{u"Kx", 0}, {u"\u212ax", 0}}, u"x"},
         // a back reference keeps the engine's own answer
         {u"(['\"]).*?\\1", false, {{u"'a'", 0}, {u"\"b\"", 0}}, u""},
     };
@@ -124,4 +127,29 @@ TEST(RuleRegexFirstChars, AUnitEveryMatchNeedsIsLookedForBeforeTheEngine)
         ASSERT_TRUE(re);
         EXPECT_EQ(matchesAt(*re, c.text, c.offset), c.matches) << std::string(c.text.begin(), c.text.end());
     }
+}
+
+TEST(RuleRegexFirstChars, AnAlternativeOnlyAtTheEndLeavesTheOthersFirstUnits)
+{
+    // A string's end: the quote, the end of the line, or a closing tag
+    // ahead. Away from the end of the text only the quote and "<" can
+    // begin it; at the end every unit counts.
+    struct {
+        const char16_t *pattern;
+        std::u16string begins, never;
+    } cases[] = {
+        {u"\"|$|(?=</(?i:script)\\b)", u"\"<", u"a \\'"},
+        {u"(;)|(?=[{}])|$", u";{}", u"a:"},
+        {u"'|\\s*$", u"' \t", u"a"}, // blanks before the end begin a match too
+    };
+    for (const auto &c : cases) {
+        auto re = compile(c.pattern);
+        ASSERT_TRUE(re);
+        for (char16_t ch : c.begins)
+            EXPECT_TRUE(re->firstCharsBeforeEnd().accepts(ch)) << static_cast<int>(ch);
+        for (char16_t ch : c.never)
+            EXPECT_FALSE(re->firstCharsBeforeEnd().accepts(ch)) << static_cast<int>(ch);
+    }
+    // a look ahead alone counts for nothing in the wider set
+    EXPECT_TRUE(compile(cases[0].pattern)->firstChars().accepts(u'a'));
 }

@@ -179,3 +179,37 @@ TEST(Tokenizer, RunawayRulesStopAtTheMatchLimit)
         EXPECT_EQ(renderLine(parser, source, 0), c.expected) << c.text;
     }
 }
+
+// Rules are passed over at a place by what cannot hold there: the unit after
+// the first, the unit before, a unit every match needs further on the line.
+// None of these may lose a match, on a line where the needed unit stands
+// only further on, nor carry over to the next line of the same length.
+TEST(Tokenizer, RulesRuledOutByTheirNeighboursKeepEveryMatch)
+{
+    const QByteArray syntax = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeList root="Main">
+  <Scheme name="Main">
+    <Regex token0="comment"><![CDATA[ x[a-z]*?; ]]></Regex>
+    <Regex token0="id"><![CDATA[ (?<=\.)[a-z]+ ]]></Regex>
+    <Regex token0="number"><![CDATA[ (?<![a-z])[0-9]+ ]]></Regex>
+    <Regex token0="symbol"><![CDATA[ [=] ]]></Regex>
+    <Regex token0="tag"><![CDATA[ <! ]]></Regex>
+    <Regex token0="string"><![CDATA[ <[a-z] ]]></Regex>
+  </Scheme>
+</SchemeList>)";
+    QFile color(QString::fromStdString((schemeFixtures() / "color" / "default.xml").string()));
+    ASSERT_TRUE(color.open(QIODevice::ReadOnly));
+    const QByteArray colorText = color.readAll();
+    TParserImpl parser;
+    parser.SetSchemeLoaders([&](const QString &) { return syntax; }, [&](const QString &) { return colorText; });
+    parser.LoadSchemeDoc(QStringLiteral("Near"), QStringLiteral("default"));
+    U16TextSource source(u16("xa, xb xc,\n    xa; xc\nxa; xb xc;\n7.ab a.1 b2 =<!<a<\nxb xa;"));
+    parser.SetDocument(&source);
+    parser.SetMaxLineLengthToParse(2000);
+    EXPECT_EQ(render(parser, source),
+              "{default}xa, xb xc,\n"
+              "{default}    {comment}xa;{default} xc\n"
+              "{comment}xa;{default} xb {comment}xc;\n"
+              "{number}7{default}.{id}ab{default} a.{number}1{default} b2 {symbol}={tag}<!{string}<a{default}<\n"
+              "{default}xb {comment}xa;");
+}
