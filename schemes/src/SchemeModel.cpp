@@ -111,11 +111,8 @@ void TRulesHash::addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block)
     ++Count;
 }
 
-void TRulesHash::addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code)
+TRuleTry TRulesHash::makeTry(TRule *rule, uint32_t code)
 {
-    for (const TRuleTry &t : tries)
-        if (t.Rule == rule)
-            return;
     TRuleTry t;
     t.Rule = rule;
     t.LineBound = rule->LineBound;
@@ -147,20 +144,28 @@ void TRulesHash::addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code
             t.SecondHigh = second->unicode;
         }
     }
-    // the same order as the linked chain: falling priority, ties as added
-    auto at = tries.begin();
-    while (at != tries.end() && at->Rule->Priority >= rule->Priority)
-        ++at;
-    tries.insert(at, t);
+    return t;
 }
 
 void TRulesHash::Seal()
 {
+    // by code; in a chain the same order as the linked one: falling
+    // priority, ties as first added, each rule once
+    std::stable_sort(FPending.begin(), FPending.end(), [](const Pending &a, const Pending &b) {
+        return a.Code != b.Code ? a.Code < b.Code : a.Rule->Priority > b.Rule->Priority;
+    });
     FTries.clear();
-    for (size_t k = 0; k <= 256; ++k) {
+    FTries.reserve(FPending.size());
+    size_t p = 0;
+    for (uint32_t k = 0; k <= 256; ++k) {
         FTryStart[k] = static_cast<uint32_t>(FTries.size());
-        const std::vector<TRuleTry> &chain = k < 256 ? FAnsiTries[k] : FUnicodeTries;
-        FTries.insert(FTries.end(), chain.begin(), chain.end());
+        for (; p < FPending.size() && FPending[p].Code == k; ++p) {
+            bool seen = false;
+            for (size_t j = FTryStart[k]; j < FTries.size() && !seen; ++j)
+                seen = FTries[j].Rule == FPending[p].Rule;
+            if (!seen)
+                FTries.push_back(makeTry(FPending[p].Rule, k));
+        }
     }
     FTryStart[257] = static_cast<uint32_t>(FTries.size());
 }
@@ -171,12 +176,12 @@ void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepte
         if (accepted.ansi.test(c)) {
             addTo(FAnsiHash[c], rule, block);
             if (rule)
-                addTry(FAnsiTries[static_cast<size_t>(c)], rule, static_cast<uint32_t>(c));
+                FPending.push_back({rule, static_cast<uint32_t>(c)});
         }
     if (accepted.unicode) {
         addTo(FUnicodeRules, rule, block);
         if (rule)
-            addTry(FUnicodeTries, rule, 256);
+            FPending.push_back({rule, 256});
     }
     FKeys.ansi |= accepted.ansi;
     FKeys.unicode = FKeys.unicode || accepted.unicode;

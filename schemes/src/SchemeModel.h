@@ -154,7 +154,7 @@ struct TRuleTries {
 // 256 chains by first code plus one for everything from 256 up.
 class TRulesHash {
 public:
-    TRulesHash() : FAnsiHash(256, nullptr), FAnsiTries(256) {}
+    TRulesHash() : FAnsiHash(256, nullptr) {}
     TRuleRef *GetRuleChain(uint32_t code) const { return code < 256 ? FAnsiHash[code] : FUnicodeRules; }
     // The rules of the chain for code (of rules only, not syntax blocks),
     // once Seal() has laid them out.
@@ -174,12 +174,15 @@ public:
 private:
     FirstChars FKeys;
     void addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block);
-    static void addTry(std::vector<TRuleTry> &tries, TRule *rule, uint32_t code);
+    static TRuleTry makeTry(TRule *rule, uint32_t code);
     std::vector<TRuleRef *> FAnsiHash;
     TRuleRef *FUnicodeRules = nullptr;
-    // the chains while rules are added, then laid out in one array
-    std::vector<std::vector<TRuleTry>> FAnsiTries;
-    std::vector<TRuleTry> FUnicodeTries;
+    // the rules added, by code (256: from 256 up), laid out by Seal()
+    struct Pending {
+        TRule *Rule;
+        uint32_t Code;
+    };
+    std::vector<Pending> FPending;
     std::vector<TRuleTry> FTries;
     uint32_t FTryStart[258] = {};
     std::vector<std::unique_ptr<TRuleRef>> links_;
