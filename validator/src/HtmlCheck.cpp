@@ -1,4 +1,5 @@
 #include "Checks.h"
+#include "KeptForLife.h"
 
 #include "HtmlConformance.h"
 #include "SgmlCheck.h"
@@ -297,7 +298,7 @@ private:
 
 KeptStack &keptStack()
 {
-    static KeptStack *stack = new KeptStack; // never destroyed: a run may end during exit
+    static KeptStack *stack = keptForLife(new KeptStack); // never destroyed: a run may end during exit
     return *stack;
 }
 

@@ -1,4 +1,5 @@
 #include "HtmlElementTable.h"
+#include "KeptForLife.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +34,7 @@ struct ElementSlots {
 const ElementSlots &elementSlots()
 {
     static const ElementSlots *const slots = [] {
-        auto *made = new ElementSlots;
+        auto *made = keptForLife(new ElementSlots);
         for (const HtmlElementInfo &e : kHtmlElements) {
             const std::string_view name(e.name);
             if (name.empty() || name.size() >= kLongestName)
@@ -95,7 +96,7 @@ void forEachItem(std::string_view list, Each each)
 const ListIndex &listIndex()
 {
     static const ListIndex *const index = [] {
-        auto *made = new ListIndex;
+        auto *made = keptForLife(new ListIndex);
         auto addRules = [&](const char *list) {
             if (!list || made->rules.count(list))
                 return;

@@ -1,4 +1,5 @@
 #include "TidyMemory.h"
+#include "KeptForLife.h"
 
 #include <sys/mman.h>
 
@@ -37,7 +38,7 @@ struct KeptRegions {
 KeptRegions &keptRegions()
 {
     static KeptRegions *kept = [] {
-        auto *made = new KeptRegions; // never destroyed: runs may end during exit
+        auto *made = keptForLife(new KeptRegions); // never destroyed: runs may end during exit
         made->regions.reserve(TidyMemory::kKeptRegions);
         return made;
     }();
