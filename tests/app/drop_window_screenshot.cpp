@@ -17,17 +17,10 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+bool takePicture(TZNTQEForm *form, const char *path)
 {
-    if (argc < 3) {
-        std::fputs("usage: drop_window_screenshot <page.html> <file.png>\n", stderr);
-        return 2;
-    }
-    QApplication application(argc, argv);
-    vandrel::instance::SingleInstance instance;
-    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
-    if (!form)
-        return 1;
     form->move(0, 0);
     form->resize(1000, 640);
     // Both choices on, the window shown at the right of the page.
@@ -40,16 +33,20 @@ int main(int argc, char **argv)
     auto *drop = form->DragDropForm;
     if (!drop || !drop->isVisible()) {
         std::fputs("no drop window\n", stderr);
-        return 1;
+        return false;
     }
     drop->popupMenuOpening();
     drop->popupMenu()->popup(drop->mapToGlobal(QPoint(drop->width() / 2, drop->height())));
     vandrel::test::settle(600);
     const QPixmap picture = form->screen()->grabWindow(0, 0, 0, 1000, 640);
-    const bool saved = picture.save(QString::fromLocal8Bit(argv[2]));
+    const bool saved = picture.save(QString::fromLocal8Bit(path));
     drop->popupMenu()->hide();
-    delete form;
-    delete prgptr;
-    prgptr = nullptr;
-    return saved ? 0 : 1;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vandrel::test::pictureProgram(argc, argv, "drop_window_screenshot", takePicture);
 }

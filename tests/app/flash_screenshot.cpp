@@ -15,19 +15,10 @@
 
 #include <QApplication>
 
-#include <cstdio>
+namespace {
 
-int main(int argc, char **argv)
+bool takePicture(TZNTQEForm *form, const char *path)
 {
-    if (argc < 3) {
-        std::fputs("usage: flash_screenshot <page.html> <file.png>\n", stderr);
-        return 2;
-    }
-    QApplication application(argc, argv);
-    vandrel::instance::SingleInstance instance;
-    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
-    if (!form)
-        return 1;
     form->ToolsValidateClick(nullptr);
     // The flash of the first problem's line, where validation put the caret,
     // is over before a message is chosen; that message's flash lasts long
@@ -41,9 +32,12 @@ int main(int argc, char **argv)
     if (form->ActiveEditView)
         form->ActiveEditView->setFocus();
     vandrel::test::settle(300);
-    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
-    delete form;
-    delete prgptr;
-    prgptr = nullptr;
-    return saved ? 0 : 1;
+    return vandrel::test::saveWindowPicture(form, path);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vandrel::test::pictureProgram(argc, argv, "flash_screenshot", takePicture);
 }

@@ -18,17 +18,10 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+bool takePicture(TZNTQEForm *form, const char *path)
 {
-    if (argc < 3) {
-        std::fputs("usage: inserter_screenshot <page.html> <file.png>\n", stderr);
-        return 2;
-    }
-    QApplication application(argc, argv);
-    vandrel::instance::SingleInstance instance;
-    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
-    if (!form)
-        return 1;
     form->activateWindow();
     vandrel::test::settle(300);
 
@@ -39,7 +32,7 @@ int main(int argc, char **argv)
             html = bar;
     if (!html) {
         std::fputs("no HTML inserter toolbar\n", stderr);
-        return 1;
+        return false;
     }
     html->show();
     vandrel::test::settle(300);
@@ -51,14 +44,18 @@ int main(int argc, char **argv)
             withMenu = button;
     if (!withMenu) {
         std::fputs("no inserter menu\n", stderr);
-        return 1;
+        return false;
     }
     withMenu->menu()->popup(withMenu->mapToGlobal(QPoint(0, withMenu->height())));
     vandrel::test::settle(600);
-    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
+    const bool saved = vandrel::test::saveWindowPicture(form, path);
     withMenu->menu()->hide();
-    delete form;
-    delete prgptr;
-    prgptr = nullptr;
-    return saved ? 0 : 1;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vandrel::test::pictureProgram(argc, argv, "inserter_screenshot", takePicture);
 }

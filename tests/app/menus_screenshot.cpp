@@ -14,17 +14,10 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+bool takePicture(TZNTQEForm *form, const char *path)
 {
-    if (argc < 3) {
-        std::fputs("usage: menus_screenshot <page.html> <file.png>\n", stderr);
-        return 2;
-    }
-    QApplication application(argc, argv);
-    vandrel::instance::SingleInstance instance;
-    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
-    if (!form)
-        return 1;
     form->activateWindow();
     // A fresh home has no inserter files yet; the picture is of the menus.
     form->SetStatusMessage(u"", 0x1);
@@ -33,14 +26,18 @@ int main(int argc, char **argv)
     QMenu *edit = form->commands().menu("Edit1");
     if (!edit) {
         std::fputs("no Edit menu\n", stderr);
-        return 1;
+        return false;
     }
     form->menuBar()->setActiveAction(edit->menuAction());
     vandrel::test::settle(800);
-    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
+    const bool saved = vandrel::test::saveWindowPicture(form, path);
     edit->hide();
-    delete form;
-    delete prgptr;
-    prgptr = nullptr;
-    return saved ? 0 : 1;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vandrel::test::pictureProgram(argc, argv, "menus_screenshot", takePicture);
 }

@@ -15,17 +15,10 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+bool takePicture(TZNTQEForm *form, const char *path)
 {
-    if (argc < 3) {
-        std::fputs("usage: print_preview_screenshot <page.html> <file.png>\n", stderr);
-        return 2;
-    }
-    QApplication application(argc, argv);
-    vandrel::instance::SingleInstance instance;
-    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
-    if (!form)
-        return 1;
     form->activateWindow();
     form->ActiveEditView->setFocus();
     vandrel::test::settle(300);
@@ -38,14 +31,18 @@ int main(int argc, char **argv)
         preview->move(0, 0);
         preview->resize(1100, 760);
         vandrel::test::settle(800);
-        saved = vandrel::test::saveWindowPicture(preview, argv[2]);
+        saved = vandrel::test::saveWindowPicture(preview, path);
         preview->close();
     });
     form->FilePrintPreviewClick(nullptr);
-    delete form;
-    delete prgptr;
-    prgptr = nullptr;
     if (!saved)
         std::fputs("no preview\n", stderr);
-    return saved ? 0 : 1;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vandrel::test::pictureProgram(argc, argv, "print_preview_screenshot", takePicture);
 }

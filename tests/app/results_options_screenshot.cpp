@@ -17,17 +17,10 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+bool takePicture(TZNTQEForm *form, const char *path)
 {
-    if (argc < 3) {
-        std::fputs("usage: results_options_screenshot <page.html> <file.png>\n", stderr);
-        return 2;
-    }
-    QApplication application(argc, argv);
-    vandrel::instance::SingleInstance instance;
-    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
-    if (!form)
-        return 1;
     form->ToolsValidateClick(nullptr);
     vandrel::test::settle(300);
     form->activateWindow();
@@ -37,7 +30,7 @@ int main(int argc, char **argv)
     QMenu *options = form->commands().menu("ResultsPopupOptionsPopup");
     if (!results || !options || results->rowCount() == 0) {
         std::fputs("no results or no Options submenu\n", stderr);
-        return 1;
+        return false;
     }
     // A taller results panel, so that the pop-up and its submenu open below
     // the first row and still fit inside the window's picture.
@@ -58,11 +51,15 @@ int main(int argc, char **argv)
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(popup, &right);
     vandrel::test::settle(800);
-    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
+    const bool saved = vandrel::test::saveWindowPicture(form, path);
     options->hide();
     popup->hide();
-    delete form;
-    delete prgptr;
-    prgptr = nullptr;
-    return saved ? 0 : 1;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vandrel::test::pictureProgram(argc, argv, "results_options_screenshot", takePicture);
 }

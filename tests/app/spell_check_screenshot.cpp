@@ -14,19 +14,10 @@
 #include <QDir>
 #include <QPainter>
 
-#include <cstdio>
+namespace {
 
-int main(int argc, char **argv)
+bool takePicture(TZNTQEForm *form, const char *path)
 {
-    if (argc < 3) {
-        std::fputs("usage: spell_check_screenshot <page.html> <file.png>\n", stderr);
-        return 2;
-    }
-    QApplication application(argc, argv);
-    vandrel::instance::SingleInstance instance;
-    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
-    if (!form)
-        return 1;
     form->activateWindow();
     if (form->ActiveEditView) {
         form->ActiveEditView->setFocus();
@@ -41,12 +32,16 @@ int main(int argc, char **argv)
         dialog.show();
         dialog.move(form->x() + 420, form->y() + 250);
         vandrel::test::settle(600);
-        saved = vandrel::test::saveWindowPicture(form, argv[2]);
+        saved = vandrel::test::saveWindowPicture(form, path);
         dialog.cancel();
     };
     form->QVSpellCheckInForm(nullptr, 0x5); // no end message
-    delete form;
-    delete prgptr;
-    prgptr = nullptr;
-    return saved ? 0 : 1;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vandrel::test::pictureProgram(argc, argv, "spell_check_screenshot", takePicture);
 }

@@ -17,19 +17,10 @@
 #include <QApplication>
 #include <QDir>
 
-#include <cstdio>
+namespace {
 
-int main(int argc, char **argv)
+bool takePicture(TZNTQEForm *form, const char *path)
 {
-    if (argc < 3) {
-        std::fputs("usage: validated_screenshot <page.html> <file.png>\n", stderr);
-        return 2;
-    }
-    QApplication application(argc, argv);
-    vandrel::instance::SingleInstance instance;
-    TZNTQEForm *form = vandrel::test::startWindowWithPage(instance, argv[1]);
-    if (!form)
-        return 1;
     form->ToolsValidateClick(nullptr);
     vandrel::test::settle(300);
     vandrel::mainwindow::ResultsWindow *results = form->resultsWindow();
@@ -42,9 +33,12 @@ int main(int argc, char **argv)
     if (form->ActiveEditView)
         form->ActiveEditView->setFocus();
     vandrel::test::settle(200); // the line's flash is over when the picture is taken
-    const bool saved = vandrel::test::saveWindowPicture(form, argv[2]);
-    delete form;
-    delete prgptr;
-    prgptr = nullptr;
-    return saved ? 0 : 1;
+    return vandrel::test::saveWindowPicture(form, path);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return vandrel::test::pictureProgram(argc, argv, "validated_screenshot", takePicture);
 }

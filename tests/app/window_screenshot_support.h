@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdio>
 #include <string>
 
 namespace vandrel::test {
@@ -46,6 +47,28 @@ inline TZNTQEForm *startWindowWithPage(vandrel::instance::SingleInstance &instan
         if (window != form && window->isVisible())
             window->hide();
     return form;
+}
+
+// The whole of a picture program run as `name <page.html> <file.png>`: the
+// window starts with the page, `take` sets the scene and saves the picture to
+// the path it is given (true when saved), and the window closes. Exits 0 when
+// the picture was saved, 1 when anything failed, 2 on wrong arguments.
+template <class Take> int pictureProgram(int argc, char **argv, const char *name, Take take)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <page.html> <file.png>\n", name);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    vandrel::instance::SingleInstance instance;
+    TZNTQEForm *form = startWindowWithPage(instance, argv[1]);
+    if (!form)
+        return 1;
+    const bool saved = take(form, argv[2]);
+    delete form;
+    delete prgptr;
+    prgptr = nullptr;
+    return saved ? 0 : 1;
 }
 
 } // namespace vandrel::test
