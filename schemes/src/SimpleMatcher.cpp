@@ -804,24 +804,36 @@ bool SimpleMatcher::alternativesFor(char16_t c, uint64_t &mask) const
     return true;
 }
 
-bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m,
-                                      uint64_t mask) const
+inline void SimpleMatcher::clearGroups(RegexMatch &m) const
 {
     for (int g = 1; g < groups_; ++g)
         m.starts[g] = m.ends[g] = -1;
+}
+
+inline bool SimpleMatcher::runAlternative(const Alternative &a, const char16_t *subject, int length, int offset,
+                                          bool firstTaken, RegexMatch &m) const
+{
+    int pos = firstTaken ? offset + 1 : offset;
+    if (runSteps(subject, length, firstTaken ? a.firstStep + 1 : a.firstStep, a.endStep, pos, m)) {
+        m.starts[0] = offset;
+        m.ends[0] = pos;
+        return true;
+    }
+    clearGroups(m);
+    return false;
+}
+
+bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m,
+                                      uint64_t mask) const
+{
+    clearGroups(m);
     while (mask) {
         const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
         mask &= mask - 1;
         // the unit at offset is one the alternative begins with: a first
         // step that takes one unit has taken it
-        int pos = a.firstIsOne ? offset + 1 : offset;
-        if (runSteps(subject, length, a.firstIsOne ? a.firstStep + 1 : a.firstStep, a.endStep, pos, m)) {
-            m.starts[0] = offset;
-            m.ends[0] = pos;
+        if (runAlternative(a, subject, length, offset, a.firstIsOne, m))
             return true;
-        }
-        for (int g = 1; g < groups_; ++g)
-            m.starts[g] = m.ends[g] = -1;
     }
     return false;
 }
@@ -907,21 +919,14 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
 
 bool SimpleMatcher::match(const char16_t *subject, int length, int offset, RegexMatch &m) const
 {
-    for (int g = 1; g < groups_; ++g)
-        m.starts[g] = m.ends[g] = -1;
+    clearGroups(m);
     for (const Alternative &a : alts_) {
         if (a.first && !(offset < length && a.first->contains(subject[offset])))
             continue;
         if (a.atEnd && offset != length)
             continue;
-        int pos = offset;
-        if (runSteps(subject, length, a.firstStep, a.endStep, pos, m)) {
-            m.starts[0] = offset;
-            m.ends[0] = pos;
+        if (runAlternative(a, subject, length, offset, false, m))
             return true;
-        }
-        for (int g = 1; g < groups_; ++g)
-            m.starts[g] = m.ends[g] = -1;
     }
     return false;
 }

@@ -110,6 +110,12 @@ public:
 private:
     SimpleMatcher() = default;
     bool runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const;
+    // Alternative a from offset, its first step passed over where
+    // firstTaken (the unit at offset is one it begins with); the groups are
+    // cleared again when it does not match.
+    bool runAlternative(const Alternative &a, const char16_t *subject, int length, int offset, bool firstTaken,
+                        RegexMatch &m) const;
+    void clearGroups(RegexMatch &m) const;
     std::vector<Step> steps_;
     std::vector<Alternative> alts_;
     std::vector<std::shared_ptr<const UnitSet>> sets_;
