@@ -103,6 +103,24 @@ void TParserTree::unlinkEnd(int id)
 
 void TParserTree::KillMadeFrom(int parseLine)
 {
+    // Both lists grow in parse order: where their first entries go, all go
+    // (a page parsed again from the top), without unlinking them one by one.
+    if ((commits_.empty() || commits_.front().parseLine >= parseLine) &&
+        (nodes_.size() <= 1 || nodes_[1].madeAtLine >= parseLine)) {
+        for (const Commit &c : commits_) {
+            markDirty(c.endLine + 1);
+            nodes_[static_cast<size_t>(c.node)].EndLine = -1;
+        }
+        for (size_t i = 1; i < nodes_.size(); ++i)
+            markDirty(nodes_[i].StartLine);
+        commits_.clear();
+        nodes_.resize(1);
+        nodes_[Root].Childs.clear();
+        std::fill(startFirst_.begin(), startFirst_.end(), -1);
+        std::fill(endLast_.begin(), endLast_.end(), -1);
+        LastKnownLine = -1;
+        return;
+    }
     while (!commits_.empty() && commits_.back().parseLine >= parseLine) {
         const Commit c = commits_.back();
         TParserNode &n = nodes_[c.node];
@@ -209,10 +227,16 @@ void TParserTree::depthsOf(int first, int last, int *out) const
     // the first child starting after that line (what FindParent searches
     // for). Lines only grow, so that place only moves on: where the children
     // are in line order it is found by stepping, elsewhere by searching again.
+    // Each level keeps the first later line where what it decides may differ
+    // (a child starts, the child held ends, or a search is due), and the
+    // least of those down to it: the levels above the first one due keep
+    // their place and their child, so a line starts looking at that level.
     struct Frame {
         int node;
         size_t next;
         bool ordered;
+        int due = INT_MAX;   // this level's own
+        int dueTo = INT_MAX; // the least of the levels down to this one
     };
     std::vector<Frame> path;
     auto enter = [&](int node, int line) {
@@ -225,32 +249,38 @@ void TParserTree::depthsOf(int first, int last, int *out) const
     enter(Root, first);
     for (int line = first; line <= last;) {
         size_t level = 0;
-        // the first later line whose path may differ: a child starts, the
-        // region held ends, or one starting on this line opens
-        int until = INT_MAX;
+        while (level + 1 < path.size() && path[level].due > line)
+            ++level;
         for (;;) {
             Frame &f = path[level];
             const auto &ch = nodes_[f.node].Childs;
+            int due = INT_MAX;
             if (f.ordered) {
                 while (f.next < ch.size() && nodes_[ch[f.next]].StartLine <= line)
                     ++f.next;
                 if (f.next < ch.size())
-                    until = std::min(until, nodes_[ch[f.next]].StartLine);
+                    due = nodes_[ch[f.next]].StartLine;
             } else {
                 f.next = static_cast<size_t>(std::upper_bound(ch.begin(), ch.end(), line, before) - ch.begin());
-                until = line + 1;
+                due = line + 1;
             }
-            if (f.next == 0)
-                break;
-            const int child = ch[f.next - 1];
-            const TParserNode &c = nodes_[child];
-            if (!(c.StartLine < line && (c.EndLine < 0 || c.EndLine >= line))) {
-                if (c.StartLine >= line)
-                    until = line + 1;
-                break;
+            bool descend = false;
+            int child = -1;
+            if (f.next > 0) {
+                child = ch[f.next - 1];
+                const TParserNode &c = nodes_[child];
+                if (c.StartLine < line && (c.EndLine < 0 || c.EndLine >= line)) {
+                    descend = true;
+                    if (c.EndLine >= 0)
+                        due = std::min(due, c.EndLine + 1);
+                } else if (c.StartLine >= line) {
+                    due = line + 1;
+                }
             }
-            if (c.EndLine >= 0)
-                until = std::min(until, c.EndLine + 1);
+            f.due = due;
+            f.dueTo = std::min(due, level > 0 ? path[level - 1].dueTo : INT_MAX);
+            if (!descend)
+                break;
             ++level;
             if (level < path.size() && path[level].node == child)
                 continue;
@@ -258,6 +288,7 @@ void TParserTree::depthsOf(int first, int last, int *out) const
             enter(child, line);
         }
         path.resize(level + 1);
+        const int until = path[level].dueTo;
         const int to = std::min(last, until - 1);
         std::fill(out + (line - first), out + (to - first) + 1, static_cast<int>(level));
         line = to + 1;

@@ -182,3 +182,70 @@ TEST(Folding, TreeDepthsOfARangeMatchFindParentOnAnyTree)
         }
     }
 }
+
+// Everything the tree holds goes when the invalidation reaches the first line
+// parsed (a page parsed again from the top): afterwards the tree answers as a
+// new one, nothing left linked from before, and the first line to fold again
+// is the first line any region started or ended below.
+TEST(Folding, TreeCutBackToNothingAnswersLikeANewOne)
+{
+    std::mt19937 rng(11);
+    struct Made {
+        int parent, start, end, parseLine;
+    };
+    auto build = [](TParserTree &t, const std::vector<Made> &made) {
+        std::vector<int> ids{TParserTree::Root};
+        for (const Made &m : made) {
+            const int id = t.AddAsLast(ids[static_cast<size_t>(m.parent)], m.start, m.parseLine);
+            ids.push_back(id);
+            if (m.end != INT_MIN)
+                t.CommitLastNode(id, m.end, m.parseLine);
+        }
+    };
+    auto answers = [](TParserTree &t) {
+        std::vector<int> out{t.nodeCount(), t.commitCount(), t.LastKnownLine};
+        for (int l = -1; l < 95; ++l) {
+            out.push_back(t.LineStartToNode(l));
+            out.push_back(t.LineEndToNode(l));
+            out.push_back(t.FindParent(l));
+            for (int n : t.endChain(l))
+                out.push_back(n);
+        }
+        std::vector<int> depths(95);
+        t.depthsOf(0, 94, depths.data());
+        out.insert(out.end(), depths.begin(), depths.end());
+        return out;
+    };
+    for (int round = 0; round < 200; ++round) {
+        // made in parse order, several regions on a line, some left open,
+        // some ending before they start
+        auto randomTree = [&](int firstParseLine) {
+            std::vector<Made> made;
+            const int count = 1 + static_cast<int>(rng() % 30);
+            int parseLine = firstParseLine;
+            for (int k = 0; k < count; ++k) {
+                parseLine += static_cast<int>(rng() % 3);
+                const int start = static_cast<int>(rng() % 60);
+                const unsigned how = rng() % 4;
+                const int end = how == 0 ? INT_MIN : how == 1 ? start - static_cast<int>(rng() % 3) : start + static_cast<int>(rng() % 30);
+                made.push_back({static_cast<int>(rng() % (made.size() + 1)), start, end, parseLine});
+            }
+            return made;
+        };
+        const int firstParseLine = static_cast<int>(rng() % 4);
+        const std::vector<Made> before = randomTree(firstParseLine), after = randomTree(0);
+        TParserTree used;
+        build(used, before);
+        used.takeDirtyLine();
+        used.KillMadeFrom(static_cast<int>(rng() % (firstParseLine + 1)));
+        int firstDirty = INT_MAX;
+        for (const Made &m : before)
+            firstDirty = std::min({firstDirty, std::max(m.start, 0), m.end == INT_MIN ? INT_MAX : std::max(m.end + 1, 0)});
+        ASSERT_EQ(used.takeDirtyLine(), firstDirty) << "round " << round;
+        TParserTree fresh;
+        ASSERT_EQ(answers(used), answers(fresh)) << "round " << round;
+        build(used, after);
+        build(fresh, after);
+        ASSERT_EQ(answers(used), answers(fresh)) << "round " << round;
+    }
+}
