@@ -401,18 +401,22 @@ void SchemeLexer::updateFoldLevels(int first, int last)
         int level = QsciScintillaBase::SC_FOLDLEVELBASE + depths_[static_cast<size_t>(l - from)];
         if (impl.KnownFoldStart(l))
             level |= kHeader;
-        const int was = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(l)));
+        // Setting a level answers the one it replaces (a level set again
+        // unchanged costs no more than asking for it first).
+        const int was = static_cast<int>(
+            ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), static_cast<long>(level)));
         if (level == was)
             continue;
         redraws.changed();
         if ((was & kHeader) && !(level & kHeader) &&
             !ed->SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(l))) {
-            // A folded fold point goes: the editor opens it as it hears of
-            // the change, or its hidden lines could never be shown again.
+            // A folded fold point went: the editor opens it as it hears of
+            // the change, or its hidden lines could never be shown again. The
+            // old level goes back unheard and the new one is set told.
+            ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), static_cast<long>(was));
             held.setTold(l, level);
             continue;
         }
-        ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), static_cast<long>(level));
         // what the editor does when it hears of a new fold point
         if ((level & kHeader) && !(was & kHeader))
             ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDEXPANDED, static_cast<unsigned long>(l), 1L);
