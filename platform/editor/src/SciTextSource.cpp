@@ -241,19 +241,28 @@ long SciTextSource::asciiPrefix(const unsigned char *p, long n)
 
 namespace {
 
-// Widens bytes to UTF-16 while they are ASCII; returns how many were.
-long widenAscii(const unsigned char *p, long n, char16_t *out)
+// Widens bytes to UTF-16 while they are ASCII; returns how many were. The
+// bytes up to readable (at least n) may be read, and out has room for n
+// units rounded up to a whole piece of 16: where the bytes allow, the last
+// piece of a line is read whole (its bytes past n count for nothing) and
+// written whole.
+long widenAscii(const unsigned char *p, long n, long readable, char16_t *out)
 {
     long i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
+    for (; i < n && i + 16 <= readable; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (_mm_movemask_epi8(v))
+        unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (n - i < 16)
+            high &= (1u << (n - i)) - 1;
+        if (high)
             break;
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(v, zero));
     }
+    if (i > n)
+        i = n;
 #endif
     for (; i < n && p[i] < 0x80; ++i)
         out[i] = p[i];
@@ -262,14 +271,15 @@ long widenAscii(const unsigned char *p, long n, char16_t *out)
 
 } // namespace
 
-bool SciTextSource::decodeBytes(const unsigned char *p, long n)
+bool SciTextSource::decodeBytes(const unsigned char *p, long n, long readable)
 {
+    readable = std::max(readable, n);
     // The buffer only grows: nothing is cleared that is about to be written.
-    const size_t need = static_cast<size_t>(n) + 1;
+    const size_t need = static_cast<size_t>(std::max(n + 1, (n + 15) / 16 * 16));
     if (chars_.size() < need)
         chars_.resize(std::max(need, chars_.size() * 2));
     char16_t *out = chars_.data();
-    const long ascii = widenAscii(p, n, out);
+    const long ascii = widenAscii(p, n, readable, out);
     if (ascii == n) {
         out[n] = u'\0';
         return true;
@@ -315,11 +325,15 @@ const char16_t *SciTextSource::lineText(int line, int *start, int *length)
         const long next = nextLineByte(line, a);
         const unsigned char *p = passBytes(a, next - a);
         long n = next - a;
+        // the line's break may be read too, and in the held bytes what
+        // follows it
+        const bool held = held_ && a >= heldFrom_ && next <= heldFrom_ + heldLength_;
+        const long readable = held ? heldFrom_ + heldLength_ - a : n;
         if (n > 0 && p[n - 1] == '\n')
             --n;
         if (n > 0 && p[n - 1] == '\r')
             --n;
-        const bool ascii = decodeBytes(p, n);
+        const bool ascii = decodeBytes(p, n, readable);
         *length = ascii ? static_cast<int>(n) : lineLength(line);
         nextLine_ = line + 1;
         nextByte_ = next;

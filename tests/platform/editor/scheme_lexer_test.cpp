@@ -499,6 +499,14 @@ private slots:
         QTest::newRow("cr lf and cr") << QStringLiteral("a\r\nb\rc\r\n\r\nd");
         QTest::newRow("two and three bytes") << QStringLiteral("caf\u00e9 \u20ac\n\u00e9\u00e9\u00e9x");
         QTest::newRow("surrogate pairs") << QString::fromUtf8("a\xf0\x9f\x98\x80" "b\n\xf0\x9f\x98\x80\xf0\x9f\x98\x81\r\nz\xf0\x9f\x98\x80");
+        // lines read sixteen bytes at a time: a short ASCII line before one
+        // that starts beyond ASCII, lines around sixteen and thirty-two bytes,
+        // a character beyond ASCII at the last byte of a piece and at the
+        // first of the next, a last line that ends where the text does
+        const QString sixteen = QStringLiteral("0123456789abcdef");
+        QTest::newRow("pieces") << QStringLiteral("ab\n\u00e9x\n") + sixteen + QStringLiteral("\n") + sixteen + QStringLiteral("g\r\n") +
+                                       sixteen.left(15) + QStringLiteral("\u00e9\n") + sixteen + QStringLiteral("\u00e9z\n") +
+                                       sixteen + sixteen + QStringLiteral("\n\u20ac\r") + sixteen.left(9);
     }
     void textSourceMatchesTheText()
     {
@@ -546,6 +554,19 @@ private slots:
                 }
             }
         }
+        // the same read in a styling pass, from the bytes the pass holds
+        src.beginPass();
+        const long total = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        src.holdBytes(0, src.bytesAt(0, total), total);
+        for (int l = 0; l < lines.size(); ++l) {
+            int start = -1, length = -1;
+            const char16_t *chars = src.lineText(l, &start, &length);
+            QCOMPARE(start, starts[l]);
+            QCOMPARE(length, static_cast<int>(lines[l].size()));
+            QCOMPARE(QString(reinterpret_cast<const QChar *>(chars), lines[l].size()), lines[l]);
+            QCOMPARE(chars[length], u'\0');
+        }
+        src.endPass();
     }
 
     // After an edit the lines a view shows get the styles a fresh view

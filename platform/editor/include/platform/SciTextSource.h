@@ -76,8 +76,9 @@ public:
 
 private:
     void decode(int line);
-    // Decodes n bytes into chars_; true when every byte was ASCII.
-    bool decodeBytes(const unsigned char *p, long n);
+    // Decodes n bytes into chars_; true when every byte was ASCII. The bytes
+    // up to readable may be read (those past n count for nothing).
+    bool decodeBytes(const unsigned char *p, long n, long readable = 0);
     // UTF-16 start of a line; the line count gives the total, -1 for lines
     // outside the document.
     int unitStart(int line) const;
