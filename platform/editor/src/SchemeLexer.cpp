@@ -183,11 +183,16 @@ public:
         if (parsers_ == own_)
             parsers_ = nullptr;
         own_->beginPass();
-        if (parsers_)
+        if (parsers_) {
             parsers_->beginPass();
+            // the parser reads each line first: its line ends serve the lexer
+            followedBefore_ = own_->followPass(parsers_);
+        }
     }
     ~TextPass()
     {
+        if (parsers_)
+            own_->followPass(followedBefore_);
         own_->endPass();
         if (parsers_)
             parsers_->endPass();
@@ -204,6 +209,7 @@ public:
 private:
     SciTextSource *own_;
     SciTextSource *parsers_;
+    const SciTextSource *followedBefore_ = nullptr;
 };
 
 } // namespace

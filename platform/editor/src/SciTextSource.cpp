@@ -89,6 +89,7 @@ void SciTextSource::beginPass()
 {
     if (passDepth_++ > 0)
         return;
+    ++pass_;
     passLines_ = static_cast<int>(editor_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
     plainBreaks_ = editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDTYPESACTIVE) ==
                    QsciScintillaBase::SC_LINE_END_TYPE_DEFAULT;
@@ -146,8 +147,24 @@ long SciTextSource::heldLineEnd(long start) const
 
 long SciTextSource::nextLineByte(int line, long start) const
 {
+    const size_t slot = static_cast<unsigned>(line) % 256;
+    if (followed_ && followed_->passDepth_ > 0) {
+        const LineEnd &e = followed_->lineEnds_[slot];
+        if (e.pass == followed_->pass_ && e.line == line && e.start == start)
+            return e.next;
+    }
     const long held = heldLineEnd(start);
-    return held >= 0 ? held : bytePositionOfLine(line + 1);
+    const long next = held >= 0 ? held : bytePositionOfLine(line + 1);
+    if (passDepth_ > 0)
+        lineEnds_[slot] = LineEnd{pass_, line, start, next};
+    return next;
+}
+
+const SciTextSource *SciTextSource::followPass(const SciTextSource *other)
+{
+    const SciTextSource *before = followed_;
+    followed_ = other == this ? nullptr : other;
+    return before;
 }
 
 const unsigned char *SciTextSource::passBytes(long position, long length) const

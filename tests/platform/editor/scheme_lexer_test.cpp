@@ -569,6 +569,44 @@ private slots:
         src.endPass();
     }
 
+    // A view's source takes the line ends the parser's source found in the
+    // same pass, never those of an earlier pass: a line that kept its start
+    // but changed its length between two passes ends where it ends now.
+    void lineEndsFollowedFromAnotherSourceAreThisPasses()
+    {
+        QsciScintilla editor;
+        editor.setUtf8(true);
+        editor.setText(QStringLiteral("ab\ncd\r\n\u00e9f\rgh"));
+        SciTextSource parsers(&editor), own(&editor);
+        auto lineStart = [&](int line) { return editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)); };
+        auto readAll = [&](SciTextSource &src) {
+            const long total = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+            src.holdBytes(0, src.bytesAt(0, total), total);
+            int start = 0, length = 0;
+            for (int l = 0; l < src.lineCount(); ++l)
+                src.lineText(l, &start, &length);
+        };
+        parsers.beginPass();
+        readAll(parsers);
+        parsers.endPass();
+        editor.insertAt(QStringLiteral("xyz"), 0, 2); // line 0 keeps its start
+        parsers.beginPass();
+        own.beginPass();
+        own.followPass(&parsers);
+        const long total = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        own.holdBytes(0, own.bytesAt(0, total), total);
+        QCOMPARE(own.nextLineByte(0, 0), lineStart(1)); // not yet read in this pass
+        readAll(parsers);
+        long at = 0;
+        for (int l = 0; l < editor.lines(); ++l) {
+            at = own.nextLineByte(l, at);
+            QCOMPARE(at, l + 1 < editor.lines() ? lineStart(l + 1) : total);
+        }
+        QCOMPARE(own.followPass(nullptr), &parsers);
+        own.endPass();
+        parsers.endPass();
+    }
+
     // After an edit the lines a view shows get the styles a fresh view
     // gives them, and the parser goes no further than its look-ahead.
     void restylingAfterAnEditStaysNearTheEdit()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -52,6 +53,11 @@ public:
     // in a pass, found from the line break in the held bytes where they
     // show it.
     long nextLineByte(int line, long start) const;
+    // Another source reading the same text in the same pass (the parser's,
+    // beside a view's own): the line ends it found lately are taken from it
+    // instead of being looked for again. Null ends that; gives the one
+    // followed before.
+    const SciTextSource *followPass(const SciTextSource *other);
 
     // Walks the bytes of one line by UTF-16 columns, decoding as lineChars
     // does: byteOf(c) is the byte offset where column c starts, a column
@@ -101,6 +107,16 @@ private:
     const unsigned char *held_ = nullptr;
     long heldFrom_ = 0;
     long heldLength_ = 0;
+    // The line ends found in a pass, by line (the last of each 256 kept).
+    struct LineEnd {
+        unsigned pass = 0;
+        int line = -1;
+        long start = 0;
+        long next = 0;
+    };
+    mutable std::array<LineEnd, 256> lineEnds_{};
+    unsigned pass_ = 0; // counts outermost passes
+    const SciTextSource *followed_ = nullptr;
 };
 
 } // namespace vandrel
