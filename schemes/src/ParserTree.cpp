@@ -114,7 +114,10 @@ void TParserTree::KillMadeFrom(int parseLine)
         for (size_t i = 1; i < nodes_.size(); ++i)
             markDirty(nodes_[i].StartLine);
         commits_.clear();
-        nodes_.resize(1);
+        // the last made first, as when they go one by one: the parse that
+        // follows gets their memory back in the same order
+        while (nodes_.size() > 1)
+            nodes_.pop_back();
         nodes_[Root].Childs.clear();
         std::fill(startFirst_.begin(), startFirst_.end(), -1);
         std::fill(endLast_.begin(), endLast_.end(), -1);
