@@ -298,8 +298,6 @@ void TParserTree::depthsOf(int first, int last, int *out) const
     }
 }
 
-int TParserTree::LineStartToNode(int line) const { return at(startFirst_, line); }
-
 int TParserTree::LineEndToNode(int line) const { return at(endLast_, line); }
 
 } // namespace vandrel::schemes

@@ -33,7 +33,7 @@ public:
     // Removes the nodes made and reopens the nodes closed while lines at or
     // after parseLine were parsed.
     void KillMadeFrom(int parseLine);
-    int LineStartToNode(int line) const;
+    int LineStartToNode(int line) const { return at(startFirst_, line); }
     int LineEndToNode(int line) const;
     const TParserNode &node(int i) const { return nodes_[i]; }
     void setSchemeParent(int i, int schemeParent) { nodes_[i].SchemeParent = schemeParent; }

@@ -81,10 +81,15 @@ int TParserImpl::FoldDepth(int line) const
 {
     return core_->FParseTree.depthOf(core_->FParseTree.FindParent(line));
 }
-void TParserImpl::FoldDepths(int first, int last, std::vector<int> &depths) const
+void TParserImpl::FoldDepths(int first, int last, std::vector<int> &depths, int startFlag) const
 {
     depths.resize(first <= last ? static_cast<size_t>(last - first) + 1 : 0);
-    core_->FParseTree.depthsOf(first, last, depths.data());
+    const TParserTree &tree = core_->FParseTree;
+    tree.depthsOf(first, last, depths.data());
+    if (startFlag)
+        for (int l = first; l <= last; ++l)
+            if (tree.LineStartToNode(l) >= 0)
+                depths[static_cast<size_t>(l - first)] += startFlag;
 }
 bool TParserImpl::KnownFoldStart(int line) const { return core_->FParseTree.LineStartToNode(line) >= 0; }
 int TParserImpl::TakeFoldDirtyLine() { return core_->FParseTree.takeDirtyLine(); }

@@ -109,12 +109,13 @@ TEST(Folding, EditAfterARegionKeepsItAndEditInsideReopensIt)
 
 namespace {
 
-// Per-line answers the lexer used to ask for, to hold the range walk against.
-std::vector<int> depthsOneByOne(const TParserImpl &p, int first, int last)
+// Per-line answers the lexer used to ask for, to hold the range walk against
+// (with startFlag added where a region starts).
+std::vector<int> depthsOneByOne(const TParserImpl &p, int first, int last, int startFlag = 0)
 {
     std::vector<int> v;
     for (int l = first; l <= last; ++l)
-        v.push_back(p.FoldDepth(l));
+        v.push_back(p.FoldDepth(l) + (p.KnownFoldStart(l) ? startFlag : 0));
     return v;
 }
 
@@ -144,8 +145,13 @@ TEST(Folding, DepthsOfARangeMatchLineByLineDepths)
                 std::vector<int> got;
                 d.parser.FoldDepths(first, last, got);
                 EXPECT_EQ(got, depthsOneByOne(d.parser, first, last)) << "lines " << first << "-" << last << " parsed " << parsed;
+                d.parser.FoldDepths(first, last, got, 0x2000);
+                EXPECT_EQ(got, depthsOneByOne(d.parser, first, last, 0x2000)) << "lines " << first << "-" << last << " parsed " << parsed;
             }
     }
+    std::vector<int> flagged;
+    d.parser.FoldDepths(0, n - 1, flagged, 0x2000);
+    EXPECT_GE(std::count_if(flagged.begin(), flagged.end(), [](int v) { return v & 0x2000; }), 10); // regions do start
     std::vector<int> all;
     d.parser.FoldDepths(0, n - 1, all);
     EXPECT_GE(*std::max_element(all.begin(), all.end()), 4); // the page does nest

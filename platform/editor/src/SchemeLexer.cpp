@@ -399,14 +399,12 @@ void SchemeLexer::updateFoldLevels(int first, int last)
     if (last >= count)
         last = count - 1;
     from = std::max(0, from);
-    impl.FoldDepths(from, last, depths_);
     constexpr int kHeader = QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+    impl.FoldDepths(from, last, depths_, kHeader);
     HeldNotices held(ed);
     WholeMarginRedraws redraws(ed);
     for (int l = from; l <= last; ++l) {
-        int level = QsciScintillaBase::SC_FOLDLEVELBASE + depths_[static_cast<size_t>(l - from)];
-        if (impl.KnownFoldStart(l))
-            level |= kHeader;
+        const int level = QsciScintillaBase::SC_FOLDLEVELBASE + depths_[static_cast<size_t>(l - from)];
         // Setting a level answers the one it replaces (a level set again
         // unchanged costs no more than asking for it first).
         const int was = static_cast<int>(

@@ -83,8 +83,9 @@ public:
     // whether a region starts on it. Parses nothing.
     int FoldDepth(int line) const;
     // FoldDepth of every line first..last (depths[i] for line first + i),
-    // worked out in one walk: cheaper than asking line by line.
-    void FoldDepths(int first, int last, std::vector<int> &depths) const;
+    // worked out in one walk: cheaper than asking line by line. A startFlag
+    // is added to the depth of each line where KnownFoldStart holds.
+    void FoldDepths(int first, int last, std::vector<int> &depths, int startFlag = 0) const;
     bool KnownFoldStart(int line) const;
     // Earliest line whose fold answers changed since the last call (INT_MAX
     // when none); the lexer re-sends fold levels from there.
