@@ -422,6 +422,90 @@ void SchemeLexer::updateFoldLevels(int first, int last)
 void SchemeLexer::watchChanges(QsciScintillaBase *ed)
 {
     connect(ed, &QsciScintillaBase::SCN_MODIFIED, this, &SchemeLexer::onModified);
+    // the parser hears of a change before the long line is styled for it
+    if (longLineChanges_ && ed == editor()) {
+        disconnect(longLineChanges_);
+        setEditor(editor());
+    }
+}
+
+namespace {
+
+constexpr unsigned long kBeforeChange = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+constexpr unsigned long kAfterChange = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+
+// A line from this many bytes on is styled as soon as it changes (see
+// followLongLine).
+constexpr long kLongLine = 128 * 1024;
+
+} // namespace
+
+void SchemeLexer::setEditor(QsciScintilla *ed)
+{
+    if (longLineChanges_)
+        disconnect(longLineChanges_);
+    longLineChanges_ = {};
+    if (changingLine_ >= 0 && editor())
+        editor()->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_);
+    changingLine_ = -1;
+    QsciLexerCustom::setEditor(ed);
+    if (!ed)
+        return;
+    longLineChanges_ = connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
+                               [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
+                                   followLongLine(position, type, linesAdded);
+                               });
+    const auto mask = static_cast<unsigned long>(ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK));
+    ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask | kBeforeChange);
+}
+
+// A change to a line of megabytes is styled at once, inside the editor's
+// notice that the text changed. Otherwise the editor lays the line out with
+// the new text (to show the caret), the repaint asks for styles, the new
+// styles differ from the ones the text came in with, and the editor lays the
+// whole line out again: twice the time of a layout per keystroke. Styled at
+// once, the line is laid out once, with its final styles, and the repaint
+// finds it styled.
+//
+// Views hear only of changes about to happen: a widget told of a change
+// after it happened counts the characters from the start of the text to
+// it (for the accessibility interface). So the notice of the change after
+// it is asked for only when the change is about to touch a long line, and
+// only where that count costs less than the layout spared, which grows
+// with the line's length. A change that adds or removes lines takes the
+// usual way.
+void SchemeLexer::followLongLine(int position, int type, int linesAdded)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    auto send = [ed](unsigned msg, long w) { return ed->SendScintilla(msg, static_cast<unsigned long>(w)); };
+    if (type & kBeforeChange) {
+        const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
+        const long length = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1) - send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        if (length < kLongLine || position / 4 > length)
+            return;
+        if (changingLine_ < 0)
+            maskBefore_ = static_cast<unsigned long>(ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK));
+        changingLine_ = static_cast<int>(line);
+        ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_ | kAfterChange);
+        return;
+    }
+    if (!(type & kAfterChange) || changingLine_ < 0)
+        return;
+    const int line = changingLine_;
+    changingLine_ = -1;
+    ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_);
+    if (linesAdded != 0 || send(QsciScintillaBase::SCI_LINEFROMPOSITION, position) != line)
+        return;
+    // Styled only when the lines before it are: styles end where the line
+    // does, which tells the editor that all before is styled. Another view
+    // of the same text may have styled the line already.
+    const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long styled = ed->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    if (styled < start || styled >= send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1))
+        return;
+    styleText(static_cast<int>(start), static_cast<int>(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line)));
 }
 
 void SchemeLexer::onModified(int position, int modificationType, const char *, int, int linesAdded, int, int, int, int, int)

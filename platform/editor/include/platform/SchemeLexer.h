@@ -24,6 +24,9 @@ public:
     QString description(int style) const override;
     void styleText(int start, int end) override;
     const char *wordCharacters() const override;
+    // Also follows the editor's changes to very long lines (see
+    // followLongLine).
+    void setEditor(QsciScintilla *editor) override;
     // Word separators of the document's file type (printable ASCII minus
     // these and blanks make the word characters).
     void setDelimiters(const QString &delimiters);
@@ -44,6 +47,7 @@ private:
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void updateFoldLevels(int first, int last);
+    void followLongLine(int position, int modificationType, int linesAdded);
     void flushStyles();
     schemes::TLMDEditParser *parser_;
     SciTextSource *source_;
@@ -51,6 +55,11 @@ private:
     std::string styles_; // one style byte per text byte; used_ of them not yet handed over
     size_t used_ = 0;
     std::vector<int> depths_; // fold depths of the lines being levelled
+    QMetaObject::Connection longLineChanges_;
+    // A change under way on a very long line: the line, and the editor's
+    // notice mask from before the change (-1 while none is under way).
+    int changingLine_ = -1;
+    unsigned long maskBefore_ = 0;
 };
 
 } // namespace vandrel
