@@ -534,12 +534,15 @@ private slots:
     void editsToAVeryLongLineStyleLikeAFreshView_data()
     {
         QTest::addColumn<int>("told");
-        QTest::newRow("parser told after edits") << int(Told::After);
-        QTest::newRow("parser told before edits") << int(Told::Before);
+        QTest::addColumn<bool>("lastLine");
+        QTest::newRow("parser told after edits") << int(Told::After) << false;
+        QTest::newRow("parser told before edits") << int(Told::Before) << false;
+        QTest::newRow("line that ends the page") << int(Told::Before) << true;
     }
     void editsToAVeryLongLineStyleLikeAFreshView()
     {
         QFETCH(int, told);
+        QFETCH(bool, lastLine);
         QByteArray longLine = "<script>var a=1;";
         for (unsigned i = 0; longLine.size() < 200000; ++i) {
             longLine += "if(x" + QByteArray::number(i % 97) + ".length>=" + QByteArray::number(i) + "){y.push(\"caf\xc3\xa9 ";
@@ -547,7 +550,7 @@ private slots:
             longLine += "\")}else{z=q/2}";
         }
         longLine += "</script><p>text <b>bold</b></p>";
-        const QByteArray page = "<html>\n<body>\n" + longLine + "\n<p>after</p>\n</body>\n</html>\n";
+        const QByteArray page = "<html>\n<body>\n" + longLine + (lastLine ? "" : "\n<p>after</p>\n</body>\n</html>\n");
         View v(page, static_cast<Told>(told));
         v.colourise();
         const long lineStart = page.indexOf("<script>");
@@ -555,6 +558,8 @@ private slots:
         // places between characters
         const long middle = page.indexOf("else", lineStart + 100000), late = page.indexOf("item", lineStart + 150000);
         const long stretch = page.indexOf("if(", middle - 80), stretchEnd = page.indexOf("else", middle + 200);
+        // inside a word long enough to be cut in pieces
+        const long longWord = page.indexOf("aaaaaaaaaa", lineStart + 120000) + 30;
         auto send = [&](unsigned msg, long w, const char *text) { v.editor.SendScintilla(msg, static_cast<unsigned long>(w), text); };
         auto remove = [&](long at, long n) { v.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at), n); };
         struct Edit {
@@ -567,6 +572,8 @@ private slots:
             {"typed at the end", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, lineEnd(), "w"); }, true},
             {"typed at the start", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, lineStart, "x"); }, true},
             {"deleted in the middle", [&] { remove(middle, 1); }, true},
+            {"typed into a long word", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, longWord, "b"); }, true},
+            {"deleted from a long word", [&] { remove(longWord - 20, 2); }, true},
             {"deleted at the end", [&] { remove(lineEnd() - 1, 1); }, true},
             {"deleted at the start", [&] { remove(lineStart, 1); }, true},
             {"comment opened in the parsed part", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, lineStart + 12, "/*"); }, true},
@@ -581,7 +588,7 @@ private slots:
         for (const Edit &e : edits) {
             e.make();
             if (e.staysInLine)
-                QVERIFY2(v.endStyled() >= lineEnd(), e.name);
+                QVERIFY2(v.endStyled() == v.editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 3UL), e.name);
             v.styleTheRest();
             View fresh(v.editor.text().toUtf8());
             fresh.colourise();

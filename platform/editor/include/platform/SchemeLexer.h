@@ -47,7 +47,7 @@ private:
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void updateFoldLevels(int first, int last);
-    void followLongLine(int position, int modificationType, int linesAdded);
+    void followLongLine(int position, int modificationType, int length, int linesAdded);
     void flushStyles();
     schemes::TLMDEditParser *parser_;
     SciTextSource *source_;
@@ -60,6 +60,15 @@ private:
     // notice mask from before the change (-1 while none is under way).
     int changingLine_ = -1;
     unsigned long maskBefore_ = 0;
+    // The edit a long line is styled for: the line (-1: none, or the line
+    // was not styled whole before it), where in the line's bytes it falls
+    // and how many bytes it added (taken away: below zero).
+    struct LineEdit {
+        int line = -1;
+        long at = 0;
+        long added = 0;
+    };
+    LineEdit edit_;
 };
 
 } // namespace vandrel
