@@ -593,8 +593,8 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
         // where the edit falls in the line, and whether the line was styled
         // whole before it
         const bool styled = ed->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >= next;
-        edit_ = {styled ? static_cast<int>(line) : -1, position - start,
-                 (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) ? length : -length};
+        changingEdit_ = {styled ? static_cast<int>(line) : -1, position - start,
+                         (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) ? length : -length};
         ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_ | kAfterChange);
         return;
     }
@@ -602,8 +602,6 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
         return;
     const int line = changingLine_;
     changingLine_ = -1;
-    const LineEdit edit = edit_;
-    edit_ = {};
     ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_);
     if (linesAdded != 0 || send(QsciScintillaBase::SCI_LINEFROMPOSITION, position) != line)
         return;
@@ -614,7 +612,7 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
     const long styled = ed->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
     if (styled < start || styled >= send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1))
         return;
-    edit_ = edit;
+    edit_ = changingEdit_;
     styleText(static_cast<int>(start), static_cast<int>(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line)));
     edit_ = {};
 }

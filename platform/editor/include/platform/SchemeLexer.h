@@ -60,14 +60,16 @@ private:
     // notice mask from before the change (-1 while none is under way).
     int changingLine_ = -1;
     unsigned long maskBefore_ = 0;
-    // The edit a long line is styled for: the line (-1: none, or the line
-    // was not styled whole before it), where in the line's bytes it falls
-    // and how many bytes it added (taken away: below zero).
+    // An edit of a long line: the line (-1: none, or the line was not
+    // styled whole before it), where in the line's bytes it falls and how
+    // many bytes it added (taken away: below zero). The one under way, and
+    // the one the line is being styled for.
     struct LineEdit {
         int line = -1;
         long at = 0;
         long added = 0;
     };
+    LineEdit changingEdit_;
     LineEdit edit_;
 };
 
