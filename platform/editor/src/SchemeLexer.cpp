@@ -539,6 +539,18 @@ constexpr unsigned long kAfterChange = QsciScintillaBase::SC_MOD_INSERTTEXT | Qs
 // followLongLine).
 constexpr long kLongLine = 128 * 1024;
 
+// Where QsciScintilla hears of its own notices: told of a change after it
+// happened, it emits textChanged at once.
+void hearOwnNotices(QsciScintilla *ed, bool hear)
+{
+    const char *notice = SIGNAL(SCN_MODIFIED(int, int, const char *, int, int, int, int, int, int, int));
+    const char *handler = SLOT(handleModified(int, int, const char *, int, int, int, int, int, int, int));
+    if (hear)
+        QObject::connect(ed, notice, ed, handler);
+    else
+        QObject::disconnect(ed, notice, ed, handler);
+}
+
 } // namespace
 
 void SchemeLexer::setEditor(QsciScintilla *ed)
@@ -547,7 +559,7 @@ void SchemeLexer::setEditor(QsciScintilla *ed)
         disconnect(longLineChanges_);
     longLineChanges_ = {};
     if (changingLine_ >= 0 && editor())
-        editor()->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_);
+        endChange(editor());
     changingLine_ = -1;
     QsciLexerCustom::setEditor(ed);
     if (!ed)
@@ -587,8 +599,14 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
         const long next = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
         if (next - start < kLongLine || position / 4 > next - start)
             return;
-        if (changingLine_ < 0)
+        if (changingLine_ < 0) {
             maskBefore_ = static_cast<unsigned long>(ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK));
+            // An editor that hears of no change after it happened (as the
+            // program's views, which tell of changes once, later) is kept
+            // from hearing of this one.
+            if (!(maskBefore_ & kAfterChange))
+                hearOwnNotices(ed, false);
+        }
         changingLine_ = static_cast<int>(line);
         // where the edit falls in the line, and whether the line was styled
         // whole before it
@@ -601,8 +619,7 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
     if (!(type & kAfterChange) || changingLine_ < 0)
         return;
     const int line = changingLine_;
-    changingLine_ = -1;
-    ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_);
+    endChange(ed);
     if (linesAdded != 0 || send(QsciScintillaBase::SCI_LINEFROMPOSITION, position) != line)
         return;
     // Styled only when the lines before it are: styles end where the line
@@ -615,6 +632,14 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
     edit_ = changingEdit_;
     styleText(static_cast<int>(start), static_cast<int>(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line)));
     edit_ = {};
+}
+
+void SchemeLexer::endChange(QsciScintilla *ed)
+{
+    changingLine_ = -1;
+    ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_);
+    if (!(maskBefore_ & kAfterChange))
+        hearOwnNotices(ed, true);
 }
 
 void SchemeLexer::onModified(int position, int modificationType, const char *, int, int linesAdded, int, int, int, int, int)

@@ -586,7 +586,10 @@ private slots:
             {"line joined again", [&] { v.editor.undo(); }, false},
         };
         for (const Edit &e : edits) {
+            QSignalSpy changed(&v.editor, &QsciScintilla::textChanged);
             e.make();
+            // the editor tells of the edit as it does when styling waits
+            QVERIFY2(changed.isEmpty() == (static_cast<Told>(told) == Told::Before), e.name);
             if (e.staysInLine)
                 QVERIFY2(v.endStyled() == v.editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 3UL), e.name);
             v.styleTheRest();

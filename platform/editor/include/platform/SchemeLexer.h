@@ -48,6 +48,9 @@ private:
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void updateFoldLevels(int first, int last);
     void followLongLine(int position, int modificationType, int length, int linesAdded);
+    // Ends the change under way on a long line: the editor's notices as
+    // they were before it.
+    void endChange(QsciScintilla *editor);
     void flushStyles();
     schemes::TLMDEditParser *parser_;
     SciTextSource *source_;
