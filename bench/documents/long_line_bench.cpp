@@ -326,11 +326,13 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
 BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // Where a keystroke at the end of the line goes, step by step, on each side
-// (processor time, medians, turn about): the text put in (insert), the line
+// (processor time, medians, turn about): the text put in (insert; on our
+// side with the line styled at once, as a line of megabytes is), the line
 // laid out with it (layout: what the key's own handling does to show the
-// caret), the lexer's pass (lex), the line laid out again because the pass
-// changed styles on it (relayout; nothing when it changed none) and the
-// repaint (draw).
+// caret), the styling the repaint asks for (lex: what lies past the end of
+// the styles; nothing when the line is styled already), the line laid out
+// again because that styling changed styles on it (relayout; nothing when
+// it changed none) and the repaint (draw).
 void keystrokeParts(QsciScintilla &view, Times &t) {
     view.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     view.viewport()->repaint();
@@ -342,7 +344,11 @@ void keystrokeParts(QsciScintilla &view, Times &t) {
     };
     step("insert", [&] { view.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(end), "y"); });
     step("layout", [&] { view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, end); });
-    step("lex", [&] { view.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L); });
+    step("lex", [&] {
+        const long styled = view.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+        if (styled < view.SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+            view.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(styled), -1L);
+    });
     step("relayout", [&] { view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, end); });
     step("draw", [&] { view.viewport()->repaint(); });
 }

@@ -173,6 +173,63 @@ void writeLongRun(const unsigned char *text, char *out, long n, char style)
     }
 }
 
+// The run that ends a long line's text, as the last styling pass over the
+// line wrote it: which document and line, the line's bytes with its break,
+// where the run starts and ends in them, and its style. A document keeps
+// the record of one line, shared by the lexers of all its views: every pass
+// over a line drops or replaces the record of that line, and a pass cut
+// short drops it. The records of the last few documents styled are kept.
+struct LineTail {
+    long document = 0;
+    long lineStart = -1;
+    long lineBytes = 0;
+    long from = 0, to = 0;
+    char style = 0;
+};
+
+class LineTails {
+public:
+    LineTail &of(long document)
+    {
+        for (LineTail &t : tails_)
+            if (t.document == document)
+                return t;
+        LineTail &t = tails_[next_];
+        next_ = (next_ + 1) % tails_.size();
+        t = {};
+        t.document = document;
+        return t;
+    }
+
+private:
+    std::array<LineTail, 8> tails_{};
+    size_t next_ = 0;
+};
+LineTails lineTails;
+
+// Where styles must be written again in the long run [from, to) of a line
+// after an edit that left the bytes [at, at + inserted) new (inserted is 0
+// after a deletion): from the start of the stretch of one kind holding the
+// byte before the edit to the end of the stretch holding the byte after
+// it. The pieces of a stretch follow from the stretch alone, and the
+// stretches outside that span are those the run held before the edit.
+std::pair<long, long> editedStretches(const unsigned char *bytes, long from, long to, long at, long inserted)
+{
+    long a = at;
+    if (a > from) {
+        const bool word = wordByte(bytes[a - 1]);
+        while (a > from && wordByte(bytes[a - 1]) == word)
+            --a;
+    }
+    long b = at + inserted;
+    if (b < to) {
+        const bool word = wordByte(bytes[b]);
+        while (b < to && wordByte(bytes[b]) == word)
+            ++b;
+    }
+    return {a, b};
+}
+
 // A styling pass over the text sources that read the page: the lexer's own
 // and the parser's, which may read the same text through another widget.
 class TextPass {
@@ -233,11 +290,16 @@ void SchemeLexer::styleText(int start, int end)
     long lineByte = source_->bytePositionOfLine(first);
     size_t lineAt = 0; // where the current line's styles start in the buffer
     TextPass pass(source_, parser_->impl().Document());
+    const long document = ed->SendScintilla(QsciScintillaBase::SCI_GETDOCPOINTER);
+    const LineTail was = lineTails.of(document);
+    LineTail kept;
     try {
         startStyling(static_cast<int>(lineByte));
         // The bytes of every line to style in one piece: parsing only reads
         // the text, and the piece is asked again after styles are handed over.
         const long endByte = source_->bytePositionOfLine(last + 1);
+        if (was.lineStart >= lineByte && was.lineStart < endByte)
+            lineTails.of(document) = {document};
         long textAt = lineByte;
         const unsigned char *text = source_->bytesAt(textAt, endByte - textAt);
         pass.hold(textAt, text, endByte - textAt);
@@ -256,12 +318,22 @@ void SchemeLexer::styleText(int start, int end)
             const schemes::TTokenLine *tl = parser_->GetParsedLine(line);
             char lastStyle = 0;
             long done = 0; // bytes of the line styled so far
+            // A long run that reaches the end of the line's text is written
+            // last (see below).
+            const long textEnd = withoutBreak(bytes, lineBytes);
+            LineTail tail;
+            auto longRun = [&](long run) {
+                if (done + run >= textEnd)
+                    tail = {document, lineByte, lineBytes, done, done + run, lastStyle};
+                else
+                    writeLongRun(bytes + done, out + done, run, lastStyle);
+                done += run;
+            };
             auto put = [&](long run) {
                 // what goes past the line's end is cut off
                 run = std::min(run, lineBytes - done);
                 if (run >= kLongRun) {
-                    writeLongRun(bytes + done, out + done, run, lastStyle);
-                    done += run;
+                    longRun(run);
                     return;
                 }
                 const uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(lastStyle);
@@ -292,10 +364,36 @@ void SchemeLexer::styleText(int start, int end)
                 }
             }
             if (lineBytes - done >= kLongRun)
-                writeLongRun(bytes + done, out + done, lineBytes - done, lastStyle);
+                longRun(lineBytes - done);
             else if (done < lineBytes)
                 std::memset(out + done, lastStyle, static_cast<size_t>(lineBytes - done));
             used_ = lineAt + static_cast<size_t>(lineBytes);
+            if (tail.document) {
+                // After an edit inside the run that ends the line, where the
+                // run starts and its style as before, and the line styled
+                // whole before the edit, the run's styles are those written
+                // last time but for the stretches around the edit: only
+                // those are written and handed over.
+                const LineEdit &e = edit_;
+                const long inserted = std::max(e.added, 0L);
+                if (first == last && e.line == line && was.lineStart == lineByte &&
+                    was.lineBytes + e.added == lineBytes && was.from == tail.from && was.to + e.added == tail.to &&
+                    was.style == tail.style && e.at >= tail.from && e.at + inserted <= tail.to) {
+                    const auto [a, b] = editedStretches(bytes, tail.from, tail.to, e.at, inserted);
+                    writeLongRun(bytes + a, out + a, b - a, tail.style);
+                    used_ = lineAt + static_cast<size_t>(tail.from);
+                    flushStyles();
+                    // the styles end with the line
+                    for (const auto &[from, to] : {std::pair{a, b}, std::pair{tail.to, lineBytes}}) {
+                        startStyling(static_cast<int>(lineByte + from));
+                        if (to > from)
+                            ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<uintptr_t>(to - from), out + from);
+                    }
+                } else {
+                    writeLongRun(bytes + tail.from, out + tail.from, tail.to - tail.from, tail.style);
+                }
+                kept = tail;
+            }
             s16 = ascii ? s16 + static_cast<int>(lineBytes) : source_->lineStart(line + 1);
             lineByte = nextByte;
             if (used_ >= kFlushBytes) {
@@ -306,8 +404,11 @@ void SchemeLexer::styleText(int start, int end)
             }
         }
         flushStyles();
+        if (kept.document)
+            lineTails.of(document) = kept;
         updateFoldLevels(first, last);
     } catch (...) {
+        lineTails.of(document) = {document};
         // never unwind through Scintilla: the lines styled so far keep their
         // styles, the rest gets the default style
         used_ = std::min(lineAt, used_);
@@ -430,6 +531,123 @@ void SchemeLexer::updateFoldLevels(int first, int last)
 void SchemeLexer::watchChanges(QsciScintillaBase *ed)
 {
     connect(ed, &QsciScintillaBase::SCN_MODIFIED, this, &SchemeLexer::onModified);
+    // the parser hears of a change before the long line is styled for it
+    if (longLineChanges_ && ed == editor()) {
+        disconnect(longLineChanges_);
+        setEditor(editor());
+    }
+}
+
+namespace {
+
+constexpr unsigned long kBeforeChange = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+constexpr unsigned long kAfterChange = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+
+// A line from this many bytes on is styled as soon as it changes (see
+// followLongLine).
+constexpr long kLongLine = 128 * 1024;
+
+// Where QsciScintilla hears of its own notices: told of a change after it
+// happened, it emits textChanged at once.
+void hearOwnNotices(QsciScintilla *ed, bool hear)
+{
+    const char *notice = SIGNAL(SCN_MODIFIED(int, int, const char *, int, int, int, int, int, int, int));
+    const char *handler = SLOT(handleModified(int, int, const char *, int, int, int, int, int, int, int));
+    if (hear)
+        QObject::connect(ed, notice, ed, handler);
+    else
+        QObject::disconnect(ed, notice, ed, handler);
+}
+
+} // namespace
+
+void SchemeLexer::setEditor(QsciScintilla *ed)
+{
+    if (longLineChanges_)
+        disconnect(longLineChanges_);
+    longLineChanges_ = {};
+    if (changingLine_ >= 0 && editor())
+        endChange(editor());
+    changingLine_ = -1;
+    QsciLexerCustom::setEditor(ed);
+    if (!ed)
+        return;
+    longLineChanges_ = connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
+                               [this](int position, int type, const char *, int length, int linesAdded, int, int, int, int, int) {
+                                   followLongLine(position, type, length, linesAdded);
+                               });
+    const auto mask = static_cast<unsigned long>(ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK));
+    ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask | kBeforeChange);
+}
+
+// A change to a line of megabytes is styled at once, inside the editor's
+// notice that the text changed. Otherwise the editor lays the line out with
+// the new text (to show the caret), the repaint asks for styles, the new
+// styles differ from the ones the text came in with, and the editor lays the
+// whole line out again: twice the time of a layout per keystroke. Styled at
+// once, the line is laid out once, with its final styles, and the repaint
+// finds it styled.
+//
+// Views hear only of changes about to happen: a widget told of a change
+// after it happened counts the characters from the start of the text to
+// it (for the accessibility interface). So the notice of the change after
+// it is asked for only when the change is about to touch a long line, and
+// only where that count costs less than the layout spared, which grows
+// with the line's length. A change that adds or removes lines takes the
+// usual way.
+void SchemeLexer::followLongLine(int position, int type, int length, int linesAdded)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    auto send = [ed](unsigned msg, long w) { return ed->SendScintilla(msg, static_cast<unsigned long>(w)); };
+    if (type & kBeforeChange) {
+        const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
+        const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        const long next = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
+        if (next - start < kLongLine || position / 4 > next - start)
+            return;
+        if (changingLine_ < 0) {
+            maskBefore_ = static_cast<unsigned long>(ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK));
+            // An editor that hears of no change after it happened (as the
+            // program's views, which tell of changes once, later) is kept
+            // from hearing of this one.
+            if (!(maskBefore_ & kAfterChange))
+                hearOwnNotices(ed, false);
+        }
+        changingLine_ = static_cast<int>(line);
+        // where the edit falls in the line, and whether the line was styled
+        // whole before it
+        const bool styled = ed->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >= next;
+        changingEdit_ = {styled ? static_cast<int>(line) : -1, position - start,
+                         (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) ? length : -length};
+        ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_ | kAfterChange);
+        return;
+    }
+    if (!(type & kAfterChange) || changingLine_ < 0)
+        return;
+    const int line = changingLine_;
+    endChange(ed);
+    if (linesAdded != 0 || send(QsciScintillaBase::SCI_LINEFROMPOSITION, position) != line)
+        return;
+    // Styled only when the lines before it are: styles end where the line
+    // does, which tells the editor that all before is styled. Another view
+    // of the same text may have styled the line already.
+    const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long styled = ed->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    if (styled < start || styled >= send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1))
+        return;
+    edit_ = changingEdit_;
+    styleText(static_cast<int>(start), static_cast<int>(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line)));
+    edit_ = {};
+}
+
+void SchemeLexer::endChange(QsciScintilla *ed)
+{
+    changingLine_ = -1;
+    ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_);
+    if (!(maskBefore_ & kAfterChange))
+        hearOwnNotices(ed, true);
 }
 
 void SchemeLexer::onModified(int position, int modificationType, const char *, int, int linesAdded, int, int, int, int, int)

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <functional>
+
 using namespace vandrel;
 using namespace vandrel::schemes;
 
@@ -42,13 +44,18 @@ void installLoaders(TLMDEditParser &p)
         });
 }
 
+// How the parser hears of edits: from the lexer, after each one; or as the
+// program's documents tell it, before each one, with the editor telling of
+// nothing but fold-level changes (as the program's views do).
+enum class Told { After, Before };
+
 // One view with its document's parser.
 struct View {
     QsciScintilla editor;
     TLMDEditParser parser;
     std::unique_ptr<SciTextSource> source;
     std::unique_ptr<SchemeLexer> lexer;
-    explicit View(const QByteArray &text)
+    explicit View(const QByteArray &text, Told told = Told::After)
     {
         editor.setUtf8(true);
         editor.setText(QString::fromUtf8(text));
@@ -58,11 +65,40 @@ struct View {
         parser.SetDocument(source.get());
         parser.SetMaxLineLengthToParse(2000);
         lexer = std::make_unique<SchemeLexer>(&parser, source.get());
+        if (told == Told::Before) {
+            editor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(QsciScintillaBase::SC_MOD_CHANGEFOLD));
+            tellParserBeforeEdits();
+        }
         editor.setLexer(lexer.get());
-        lexer->watchChanges(&editor);
+        if (told == Told::After)
+            lexer->watchChanges(&editor);
         editor.setFolding(QsciScintilla::BoxedTreeFoldStyle);
     }
+    void tellParserBeforeEdits()
+    {
+        QObject::connect(&editor, &QsciScintillaBase::SCN_MODIFIED, &editor,
+                         [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                             const bool inserting = type & QsciScintillaBase::SC_MOD_BEFOREINSERT;
+                             if (!inserting && !(type & QsciScintillaBase::SC_MOD_BEFOREDELETE))
+                                 return;
+                             const int line = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+                             const long end = editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+                             const bool staysInLine = inserting ? !QByteArray(text, length).contains('\n') : position + length <= end;
+                             if (staysInLine)
+                                 parser.LineChanged(line);
+                             else
+                                 parser.LinesChangedFrom(line);
+                         });
+    }
     void colourise() { editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L); }
+    long endStyled() { return editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED); }
+    // Styles what a repaint of the whole text would ask for: what lies past
+    // the end of the styles.
+    void styleTheRest()
+    {
+        if (endStyled() < editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+            editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(endStyled()), -1L);
+    }
     int styleAt(long pos) { return static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos))); }
     int level(int line) { return static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line))); }
     QByteArray styles()
@@ -485,6 +521,82 @@ private slots:
                 run = after[i] == after[i - 1] ? run + 1 : 1;
                 QVERIFY2(run < 30, qPrintable(QStringLiteral("%1: a piece of 30 bytes ends at byte %2").arg(edit.name).arg(i)));
             }
+        }
+    }
+
+    // A line of hundreds of kilobytes is styled as soon as an edit inside it
+    // is made, so the editor lays it out once, with its final styles; its
+    // styles are those a fresh view gives the same text, whether the parser
+    // hears of edits before or after them. Edits near the line's start
+    // change how the parsed part and the lines after it look; those past
+    // the parse limit only the pieces around them; a line break typed into
+    // the line, or removed, takes the usual way.
+    void editsToAVeryLongLineStyleLikeAFreshView_data()
+    {
+        QTest::addColumn<int>("told");
+        QTest::addColumn<bool>("lastLine");
+        QTest::newRow("parser told after edits") << int(Told::After) << false;
+        QTest::newRow("parser told before edits") << int(Told::Before) << false;
+        QTest::newRow("line that ends the page") << int(Told::Before) << true;
+    }
+    void editsToAVeryLongLineStyleLikeAFreshView()
+    {
+        QFETCH(int, told);
+        QFETCH(bool, lastLine);
+        QByteArray longLine = "<script>var a=1;";
+        for (unsigned i = 0; longLine.size() < 200000; ++i) {
+            longLine += "if(x" + QByteArray::number(i % 97) + ".length>=" + QByteArray::number(i) + "){y.push(\"caf\xc3\xa9 ";
+            longLine += i % 5 ? "item" : "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+            longLine += "\")}else{z=q/2}";
+        }
+        longLine += "</script><p>text <b>bold</b></p>";
+        const QByteArray page = "<html>\n<body>\n" + longLine + (lastLine ? "" : "\n<p>after</p>\n</body>\n</html>\n");
+        View v(page, static_cast<Told>(told));
+        v.colourise();
+        const long lineStart = page.indexOf("<script>");
+        auto lineEnd = [&] { return v.editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 2UL); };
+        // places between characters
+        const long middle = page.indexOf("else", lineStart + 100000), late = page.indexOf("item", lineStart + 150000);
+        const long stretch = page.indexOf("if(", middle - 80), stretchEnd = page.indexOf("else", middle + 200);
+        // inside a word long enough to be cut in pieces
+        const long longWord = page.indexOf("aaaaaaaaaa", lineStart + 120000) + 30;
+        auto send = [&](unsigned msg, long w, const char *text) { v.editor.SendScintilla(msg, static_cast<unsigned long>(w), text); };
+        auto remove = [&](long at, long n) { v.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at), n); };
+        struct Edit {
+            const char *name;
+            std::function<void()> make;
+            bool staysInLine;
+        };
+        const Edit edits[] = {
+            {"typed in the middle", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, middle, "q"); }, true},
+            {"typed at the end", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, lineEnd(), "w"); }, true},
+            {"typed at the start", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, lineStart, "x"); }, true},
+            {"deleted in the middle", [&] { remove(middle, 1); }, true},
+            {"typed into a long word", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, longWord, "b"); }, true},
+            {"deleted from a long word", [&] { remove(longWord - 20, 2); }, true},
+            {"deleted at the end", [&] { remove(lineEnd() - 1, 1); }, true},
+            {"deleted at the start", [&] { remove(lineStart, 1); }, true},
+            {"comment opened in the parsed part", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, lineStart + 12, "/*"); }, true},
+            {"undone", [&] { v.editor.undo(); }, true},
+            {"pasted past the limit", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, late, "<!-- \xe2\x82\xac */ -->"); }, true},
+            {"stretch deleted", [&] { remove(stretch, stretchEnd - stretch); }, true},
+            {"undone twice", [&] { v.editor.undo(); v.editor.undo(); }, true},
+            {"redone", [&] { v.editor.redo(); }, true},
+            {"line broken", [&] { send(QsciScintillaBase::SCI_INSERTTEXT, middle, "\n"); }, false},
+            {"line joined again", [&] { v.editor.undo(); }, false},
+        };
+        for (const Edit &e : edits) {
+            QSignalSpy changed(&v.editor, &QsciScintilla::textChanged);
+            e.make();
+            // the editor tells of the edit as it does when styling waits
+            QVERIFY2(changed.isEmpty() == (static_cast<Told>(told) == Told::Before), e.name);
+            if (e.staysInLine)
+                QVERIFY2(v.endStyled() == v.editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 3UL), e.name);
+            v.styleTheRest();
+            View fresh(v.editor.text().toUtf8());
+            fresh.colourise();
+            QVERIFY2(v.styles() == fresh.styles(), e.name);
+            QVERIFY2(v.levels() == fresh.levels(), e.name);
         }
     }
 

@@ -24,6 +24,9 @@ public:
     QString description(int style) const override;
     void styleText(int start, int end) override;
     const char *wordCharacters() const override;
+    // Also follows the editor's changes to very long lines (see
+    // followLongLine).
+    void setEditor(QsciScintilla *editor) override;
     // Word separators of the document's file type (printable ASCII minus
     // these and blanks make the word characters).
     void setDelimiters(const QString &delimiters);
@@ -44,6 +47,10 @@ private:
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void updateFoldLevels(int first, int last);
+    void followLongLine(int position, int modificationType, int length, int linesAdded);
+    // Ends the change under way on a long line: the editor's notices as
+    // they were before it.
+    void endChange(QsciScintilla *editor);
     void flushStyles();
     schemes::TLMDEditParser *parser_;
     SciTextSource *source_;
@@ -51,6 +58,22 @@ private:
     std::string styles_; // one style byte per text byte; used_ of them not yet handed over
     size_t used_ = 0;
     std::vector<int> depths_; // fold depths of the lines being levelled
+    QMetaObject::Connection longLineChanges_;
+    // A change under way on a very long line: the line, and the editor's
+    // notice mask from before the change (-1 while none is under way).
+    int changingLine_ = -1;
+    unsigned long maskBefore_ = 0;
+    // An edit of a long line: the line (-1: none, or the line was not
+    // styled whole before it), where in the line's bytes it falls and how
+    // many bytes it added (taken away: below zero). The one under way, and
+    // the one the line is being styled for.
+    struct LineEdit {
+        int line = -1;
+        long at = 0;
+        long added = 0;
+    };
+    LineEdit changingEdit_;
+    LineEdit edit_;
 };
 
 } // namespace vandrel
