@@ -1,5 +1,7 @@
 #include "platform/EditDocument.h"
 
+#include "ViewAccessibility.h"
+
 #include <Qsci/qscidocument.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -31,6 +33,7 @@ constexpr unsigned long kAfterChange = QsciScintillaBase::SC_MOD_INSERTTEXT | Qs
 } // namespace
 
 EditDocument::EditDocument(QObject *owner) : QObject(owner) {
+    editview::useQuietAccessibility();
     host_ = new QsciScintilla();
     host_->setUtf8(true);
     host_->hide();
@@ -71,6 +74,37 @@ std::u16string EditDocument::text() const {
     const long bytes = send(QsciScintillaBase::SCI_GETLENGTH);
     const auto *data = reinterpret_cast<const char *>(send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     return fromUtf8(data, bytes);
+}
+
+// Scintilla's UTF-16 line index goes wrong where a change puts a CR and an
+// LF together or takes them apart (a CR before the change, an LF at its
+// start or after it): the lines after it start at the wrong units, so
+// positions would land on the wrong characters. Such changes are rare
+// (typing never makes one), and the index is worked out afresh after each.
+// Asked before a change, of the text as it is: whether a deletion of
+// `length` bytes (0: an insertion, whose text is not known yet) may do so.
+// Asked after an insertion (`inserted`), of the `length` bytes it put in:
+// whether it did.
+bool EditDocument::splitsOrJoinsCrLf(long position, long length, bool inserted) const {
+    auto at = [this](long p) { return static_cast<char>(send(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(p))); };
+    if (position <= 0 || at(position - 1) != '\r')
+        return false;
+    if (!inserted && length == 0)
+        return true;
+    return at(position) == '\n' || at(position + length) == '\n';
+}
+
+void EditDocument::rebuildUnitIndex() {
+    // The index is shared by every user of the text and counted: it is
+    // worked out again when it comes back after the last has let it go.
+    int users = 0;
+    while ((send(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) & static_cast<long>(kUtf16Index)) && users < 1000) {
+        send(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX, kUtf16Index);
+        ++users;
+    }
+    for (int i = 0; i < users; ++i)
+        send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
+    mark_ = {};
 }
 
 int EditDocument::length() const {
@@ -162,23 +196,74 @@ bool EditDocument::scanBlank() const {
     return true;
 }
 
+// Converting between bytes and UTF-16 units counts the characters between
+// the position and a place where both are known: the start of its line, the
+// start of the next line, or where the last conversion landed, whichever is
+// nearest. On a line of megabytes the caret is converted at every move, and
+// it is usually near the end of the line or near where it was. A line of
+// ASCII alone (as many bytes as units) needs no count.
+EditDocument::UnitAnchors EditDocument::anchorsOfLine(long line) const {
+    UnitAnchors a;
+    a.lineByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    a.lineUnit = static_cast<int>(send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                       static_cast<long>(kUtf16Index)));
+    const long next = line + 1;
+    if (next < lineCount()) {
+        a.nextByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(next));
+        a.nextUnit = static_cast<int>(send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(next),
+                                           static_cast<long>(kUtf16Index)));
+    } else {
+        a.nextByte = send(QsciScintillaBase::SCI_GETLENGTH);
+        a.nextUnit = length();
+    }
+    return a;
+}
+
+// Of the places on a line where both positions are known, the one nearest
+// to a position given in units (byUnit) or in bytes.
+EditDocument::UnitMark EditDocument::nearestAnchor(const UnitAnchors &a, long at, bool byUnit) const {
+    const UnitMark places[] = {{a.lineByte, a.lineUnit}, {a.nextByte, a.nextUnit}, mark_};
+    auto distance = [&](const UnitMark &m) { return std::abs(at - (byUnit ? m.unit : m.byte)); };
+    UnitMark nearest = places[0];
+    for (const UnitMark &m : places)
+        if (m.byte >= a.lineByte && m.byte <= a.nextByte && distance(m) < distance(nearest))
+            nearest = m;
+    return nearest;
+}
+
 long EditDocument::toBytePosition(int position) const {
     position = std::clamp(position, 0, length());
     const int line = lineFromPosition(position);
-    const long lineByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const int offset = position - lineStart(line);
+    const UnitAnchors a = anchorsOfLine(line);
+    const int offset = position - a.lineUnit;
     if (offset == 0)
-        return lineByte;
-    return send(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(lineByte), offset);
+        return a.lineByte;
+    if (a.nextByte - a.lineByte == a.nextUnit - a.lineUnit)
+        return a.lineByte + offset;
+    const UnitMark from = nearestAnchor(a, position, true);
+    const long byte = from.unit == position
+                          ? from.byte
+                          : send(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(from.byte),
+                                 position - from.unit);
+    if (byte >= 0)
+        mark_ = {byte, position};
+    return byte;
 }
 
 int EditDocument::fromBytePosition(long bytePosition) const {
     bytePosition = std::clamp(bytePosition, 0L, send(QsciScintillaBase::SCI_GETLENGTH));
     const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(bytePosition));
-    const long lineByte = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    return lineStart(static_cast<int>(line)) +
-           static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS, static_cast<unsigned long>(lineByte),
-                                 bytePosition));
+    const UnitAnchors a = anchorsOfLine(line);
+    if (bytePosition == a.lineByte)
+        return a.lineUnit;
+    if (a.nextByte - a.lineByte == a.nextUnit - a.lineUnit)
+        return a.lineUnit + static_cast<int>(bytePosition - a.lineByte);
+    const UnitMark from = nearestAnchor(a, bytePosition, false);
+    const long lo = std::min(from.byte, bytePosition), hi = std::max(from.byte, bytePosition);
+    const int between = static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS, static_cast<unsigned long>(lo), hi));
+    const int unit = bytePosition >= from.byte ? from.unit + between : from.unit - between;
+    mark_ = {bytePosition, unit};
+    return unit;
 }
 
 void EditDocument::loadText(std::u16string_view text) {
@@ -265,14 +350,26 @@ void EditDocument::reportModified() {
 }
 
 void EditDocument::onModified(int position, int type, int length) {
+    if ((type & kAfterChange) && rebuildIndex_) {
+        rebuildIndex_ = false;
+        // an insertion is known only now
+        if (!(type & QsciScintillaBase::SC_MOD_INSERTTEXT) || splitsOrJoinsCrLf(position, length, true))
+            rebuildUnitIndex();
+        return;
+    }
     const bool inserting = (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) != 0;
     const bool deleting = (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) != 0;
     if (!inserting && !deleting)
         return;
+    rebuildIndex_ = splitsOrJoinsCrLf(position, inserting ? 0 : length, false);
     // Views that colour the text of marked lines need to hear of the change
-    // after it too; only then does the host pay for that.
-    send(QsciScintillaBase::SCI_SETMODEVENTMASK, kBeforeChange | (lineKindsSet_ ? kAfterChange : 0));
+    // after it too; only then does the host pay for that. The host hears
+    // of it first, before any view.
+    send(QsciScintillaBase::SCI_SETMODEVENTMASK, kBeforeChange | (lineKindsSet_ || rebuildIndex_ ? kAfterChange : 0));
     blank_ = -1;
+    // the text before the change stays as it is
+    if (mark_.byte > position)
+        mark_ = {};
     for (MarkerSet &set : sets_) {
         for (auto &entry : set.byName) {
             long &at = entry.second.bytePosition;

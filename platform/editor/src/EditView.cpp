@@ -3,6 +3,8 @@
 #include "platform/EditDocument.h"
 #include "platform/MessageLineColors.h"
 
+#include "ViewAccessibility.h"
+
 #include <algorithm>
 
 EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
@@ -20,6 +22,15 @@ EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     // Qt measure megabytes again. A prime size spreads the pieces over the
     // table's two places for each better than a power of two.
     SendScintilla(SCI_SETPOSITIONCACHE, kMeasuredPieces);
+    editview::useQuietAccessibility();
+    // QsciScintilla works out the caret's column at every caret move and
+    // repaint, for cursorPositionChanged, by walking its line from the
+    // start: tens of milliseconds a time on a line of megabytes. The view
+    // gives the caret's line and its offset in UTF-16 units from the line's
+    // start instead. (QsciScintilla's brace matching, which the program does
+    // not use, went with it.)
+    disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &EditView::followCaret);
     defineLineKindMarkers(this);
     defineMessageLineLook();
     // Views take the flash slots in turn: the two views of a window never
@@ -110,6 +121,7 @@ void EditView::setEditDocument(EditDocument *document) {
     // The flash lines belong to the text shown so far.
     clearFlashLines();
     document_ = document;
+    caretBytes_ = -1;
     // The view's textChanged follows the document (the view itself is told
     // of no text changes).
     disconnect(changed_);
@@ -156,6 +168,17 @@ void EditView::restorePlace() {
     SendScintilla(SCI_SETFIRSTVISIBLELINE,
                   static_cast<unsigned long>(SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(place.topLine))));
     SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(std::max(0, place.xOffset)));
+}
+
+void EditView::followCaret() {
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    if (caret == caretBytes_)
+        return;
+    caretBytes_ = caret;
+    const int line = static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    const int column = document_ ? caretPosition() - document_->lineStart(line)
+                                 : static_cast<int>(caret - SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    emit cursorPositionChanged(line, column);
 }
 
 int EditView::caretPosition() const {

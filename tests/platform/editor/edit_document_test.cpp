@@ -4,6 +4,7 @@
 #include "platform/EditView.h"
 #include "test_env.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -187,6 +188,117 @@ private slots:
         doc.insertText(0, u"z");
         QTRY_COMPARE(documentChanged.count(), 2);
         QCOMPARE(viewChanged.count(), 1);
+    }
+
+    // Positions in UTF-16 units stay right through every kind of change:
+    // random insertions and deletions of line breaks (putting a CR and an LF
+    // together or taking them apart too), characters of two, three and four
+    // bytes, undone and redone. After each, every line starts where the text
+    // says it does, and converting any position to bytes and back agrees
+    // with a count over the text, whichever way the positions are visited.
+    void positionsStayRightThroughEveryChange() {
+        EditDocument doc;
+        EditView view;
+        view.setEditDocument(&doc);
+        auto utf8Bytes = [](std::u16string_view units) {
+            return static_cast<long>(QString(reinterpret_cast<const QChar *>(units.data()),
+                                             static_cast<qsizetype>(units.size()))
+                                         .toUtf8()
+                                         .size());
+        };
+        std::mt19937 random(11);
+        auto verify = [&](const char *what) {
+            const std::u16string text = doc.text();
+            QCOMPARE(doc.length(), static_cast<int>(text.size()));
+            std::vector<int> starts{0};
+            for (size_t i = 0; i < text.size(); ++i)
+                if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+                    starts.push_back(static_cast<int>(i + 1));
+            QVERIFY2(doc.lineCount() == static_cast<int>(starts.size()), what);
+            for (size_t l = 0; l < starts.size(); ++l)
+                QVERIFY2(doc.lineStart(static_cast<int>(l)) == starts[l], what);
+            // forwards, backwards and at random, so that every place a
+            // count may start from is used
+            std::vector<int> order;
+            for (int u = 0; u <= static_cast<int>(text.size()); ++u)
+                if (u == 0 || u == static_cast<int>(text.size()) || !QChar::isLowSurrogate(text[static_cast<size_t>(u)]))
+                    order.push_back(u);
+            std::vector<int> visits = order;
+            visits.insert(visits.end(), order.rbegin(), order.rend());
+            for (size_t k = 0; k < order.size(); ++k)
+                visits.push_back(order[random() % order.size()]);
+            for (int u : visits) {
+                const long byte = utf8Bytes(std::u16string_view(text).substr(0, static_cast<size_t>(u)));
+                QVERIFY2(doc.toBytePosition(u) == byte, what);
+                QVERIFY2(doc.fromBytePosition(byte) == u, what);
+            }
+        };
+        const std::u16string pieces[] = {u"\r", u"\n", u"\r\n", u"a", u"\u00E9b\r", u"\nc", u"\r\r\n\n", u"\u20AC",
+                                         u"\U0001F600x"};
+        doc.loadText(u"one\r\nt\u00E9o\rthree\n\U0001F600four\r\n");
+        verify("load");
+        for (int round = 0; round < 250; ++round) {
+            const int length = doc.length();
+            int at = static_cast<int>(random() % static_cast<unsigned>(length + 1));
+            const std::u16string text = doc.text();
+            if (at < length && QChar::isLowSurrogate(text[static_cast<size_t>(at)]))
+                --at;
+            const int kind = static_cast<int>(random() % 6);
+            if (kind < 3 || length < 4) {
+                doc.insertText(at, pieces[random() % std::size(pieces)]);
+            } else if (kind < 5) {
+                int count = 1 + static_cast<int>(random() % 3);
+                count = std::min(count, length - at);
+                if (at + count < length && QChar::isLowSurrogate(text[static_cast<size_t>(at + count)]))
+                    ++count;
+                doc.deleteText(at, count);
+            } else {
+                if (doc.undo()) {
+                    verify("undo");
+                    view.redo();
+                }
+            }
+            verify("change");
+        }
+    }
+
+    // While no assistive technology listens, an editor widget's accessible
+    // interface is a plain one (QScintilla's would count the characters up
+    // to the caret at every move); once one listens, the widgets give
+    // QScintilla's full interface, text and all, and a plain one again after.
+    void assistiveTechnologyGetsTheFullInterface() {
+        EditDocument doc;
+        doc.loadText(u"<p>caf\u00E9</p>\n");
+        EditView view;
+        view.setEditDocument(&doc);
+        view.show();
+        QAccessibleInterface *quiet = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(quiet);
+        QCOMPARE(quiet->role(), QAccessible::EditableText);
+        QVERIFY(!quiet->textInterface());
+        QAccessible::setActive(true);
+        QAccessibleInterface *full = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(full && full->textInterface());
+        QCOMPARE(full->textInterface()->characterCount(), doc.length());
+        QVERIFY(full->textInterface()->text(0, 3) == QStringLiteral("<p>"));
+        QAccessible::setActive(false);
+        QAccessibleInterface *again = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(again && !again->textInterface());
+    }
+
+    // cursorPositionChanged gives the caret's line and its place in UTF-16
+    // units from the line's start, once per caret move.
+    void caretMovesAreToldInUnits() {
+        EditDocument doc;
+        doc.loadText(u"one\n\U0001F600\u00E9x\n");
+        EditView view;
+        view.setEditDocument(&doc);
+        view.show();
+        QSignalSpy moved(&view, &QsciScintilla::cursorPositionChanged);
+        view.setCaretPosition(doc.lineStart(1) + 3); // after the emoji and the e acute
+        QTRY_VERIFY(!moved.isEmpty());
+        QCOMPARE(moved.last().at(0).toInt(), 1);
+        QCOMPARE(moved.last().at(1).toInt(), 3);
     }
 
     void markersFollowEditsAboveThem() {

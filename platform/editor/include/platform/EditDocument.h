@@ -129,8 +129,22 @@ private:
         std::unordered_map<std::u16string, Marker> byName;
     };
     long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
+    // A place in the text where both its byte position and its UTF-16
+    // position are known.
+    struct UnitMark {
+        long byte = -1;
+        int unit = 0;
+    };
+    struct UnitAnchors {
+        long lineByte = 0, nextByte = 0; // a line's start and the next line's
+        int lineUnit = 0, nextUnit = 0;
+    };
+    UnitAnchors anchorsOfLine(long line) const;
+    UnitMark nearestAnchor(const UnitAnchors &anchors, long at, bool byUnit) const;
     bool scanBlank() const;
     void onModified(int position, int type, int length);
+    bool splitsOrJoinsCrLf(long position, long length, bool inserted) const;
+    void rebuildUnitIndex();
     void onHostModification(bool);
     void reportModified();
     void paintLineKind(int line);
@@ -145,4 +159,6 @@ private:
     bool lastReported_ = false;
     MarkerSet sets_[2];
     bool lineKindsSet_ = false; // a line kind was set since the last clearLineKinds
+    mutable UnitMark mark_; // where the last conversion landed; dropped by a change before it
+    bool rebuildIndex_ = false; // the change under way leaves the UTF-16 line index wrong
 };

@@ -23,6 +23,9 @@ public:
     // them, no linesChanged): EditDocument::textChanging tells of them before
     // they happen. textChanged comes once the event loop runs again after
     // changes to the document shown.
+    //
+    // cursorPositionChanged gives the caret's line and its offset in UTF-16
+    // units from the line's start.
     explicit EditView(QWidget *parent = nullptr);
 
     void setEditDocument(EditDocument *document);
@@ -96,6 +99,7 @@ private:
     void defineMessageLineLook();
     void applyWrapMode();
     void frameCaretLineOnColouredLines();
+    void followCaret();
 
     EditDocument *document_ = nullptr;
     std::unordered_map<const EditDocument *, Place> places_;
@@ -103,4 +107,5 @@ private:
     std::vector<int> flashLines_;
     bool messageLinesShown_ = true;
     WrapMode wrapMode_ = WrapNone;
+    long caretBytes_ = -1; // where cursorPositionChanged last put the caret
 };
