@@ -55,10 +55,6 @@ EditDocument::EditDocument(QObject *owner) : QObject(owner) {
                 onModified(position, type, length);
             });
     connect(host_, &QsciScintilla::modificationChanged, this, [this](bool) { reportModified(); });
-    connect(host_, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
-                followLineKinds(position, type, linesAdded);
-            });
 }
 
 EditDocument::~EditDocument() {
@@ -362,10 +358,11 @@ void EditDocument::onModified(int position, int type, int length) {
     if (!inserting && !deleting)
         return;
     rebuildIndex_ = splitsOrJoinsCrLf(position, inserting ? 0 : length, false);
-    // Views that colour the text of marked lines need to hear of the change
-    // after it too; only then does the host pay for that. The host hears
-    // of it first, before any view.
-    send(QsciScintillaBase::SCI_SETMODEVENTMASK, kBeforeChange | (lineKindsSet_ || rebuildIndex_ ? kAfterChange : 0));
+    // The host hears of this change after it too when the index is to be
+    // worked out again (before any view hears of it).
+    send(QsciScintillaBase::SCI_SETMODEVENTMASK, kBeforeChange | (rebuildIndex_ ? kAfterChange : 0));
+    if (lineKindsSet_)
+        followLineKinds(position, inserting ? length : -length);
     blank_ = -1;
     // the text before the change stays as it is
     if (mark_.byte > position)
@@ -392,6 +389,7 @@ void EditDocument::onModified(int position, int type, int length) {
             this,
             [this] {
                 changedPosted_ = false;
+                repaintLineKinds();
                 emit textChanged();
             },
             Qt::QueuedConnection);
@@ -475,14 +473,35 @@ void EditDocument::paintLineKind(int line) {
 // The markers move with their lines, but the text's indicator moves with the
 // text: a line split or joined, or text typed at a marked line's end, would
 // leave text coloured for a line kind on a line without one (white text on
-// the plain background). The lines an edit touched take their kind's
-// indicator again.
-void EditDocument::followLineKinds(int position, int type, int linesAdded) {
-    if (!lineKindsSet_ ||
-        !(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+// the plain background). The lines the changes touched take their kind's
+// indicator again once the event loop runs, before the window paints: the
+// host hears of changes before they happen, and hearing of them after would
+// make QScintilla count the characters from the start of the text to each.
+// Told before a change of `change` bytes at `position` (negative: taken
+// out), the span of bytes to go over is widened to hold the change and
+// shifted as the text after it moves.
+void EditDocument::followLineKinds(long position, long change) {
+    if (change >= 0) {
+        if (kindsTo_ >= position)
+            kindsTo_ += change;
+        kindsTo_ = std::max(kindsTo_, position + change);
+    } else if (kindsTo_ > position) {
+        const long removed = -change;
+        kindsTo_ = kindsTo_ >= position + removed ? kindsTo_ - removed : position;
+    }
+    kindsFrom_ = kindsFrom_ < 0 ? position : std::min(kindsFrom_, position);
+    kindsTo_ = std::max(kindsTo_, position);
+}
+
+void EditDocument::repaintLineKinds() {
+    if (kindsFrom_ < 0)
         return;
-    const int first = static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
-    const int last = std::min(first + std::max(linesAdded, 0), lineCount() - 1);
+    const long total = send(QsciScintillaBase::SCI_GETLENGTH);
+    const int first = static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::min(kindsFrom_, total))));
+    const int last = static_cast<int>(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::min(kindsTo_, total))));
+    kindsFrom_ = kindsTo_ = -1;
+    if (!lineKindsSet_)
+        return;
     for (int line = first; line <= last; ++line)
         paintLineKind(line);
 }
@@ -499,6 +518,7 @@ int EditDocument::lineKind(int line) const {
 
 void EditDocument::clearLineKinds() {
     lineKindsSet_ = false;
+    kindsFrom_ = kindsTo_ = -1;
     const long total = send(QsciScintillaBase::SCI_GETLENGTH);
     for (int k = 0; k < 3; ++k) {
         host_->markerDeleteAll(kLineKindMarkerBase + k);

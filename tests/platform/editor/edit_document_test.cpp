@@ -366,6 +366,8 @@ private slots:
                 doc.deleteText(at, edit.remove);
             else
                 doc.insertText(at, edit.insert);
+            // by the time the window paints again
+            QCoreApplication::processEvents();
             QCOMPARE(doc.lineCount(), int(edit.kinds.size()));
             for (int line = 0; line < doc.lineCount(); ++line) {
                 const int kind = doc.lineKind(line);
@@ -383,6 +385,28 @@ private slots:
                                             static_cast<unsigned long>(EditDocument::kLineKindIndicatorBase + k - 1), 0L),
                          0L);
         }
+        // Several changes before the event loop runs, the later ones before
+        // the earlier (which moves them): each touched line is coloured for
+        // its own kind.
+        EditDocument doc;
+        doc.loadText(u"plain\nerror\nwarns\nplain\n");
+        QVERIFY(doc.setLineKind(1, 1));
+        QVERIFY(doc.setLineKind(2, 2));
+        EditView view;
+        view.setEditDocument(&doc);
+        doc.insertText(doc.lineStart(3), u"x\n");  // a new plain line before the last
+        doc.insertText(doc.lineStart(1) + 5, u"!"); // typed at the error line's end
+        doc.insertText(doc.lineStart(1), u"\n");   // the error line moves down
+        QCoreApplication::processEvents();
+        const int kinds[] = {0, 0, 1, 2, 0, 0, 0};
+        QCOMPARE(doc.lineCount(), int(std::size(kinds)));
+        for (int line = 0; line < doc.lineCount(); ++line)
+            for (int unit = doc.lineStart(line); unit < doc.lineStart(line) + doc.lineLength(line); ++unit)
+                for (int k = 1; k <= 3; ++k)
+                    QCOMPARE(view.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                                static_cast<unsigned long>(EditDocument::kLineKindIndicatorBase + k - 1),
+                                                doc.toBytePosition(unit)),
+                             k == kinds[line] ? 1L : 0L);
     }
 
     // A view hidden or too narrow to show text keeps the wrap mode asked for

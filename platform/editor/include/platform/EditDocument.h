@@ -148,7 +148,8 @@ private:
     void onHostModification(bool);
     void reportModified();
     void paintLineKind(int line);
-    void followLineKinds(int position, int type, int linesAdded);
+    void followLineKinds(long position, long change);
+    void repaintLineKinds();
 
     QsciDocument *doc_;
     QsciScintilla *host_;
@@ -159,6 +160,7 @@ private:
     bool lastReported_ = false;
     MarkerSet sets_[2];
     bool lineKindsSet_ = false; // a line kind was set since the last clearLineKinds
+    long kindsFrom_ = -1, kindsTo_ = -1; // bytes whose lines take their kinds' indicator again
     mutable UnitMark mark_; // where the last conversion landed; dropped by a change before it
     bool rebuildIndex_ = false; // the change under way leaves the UTF-16 line index wrong
 };
