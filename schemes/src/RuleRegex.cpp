@@ -944,8 +944,11 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
         // code so far is the expression's
         const size_t n = literal_.size();
         const size_t k = std::min(n, static_cast<size_t>(length));
-        if (!std::equal(literal_.begin(), literal_.begin() + static_cast<std::ptrdiff_t>(k), codes))
-            return NoMatch;
+        // a few codes: compared in place, no call
+        const uint32_t *want = literal_.data();
+        for (size_t i = 0; i < k; ++i)
+            if (want[i] != codes[i])
+                return NoMatch;
         if (k < n)
             return NeedMore;
         m.starts[0] = 0;
