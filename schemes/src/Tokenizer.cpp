@@ -178,6 +178,12 @@ void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
         }
         return;
     }
+    LastBound &last = lastBound_;
+    if (last.rule == rule && last.texts == ctx.Variables && last.valid == ctx.VariableValid) {
+        ctx.BoundEnd = last.end;
+        computeStops(*L_.st);
+        return;
+    }
     std::u16string pat = RuleRegex::substitute(rule->EndPattern, [&](int n, std::u16string &text) {
         if (n >= static_cast<int>(ctx.Variables.size()) || !ctx.VariableValid[static_cast<size_t>(n)])
             return false;
@@ -195,6 +201,7 @@ void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
         it = boundRules_.emplace(key, std::move(re)).first;
     }
     ctx.BoundEnd = it->second;
+    last = {rule, ctx.Variables, ctx.VariableValid, it->second};
     computeStops(*L_.st);
 }
 
