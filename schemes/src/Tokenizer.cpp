@@ -509,8 +509,8 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             addCode(st, taken->InnerScheme->DefaultToken, innerStart >= 0 ? L_.chars + (innerStart - S) : nullptr,
                     innerStart >= 0 ? FMatch.InnerCount : 0);
             runSyntaxTail(st, false);
-            // the record may have been overwritten by nothing else; keep its start match for variables
-            TMatchRec rec = FMatch;
+            // entering the context and binding its end leave the start's
+            // record as it is, for the tokens below
             enterContext(taken);
             if (taken->EndNeedsVariables) {
                 TContextItem &n = st.LastItem();
@@ -532,7 +532,6 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 }
                 bindVariables(taken, n);
             }
-            FMatch = rec;
             if (!taken->HasTokens[0]) {
                 L_.state &= ~1u;
                 continue;
