@@ -192,6 +192,15 @@ private:
     [[noreturn]] void schemeError(const QString &message) const;
     [[noreturn]] void documentError(const QString &message) const;
     std::map<std::pair<const void *, std::u16string>, std::shared_ptr<const RuleRegex>> boundRules_;
+    // The end bound last and what it was bound from: a page repeats one
+    // binding (the same label after each opening) far more often than it
+    // varies it, and this spares writing and looking up the end again.
+    struct LastBound {
+        const TRule *rule = nullptr;
+        std::vector<std::u16string> texts;
+        std::vector<bool> valid;
+        std::shared_ptr<const RuleRegex> end;
+    } lastBound_;
     std::map<std::pair<const void *, std::vector<uint32_t>>, std::shared_ptr<const CodeRegex>> boundBlocks_;
 public:
     std::shared_ptr<const CodeRegex> bindBlockEnd(TSyntaxBlock *b, const std::vector<std::vector<uint32_t>> &vars);

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <pcre2.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace vandrel::schemes {
@@ -830,11 +831,15 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
                                               QString *error)
 {
     std::u32string pat;
+    // the codes of an expression that is codes alone, one after another
+    std::vector<uint32_t> literal;
+    bool plain = true;
     auto atom = [&](uint32_t code) {
         std::u16string tmp;
         appendHexEscape(tmp, code);
         for (char16_t c : tmp)
             pat += static_cast<char32_t>(c);
+        literal.push_back(code);
     };
     auto lit = [&](const char *s) {
         for (; *s; ++s)
@@ -860,8 +865,9 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
             i = close + 1;
             continue;
         }
-        case u'.': lit("(?s:.)"); ++i; continue;
+        case u'.': lit("(?s:.)"); plain = false; ++i; continue;
         case u'(':
+            plain = false;
             if (i + 2 < n && e[i + 1] == u'?' && (e[i + 2] == u':' || e[i + 2] == u'=' || e[i + 2] == u'!')) {
                 pat += U'(';
                 pat += U'?';
@@ -877,6 +883,7 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
         case u'*':
         case u'^':
             pat += static_cast<char32_t>(c.unicode());
+            plain = false;
             ++i;
             continue;
         case u'$':
@@ -892,6 +899,7 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
                 continue;
             }
             pat += U'$';
+            plain = false;
             ++i;
             continue;
         case u'[':
@@ -924,11 +932,29 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
     pcre2_pattern_info_32(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
     readFirstChars(pcre2_pattern_info_32, code, false, r->first_);
+    if (plain && r->groups_ == 1)
+        r->literal_ = std::move(literal);
     return r;
 }
 
 CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch &m) const
 {
+    if (!literal_.empty() && length > 0) {
+        // as the engine answers a partial match: the text ends while every
+        // code so far is the expression's
+        const size_t n = literal_.size();
+        const size_t k = std::min(n, static_cast<size_t>(length));
+        // a few codes: compared in place, no call
+        const uint32_t *want = literal_.data();
+        for (size_t i = 0; i < k; ++i)
+            if (want[i] != codes[i])
+                return NoMatch;
+        if (k < n)
+            return NeedMore;
+        m.starts[0] = 0;
+        m.ends[0] = static_cast<int>(n);
+        return Match;
+    }
     Resources32 &r = res32();
     static const uint32_t empty = 0;
     auto *code = static_cast<pcre2_code_32 *>(code_);

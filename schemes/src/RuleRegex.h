@@ -124,6 +124,9 @@ private:
     bool jit_ = false;
     int groups_ = 1;
     FirstChars first_;
+    // An expression of codes one after another and nothing else (most
+    // syntax blocks) is matched by comparing them; empty for the others.
+    std::vector<uint32_t> literal_;
 };
 
 } // namespace vandrel::schemes

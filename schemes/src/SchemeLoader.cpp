@@ -919,6 +919,7 @@ void ParserCore::UnloadSchemes()
     InvalidateFrom(0);
     FContextCache.clear();
     boundRules_.clear();
+    lastBound_ = {};
     boundBlocks_.clear();
     FSchemes.clear();
     FTokenProps.clear();

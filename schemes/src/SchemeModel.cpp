@@ -42,18 +42,29 @@ inline bool TKeywordMap::equal(const std::u16string &w, const char16_t *text, in
     return true;
 }
 
-void TKeywordMap::rehash(size_t buckets)
+void TKeywordMap::place(uint32_t h, int index)
 {
-    FMap.assign(buckets, -1);
+    const size_t mask = table_.size() - 1;
+    size_t i = h & mask;
+    while (table_[i].index >= 0)
+        i = (i + 1) & mask;
+    table_[i] = {h, index};
+}
+
+void TKeywordMap::rehash(size_t size)
+{
+    table_.assign(size, Slot());
     for (size_t i = 0; i < words_.size(); ++i)
-        words_[i].Next = -1;
-    for (size_t i = 0; i < words_.size(); ++i) {
-        uint32_t b = hash(words_[i].Word.data(), static_cast<int>(words_[i].Word.size())) & (buckets - 1);
-        int *slot = &FMap[b];
-        while (*slot >= 0)
-            slot = &words_[*slot].Next;
-        *slot = static_cast<int>(i);
-    }
+        place(hash(words_[i].Word.data(), static_cast<int>(words_[i].Word.size())), static_cast<int>(i));
+}
+
+void TKeywordMap::setIgnoreCase(bool v)
+{
+    if (v == FIgnoreCase)
+        return;
+    FIgnoreCase = v;
+    if (!table_.empty())
+        rehash(table_.size());
 }
 
 int TKeywordMap::AddWord(const std::u16string &word, int id)
@@ -61,32 +72,31 @@ int TKeywordMap::AddWord(const std::u16string &word, int id)
     int found = Find(word.data(), static_cast<int>(word.size()));
     if (found >= 0)
         return found;
-    words_.push_back({id, word, -1});
+    words_.push_back({id, word});
     const int length = static_cast<int>(word.size());
     minLength_ = words_.size() == 1 ? length : std::min(minLength_, length);
     maxLength_ = words_.size() == 1 ? length : std::max(maxLength_, length);
-    if (words_.size() - 1 >= FMap.size()) {
-        rehash(FMap.empty() ? 4 : FMap.size() * 2);
-    } else {
-        uint32_t b = hash(word.data(), static_cast<int>(word.size())) & (FMap.size() - 1);
-        int *slot = &FMap[b];
-        while (*slot >= 0)
-            slot = &words_[*slot].Next;
-        *slot = static_cast<int>(words_.size() - 1);
-    }
+    if (words_.size() * 2 > table_.size())
+        rehash(table_.empty() ? 8 : table_.size() * 2);
+    else
+        place(hash(word.data(), length), static_cast<int>(words_.size() - 1));
     return static_cast<int>(words_.size() - 1);
 }
 
 int TKeywordMap::Find(const char16_t *text, int count) const
 {
     // most texts asked about are no word's length at all
-    if (FMap.empty() || count < minLength_ || count > maxLength_)
+    if (table_.empty() || count < minLength_ || count > maxLength_)
         return -1;
-    uint32_t b = hash(text, count) & (FMap.size() - 1);
-    for (int i = FMap[b]; i >= 0; i = words_[i].Next)
-        if (equal(words_[i].Word, text, count))
-            return i;
-    return -1;
+    const uint32_t h = hash(text, count);
+    const size_t mask = table_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot &s = table_[i];
+        if (s.index < 0)
+            return -1;
+        if (s.hash == h && equal(words_[static_cast<size_t>(s.index)].Word, text, count))
+            return s.index;
+    }
 }
 
 void TRulesHash::addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block)

@@ -15,15 +15,19 @@ namespace vandrel::schemes {
 struct TScheme;
 class SimpleMatcher;
 
-// A hash set of words with chained buckets (4, then doubling).
+// A hash set of words: an open-addressing table of (hash, index) pairs, at
+// most half full, over the words in the order they came. A look-up reads a
+// word only where its full hash matches, so asking about a text that is no
+// word (most texts asked about) touches the table alone.
 class TKeywordMap {
 public:
     explicit TKeywordMap(bool ignoreCase = false) : FIgnoreCase(ignoreCase) {}
-    void setIgnoreCase(bool v) { FIgnoreCase = v; }
+    // The words held are hashed again under the new case setting.
+    void setIgnoreCase(bool v);
     bool ignoreCase() const { return FIgnoreCase; }
     // Adds a word unless present; returns the index of the (new or old) entry.
     int AddWord(const std::u16string &word, int id);
-    // Index of the first word equal to the text, -1 when none.
+    // Index of the word equal to the text, -1 when none.
     int Find(const char16_t *text, int count) const;
     int IdAt(int index) const { return words_[index].ID; }
     void SetIdAt(int index, int id) { words_[index].ID = id; }
@@ -33,13 +37,17 @@ private:
     struct TKeyword {
         int ID;
         std::u16string Word;
-        int Next;
+    };
+    struct Slot {
+        uint32_t hash = 0;
+        int index = -1; // into words_, -1: empty
     };
     uint32_t hash(const char16_t *text, int count) const;
     bool equal(const std::u16string &w, const char16_t *text, int count) const;
-    void rehash(size_t buckets);
+    void rehash(size_t size);
+    void place(uint32_t h, int index);
     bool FIgnoreCase;
-    std::vector<int> FMap; // bucket heads
+    std::vector<Slot> table_; // size a power of two, or empty
     std::vector<TKeyword> words_;
     int minLength_ = 0, maxLength_ = 0; // of the words held
 };

@@ -178,6 +178,12 @@ void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
         }
         return;
     }
+    LastBound &last = lastBound_;
+    if (last.rule == rule && last.texts == ctx.Variables && last.valid == ctx.VariableValid) {
+        ctx.BoundEnd = last.end;
+        computeStops(*L_.st);
+        return;
+    }
     std::u16string pat = RuleRegex::substitute(rule->EndPattern, [&](int n, std::u16string &text) {
         if (n >= static_cast<int>(ctx.Variables.size()) || !ctx.VariableValid[static_cast<size_t>(n)])
             return false;
@@ -195,6 +201,7 @@ void ParserCore::bindVariables(TRule *rule, TContextItem &ctx)
         it = boundRules_.emplace(key, std::move(re)).first;
     }
     ctx.BoundEnd = it->second;
+    last = {rule, ctx.Variables, ctx.VariableValid, it->second};
     computeStops(*L_.st);
 }
 
@@ -502,8 +509,8 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             addCode(st, taken->InnerScheme->DefaultToken, innerStart >= 0 ? L_.chars + (innerStart - S) : nullptr,
                     innerStart >= 0 ? FMatch.InnerCount : 0);
             runSyntaxTail(st, false);
-            // the record may have been overwritten by nothing else; keep its start match for variables
-            TMatchRec rec = FMatch;
+            // entering the context and binding its end leave the start's
+            // record as it is, for the tokens below
             enterContext(taken);
             if (taken->EndNeedsVariables) {
                 TContextItem &n = st.LastItem();
@@ -525,7 +532,6 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 }
                 bindVariables(taken, n);
             }
-            FMatch = rec;
             if (!taken->HasTokens[0]) {
                 L_.state &= ~1u;
                 continue;

@@ -153,3 +153,82 @@ TEST(RuleRegexFirstChars, AnAlternativeOnlyAtTheEndLeavesTheOthersFirstUnits)
     // a look ahead alone counts for nothing in the wider set
     EXPECT_TRUE(compile(cases[0].pattern)->firstChars().accepts(u'a'));
 }
+
+namespace {
+
+std::unique_ptr<CodeRegex> compileCodes(const QString &expression)
+{
+    QString error;
+    auto re = CodeRegex::compile(
+        expression, [](const QString &name) { return static_cast<uint32_t>(name == u"a" ? 1 : name == u"b" ? 2 : 3); },
+        [](int n, std::vector<uint32_t> &codes) {
+            if (n != 1)
+                return false;
+            codes = {2, 1};
+            return true;
+        },
+        &error);
+    EXPECT_TRUE(re) << error.toStdString();
+    return re;
+}
+
+} // namespace
+
+// Codes one after another are matched by comparing them: the answers are the
+// engine's, partial matches included, for every short sequence of codes.
+TEST(CodeExpressions, CodesInARowAnswerAsTheEngineDoes)
+{
+    const struct {
+        const char16_t *codes;         // matched by comparing
+        const char16_t *sameForEngine; // the same expression the comparison does not take on
+        bool longer;                   // more than one code: a text may end inside it
+    } cases[] = {
+        {u"{a}", u"(?:{a})", false},
+        {u"{a}{b}", u"(?:{a}{b})", true},
+        {u"a b a", u"(?:a b a)", true},
+        {u"{c}$1", u"(?:{c}$1)", true},
+        {u"$1{a}", u"(?:$1{a})", true},
+    };
+    std::vector<std::vector<uint32_t>> subjects;
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<uint32_t> s(static_cast<size_t>(length), 1);
+        for (;;) {
+            subjects.push_back(s);
+            size_t k = 0;
+            while (k < s.size() && s[k] == 3)
+                s[k++] = 1;
+            if (k == s.size())
+                break;
+            ++s[k];
+        }
+    }
+    for (const auto &c : cases) {
+        auto fast = compileCodes(QString::fromStdU16String(c.codes));
+        auto engine = compileCodes(QString::fromStdU16String(c.sameForEngine));
+        ASSERT_TRUE(fast && engine);
+        ASSERT_EQ(fast->groupCount(), 1);
+        int matches = 0, partial = 0;
+        for (const auto &s : subjects) {
+            RegexMatch a{}, b{};
+            const auto ra = fast->match(s.data(), static_cast<int>(s.size()), a);
+            const auto rb = engine->match(s.data(), static_cast<int>(s.size()), b);
+            ASSERT_EQ(ra, rb);
+            if (ra == CodeRegex::Match) {
+                ++matches;
+                EXPECT_EQ(a.starts[0], b.starts[0]);
+                EXPECT_EQ(a.ends[0], b.ends[0]);
+            }
+            partial += ra == CodeRegex::NeedMore;
+        }
+        // the answers that count came up
+        EXPECT_GT(matches, 0);
+        EXPECT_EQ(partial > 0, c.longer);
+    }
+    auto two = compileCodes(QStringLiteral("{a}{b}"));
+    RegexMatch m{};
+    const uint32_t one[] = {1}, other[] = {2, 1}, three[] = {1, 2, 3};
+    EXPECT_EQ(two->match(one, 1, m), CodeRegex::NeedMore);
+    EXPECT_EQ(two->match(other, 2, m), CodeRegex::NoMatch);
+    ASSERT_EQ(two->match(three, 3, m), CodeRegex::Match);
+    EXPECT_EQ(m.ends[0], 2);
+}

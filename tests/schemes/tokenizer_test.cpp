@@ -69,14 +69,33 @@ TEST(Tokenizer, BlocksSpanLinesAndCloseInnerContexts)
               "{comment}<!-- a\n{comment}b -->\n{tag}<script>\n{comment}/* x\n{tag}</script>{text}y");
 }
 
+// Each opening binds its own word: a label bound before never ends a
+// heredoc opened with another, nor keeps one from ending with its own.
 TEST(Tokenizer, HeredocEndRefersToTheStartWord)
 {
-    Parsed p("HTML", "<?php $a = <<<EOT\nEND $b\n  EOT;\n?>");
-    EXPECT_EQ(render(p.parser, p.source),
-              "{tag}<?php{php} {variable}$a{php} {symbol}={php} {string}<<<EOT\n"
-              "{string}END {variable}$b\n"
-              "{string}  EOT{symbol};\n"
-              "{tag}?>");
+    const struct {
+        const char *text, *expected;
+    } cases[] = {
+        {"<?php $a = <<<EOT\nEND $b\n  EOT;\n?>",
+         "{tag}<?php{php} {variable}$a{php} {symbol}={php} {string}<<<EOT\n"
+         "{string}END {variable}$b\n"
+         "{string}  EOT{symbol};\n"
+         "{tag}?>"},
+        {"<?php $a = <<<EOT\n  EOT;\n$b = <<<END\n  EOT\n  END;\n$c = <<<EOT\n  END\n  EOT;\n?>",
+         "{tag}<?php{php} {variable}$a{php} {symbol}={php} {string}<<<EOT\n"
+         "{string}  EOT{symbol};\n"
+         "{variable}$b{php} {symbol}={php} {string}<<<END\n"
+         "{string}  EOT\n"
+         "{string}  END{symbol};\n"
+         "{variable}$c{php} {symbol}={php} {string}<<<EOT\n"
+         "{string}  END\n"
+         "{string}  EOT{symbol};\n"
+         "{tag}?>"},
+    };
+    for (const auto &c : cases) {
+        Parsed p("HTML", c.text);
+        EXPECT_EQ(render(p.parser, p.source), c.expected) << c.text;
+    }
 }
 
 TEST(Tokenizer, TextPastTheLimitIsOneDefaultToken)

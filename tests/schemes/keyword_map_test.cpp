@@ -1,0 +1,84 @@
+// The word sets behind keyword rules and content codes: every word held is
+// found with its own entry, anything else is not, with and without case.
+#include "SchemeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using vandrel::schemes::TKeywordMap;
+
+namespace {
+
+std::u16string word(int i)
+{
+    std::u16string w = u"_";
+    for (int n = i; n > 0; n /= 26)
+        w += static_cast<char16_t>(u'a' + n % 26);
+    return w;
+}
+
+} // namespace
+
+// Enough words that the table grows several times; the entries stay where
+// they were added, and near misses (a unit more, less or different) are
+// no word.
+TEST(KeywordMap, EveryWordIsFoundThroughGrowthAndNearMissesAreNot)
+{
+    TKeywordMap map(false);
+    EXPECT_EQ(map.Find(u"any", 3), -1);
+    constexpr int kWords = 3000;
+    for (int i = 0; i < kWords; ++i)
+        ASSERT_EQ(map.AddWord(word(i), i * 7), i);
+    EXPECT_EQ(map.Count(), kWords);
+    for (int i = 0; i < kWords; ++i) {
+        const std::u16string w = word(i);
+        const int at = map.Find(w.data(), static_cast<int>(w.size()));
+        ASSERT_EQ(at, i) << i;
+        EXPECT_EQ(map.IdAt(at), i * 7);
+        // adding it again answers the entry it has
+        EXPECT_EQ(map.AddWord(w, -1), i);
+        // words are "_" and small letters: these are none of them
+        std::u16string longer = w + u"-", shorter = w.substr(1), other = w;
+        other.back() = u'Z';
+        for (const std::u16string &miss : {longer, shorter, other})
+            EXPECT_EQ(map.Find(miss.data(), static_cast<int>(miss.size())), -1) << i;
+    }
+    EXPECT_EQ(map.Count(), kWords);
+    // case counts
+    EXPECT_EQ(map.Find(u"_B", 2), -1);
+}
+
+TEST(KeywordMap, IgnoringCaseMatchesAnyCaseAlsoWhenSetAfterTheWords)
+{
+    struct Case {
+        const char16_t *added, *asked;
+        bool ignoreCase, setLater, found;
+    };
+    const Case cases[] = {
+        {u"Div", u"dIV", true, false, true},
+        {u"Div", u"dIV", false, false, false},
+        {u"Div", u"Div", false, false, true},
+        {u"\u00C4rger", u"\u00E4RGER", true, false, true},
+        {u"\u00C4rger", u"\u00E4RGER", false, false, false},
+        {u"Div", u"dIV", true, true, true},
+        {u"Div", u"dIV", false, true, false},
+    };
+    for (const Case &c : cases) {
+        TKeywordMap map(c.setLater ? !c.ignoreCase : c.ignoreCase);
+        // other words around it, so that the table has more than one
+        for (int i = 0; i < 40; ++i)
+            map.AddWord(word(i), i);
+        const int at = map.AddWord(c.added, 99);
+        if (c.setLater)
+            map.setIgnoreCase(c.ignoreCase);
+        const std::u16string asked = c.asked;
+        const int found = map.Find(asked.data(), static_cast<int>(asked.size()));
+        EXPECT_EQ(found >= 0, c.found) << static_cast<int>(&c - cases);
+        if (c.found) {
+            EXPECT_EQ(found, at);
+        }
+        // the other words are still found after the case setting changed
+        EXPECT_EQ(map.Find(word(17).data(), static_cast<int>(word(17).size())), 17);
+    }
+}
