@@ -23,6 +23,11 @@ EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     // table's two places for each better than a power of two.
     SendScintilla(SCI_SETPOSITIONCACHE, kMeasuredPieces);
     editview::useQuietAccessibility();
+    // No annotations are shown under lines. Shown, they make a wrapping
+    // view lay out every changed line again as soon as it changes, before
+    // its styles are set, and again once they are: twice the work per
+    // keystroke on a line of megabytes.
+    setAnnotationDisplay(AnnotationHidden);
     // QsciScintilla works out the caret's column at every caret move and
     // repaint, for cursorPositionChanged, by walking its line from the
     // start: tens of milliseconds a time on a line of megabytes. The view
