@@ -244,6 +244,7 @@ bool EditingCommands::eventFilter(QObject *watched, QEvent *event)
 
 void EditingCommands::watchView(EditView *view)
 {
+    editview::defineSpellingLook(*view);
     view->installEventFilter(this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this,

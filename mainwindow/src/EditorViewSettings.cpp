@@ -59,7 +59,10 @@ void fitTextToMarginColumn(EditView *view)
         if (view->viewport()->width() <= margins + wanted)
             right = 0;
     }
-    view->SendScintilla(QsciScintillaBase::SCI_SETMARGINRIGHT, 0UL, static_cast<long>(right));
+    // Setting the margin, even to what it is, makes the editor measure all
+    // text again: on a line of megabytes, seconds at every resize.
+    if (view->SendScintilla(QsciScintillaBase::SCI_GETMARGINRIGHT) != right)
+        view->SendScintilla(QsciScintillaBase::SCI_SETMARGINRIGHT, 0UL, static_cast<long>(right));
 }
 
 class MarginColumnFollower : public QObject {

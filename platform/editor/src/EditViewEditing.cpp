@@ -335,16 +335,21 @@ void clearSpellingMarksBytes(EditView &view, long from, long to)
     send(view, Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), to - from);
 }
 
-void markMisspelledBytes(EditView &view, long from, long to)
+void defineSpellingLook(EditView &view)
 {
     // Setting an indicator's look, even to the look it has, makes the editor
-    // measure all text again (a line of megabytes takes a tenth of a second),
-    // so it is set only when it differs.
+    // measure all text again (a line of megabytes takes seconds), so it is
+    // set only when it differs.
     constexpr long kRed = 0x0000FF; // as Scintilla's BGR
     if (send(view, Sci::SCI_INDICGETSTYLE, kSpellingIndicator) != Sci::INDIC_SQUIGGLE)
         send(view, Sci::SCI_INDICSETSTYLE, kSpellingIndicator, Sci::INDIC_SQUIGGLE);
     if (send(view, Sci::SCI_INDICGETFORE, kSpellingIndicator) != kRed)
         send(view, Sci::SCI_INDICSETFORE, kSpellingIndicator, kRed);
+}
+
+void markMisspelledBytes(EditView &view, long from, long to)
+{
+    defineSpellingLook(view);
     send(view, Sci::SCI_SETINDICATORCURRENT, kSpellingIndicator);
     send(view, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), to - from);
 }

@@ -91,6 +91,9 @@ std::vector<std::pair<long, long>> visibleTextBytes(const EditView &view);
 // The same squiggles in bytes, for callers that walk the document's bytes.
 void clearSpellingMarksBytes(EditView &view, long from, long to);
 void markMisspelledBytes(EditView &view, long from, long to);
+// The squiggle's look, set on a view before it shows a page: set later, it
+// makes the view measure the whole text again.
+void defineSpellingLook(EditView &view);
 // The document's UTF-8 text, without a copy: valid until it next changes.
 std::string_view documentBytes(const EditView &view);
 
