@@ -2,8 +2,14 @@
 
 #include "platform/EditDocument.h"
 #include "platform/MessageLineColors.h"
+#include "platform/ImmediateStyling.h"
 
 #include "ViewAccessibility.h"
+
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexer.h>
+
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -270,4 +276,50 @@ void EditView::restyle() {
     if (document_)
         document_->restyle();
     viewport()->update();
+}
+
+void EditView::keyPressEvent(QKeyEvent *event) {
+    if (!typeIntoLongLine(event))
+        QsciScintilla::keyPressEvent(event);
+}
+
+// A character typed into a line of megabytes. The editor would tell the
+// lexer of the new text after inserting it, and QScintilla counts the
+// characters from the start of the text to the change for every such
+// notice (for its accessibility events, whether or not anyone listens):
+// tens of milliseconds at the end of a long line, at every keystroke. So
+// the view inserts the character itself, has the lexer style the line
+// right after it, and moves the caret past it, as the editor does for a
+// typed character; the editor then lays the line out once, with its final
+// styles. Anything else about the key (a command bound to it, a
+// selection, overtype, several carets, an open completion list, a
+// read-only text) takes the editor's own way.
+bool EditView::typeIntoLongLine(QKeyEvent *event) {
+    auto *lexer = dynamic_cast<ImmediateStyling *>(this->lexer());
+    const QString text = event->text();
+    if (!lexer || text.isEmpty() || !text.at(0).isPrint() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QList<uint> characters = text.toUcs4();
+    if (characters.size() != 1)
+        return false;
+    if (standardCommands()->boundTo(event->keyCombination().toCombined()))
+        return false;
+    if (SendScintilla(SCI_GETREADONLY) || SendScintilla(SCI_GETOVERTYPE) || SendScintilla(SCI_AUTOCACTIVE) ||
+        SendScintilla(SCI_GETSELECTIONS) != 1 || !SendScintilla(SCI_GETSELECTIONEMPTY) ||
+        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) != 0)
+        return false;
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    if (!lexer->stylesAtOnce(caret))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    const long length = SendScintilla(SCI_GETLENGTH);
+    lexer->insertAtOnce(caret, bytes);
+    // over the new character, as typing moves: the line wrapped again if
+    // need be, the caret in view and shown, its column remembered
+    if (SendScintilla(SCI_GETLENGTH) == length + bytes.size())
+        SendScintilla(SCI_CHARRIGHT);
+    emit SCN_CHARADDED(static_cast<int>(characters.first()));
+    event->accept();
+    return true;
 }

@@ -129,10 +129,23 @@ long withoutBreak(const unsigned char *p, long n)
 // style's twin, which looks the same. A piece's style follows from what it
 // holds, not from where it stands, so typing into the line restyles only the
 // pieces around the change and the rest keep the widths the editor
-// remembers for them. A stretch of one kind longer than kPiece bytes is cut
-// into an odd number of pieces (of kPiece bytes, the last two or three
-// shorter) that alternate between the two styles: its first and last pieces
-// keep the stretch's own style and run into neither neighbour.
+// remembers for them.
+//
+// How fast the editor lays such a line out depends less on how many pieces
+// it holds than on how many different ones: each different piece takes a
+// place in the editor's table of widths, and a table that outgrows the
+// processor's caches makes every lookup wait for memory. Words are
+// therefore cut where they are made of smaller words that recur (before a
+// capital that follows a small letter, as in createElement) and numbers
+// into pairs of digits, so that a minified script's names and numbers come
+// down to a small set of pieces. Any piece is at most kPiece bytes.
+//
+// The pieces of a stretch of one kind take the stretch's own style and the
+// other one in turn, and a stretch has an odd number of pieces, so that its
+// first and last keep the stretch's own style and run into neither
+// neighbour: with an even number, the last piece of two characters or more
+// is cut after its first character, or where there is none the last two
+// pieces are joined.
 constexpr long kLongRun = 256;
 constexpr long kPiece = 24;
 
@@ -141,6 +154,68 @@ bool wordByte(unsigned char c)
     // bytes of characters beyond ASCII count as word bytes, so a piece never
     // ends inside a character where the kind changes
     return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool digitByte(unsigned char c) { return c >= '0' && c <= '9'; }
+bool capitalByte(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+bool followingByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Where the piece that starts at i in the stretch [i, end) ends.
+long pieceEnd(const unsigned char *text, long i, long end, bool word)
+{
+    long j;
+    if (!word) {
+        j = std::min(end, i + kPiece);
+    } else if (digitByte(text[i])) {
+        return i + 1 < end && digitByte(text[i + 1]) ? i + 2 : i + 1;
+    } else {
+        j = i + 1;
+        while (j < end && j - i < kPiece && !digitByte(text[j]) && !(capitalByte(text[j]) && !capitalByte(text[j - 1])))
+            ++j;
+    }
+    // a piece ends before a character, not inside one
+    while (j < end && j - i > 1 && followingByte(text[j]))
+        --j;
+    return j;
+}
+
+// The end of the first character of [i, end).
+long firstCharacterEnd(const unsigned char *text, long i, long end)
+{
+    long j = i + 1;
+    while (j < end && followingByte(text[j]))
+        ++j;
+    return j;
+}
+
+void writeStretch(const unsigned char *text, char *out, long i, long end, bool word, char own, char other)
+{
+    long count = 0, lastLong = -1, lastStart = i;
+    for (long a = i; a < end;) {
+        const long b = pieceEnd(text, a, end, word);
+        if (firstCharacterEnd(text, a, b) < b)
+            lastLong = a;
+        lastStart = a;
+        ++count;
+        a = b;
+    }
+    long k = 0;
+    for (long a = i; a < end; ++k) {
+        long b = pieceEnd(text, a, end, word);
+        if (count % 2 == 0) {
+            if (a == lastLong) {
+                // its first character, then the rest as a piece of its own
+                const long c = firstCharacterEnd(text, a, b);
+                std::memset(out + a, k % 2 ? other : own, static_cast<size_t>(c - a));
+                ++k;
+                a = c;
+            } else if (lastLong < 0 && b == lastStart) {
+                b = end; // the last two pieces as one
+            }
+        }
+        std::memset(out + a, k % 2 ? other : own, static_cast<size_t>(b - a));
+        a = b;
+    }
 }
 
 void writeLongRun(const unsigned char *text, char *out, long n, char style)
@@ -152,24 +227,8 @@ void writeLongRun(const unsigned char *text, char *out, long n, char style)
         long end = i + 1;
         while (end < n && wordByte(text[end]) == word)
             ++end;
-        const char own = word ? style : twin;
-        const char other = word ? twin : style;
-        for (long k = 0; i < end; ++k) {
-            const long rest = end - i;
-            const long whole = (rest + kPiece - 1) / kPiece; // pieces of kPiece bytes left
-            long j;
-            if ((k + whole) % 2 == 1)
-                j = whole == 1 ? end : i + kPiece;
-            else if (whole >= 3)
-                j = i + kPiece;
-            else // an even count would end in the other style: cut what is left in one more piece
-                j = i + rest / (whole + 1);
-            // a piece ends before a character, not inside one
-            while (j < end && j - i > 1 && (text[j] & 0xC0) == 0x80)
-                --j;
-            std::memset(out + i, k % 2 ? other : own, static_cast<size_t>(j - i));
-            i = j;
-        }
+        writeStretch(text, out, i, end, word, word ? style : twin, word ? twin : style);
+        i = end;
     }
 }
 
@@ -602,11 +661,27 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
         return;
     auto send = [ed](unsigned msg, long w) { return ed->SendScintilla(msg, static_cast<unsigned long>(w)); };
     if (type & kBeforeChange) {
+        if (!stylesAtOnce(position))
+            return;
         const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
         const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
         const long next = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
-        if (next - start < kLongLine || position / 4 > next - start)
+        // where the edit falls in the line, and whether the line was styled
+        // whole before it
+        const bool styled = ed->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >= next;
+        const LineEdit edit{styled ? static_cast<int>(line) : -1, position - start,
+                            (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) ? length : -length};
+        if (ownEdit_) {
+            // styled when the edit returns (endOwnEdit); a second change
+            // within it has the whole line styled again
+            if (changingLine_ >= 0)
+                changingEdit_.line = -1;
+            else
+                changingEdit_ = edit;
+            changingLine_ = static_cast<int>(line);
+            ownEditPosition_ = position;
             return;
+        }
         if (changingLine_ < 0) {
             maskBefore_ = static_cast<unsigned long>(ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK));
             // An editor that hears of no change after it happened (as the
@@ -616,18 +691,67 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
                 hearOwnNotices(ed, false);
         }
         changingLine_ = static_cast<int>(line);
-        // where the edit falls in the line, and whether the line was styled
-        // whole before it
-        const bool styled = ed->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >= next;
-        changingEdit_ = {styled ? static_cast<int>(line) : -1, position - start,
-                         (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) ? length : -length};
+        changingEdit_ = edit;
         ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, maskBefore_ | kAfterChange);
         return;
     }
-    if (!(type & kAfterChange) || changingLine_ < 0)
+    if (!(type & kAfterChange) || changingLine_ < 0 || ownEdit_)
         return;
     const int line = changingLine_;
     endChange(ed);
+    styleChangedLongLine(line, position, linesAdded);
+}
+
+bool SchemeLexer::stylesAtOnce(long position) const
+{
+    QsciScintilla *ed = editor();
+    if (!ed || position < 0)
+        return false;
+    auto send = [ed](unsigned msg, long w) { return ed->SendScintilla(msg, static_cast<unsigned long>(w)); };
+    const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
+    const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long next = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1);
+    return next - start >= kLongLine && position / 4 <= next - start;
+}
+
+void SchemeLexer::insertAtOnce(long position, const QByteArray &bytes)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    beginOwnEdit();
+    ed->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(position), bytes.constData());
+    endOwnEdit();
+}
+
+void SchemeLexer::beginOwnEdit()
+{
+    QsciScintilla *ed = editor();
+    // a change under way (an edit made from inside the editor's notice)
+    // takes the usual way
+    ownEdit_ = ed && changingLine_ < 0;
+    ownEditLines_ = ownEdit_ ? ed->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) : 0;
+    ownEditPosition_ = -1;
+}
+
+void SchemeLexer::endOwnEdit()
+{
+    if (!ownEdit_)
+        return;
+    ownEdit_ = false;
+    QsciScintilla *ed = editor();
+    const int line = changingLine_;
+    changingLine_ = -1;
+    if (!ed || line < 0 || ownEditPosition_ < 0)
+        return;
+    const long linesAdded = ed->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) - ownEditLines_;
+    styleChangedLongLine(line, ownEditPosition_, static_cast<int>(linesAdded));
+}
+
+void SchemeLexer::styleChangedLongLine(int line, int position, int linesAdded)
+{
+    QsciScintilla *ed = editor();
+    auto send = [ed](unsigned msg, long w) { return ed->SendScintilla(msg, static_cast<unsigned long>(w)); };
     if (linesAdded != 0 || send(QsciScintillaBase::SCI_LINEFROMPOSITION, position) != line)
         return;
     // Styled only when the lines before it are: styles end where the line

@@ -3,6 +3,7 @@
 // the screenshot of a highlighted page with a fold closed.
 //
 // VANDREL_SCREENSHOT=docs/highlighting.png writes the screenshot.
+#include "platform/EditView.h"
 #include "platform/SchemeLexer.h"
 #include "platform/SciTextSource.h"
 #include "platform/StyleTable.h"
@@ -49,13 +50,15 @@ void installLoaders(TLMDEditParser &p)
 // nothing but fold-level changes (as the program's views do).
 enum class Told { After, Before };
 
-// One view with its document's parser.
-struct View {
-    QsciScintilla editor;
+// One view with its document's parser: a plain QsciScintilla, or the
+// program's view.
+template <typename Widget = QsciScintilla>
+struct ViewOf {
+    Widget editor;
     TLMDEditParser parser;
     std::unique_ptr<SciTextSource> source;
     std::unique_ptr<SchemeLexer> lexer;
-    explicit View(const QByteArray &text, Told told = Told::After)
+    explicit ViewOf(const QByteArray &text, Told told = Told::After)
     {
         editor.setUtf8(true);
         editor.setText(QString::fromUtf8(text));
@@ -117,6 +120,8 @@ struct View {
         return out;
     }
 };
+
+using View = ViewOf<>;
 
 const char kPage[] =
     "<!DOCTYPE html>\n"
@@ -553,6 +558,9 @@ private slots:
         const QByteArray page = "<html>\n<body>\n" + longLine + (lastLine ? "" : "\n<p>after</p>\n</body>\n</html>\n");
         View v(page, static_cast<Told>(told));
         v.colourise();
+        // the line wrapped whole (the editor wraps in the background)
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
         const long lineStart = page.indexOf("<script>");
         auto lineEnd = [&] { return v.editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 2UL); };
         // places between characters
@@ -598,6 +606,127 @@ private slots:
             QVERIFY2(v.styles() == fresh.styles(), e.name);
             QVERIFY2(v.levels() == fresh.levels(), e.name);
         }
+    }
+
+    // A character typed into a line of hundreds of kilobytes goes in through
+    // the lexer, which styles the line at once. What the user sees is what
+    // typing anywhere gives: the text, the caret after the character, the
+    // editor's notice of a typed character, one undo for what was typed in
+    // a row, the caret kept in sight in a wrapping view; and the styles are
+    // those a fresh view gives the same text. A selection is replaced as
+    // usual.
+    void typingIntoAVeryLongLine_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("past the parse limit") << QStringLiteral("middle") << false << false;
+        QTest::newRow("at the line's end") << QStringLiteral("end") << false << false;
+        QTest::newRow("in the parsed part") << QStringLiteral("start") << false << false;
+        QTest::newRow("at the end, wrapped") << QStringLiteral("end") << true << false;
+        QTest::newRow("over a selection") << QStringLiteral("middle") << false << true;
+    }
+    void typingIntoAVeryLongLine()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, wrap);
+        QFETCH(bool, selected);
+        QByteArray longLine = "<script>var a=1;";
+        for (unsigned i = 0; longLine.size() < 200000; ++i)
+            longLine += "if(x" + QByteArray::number(i % 97) + ".length>=" + QByteArray::number(i) + "){y.push(\"caf\xc3\xa9 item\")}";
+        longLine += "</script>";
+        const QByteArray page = "<html>\n" + longLine + "\n<p>after</p>\n";
+        ViewOf<EditView> v(page, Told::Before);
+        v.editor.resize(700, 300);
+        if (wrap)
+            v.editor.setWrapMode(QsciScintilla::WrapWord);
+        v.editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v.editor));
+        v.colourise();
+        // the line wrapped whole (the editor wraps in the background)
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        const long lineStart = page.indexOf("<script>");
+        const long at = where == u"end"     ? page.indexOf("\n<p>")
+                        : where == u"start" ? lineStart + 20
+                                            : page.indexOf("item", lineStart + 100000) + 2;
+        const long removed = selected ? 3 : 0;
+        v.editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(at), at + removed);
+        QList<int> typed;
+        QObject::connect(&v.editor, &QsciScintillaBase::SCN_CHARADDED, &v.editor, [&](int c) { typed << c; });
+        for (const QChar c : QString::fromUtf8("ab\xc3\xa9")) {
+            // as a keyboard sends them: the key and the text it types
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&v.editor, &press);
+            QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&v.editor, &release);
+        }
+        const QByteArray want = page.left(at) + "ab\xc3\xa9" + page.mid(at + removed);
+        QCOMPARE(v.editor.text().toUtf8(), want);
+        QCOMPARE(typed, (QList<int>{'a', 'b', 0xe9}));
+        const long caret = v.editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        QCOMPARE(caret, at + 4);
+        QCOMPARE(v.editor.SendScintilla(QsciScintillaBase::SCI_GETANCHOR), caret);
+        if (wrap) {
+            // typed on to a new row at the end of the line, the caret stays in sight
+            for (int i = 0; i < 120; ++i) {
+                QTest::keyClick(&v.editor, 'z');
+                QCoreApplication::processEvents();
+                const long y = v.editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
+                                                      v.editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+                QVERIFY2(y >= 0 && y < v.editor.viewport()->height(), qPrintable(QStringLiteral("key %1: caret at y %2").arg(i).arg(y)));
+            }
+        }
+        v.styleTheRest();
+        View fresh(v.editor.text().toUtf8());
+        fresh.colourise();
+        QVERIFY(v.styles() == fresh.styles());
+        QVERIFY(v.levels() == fresh.levels());
+        if (!wrap && !selected) {
+            // what was typed in a row goes with one undo
+            v.editor.undo();
+            QCOMPARE(v.editor.text().toUtf8(), page);
+        }
+    }
+
+    // Past the parse limit, names made of words are cut where the words meet
+    // and numbers into pairs of digits, so that a long line of minified
+    // script comes down to a few different pieces however many different
+    // names and numbers it holds: each different piece takes a place in the
+    // editor's table of measured widths, and a table that outgrows the
+    // processor's caches slows every layout of the line.
+    void longRunsComeDownToRecurringPieces()
+    {
+        const char *const words[] = {"create", "element", "node", "value", "list", "item", "update", "render"};
+        QByteArray line = "<script>";
+        QSet<QByteArray> names;
+        for (unsigned i = 0; line.size() < 300000; ++i) {
+            QByteArray name = words[i % 8];
+            if (i % 3)
+                name += QByteArray(words[(i / 8) % 8]).left(1).toUpper() + QByteArray(words[(i / 8) % 8]).mid(1);
+            if (i % 5 == 0)
+                name += QByteArray(words[(i / 64) % 8]).left(1).toUpper() + QByteArray(words[(i / 64) % 8]).mid(1);
+            names.insert(name);
+            const QByteArray number = QByteArray::number((i * 7919u) % 1000003u);
+            names.insert(number);
+            line += name + "." + words[i % 7] + "(" + number + ");";
+        }
+        View v(line);
+        v.colourise();
+        const QByteArray styles = v.styles();
+        QSet<QByteArray> pieces;
+        qsizetype start = 10000;
+        while (start < styles.size() && styles[start] == styles[start - 1])
+            ++start;
+        for (qsizetype i = start; i < styles.size();) {
+            qsizetype j = i + 1;
+            while (j < styles.size() && styles[j] == styles[i])
+                ++j;
+            pieces.insert(styles.mid(i, 1) + line.mid(i, j - i));
+            i = j;
+        }
+        QVERIFY2(names.size() > 5000, qPrintable(QString::number(names.size())));
+        QVERIFY2(pieces.size() < 400, qPrintable(QString::number(pieces.size())));
     }
 
     // The text source agrees with the text as Qt decodes it: line starts,

@@ -81,6 +81,7 @@ public:
     static constexpr unsigned long kMeasuredPieces = 262139;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -100,6 +101,7 @@ private:
     void applyWrapMode();
     void frameCaretLineOnColouredLines();
     void followCaret();
+    bool typeIntoLongLine(QKeyEvent *event);
 
     EditDocument *document_ = nullptr;
     std::unordered_map<const EditDocument *, Place> places_;

@@ -2,6 +2,7 @@
 // The parser belongs to the document; a lexer serves one view.
 #pragma once
 
+#include "platform/ImmediateStyling.h"
 #include "schemes/TLMDEditParser.h"
 
 #include <Qsci/qscilexercustom.h>
@@ -14,7 +15,7 @@ namespace vandrel {
 
 class SciTextSource;
 
-class SchemeLexer : public QsciLexerCustom {
+class SchemeLexer : public QsciLexerCustom, public ImmediateStyling {
     Q_OBJECT
 public:
     SchemeLexer(schemes::TLMDEditParser *parser, SciTextSource *source, QObject *parent = nullptr);
@@ -42,12 +43,24 @@ public:
     // another document keeps its lexer: setting a new one would restyle the
     // whole text at once). The text source stays: it reads the view.
     void setParser(schemes::TLMDEditParser *parser);
+    // A change at `position` falls on a line so long that the lexer styles
+    // it as soon as it changes (see followLongLine).
+    bool stylesAtOnce(long position) const override;
+    // Inserts through the lexer's editor and styles the line right after,
+    // before the editor lays it out: the same styles as when the editor
+    // tells of the change, without the cost of that notice.
+    void insertAtOnce(long position, const QByteArray &bytes) override;
 
 private:
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void updateFoldLevels(int first, int last);
     void followLongLine(int position, int modificationType, int length, int linesAdded);
+    // Styles the long line `line` after a change at `position` that added
+    // `linesAdded` lines.
+    void styleChangedLongLine(int line, int position, int linesAdded);
+    void beginOwnEdit();
+    void endOwnEdit();
     // Ends the change under way on a long line: the editor's notices as
     // they were before it.
     void endChange(QsciScintilla *editor);
@@ -74,6 +87,11 @@ private:
     };
     LineEdit changingEdit_;
     LineEdit edit_;
+    // A change made through editAtOnce: the editor's line count before it,
+    // and where the change under way falls (-1 while none is).
+    bool ownEdit_ = false;
+    long ownEditLines_ = 0;
+    int ownEditPosition_ = -1;
 };
 
 } // namespace vandrel
