@@ -13,6 +13,9 @@
 //              caret blinking at the line's end (idle_home: at its start)
 //   middle     the caret put down in the middle of the line, with its repaint
 //   keystroke_middle  a character typed there, with its repaint
+//   backspace, backspace_middle  Backspace at the line's end and in its
+//              middle (taking the typed character away again), with the
+//              repaint
 // and the ratio of ours over theirs for each.
 // BM_LongLineKeystrokeParts splits a keystroke at the line's end into its
 // steps on each side (see keystrokeParts).
@@ -295,8 +298,10 @@ void round(QsciScintilla &view, Times &t) {
     t["end"].push_back(toEnd(view));
     t["keystroke"].push_back(key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
     t["idle_end"].push_back(idle(1000));
+    t["backspace"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
     t["middle"].push_back(toMiddle(view));
     t["keystroke_middle"].push_back(key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+    t["backspace_middle"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
     t["ctrl_home"].push_back(key(view, Qt::Key_Home, Qt::ControlModifier));
     t["idle_home"].push_back(idle(1000));
 }

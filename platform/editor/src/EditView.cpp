@@ -6,6 +6,7 @@
 
 #include "ViewAccessibility.h"
 
+#include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 
@@ -279,47 +280,75 @@ void EditView::restyle() {
 }
 
 void EditView::keyPressEvent(QKeyEvent *event) {
-    if (!typeIntoLongLine(event))
+    if (!editLongLine(event))
         QsciScintilla::keyPressEvent(event);
 }
 
-// A character typed into a line of megabytes. The editor would tell the
-// lexer of the new text after inserting it, and QScintilla counts the
-// characters from the start of the text to the change for every such
-// notice (for its accessibility events, whether or not anyone listens):
-// tens of milliseconds at the end of a long line, at every keystroke. So
-// the view inserts the character itself, has the lexer style the line
-// right after it, and moves the caret past it, as the editor does for a
-// typed character; the editor then lays the line out once, with its final
-// styles. Anything else about the key (a command bound to it, a
-// selection, overtype, several carets, an open completion list, a
-// read-only text) takes the editor's own way.
-bool EditView::typeIntoLongLine(QKeyEvent *event) {
+// A character typed into a line of megabytes, or one taken away with
+// Backspace or Delete. The editor would tell the lexer of the change after
+// making it, and QScintilla counts the characters from the start of the
+// text to the change for every such notice (for its accessibility events,
+// whether or not anyone listens): tens of milliseconds at the end of a long
+// line, at every keystroke. So the view makes the change itself, has the
+// lexer style the line right after it, and moves the caret as the editor
+// does for the key; the editor then lays the line out once, with its final
+// styles. Anything else about the key (another command bound to it, a
+// selection, overtype, several carets, an open completion list or call
+// tip, a read-only text, a line break to cross) takes the editor's own way.
+bool EditView::editLongLine(QKeyEvent *event) {
     auto *lexer = dynamic_cast<ImmediateStyling *>(this->lexer());
+    if (!lexer || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
     const QString text = event->text();
-    if (!lexer || text.isEmpty() || !text.at(0).isPrint() ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    const bool typed = !text.isEmpty() && text.at(0).isPrint();
+    const QList<uint> characters = typed ? text.toUcs4() : QList<uint>();
+    const QsciCommand *command = standardCommands()->boundTo(event->keyCombination().toCombined());
+    const bool back = !typed && event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Backspace &&
+                      command && command->command() == QsciCommand::DeleteBack;
+    const bool forward = !typed && event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Delete &&
+                         command && command->command() == QsciCommand::Delete;
+    if (typed ? characters.size() != 1 || command : !back && !forward)
         return false;
-    const QList<uint> characters = text.toUcs4();
-    if (characters.size() != 1)
-        return false;
-    if (standardCommands()->boundTo(event->keyCombination().toCombined()))
-        return false;
-    if (SendScintilla(SCI_GETREADONLY) || SendScintilla(SCI_GETOVERTYPE) || SendScintilla(SCI_AUTOCACTIVE) ||
+    if (SendScintilla(SCI_GETREADONLY) || SendScintilla(SCI_AUTOCACTIVE) || SendScintilla(SCI_CALLTIPACTIVE) ||
         SendScintilla(SCI_GETSELECTIONS) != 1 || !SendScintilla(SCI_GETSELECTIONEMPTY) ||
-        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) != 0)
+        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) != 0 || (typed && SendScintilla(SCI_GETOVERTYPE)) ||
+        (back && SendScintilla(SCI_GETBACKSPACEUNINDENTS)))
         return false;
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     if (!lexer->stylesAtOnce(caret))
         return false;
-    const QByteArray bytes = text.toUtf8();
-    const long length = SendScintilla(SCI_GETLENGTH);
-    lexer->insertAtOnce(caret, bytes);
-    // over the new character, as typing moves: the line wrapped again if
-    // need be, the caret in view and shown, its column remembered
-    if (SendScintilla(SCI_GETLENGTH) == length + bytes.size())
-        SendScintilla(SCI_CHARRIGHT);
-    emit SCN_CHARADDED(static_cast<int>(characters.first()));
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    if (typed) {
+        const QByteArray bytes = text.toUtf8();
+        const long length = SendScintilla(SCI_GETLENGTH);
+        lexer->insertAtOnce(caret, bytes);
+        // over the new character, as typing moves: the line wrapped again
+        // if need be, the caret in view and shown, its column remembered
+        if (SendScintilla(SCI_GETLENGTH) == length + bytes.size())
+            SendScintilla(SCI_CHARRIGHT);
+        emit SCN_CHARADDED(static_cast<int>(characters.first()));
+    } else {
+        const long from = back ? SendScintilla(SCI_POSITIONBEFORE, static_cast<unsigned long>(caret)) : caret;
+        const long to = back ? caret : SendScintilla(SCI_POSITIONAFTER, static_cast<unsigned long>(caret));
+        if (back ? caret <= SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))
+                 : caret >= SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)))
+            return false;
+        // the caret goes back with the text before it
+        lexer->deleteAtOnce(from, to - from);
+        if (forward || SendScintilla(SCI_GETCARETSTICKY) != SC_CARETSTICKY_ON)
+            SendScintilla(SCI_CHOOSECARETX);
+        SendScintilla(SCI_SCROLLCARET);
+        showCaretNow();
+    }
     event->accept();
     return true;
+}
+
+// The caret shown at once and its blinking started over, as the editor does
+// after a key that changes the text. (Setting the blink period to another
+// value does that; it is then set back.)
+void EditView::showCaretNow() {
+    const long period = SendScintilla(SCI_GETCARETPERIOD);
+    SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period + 1));
+    SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
 }

@@ -705,7 +705,9 @@ void SchemeLexer::followLongLine(int position, int type, int length, int linesAd
 bool SchemeLexer::stylesAtOnce(long position) const
 {
     QsciScintilla *ed = editor();
-    if (!ed || position < 0)
+    // a view out of sight lays nothing out: it styles what it shows once it
+    // is shown (another view of the text may have styled it by then)
+    if (!ed || position < 0 || !ed->isVisible())
         return false;
     auto send = [ed](unsigned msg, long w) { return ed->SendScintilla(msg, static_cast<unsigned long>(w)); };
     const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
@@ -721,6 +723,16 @@ void SchemeLexer::insertAtOnce(long position, const QByteArray &bytes)
         return;
     beginOwnEdit();
     ed->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(position), bytes.constData());
+    endOwnEdit();
+}
+
+void SchemeLexer::deleteAtOnce(long position, long length)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    beginOwnEdit();
+    ed->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(position), length);
     endOwnEdit();
 }
 

@@ -557,10 +557,9 @@ private slots:
         longLine += "</script><p>text <b>bold</b></p>";
         const QByteArray page = "<html>\n<body>\n" + longLine + (lastLine ? "" : "\n<p>after</p>\n</body>\n</html>\n");
         View v(page, static_cast<Told>(told));
+        // a view out of sight styles what it shows once it is shown
+        v.editor.show();
         v.colourise();
-        // the line wrapped whole (the editor wraps in the background)
-        for (int i = 0; i < 50; ++i)
-            QCoreApplication::processEvents();
         const long lineStart = page.indexOf("<script>");
         auto lineEnd = [&] { return v.editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 2UL); };
         // places between characters
@@ -608,13 +607,13 @@ private slots:
         }
     }
 
-    // A character typed into a line of hundreds of kilobytes goes in through
-    // the lexer, which styles the line at once. What the user sees is what
-    // typing anywhere gives: the text, the caret after the character, the
-    // editor's notice of a typed character, one undo for what was typed in
-    // a row, the caret kept in sight in a wrapping view; and the styles are
-    // those a fresh view gives the same text. A selection is replaced as
-    // usual.
+    // A character typed into a line of hundreds of kilobytes, or taken away
+    // with Backspace or Delete, goes through the lexer, which styles the line
+    // at once. What the user sees is what typing anywhere gives: the text,
+    // the caret, the editor's notice of a typed character, one undo for what
+    // was typed in a row, the caret kept in sight in a wrapping view; and the
+    // styles are those a fresh view gives the same text. A selection is
+    // replaced as usual.
     void typingIntoAVeryLongLine_data()
     {
         QTest::addColumn<QString>("where");
@@ -643,6 +642,9 @@ private slots:
         v.editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v.editor));
         v.colourise();
+        // the line wrapped whole (the editor wraps in the background)
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
         // the line wrapped whole (the editor wraps in the background)
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
@@ -677,16 +679,31 @@ private slots:
                 QVERIFY2(y >= 0 && y < v.editor.viewport()->height(), qPrintable(QStringLiteral("key %1: caret at y %2").arg(i).arg(y)));
             }
         }
-        v.styleTheRest();
-        View fresh(v.editor.text().toUtf8());
-        fresh.colourise();
-        QVERIFY(v.styles() == fresh.styles());
-        QVERIFY(v.levels() == fresh.levels());
-        if (!wrap && !selected) {
-            // what was typed in a row goes with one undo
+        auto stylesLikeAFreshView = [&] {
+            v.styleTheRest();
+            View fresh(v.editor.text().toUtf8());
+            fresh.colourise();
+            return v.styles() == fresh.styles() && v.levels() == fresh.levels();
+        };
+        QVERIFY(stylesLikeAFreshView());
+        if (wrap)
+            return;
+        if (!selected) {
+            // what was typed in a row goes with one undo, and comes back with one redo
+            const QByteArray typedText = v.editor.text().toUtf8();
             v.editor.undo();
             QCOMPARE(v.editor.text().toUtf8(), page);
+            v.editor.redo();
+            QCOMPARE(v.editor.text().toUtf8(), typedText);
         }
+        v.editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
+        // Backspace takes the character before the caret (two bytes), Delete
+        // the one after it; the caret stays where the text before it ends
+        QTest::keyClick(&v.editor, Qt::Key_Backspace);
+        QTest::keyClick(&v.editor, Qt::Key_Delete);
+        QCOMPARE(v.editor.text().toUtf8(), page.left(at) + "ab" + page.mid(at + removed + 1));
+        QCOMPARE(v.editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), at + 2);
+        QVERIFY(stylesLikeAFreshView());
     }
 
     // Past the parse limit, names made of words are cut where the words meet

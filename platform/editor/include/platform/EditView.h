@@ -101,7 +101,8 @@ private:
     void applyWrapMode();
     void frameCaretLineOnColouredLines();
     void followCaret();
-    bool typeIntoLongLine(QKeyEvent *event);
+    bool editLongLine(QKeyEvent *event);
+    void showCaretNow();
 
     EditDocument *document_ = nullptr;
     std::unordered_map<const EditDocument *, Place> places_;

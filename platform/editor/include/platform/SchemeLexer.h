@@ -50,6 +50,7 @@ public:
     // before the editor lays it out: the same styles as when the editor
     // tells of the change, without the cost of that notice.
     void insertAtOnce(long position, const QByteArray &bytes) override;
+    void deleteAtOnce(long position, long length) override;
 
 private:
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
