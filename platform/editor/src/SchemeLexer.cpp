@@ -190,10 +190,15 @@ long firstCharacterEnd(const unsigned char *text, long i, long end)
 
 void writeStretch(const unsigned char *text, char *out, long i, long end, bool word, char own, char other)
 {
+    // most stretches are one piece
+    if (pieceEnd(text, i, end, word) == end) {
+        std::memset(out + i, own, static_cast<size_t>(end - i));
+        return;
+    }
     long count = 0, lastLong = -1, lastStart = i;
     for (long a = i; a < end;) {
         const long b = pieceEnd(text, a, end, word);
-        if (firstCharacterEnd(text, a, b) < b)
+        if (b - a > 1 && (text[a] < 0x80 || firstCharacterEnd(text, a, b) < b))
             lastLong = a;
         lastStart = a;
         ++count;
