@@ -330,9 +330,12 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
 }
 BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
-// Where a keystroke at the end of the line goes, step by step, on each side
-// (processor time, medians, turn about): the text put in (insert; on our
-// side with the line styled at once, as a line of megabytes is), the line
+// Where an insertion at the end of the line goes, step by step, on each side
+// (processor time, medians, turn about): the text put in as a paste puts it
+// (insert: the editor tells of the change, and on our side the line is
+// styled at once in that notice, as a line of megabytes is; a typed key
+// goes in through the lexer instead and skips the notice's count of the
+// characters before it, see BM_LongLineBesidePlainEditor), the line
 // laid out with it (layout: what the key's own handling does to show the
 // caret), the styling the repaint asks for (lex: what lies past the end of
 // the styles; nothing when the line is styled already), the line laid out
