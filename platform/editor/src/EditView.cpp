@@ -311,13 +311,16 @@ bool EditView::editLongLine(QKeyEvent *event) {
         return false;
     if (SendScintilla(SCI_GETREADONLY) || SendScintilla(SCI_AUTOCACTIVE) || SendScintilla(SCI_CALLTIPACTIVE) ||
         SendScintilla(SCI_GETSELECTIONS) != 1 || !SendScintilla(SCI_GETSELECTIONEMPTY) ||
-        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) != 0 || (typed && SendScintilla(SCI_GETOVERTYPE)) ||
-        (back && SendScintilla(SCI_GETBACKSPACEUNINDENTS)))
+        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) != 0 || (typed && SendScintilla(SCI_GETOVERTYPE)))
         return false;
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     if (!lexer->stylesAtOnce(caret))
         return false;
     const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    // Backspace in a line's indentation may unindent it
+    if (back && SendScintilla(SCI_GETBACKSPACEUNINDENTS) &&
+        caret <= SendScintilla(SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(line)))
+        return false;
     if (typed) {
         const QByteArray bytes = text.toUtf8();
         const long length = SendScintilla(SCI_GETLENGTH);

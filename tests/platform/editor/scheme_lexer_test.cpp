@@ -704,6 +704,16 @@ private slots:
         QCOMPARE(v.editor.text().toUtf8(), page.left(at) + "ab" + page.mid(at + removed + 1));
         QCOMPARE(v.editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), at + 2);
         QVERIFY(stylesLikeAFreshView());
+        // With Backspace set to unindent, Backspace past the indentation
+        // still takes one character, and in it the whole indentation step.
+        const QByteArray before = v.editor.text().toUtf8();
+        v.editor.setBackspaceUnindents(true);
+        QTest::keyClick(&v.editor, Qt::Key_Backspace);
+        QCOMPARE(v.editor.text().toUtf8(), before.left(at + 1) + before.mid(at + 2));
+        v.editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(lineStart), "    ");
+        v.editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(lineStart + 4));
+        QTest::keyClick(&v.editor, Qt::Key_Backspace);
+        QCOMPARE(v.editor.text().toUtf8(), before.left(at + 1) + before.mid(at + 2));
     }
 
     // Past the parse limit, names made of words are cut where the words meet
