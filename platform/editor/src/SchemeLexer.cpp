@@ -149,35 +149,14 @@ long withoutBreak(const unsigned char *p, long n)
 constexpr long kLongRun = 256;
 constexpr long kPiece = 24;
 
-bool wordByte(unsigned char c)
+constexpr bool wordByte(unsigned char c)
 {
     // bytes of characters beyond ASCII count as word bytes, so a piece never
     // ends inside a character where the kind changes
     return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-bool digitByte(unsigned char c) { return c >= '0' && c <= '9'; }
-bool capitalByte(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 bool followingByte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Where the piece that starts at i in the stretch [i, end) ends.
-long pieceEnd(const unsigned char *text, long i, long end, bool word)
-{
-    long j;
-    if (!word) {
-        j = std::min(end, i + kPiece);
-    } else if (digitByte(text[i])) {
-        return i + 1 < end && digitByte(text[i + 1]) ? i + 2 : i + 1;
-    } else {
-        j = i + 1;
-        while (j < end && j - i < kPiece && !digitByte(text[j]) && !(capitalByte(text[j]) && !capitalByte(text[j - 1])))
-            ++j;
-    }
-    // a piece ends before a character, not inside one
-    while (j < end && j - i > 1 && followingByte(text[j]))
-        --j;
-    return j;
-}
 
 // The end of the first character of [i, end).
 long firstCharacterEnd(const unsigned char *text, long i, long end)
@@ -188,52 +167,71 @@ long firstCharacterEnd(const unsigned char *text, long i, long end)
     return j;
 }
 
-void writeStretch(const unsigned char *text, char *out, long i, long end, bool word, char own, char other)
-{
-    // most stretches are one piece
-    if (pieceEnd(text, i, end, word) == end) {
-        std::memset(out + i, own, static_cast<size_t>(end - i));
-        return;
-    }
-    long count = 0, lastLong = -1, lastStart = i;
-    for (long a = i; a < end;) {
-        const long b = pieceEnd(text, a, end, word);
-        if (b - a > 1 && (text[a] < 0x80 || firstCharacterEnd(text, a, b) < b))
-            lastLong = a;
-        lastStart = a;
-        ++count;
-        a = b;
-    }
-    long k = 0;
-    for (long a = i; a < end; ++k) {
-        long b = pieceEnd(text, a, end, word);
-        if (count % 2 == 0) {
-            if (a == lastLong) {
-                // its first character, then the rest as a piece of its own
-                const long c = firstCharacterEnd(text, a, b);
-                std::memset(out + a, k % 2 ? other : own, static_cast<size_t>(c - a));
-                ++k;
-                a = c;
-            } else if (lastLong < 0 && b == lastStart) {
-                b = end; // the last two pieces as one
-            }
-        }
-        std::memset(out + a, k % 2 ? other : own, static_cast<size_t>(b - a));
-        a = b;
-    }
-}
+// What a byte is to the cutting: 0 between words, 1 in a word, 2 a digit,
+// 3 a capital.
+constexpr std::array<unsigned char, 256> kCutKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (int c = 0; c < 256; ++c)
+        kinds[static_cast<size_t>(c)] = c >= '0' && c <= '9'   ? 2
+                                        : c >= 'A' && c <= 'Z' ? 3
+                                        : wordByte(static_cast<unsigned char>(c)) ? 1
+                                                                                  : 0;
+    return kinds;
+}();
 
+// Writes the run in one pass: each stretch's pieces in turn in its own
+// style and the other, then, where the stretch ended with an even number,
+// the cut or the join that makes it odd (only the last few pieces change).
 void writeLongRun(const unsigned char *text, char *out, long n, char style)
 {
     const char twin = static_cast<char>(StyleTable::instance().twin(static_cast<unsigned char>(style)));
     long i = 0;
     while (i < n) {
-        const bool word = wordByte(text[i]);
-        long end = i + 1;
-        while (end < n && wordByte(text[end]) == word)
-            ++end;
-        writeStretch(text, out, i, end, word, word ? style : twin, word ? twin : style);
-        i = end;
+        const bool word = kCutKinds[text[i]] != 0;
+        const char own = word ? style : twin;
+        const char other = word ? twin : style;
+        long count = 0, a = i, lastLong = -1, lastLongEnd = 0, lastStart = i, previousStart = i;
+        do {
+            long b = a + 1;
+            if (!word) {
+                while (b < n && b - a < kPiece && kCutKinds[text[b]] == 0)
+                    ++b;
+            } else if (kCutKinds[text[a]] == 2) {
+                if (b < n && kCutKinds[text[b]] == 2)
+                    ++b;
+            } else {
+                while (b < n && b - a < kPiece) {
+                    const unsigned char kind = kCutKinds[text[b]];
+                    if (kind == 0 || kind == 2 || (kind == 3 && kCutKinds[text[b - 1]] != 3))
+                        break;
+                    ++b;
+                }
+                // a piece ends before a character, not inside one
+                while (b < n && b - a > 1 && followingByte(text[b]))
+                    --b;
+            }
+            std::memset(out + a, count % 2 ? other : own, static_cast<size_t>(b - a));
+            if (b - a > 1 && (text[a] < 0x80 || firstCharacterEnd(text, a, b) < b)) {
+                lastLong = a;
+                lastLongEnd = b;
+            }
+            previousStart = lastStart;
+            lastStart = a;
+            ++count;
+            a = b;
+        } while (a < n && (kCutKinds[text[a]] != 0) == word);
+        if (count % 2 == 0) {
+            if (lastLong >= 0) {
+                // the last piece of two characters or more cut after its
+                // first: what follows takes the other style
+                for (long p = firstCharacterEnd(text, lastLong, lastLongEnd); p < a; ++p)
+                    out[p] = out[p] == own ? other : own;
+            } else {
+                // single characters only: the last two as one
+                std::memset(out + lastStart, out[previousStart], static_cast<size_t>(a - lastStart));
+            }
+        }
+        i = a;
     }
 }
 
