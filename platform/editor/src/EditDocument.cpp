@@ -364,9 +364,26 @@ void EditDocument::onModified(int position, int type, int length) {
     if (lineKindsSet_)
         followLineKinds(position, inserting ? length : -length);
     blank_ = -1;
-    // the text before the change stays as it is
-    if (mark_.byte > position)
-        mark_ = {};
+    // The text before the change stays as it is. A short deletion before
+    // the last conversion's place (Backspace) moves that place back by what
+    // it takes away, counted now, while the text is still there: the next
+    // conversion near it (the caret's, after the key) then needs no count
+    // from the line's start, megabytes away on a long line. After an
+    // insertion before it the place is dropped: what goes in is not known
+    // yet.
+    if (mark_.byte > position) {
+        constexpr long kShortDeletion = 4096;
+        if (deleting && length <= kShortDeletion) {
+            // what goes before the place (a deletion that reaches past it
+            // leaves the place where it starts)
+            const long gone = std::min(mark_.byte, static_cast<long>(position) + length) - position;
+            const long units =
+                send(QsciScintillaBase::SCI_COUNTCODEUNITS, static_cast<unsigned long>(position), position + gone);
+            mark_ = {mark_.byte - gone, mark_.unit - static_cast<int>(units)};
+        } else {
+            mark_ = {};
+        }
+    }
     for (MarkerSet &set : sets_) {
         for (auto &entry : set.byName) {
             long &at = entry.second.bytePosition;

@@ -196,6 +196,46 @@ private slots:
     // bytes, undone and redone. After each, every line starts where the text
     // says it does, and converting any position to bytes and back agrees
     // with a count over the text, whichever way the positions are visited.
+    // The place of the last conversion on a long line stays known through
+    // a short deletion before it or across it (Backspace, Delete): the
+    // places around it convert right both ways after it.
+    void conversionsStayRightAroundADeletionOnALongLine() {
+        EditDocument doc;
+        std::u16string line;
+        for (int i = 0; i < 3000; ++i)
+            line += u"caf\u00E9 \U0001F600 xy";
+        doc.loadText(line + u"\nend\n");
+        auto byteOf = [&](int unit) {
+            const std::u16string text = doc.text();
+            return static_cast<long>(QString::fromStdU16String(text.substr(0, static_cast<size_t>(unit))).toUtf8().size());
+        };
+        struct Deletion {
+            const char *what;
+            int from; // units from the converted place
+            int count;
+        };
+        // the line repeats every 10 units: "caf", "é", " ", the emoji (two units), " xy"
+        const Deletion deletions[] = {{"one unit of two bytes before", -7, 1},
+                                      {"a surrogate pair before", -5, 2},
+                                      {"ASCII just before", -1, 1},
+                                      {"across the place", -2, 4}};
+        int start = 6000;
+        for (const Deletion &d : deletions) {
+            // a place where the repeat starts
+            const int place = static_cast<int>(doc.text().find(u"caf", static_cast<size_t>(start)));
+            QVERIFY(doc.toBytePosition(place) == byteOf(place));
+            doc.deleteText(place + d.from, d.count);
+            const int at = place + d.from;
+            for (int u = at - 6; u <= at + 6; ++u) {
+                if (QChar::isLowSurrogate(doc.text()[static_cast<size_t>(u)]))
+                    continue;
+                QVERIFY2(doc.fromBytePosition(byteOf(u)) == u, d.what);
+                QVERIFY2(doc.toBytePosition(u) == byteOf(u), d.what);
+            }
+            start += 6000;
+        }
+    }
+
     void positionsStayRightThroughEveryChange() {
         EditDocument doc;
         EditView view;
