@@ -88,8 +88,9 @@ private:
     };
     LineEdit changingEdit_;
     LineEdit edit_;
-    // A change made through editAtOnce: the editor's line count before it,
-    // and where the change under way falls (-1 while none is).
+    // A change made through insertAtOnce or deleteAtOnce: the editor's
+    // line count before it, and where the change under way falls (-1 while
+    // none is).
     bool ownEdit_ = false;
     long ownEditLines_ = 0;
     int ownEditPosition_ = -1;
