@@ -1,5 +1,6 @@
 // A 5 MB page on one line (a generated page with a minified script, see
-// MinifiedPage), opened as the program opens a file into a tab
+// MinifiedPage; BM_DataLineBesidePlainEditor: one with an image in it, see
+// dataPage), opened as the program opens a file into a tab
 // (the document with its schemes, a view colouring through its parser),
 // beside a plain QsciScintilla with QsciLexerHTML reading the same file.
 // Both views are shown; each round works on ours, then on theirs, so both
@@ -195,12 +196,34 @@ private:
     }
 };
 
-const QString &longLineFile() {
+// A page on one line with an image of about 4 MB written into it as
+// base64, then about 1 MB of markup: what a page saved as one file holds.
+QByteArray dataPage() {
+    std::mt19937 random(20261217u);
+    QByteArray image;
+    image.resize(3 * 1024 * 1024);
+    for (char &c : image)
+        c = static_cast<char>(random() & 0xff);
+    QByteArray out = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>One line</title></head><body>"
+                     "<img alt=\"photo\" src=\"data:image/jpeg;base64,";
+    out += image.toBase64();
+    out += "\">";
+    // the markup of a generated page, with its end
+    const QByteArray page = MinifiedPage().build(0, 1024 * 1024);
+    out += page.mid(page.indexOf("<body>") + 6);
+    return out;
+}
+
+enum class Page { Script, Data };
+
+const QString &longLineFile(Page page = Page::Script) {
     static QTemporaryDir dir;
-    static const QString name = dir.path() + QStringLiteral("/line.html");
+    static const QString names[] = {dir.path() + QStringLiteral("/line.html"), dir.path() + QStringLiteral("/data.html")};
+    const QString &name = names[static_cast<int>(page)];
     if (!QFile::exists(name)) {
         QFile f(name);
-        if (!f.open(QIODevice::WriteOnly) || f.write(MinifiedPage().build(4 * 1024 * 1024, 1024 * 1024)) < 0)
+        const QByteArray text = page == Page::Script ? MinifiedPage().build(4 * 1024 * 1024, 1024 * 1024) : dataPage();
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
             std::abort();
     }
     return name;
@@ -260,7 +283,7 @@ struct OursPage {
     EditDocument doc;
     EditView view;
     vandrel::SciTextSource source{&view};
-    OursPage() {
+    explicit OursPage(Page page = Page::Script) {
         DocumentSchemes &schemes = DocumentSchemes::of(doc);
         schemes.parser().setColorSchemeName(QStringLiteral("default"));
         schemes.parser().setSyntaxSchemeName(QStringLiteral("HTML"));
@@ -269,7 +292,7 @@ struct OursPage {
         view.setLexer(new vandrel::SchemeLexer(&schemes.parser().parser(), &source, &view));
         view.setFolding(QsciScintilla::BoxedTreeFoldStyle);
         std::u16string error;
-        if (documents::loadDocumentFromFile(longLineFile().toStdU16String(), &doc, -1, error) != 0)
+        if (documents::loadDocumentFromFile(longLineFile(page).toStdU16String(), &doc, -1, error) != 0)
             std::abort();
         view.show();
         view.repaint();
@@ -279,12 +302,12 @@ struct OursPage {
 struct PlainPage {
     QsciScintilla view;
     QsciLexerHTML lexer;
-    PlainPage() {
+    explicit PlainPage(Page page = Page::Script) {
         view.resize(1000, 700);
         view.setUtf8(true);
         view.setLexer(&lexer);
         view.setFolding(QsciScintilla::BoxedTreeFoldStyle);
-        QFile f(longLineFile());
+        QFile f(longLineFile(page));
         if (!f.open(QIODevice::ReadOnly) || !view.read(&f))
             std::abort();
         view.show();
@@ -306,6 +329,16 @@ void round(QsciScintilla &view, Times &t) {
     t["idle_home"].push_back(idle(1000));
 }
 
+// Medians of each side in milliseconds, and ours over theirs.
+void report(benchmark::State &state, const Times &tOurs, Times &tPlain) {
+    for (const auto &[name, times] : tOurs) {
+        const double mo = median(times), mp = median(tPlain[name]);
+        state.counters["ours_" + name + "_ms"] = mo * 1000.0;
+        state.counters["plain_" + name + "_ms"] = mp * 1000.0;
+        state.counters[name + "_ratio"] = mp > 0 ? mo / mp : 0;
+    }
+}
+
 void BM_LongLineBesidePlainEditor(benchmark::State &state) {
     OursPage ours;
     PlainPage plain;
@@ -321,14 +354,32 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
         round(plain.view, tPlain);
         state.SetIterationTime(tOurs["keystroke"].back() + tOurs["keystroke_middle"].back() + tOurs["ctrl_home"].back());
     }
-    for (const auto &[name, times] : tOurs) {
-        const double mo = median(times), mp = median(tPlain[name]);
-        state.counters["ours_" + name + "_ms"] = mo * 1000.0;
-        state.counters["plain_" + name + "_ms"] = mp * 1000.0;
-        state.counters[name + "_ratio"] = mp > 0 ? mo / mp : 0;
-    }
+    report(state, tOurs, tPlain);
 }
 BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The same for a line that holds an image as base64 (see dataPage), whose
+// words never recur: a key typed at the line's end and Backspace there,
+// with the repaint after each (processor time, medians, turn about).
+void BM_DataLineBesidePlainEditor(benchmark::State &state) {
+    OursPage ours(Page::Data);
+    PlainPage plain(Page::Data);
+    auto keys = [](QsciScintilla &view, Times &t) {
+        toEnd(view);
+        t["keystroke"].push_back(key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        t["backspace"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
+    };
+    Times warmUp, tOurs, tPlain;
+    keys(ours.view, warmUp);
+    keys(plain.view, warmUp);
+    for (auto _ : state) {
+        keys(ours.view, tOurs);
+        keys(plain.view, tPlain);
+        state.SetIterationTime(tOurs["keystroke"].back());
+    }
+    report(state, tOurs, tPlain);
+}
+BENCHMARK(BM_DataLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // Where an insertion at the end of the line goes, step by step, on each side
 // (processor time, medians, turn about): the text put in as a paste puts it

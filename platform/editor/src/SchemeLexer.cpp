@@ -1,5 +1,6 @@
 #include "platform/SchemeLexer.h"
 
+#include "platform/LongRun.h"
 #include "platform/SciTextSource.h"
 #include "platform/StyleTable.h"
 
@@ -120,119 +121,14 @@ long withoutBreak(const unsigned char *p, long n)
     return n;
 }
 
-// Past the parser's limit the rest of a line comes as one run of one style.
-// The editor measures a run of one style in pieces of about a hundred bytes
-// and remembers only pieces under thirty bytes, so a run of megabytes is
-// measured anew at every layout of its line: seconds per keystroke. A long
-// run is therefore written as short pieces that repeat, as a parsed line's
-// tokens do: words in the run's style, the characters between them in the
-// style's twin, which looks the same. A piece's style follows from what it
-// holds, not from where it stands, so typing into the line restyles only the
-// pieces around the change and the rest keep the widths the editor
-// remembers for them.
-//
-// How fast the editor lays such a line out depends less on how many pieces
-// it holds than on how many different ones: each different piece takes a
-// place in the editor's table of widths, and a table that outgrows the
-// processor's caches makes every lookup wait for memory. Words are
-// therefore cut where they are made of smaller words that recur (before a
-// capital that follows a small letter, as in createElement) and numbers
-// into pairs of digits, so that a minified script's names and numbers come
-// down to a small set of pieces. Any piece is at most kPiece bytes.
-//
-// The pieces of a stretch of one kind take the stretch's own style and the
-// other one in turn, and a stretch has an odd number of pieces, so that its
-// first and last keep the stretch's own style and run into neither
-// neighbour: with an even number, the last piece of two characters or more
-// is cut after its first character, or where there is none the last two
-// pieces are joined.
+// Past the parser's limit the rest of a line comes as one run of one style,
+// which is written in short pieces (see LongRun.h).
 constexpr long kLongRun = 256;
-constexpr long kPiece = 24;
 
-constexpr bool wordByte(unsigned char c)
-{
-    // bytes of characters beyond ASCII count as word bytes, so a piece never
-    // ends inside a character where the kind changes
-    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool followingByte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The end of the first character of [i, end).
-long firstCharacterEnd(const unsigned char *text, long i, long end)
-{
-    long j = i + 1;
-    while (j < end && followingByte(text[j]))
-        ++j;
-    return j;
-}
-
-// What a byte is to the cutting: 0 between words, 1 in a word, 2 a digit,
-// 3 a capital.
-constexpr std::array<unsigned char, 256> kCutKinds = [] {
-    std::array<unsigned char, 256> kinds{};
-    for (int c = 0; c < 256; ++c)
-        kinds[static_cast<size_t>(c)] = c >= '0' && c <= '9'   ? 2
-                                        : c >= 'A' && c <= 'Z' ? 3
-                                        : wordByte(static_cast<unsigned char>(c)) ? 1
-                                                                                  : 0;
-    return kinds;
-}();
-
-// Writes the run in one pass: each stretch's pieces in turn in its own
-// style and the other, then, where the stretch ended with an even number,
-// the cut or the join that makes it odd (only the last few pieces change).
 void writeLongRun(const unsigned char *text, char *out, long n, char style)
 {
     const char twin = static_cast<char>(StyleTable::instance().twin(static_cast<unsigned char>(style)));
-    long i = 0;
-    while (i < n) {
-        const bool word = kCutKinds[text[i]] != 0;
-        const char own = word ? style : twin;
-        const char other = word ? twin : style;
-        long count = 0, a = i, lastLong = -1, lastLongEnd = 0, lastStart = i, previousStart = i;
-        do {
-            long b = a + 1;
-            if (!word) {
-                while (b < n && b - a < kPiece && kCutKinds[text[b]] == 0)
-                    ++b;
-            } else if (kCutKinds[text[a]] == 2) {
-                if (b < n && kCutKinds[text[b]] == 2)
-                    ++b;
-            } else {
-                while (b < n && b - a < kPiece) {
-                    const unsigned char kind = kCutKinds[text[b]];
-                    if (kind == 0 || kind == 2 || (kind == 3 && kCutKinds[text[b - 1]] != 3))
-                        break;
-                    ++b;
-                }
-                // a piece ends before a character, not inside one
-                while (b < n && b - a > 1 && followingByte(text[b]))
-                    --b;
-            }
-            std::memset(out + a, count % 2 ? other : own, static_cast<size_t>(b - a));
-            if (b - a > 1 && (text[a] < 0x80 || firstCharacterEnd(text, a, b) < b)) {
-                lastLong = a;
-                lastLongEnd = b;
-            }
-            previousStart = lastStart;
-            lastStart = a;
-            ++count;
-            a = b;
-        } while (a < n && (kCutKinds[text[a]] != 0) == word);
-        if (count % 2 == 0) {
-            if (lastLong >= 0) {
-                // the last piece of two characters or more cut after its
-                // first: what follows takes the other style
-                for (long p = firstCharacterEnd(text, lastLong, lastLongEnd); p < a; ++p)
-                    out[p] = out[p] == own ? other : own;
-            } else {
-                // single characters only: the last two as one
-                std::memset(out + lastStart, out[previousStart], static_cast<size_t>(a - lastStart));
-            }
-        }
-        i = a;
-    }
+    longrun::write(text, out, n, style, twin);
 }
 
 // The run that ends a long line's text, as the last styling pass over the
@@ -268,29 +164,6 @@ private:
     size_t next_ = 0;
 };
 LineTails lineTails;
-
-// Where styles must be written again in the long run [from, to) of a line
-// after an edit that left the bytes [at, at + inserted) new (inserted is 0
-// after a deletion): from the start of the stretch of one kind holding the
-// byte before the edit to the end of the stretch holding the byte after
-// it. The pieces of a stretch follow from the stretch alone, and the
-// stretches outside that span are those the run held before the edit.
-std::pair<long, long> editedStretches(const unsigned char *bytes, long from, long to, long at, long inserted)
-{
-    long a = at;
-    if (a > from) {
-        const bool word = wordByte(bytes[a - 1]);
-        while (a > from && wordByte(bytes[a - 1]) == word)
-            --a;
-    }
-    long b = at + inserted;
-    if (b < to) {
-        const bool word = wordByte(bytes[b]);
-        while (b < to && wordByte(bytes[b]) == word)
-            ++b;
-    }
-    return {a, b};
-}
 
 // A styling pass over the text sources that read the page: the lexer's own
 // and the parser's, which may read the same text through another widget.
@@ -441,8 +314,11 @@ void SchemeLexer::styleText(int start, int end)
                 if (first == last && e.line == line && was.lineStart == lineByte &&
                     was.lineBytes + e.added == lineBytes && was.from == tail.from && was.to + e.added == tail.to &&
                     was.style == tail.style && e.at >= tail.from && e.at + inserted <= tail.to) {
-                    const auto [a, b] = editedStretches(bytes, tail.from, tail.to, e.at, inserted);
-                    writeLongRun(bytes + a, out + a, b - a, tail.style);
+                    const long n = tail.to - tail.from;
+                    const longrun::Window w = longrun::editWindow(bytes + tail.from, n, e.at - tail.from, inserted);
+                    const char twin = static_cast<char>(StyleTable::instance().twin(static_cast<unsigned char>(tail.style)));
+                    const long a = tail.from + w.from;
+                    const long b = tail.from + longrun::writeWindow(bytes + tail.from, out + tail.from, n, tail.style, twin, w);
                     used_ = lineAt + static_cast<size_t>(tail.from);
                     flushStyles();
                     // the styles end with the line

@@ -1,0 +1,64 @@
+#pragma once
+
+// How the lexer writes a run of one style too long for the editor to measure
+// in one go. Past the parser's limit the rest of a line comes as one run of
+// one style. The editor measures a run of one style in pieces of about a
+// hundred bytes and remembers only pieces under thirty bytes, so a run of
+// megabytes would be measured anew at every layout of its line: seconds per
+// keystroke. A long run is therefore written as short pieces that recur, in
+// the run's style and its twin, which looks the same.
+//
+// How fast the editor lays such a line out depends on how many pieces it
+// holds and still more on how many different ones: each different piece
+// takes a place in the editor's table of widths, and a table that outgrows
+// the processor's caches makes every lookup wait for memory.
+//
+// - The run is read as stretches of one kind: word bytes (letters, digits,
+//   '_' and every byte of a character beyond ASCII) and the bytes between.
+// - A word stretch is cut where the words it is made of meet (before a
+//   capital that follows a small letter, as in createElement) and numbers
+//   into pairs of digits, so that a minified script's names and numbers come
+//   down to a few different pieces.
+// - A word stretch that looks like encoded data (base64, hex, keys: four
+//   bytes or more, at least three in ten of them capitals or digits, not
+//   all digits) is cut into pairs of characters: its words do not recur, and
+//   as many different ones would overflow the editor's table, where each
+//   one missing is measured anew; its pairs recur.
+// - The pieces of a stretch take the stretch's own style (the run's style
+//   for a word stretch, its twin for the others) and the other one in turn,
+//   and a stretch has an odd number of pieces, so that its first and last
+//   keep its own style and run into neither neighbour: with an even number,
+//   its last piece of two characters or more is cut after its first
+//   character, or where there is none its last two pieces are joined.
+//
+// So a piece's style follows from its stretch alone, not from where it
+// stands: an edit restyles the stretches around it, and the rest of the line
+// keeps the widths the editor remembers for its pieces.
+
+namespace vandrel::longrun {
+
+// Longest piece cut from a stretch, under the thirty bytes the editor
+// remembers.
+constexpr long kPiece = 24;
+
+// Writes the styles of the run text[0, n) into out[0, n): style and twin in
+// pieces as above.
+void write(const unsigned char *text, char *out, long n, char style, char twin);
+
+// A part of a run made of whole stretches.
+struct Window {
+    long from = 0, to = 0;
+};
+
+// The stretches of the run text[0, n) whose styles change with an edit that
+// left the bytes [at, at + inserted) new (inserted is 0 after a deletion):
+// from the stretch holding the byte before the edit to the one holding the
+// byte after it. Outside the window the run's styles are those it had
+// before.
+Window editWindow(const unsigned char *text, long n, long at, long inserted);
+
+// Writes the styles of the window's stretches as write() gives them for the
+// whole run, and returns where the writing ended.
+long writeWindow(const unsigned char *text, char *out, long n, char style, char twin, const Window &window);
+
+} // namespace vandrel::longrun

@@ -1,0 +1,174 @@
+#include "platform/LongRun.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace vandrel::longrun {
+namespace {
+
+// What a byte is to the cutting: 0 between words, 1 in a word, 2 a digit,
+// 3 a capital. Bytes of characters beyond ASCII are word bytes, so a
+// stretch never ends inside a character.
+constexpr std::array<unsigned char, 256> kKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (int c = 0; c < 256; ++c)
+        kinds[static_cast<size_t>(c)] = c >= '0' && c <= '9'                                   ? 2
+                                        : c >= 'A' && c <= 'Z'                                 ? 3
+                                        : c >= 0x80 || (c >= 'a' && c <= 'z') || c == '_' ? 1
+                                                                                               : 0;
+    return kinds;
+}();
+
+bool isWord(unsigned char c) { return kKinds[c] != 0; }
+
+bool followingByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The end of the first character of [i, end).
+long firstCharacterEnd(const unsigned char *text, long i, long end)
+{
+    long j = i + 1;
+    while (j < end && followingByte(text[j]))
+        ++j;
+    return j;
+}
+
+// Whether the word stretch [a, b) looks like encoded data: four bytes or
+// more, at least three in ten of them capitals or digits, not all digits.
+bool looksLikeData(const unsigned char *text, long a, long b)
+{
+    if (b - a < 4)
+        return false;
+    long marked = 0, digits = 0;
+    for (long i = a; i < b; ++i) {
+        const unsigned char kind = kKinds[text[i]];
+        marked += kind >= 2;
+        digits += kind == 2;
+    }
+    return 10 * marked >= 3 * (b - a) && digits < b - a;
+}
+
+class Writer {
+public:
+    Writer(const unsigned char *text, char *out, long n, char style, char twin)
+        : text_(text), out_(out), n_(n), style_(style), twin_(twin)
+    {
+    }
+
+    // Writes the stretch that starts at i and returns where the next one
+    // starts.
+    long stretch(long i)
+    {
+        const bool word = isWord(text_[i]);
+        long e = i + 1;
+        while (e < n_ && isWord(text_[e]) == word)
+            ++e;
+        if (!word)
+            pieces(i, e, twin_, [e](long a) { return std::min(e, a + kPiece); });
+        else if (looksLikeData(text_, i, e))
+            pieces(i, e, style_, [this, e](long a) {
+                const long b = firstCharacterEnd(text_, a, e);
+                return b < e ? firstCharacterEnd(text_, b, e) : b;
+            });
+        else
+            pieces(i, e, style_, [this, e](long a) { return wordPieceEnd(a, e); });
+        return e;
+    }
+
+private:
+    // Where a piece of a word stretch that starts at a ends: a pair of
+    // digits; else at a digit, at a capital after a small letter, or after
+    // kPiece bytes, and never inside a character.
+    long wordPieceEnd(long a, long e) const
+    {
+        long b = a + 1;
+        if (kKinds[text_[a]] == 2) {
+            if (b < e && kKinds[text_[b]] == 2)
+                ++b;
+            return b;
+        }
+        while (b < e && b - a < kPiece) {
+            const unsigned char kind = kKinds[text_[b]];
+            if (kind == 2 || (kind == 3 && kKinds[text_[b - 1]] != 3))
+                break;
+            ++b;
+        }
+        while (b < e && b - a > 1 && followingByte(text_[b]))
+            --b;
+        return b;
+    }
+
+    // Writes the pieces of the stretch [a0, e) in own and the other style in
+    // turn, so that the last ends in own too.
+    template <typename Cut>
+    void pieces(long a0, long e, char own, Cut cut)
+    {
+        const char other = own == style_ ? twin_ : style_;
+        long count = 0, a = a0, lastLong = -1, lastLongEnd = 0, lastStart = a0, previousStart = a0;
+        while (a < e) {
+            const long b = cut(a);
+            std::memset(out_ + a, count % 2 ? other : own, static_cast<size_t>(b - a));
+            if (b - a > 1 && (text_[a] < 0x80 || firstCharacterEnd(text_, a, b) < b)) {
+                lastLong = a;
+                lastLongEnd = b;
+            }
+            previousStart = lastStart;
+            lastStart = a;
+            ++count;
+            a = b;
+        }
+        if (count % 2)
+            return;
+        if (lastLong >= 0) {
+            // the last piece of two characters or more cut after its first:
+            // what follows takes the other style
+            for (long p = firstCharacterEnd(text_, lastLong, lastLongEnd); p < e; ++p)
+                out_[p] = out_[p] == own ? other : own;
+        } else {
+            // single characters only: the last two as one
+            std::memset(out_ + lastStart, out_[previousStart], static_cast<size_t>(e - lastStart));
+        }
+    }
+
+    const unsigned char *text_;
+    char *out_;
+    long n_;
+    char style_, twin_;
+};
+
+} // namespace
+
+void write(const unsigned char *text, char *out, long n, char style, char twin)
+{
+    writeWindow(text, out, n, style, twin, Window{0, n});
+}
+
+Window editWindow(const unsigned char *text, long n, long at, long inserted)
+{
+    // from the start of the stretch holding the byte before the edit to the
+    // end of the stretch holding the byte after it
+    long a = std::clamp(at, 0L, n);
+    if (a > 0) {
+        const bool word = isWord(text[a - 1]);
+        while (a > 0 && isWord(text[a - 1]) == word)
+            --a;
+    }
+    long b = std::clamp(at + inserted, a, n);
+    if (b < n) {
+        const bool word = isWord(text[b]);
+        while (b < n && isWord(text[b]) == word)
+            ++b;
+    }
+    return {a, b};
+}
+
+long writeWindow(const unsigned char *text, char *out, long n, char style, char twin, const Window &window)
+{
+    Writer writer(text, out, n, style, twin);
+    long i = window.from;
+    while (i < window.to && i < n)
+        i = writer.stretch(i);
+    return i;
+}
+
+} // namespace vandrel::longrun
