@@ -13,6 +13,8 @@
 #include "platform/EditView.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QTimer>
@@ -23,6 +25,8 @@ namespace {
 
 constexpr uint32_t kDynamicHelpOption = 0x1000; // interface Flags5
 constexpr int kDynamicHelpInterval = 1000;       // ms
+// How far from the caret, in UTF-16 units each way, a help word is looked for.
+constexpr int kDynamicHelpReach = 16384;
 
 bool dynamicHelpOn() { return prgptr && prgptr->iface && (prgptr->iface->Flags5 & kDynamicHelpOption); }
 
@@ -110,8 +114,18 @@ void TZNTQEForm::DynamicHelpTimerTick()
         return;
     dynamicHelp_.caretColumn = column;
     dynamicHelp_.caretLine = line;
-    dynamicHelp_.lineText = document->lineText(line);
-    if (vandrel::editing::FindHelpToken(dynamicHelp_.lineText, column, &engineKnowsHelpWord, dynamicHelp_.token))
+    // The word is looked for near the caret: on a line of megabytes, read
+    // whole and scanned to its ends, a tick took tens of milliseconds.
+    const int lineStart = position - column;
+    const int next = line + 1 < document->lineCount() ? document->lineStart(line + 1) : document->length();
+    const int from = std::max(lineStart, position - kDynamicHelpReach);
+    const int to = std::min(next, position + kDynamicHelpReach);
+    dynamicHelp_.lineText = document->text(from, to);
+    if (to == next)
+        while (!dynamicHelp_.lineText.empty() &&
+               (dynamicHelp_.lineText.back() == u'\n' || dynamicHelp_.lineText.back() == u'\r'))
+            dynamicHelp_.lineText.pop_back();
+    if (vandrel::editing::FindHelpToken(dynamicHelp_.lineText, position - from, &engineKnowsHelpWord, dynamicHelp_.token))
         SetDynamicHelpCaption();
 }
 

@@ -176,6 +176,33 @@ TEST_F(DynamicHelpWindowTest, AnEditThatKeepsTheCaretsBytePlaceIsSeenAtTheNextTi
     EXPECT_EQ(form->dynamicHelp().caretLine, 4);
 }
 
+// On a long line the word is looked for near the caret, some thousands of
+// characters each way, not over the whole line: a tick on a line of
+// megabytes read and scanned it all.
+TEST_F(DynamicHelpWindowTest, OnALongLineTheWordIsLookedForNearTheCaret)
+{
+    QByteArray line = "<p>";
+    for (int i = 0; i < 8000; ++i)
+        line += "caf\xc3\xa9 "; // 5 characters, 6 bytes
+    line += "<table>";
+    for (int i = 0; i < 20000; ++i)
+        line += "x ";
+    const QByteArray page = "<html><body>\r\n" + line + "\r\n</body></html>\r\n";
+    ASSERT_EQ(vandrel::test::openInWindow(form, writePage(QStringLiteral("long.html"), page)), 0);
+    QTest::qWait(int(vandrel::mainwindow::StatusLine::kHoldMs) + 100);
+    // 40,000 characters into the line, beyond characters of two bytes
+    tickAt(1, u"<tab");
+    EXPECT_EQ(item()->text(), QStringLiteral("table (F1)"));
+    tickAt(1, u"<p");
+    EXPECT_EQ(item()->text(), QStringLiteral("p (F1)"));
+    // 30,000 characters past "<table>", with nothing nearer: the word stays
+    EditDocument *doc = view()->editDocument();
+    view()->setCaretPosition(doc->lineStart(1) + 3 + 40000 + 7 + 30000);
+    form->DynamicHelpTimerTick();
+    EXPECT_EQ(form->dynamicHelp().caretColumn, 3 + 40000 + 7 + 30000);
+    EXPECT_EQ(item()->text(), QStringLiteral("p (F1)"));
+}
+
 TEST_F(DynamicHelpWindowTest, AnotherDocumentInTheViewForgetsTheCaretPlace)
 {
     ASSERT_EQ(vandrel::test::openInWindow(form, writePage(QStringLiteral("one.html"), kPage)), 0);

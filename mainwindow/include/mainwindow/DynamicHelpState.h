@@ -19,7 +19,7 @@ struct DynamicHelpState {
     editing::HelpToken token; // kind -1: nothing found yet
     int caretColumn = -1;     // -1: no caret place seen
     int caretLine = -1;
-    std::u16string lineText; // the caret line at the last tick
+    std::u16string lineText; // the caret line at the last tick, near the caret
     QTimer *timer = nullptr; // DynamicHelpTimer
     // The caret's byte place and its document at the last tick; -1 once the
     // text changes (heard through `watch`) or the place is forgotten.

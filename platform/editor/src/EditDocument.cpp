@@ -72,6 +72,14 @@ std::u16string EditDocument::text() const {
     return fromUtf8(data, bytes);
 }
 
+std::u16string EditDocument::text(int from, int to) const {
+    const long a = toBytePosition(from);
+    const long b = std::max(a, toBytePosition(to));
+    const auto *data = reinterpret_cast<const char *>(
+        send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(a), b - a));
+    return fromUtf8(data, b - a);
+}
+
 // Scintilla's UTF-16 line index goes wrong where a change puts a CR and an
 // LF together or takes them apart (a CR before the change, an LF at its
 // start or after it): the lines after it start at the wrong units, so

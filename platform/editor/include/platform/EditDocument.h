@@ -49,6 +49,7 @@ public:
 
     // Text, all in UTF-16 units.
     std::u16string text() const;
+    std::u16string text(int from, int to) const; // the units between two positions
     int length() const;
     int lineCount() const;
     std::u16string lineText(int line) const;     // without its line break
