@@ -13,11 +13,11 @@
 #include "platform/EditView.h"
 
 #include <QAction>
-
-#include <algorithm>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace vandrel::mainwindow;
 

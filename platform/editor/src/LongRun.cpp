@@ -12,11 +12,14 @@ namespace {
 // stretch never ends inside a character.
 constexpr std::array<unsigned char, 256> kKinds = [] {
     std::array<unsigned char, 256> kinds{};
-    for (int c = 0; c < 256; ++c)
-        kinds[static_cast<size_t>(c)] = c >= '0' && c <= '9'                                   ? 2
-                                        : c >= 'A' && c <= 'Z'                                 ? 3
-                                        : c >= 0x80 || (c >= 'a' && c <= 'z') || c == '_' ? 1
-                                                                                               : 0;
+    for (int c = 0; c < 256; ++c) {
+        if (c >= '0' && c <= '9')
+            kinds[static_cast<size_t>(c)] = 2;
+        else if (c >= 'A' && c <= 'Z')
+            kinds[static_cast<size_t>(c)] = 3;
+        else if (c >= 0x80 || (c >= 'a' && c <= 'z') || c == '_')
+            kinds[static_cast<size_t>(c)] = 1;
+    }
     return kinds;
 }();
 

@@ -125,10 +125,12 @@ long withoutBreak(const unsigned char *p, long n)
 // which is written in short pieces (see LongRun.h).
 constexpr long kLongRun = 256;
 
+// The style that looks as style does, for the pieces between its own.
+char twinOf(char style) { return static_cast<char>(StyleTable::instance().twin(static_cast<unsigned char>(style))); }
+
 void writeLongRun(const unsigned char *text, char *out, long n, char style)
 {
-    const char twin = static_cast<char>(StyleTable::instance().twin(static_cast<unsigned char>(style)));
-    longrun::write(text, out, n, style, twin);
+    longrun::write(text, out, n, style, twinOf(style));
 }
 
 // The run that ends a long line's text, as the last styling pass over the
@@ -316,9 +318,9 @@ void SchemeLexer::styleText(int start, int end)
                     was.style == tail.style && e.at >= tail.from && e.at + inserted <= tail.to) {
                     const long n = tail.to - tail.from;
                     const longrun::Window w = longrun::editWindow(bytes + tail.from, n, e.at - tail.from, inserted);
-                    const char twin = static_cast<char>(StyleTable::instance().twin(static_cast<unsigned char>(tail.style)));
                     const long a = tail.from + w.from;
-                    const long b = tail.from + longrun::writeWindow(bytes + tail.from, out + tail.from, n, tail.style, twin, w);
+                    const long b =
+                        tail.from + longrun::writeWindow(bytes + tail.from, out + tail.from, n, tail.style, twinOf(tail.style), w);
                     used_ = lineAt + static_cast<size_t>(tail.from);
                     flushStyles();
                     // the styles end with the line
