@@ -36,19 +36,29 @@ long firstCharacterEnd(const unsigned char *text, long i, long end)
     return j;
 }
 
-// Whether the word stretch [a, b) looks like encoded data: four bytes or
-// more, at least three in ten of them capitals or digits, not all digits.
-bool looksLikeData(const unsigned char *text, long a, long b)
+// How a word stretch is cut.
+enum class Cut {
+    Words,      // where its words meet
+    Data,       // in pairs of characters: it looks like encoded data
+    Characters, // character by character: it holds characters of three
+                // bytes or more, as scripts written without spaces do
+};
+
+// Data: four bytes or more, at least three in ten of them capitals or
+// digits, not all digits.
+Cut cutOf(const unsigned char *text, long a, long b)
 {
-    if (b - a < 4)
-        return false;
     long marked = 0, digits = 0;
+    bool wide = false;
     for (long i = a; i < b; ++i) {
         const unsigned char kind = kKinds[text[i]];
         marked += kind >= 2;
         digits += kind == 2;
+        wide = wide || text[i] >= 0xE0;
     }
-    return 10 * marked >= 3 * (b - a) && digits < b - a;
+    if (wide)
+        return Cut::Characters;
+    return b - a >= 4 && 10 * marked >= 3 * (b - a) && digits < b - a ? Cut::Data : Cut::Words;
 }
 
 class Writer {
@@ -66,15 +76,24 @@ public:
         long e = i + 1;
         while (e < n_ && isWord(text_[e]) == word)
             ++e;
-        if (!word)
+        if (!word) {
             pieces(i, e, twin_, [e](long a) { return std::min(e, a + kPiece); });
-        else if (looksLikeData(text_, i, e))
+            return e;
+        }
+        switch (cutOf(text_, i, e)) {
+        case Cut::Data:
             pieces(i, e, style_, [this, e](long a) {
                 const long b = firstCharacterEnd(text_, a, e);
                 return b < e ? firstCharacterEnd(text_, b, e) : b;
             });
-        else
+            break;
+        case Cut::Characters:
+            pieces(i, e, style_, [this, e](long a) { return firstCharacterEnd(text_, a, e); });
+            break;
+        case Cut::Words:
             pieces(i, e, style_, [this, e](long a) { return wordPieceEnd(a, e); });
+            break;
+        }
         return e;
     }
 

@@ -106,10 +106,11 @@ private slots:
 
     // Encoded data holds words that never recur; cut into pairs of
     // characters it comes down to a few thousand different pieces, which
-    // the editor's table of widths holds, however long the data. Names in
+    // the editor's table of widths holds, however long the data. So does
+    // text in a script written without spaces, cut into its characters. Names in
     // a script are cut where their words meet, a short name of capitals and
     // digits as data.
-    void encodedDataComesDownToRecurringPairs()
+    void dataAndTextWithoutSpacesComeDownToRecurringPieces()
     {
         std::mt19937 random(3);
         const QByteArray data = base64Text(random, 400000);
@@ -118,6 +119,18 @@ private slots:
         // 64 characters in pairs, in two styles, and what ends a stretch
         QVERIFY2(different.size() < 2 * 64 * 64 + 600, qPrintable(QString::number(different.size())));
         QVERIFY(pieces.size() > data.size() / 3);
+
+        // text in a script written without spaces: its characters recur
+        QByteArray prose;
+        for (int i = 0; prose.size() < 300000; ++i) {
+            const char32_t c = U'\u4e00' + char32_t(random() % 3000);
+            prose += QString::fromUcs4(&c, 1).toUtf8();
+            if (i % 17 == 0)
+                prose += "\xef\xbc\x8c"; // a full-width comma
+        }
+        const QList<QByteArray> characters = piecesOf(prose, styled(prose));
+        const QSet<QByteArray> differentCharacters(characters.begin(), characters.end());
+        QVERIFY2(differentCharacters.size() <= 2 * 3001, qPrintable(QString::number(differentCharacters.size())));
 
         const QByteArray script = "var JSON2=x.createElement(\"p\").getItem(42);";
         QList<QByteArray> words;

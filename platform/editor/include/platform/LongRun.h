@@ -24,6 +24,9 @@
 //   all digits) is cut into pairs of characters: its words do not recur, and
 //   as many different ones would overflow the editor's table, where each
 //   one missing is measured anew; its pairs recur.
+// - A word stretch that holds characters of three bytes or more (Chinese,
+//   Japanese, Thai: scripts written without spaces between words, where
+//   a stretch can run for a whole paragraph) is cut character by character.
 // - The pieces of a stretch take the stretch's own style (the run's style
 //   for a word stretch, its twin for the others) and the other one in turn,
 //   and a stretch has an odd number of pieces, so that its first and last
