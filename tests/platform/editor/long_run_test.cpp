@@ -107,9 +107,9 @@ private slots:
     // Encoded data holds words that never recur; cut into pairs of
     // characters it comes down to a few thousand different pieces, which
     // the editor's table of widths holds, however long the data. So does
-    // text in a script written without spaces, cut into its characters. Names in
-    // a script are cut where their words meet, a short name of capitals and
-    // digits as data.
+    // text in a script written without spaces, cut into its characters.
+    // Names in a script are cut where their words meet, a short name of
+    // capitals and digits as data.
     void dataAndTextWithoutSpacesComeDownToRecurringPieces()
     {
         std::mt19937 random(3);
@@ -150,6 +150,7 @@ private slots:
         QTest::newRow("minified script") << minifiedScript(random, 6000);
         QTest::newRow("base64") << base64Text(random, 6000);
         QTest::newRow("script and data") << minifiedScript(random, 3000) + "\"data:image/png;base64," + base64Text(random, 3000) + "\";";
+        QTest::newRow("text without spaces") << QByteArray("\xe4\xb8\x96\xe7\x95\x8c\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c").repeated(300) + "<b>x</b>";
     }
     void stylesAfterAnEditAreThoseOfAFreshWrite()
     {
