@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace vandrel::longrun {
@@ -26,6 +27,15 @@ constexpr std::array<unsigned char, 256> kKinds = [] {
 bool isWord(unsigned char c) { return kKinds[c] != 0; }
 
 bool followingByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// A place whose four bytes before it would let a chunk start there: about
+// one place in 4096.
+bool marked(const unsigned char *text, long p)
+{
+    uint32_t four;
+    std::memcpy(&four, text + p - 4, sizeof four);
+    return (four * 0x9E3779B1u) >> 20 == 0;
+}
 
 // The end of the first character of [i, end).
 long firstCharacterEnd(const unsigned char *text, long i, long end)
@@ -68,30 +78,35 @@ public:
     {
     }
 
-    // Writes the stretch that starts at i and returns where the next one
-    // starts.
+    // Writes the stretch or chunk that starts at i and returns where the
+    // next one starts.
     long stretch(long i)
     {
         const bool word = isWord(text_[i]);
         long e = i + 1;
-        while (e < n_ && isWord(text_[e]) == word)
-            ++e;
         if (!word) {
-            pieces(i, e, twin_, [e](long a) { return std::min(e, a + kPiece); });
+            while (e < n_ && !isWord(text_[e]))
+                ++e;
+            pieces(i, e, twin_, true, [e](long a) { return std::min(e, a + kPiece); });
             return e;
         }
+        while (e < n_ && isWord(text_[e]) && !startsChunk(text_, n_, e))
+            ++e;
+        // the stretch's last chunk ends in its own style, the others in the
+        // other one, as the next chunk starts in its own
+        const bool last = e == n_ || !isWord(text_[e]);
         switch (cutOf(text_, i, e)) {
         case Cut::Data:
-            pieces(i, e, style_, [this, e](long a) {
+            pieces(i, e, style_, last, [this, e](long a) {
                 const long b = firstCharacterEnd(text_, a, e);
                 return b < e ? firstCharacterEnd(text_, b, e) : b;
             });
             break;
         case Cut::Characters:
-            pieces(i, e, style_, [this, e](long a) { return firstCharacterEnd(text_, a, e); });
+            pieces(i, e, style_, last, [this, e](long a) { return firstCharacterEnd(text_, a, e); });
             break;
         case Cut::Words:
-            pieces(i, e, style_, [this, e](long a) { return wordPieceEnd(a, e); });
+            pieces(i, e, style_, last, [this, e](long a) { return wordPieceEnd(a, e); });
             break;
         }
         return e;
@@ -120,10 +135,11 @@ private:
         return b;
     }
 
-    // Writes the pieces of the stretch [a0, e) in own and the other style in
-    // turn, so that the last ends in own too.
+    // Writes the pieces of the stretch or chunk [a0, e) in own and the other
+    // style in turn, so that the last is in own too when endsOwn holds, else
+    // in the other.
     template <typename Cut>
-    void pieces(long a0, long e, char own, Cut cut)
+    void pieces(long a0, long e, char own, bool endsOwn, Cut cut)
     {
         const char other = own == style_ ? twin_ : style_;
         long count = 0, a = a0, lastLong = -1, lastLongEnd = 0, lastStart = a0, previousStart = a0;
@@ -139,7 +155,7 @@ private:
             ++count;
             a = b;
         }
-        if (count % 2)
+        if (count % 2 == (endsOwn ? 1 : 0) || (count < 2 && lastLong < 0))
             return;
         if (lastLong >= 0) {
             // the last piece of two characters or more cut after its first:
@@ -165,20 +181,39 @@ void write(const unsigned char *text, char *out, long n, char style, char twin)
     writeWindow(text, out, n, style, twin, Window{0, n});
 }
 
+bool startsChunk(const unsigned char *text, long n, long p)
+{
+    if (p < kChunkDepth || p >= n || !marked(text, p) || !isWord(text[p]) || followingByte(text[p]))
+        return false;
+    for (long q = p - kChunkDepth; q < p; ++q) {
+        if (!isWord(text[q]))
+            return false;
+    }
+    for (long q = p - kChunkSpacing; q < p; ++q) {
+        if (marked(text, q))
+            return false;
+    }
+    return true;
+}
+
 Window editWindow(const unsigned char *text, long n, long at, long inserted)
 {
-    // from the start of the stretch holding the byte before the edit to the
-    // end of the stretch holding the byte after it
+    // from the start of the stretch or chunk holding the byte before the
+    // edit to the end of the one holding the byte after it, and on past
+    // every place whose bytes before it the edit touched: a chunk may start
+    // there now, or no longer
     long a = std::clamp(at, 0L, n);
     if (a > 0) {
-        const bool word = isWord(text[a - 1]);
-        while (a > 0 && isWord(text[a - 1]) == word)
+        --a;
+        const bool word = isWord(text[a]);
+        while (a > 0 && isWord(text[a - 1]) == word && !(word && startsChunk(text, n, a)))
             --a;
     }
     long b = std::clamp(at + inserted, a, n);
     if (b < n) {
         const bool word = isWord(text[b]);
-        while (b < n && isWord(text[b]) == word)
+        const long touched = b + kChunkDepth;
+        while (b < n && isWord(text[b]) == word && !(word && b >= touched && startsChunk(text, n, b)))
             ++b;
     }
     return {a, b};

@@ -48,6 +48,39 @@ QByteArray base64Text(std::mt19937 &random, qsizetype n)
     return bytes.toBase64();
 }
 
+// Text in a script written without spaces, a full-width comma now and then:
+// one stretch of word bytes however long.
+QByteArray prose(std::mt19937 &random, qsizetype n)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < n; ++i) {
+        const char32_t c = U'\u4e00' + char32_t(random() % 3000);
+        text += QString::fromUcs4(&c, 1).toUtf8();
+        if (i % 17 == 0)
+            text += "\xef\xbc\x8c";
+    }
+    return text;
+}
+
+QByteArray hexDump(std::mt19937 &random, int words)
+{
+    QByteArray hex;
+    for (int i = 0; i < words; ++i)
+        hex += QByteArray::number(static_cast<unsigned>(random()), 16);
+    return hex;
+}
+
+QList<long> chunkStarts(const QByteArray &text)
+{
+    QList<long> starts;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.constData());
+    for (long p = 0; p < text.size(); ++p) {
+        if (longrun::startsChunk(bytes, text.size(), p))
+            starts << p;
+    }
+    return starts;
+}
+
 QByteArray minifiedScript(std::mt19937 &random, qsizetype n)
 {
     const char *const words[] = {"createElement", "push", "a", "length", "x1", "caf\xc3\xa9", "_$", "getItem", "JSON"};
@@ -79,10 +112,7 @@ private slots:
         std::mt19937 random(17);
         QTest::newRow("minified script") << minifiedScript(random, 20000);
         QTest::newRow("base64") << base64Text(random, 20000);
-        QByteArray hex;
-        for (int i = 0; i < 5000; ++i)
-            hex += QByteArray::number(static_cast<unsigned>(random()), 16);
-        QTest::newRow("hex") << hex;
+        QTest::newRow("hex") << hexDump(random, 5000);
         QTest::newRow("text beyond ASCII") << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \xe4\xb8\x96\xe7\x95\x8c! ").repeated(400);
         QTest::newRow("one long word") << QByteArray("a").repeated(1000) + "B" + QByteArray("c").repeated(100);
         QTest::newRow("one character") << QByteArray("q");
@@ -121,16 +151,13 @@ private slots:
         QVERIFY(pieces.size() > data.size() / 3);
 
         // text in a script written without spaces: its characters recur
-        QByteArray prose;
-        for (int i = 0; prose.size() < 300000; ++i) {
-            const char32_t c = U'\u4e00' + char32_t(random() % 3000);
-            prose += QString::fromUcs4(&c, 1).toUtf8();
-            if (i % 17 == 0)
-                prose += "\xef\xbc\x8c"; // a full-width comma
-        }
-        const QList<QByteArray> characters = piecesOf(prose, styled(prose));
+        const QByteArray text = prose(random, 300000);
+        const QList<QByteArray> characters = piecesOf(text, styled(text));
         const QSet<QByteArray> differentCharacters(characters.begin(), characters.end());
-        QVERIFY2(differentCharacters.size() <= 2 * 3001, qPrintable(QString::number(differentCharacters.size())));
+        // (and a chunk that is to end in the twin but holds an odd number of
+        // characters ends in a pair of them)
+        QVERIFY2(differentCharacters.size() <= 2 * 3001 + chunkStarts(text).size(),
+                 qPrintable(QString::number(differentCharacters.size())));
 
         const QByteArray script = "var JSON2=x.createElement(\"p\").getItem(42);";
         QList<QByteArray> words;
@@ -151,40 +178,81 @@ private slots:
         QTest::newRow("base64") << base64Text(random, 6000);
         QTest::newRow("script and data") << minifiedScript(random, 3000) + "\"data:image/png;base64," + base64Text(random, 3000) + "\";";
         QTest::newRow("text without spaces") << QByteArray("\xe4\xb8\x96\xe7\x95\x8c\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c").repeated(300) + "<b>x</b>";
+        // stretches long enough to be written in chunks
+        QTest::newRow("prose in chunks") << prose(random, 60000) + "<b>x</b>" + prose(random, 3000);
+        QTest::newRow("hex in chunks") << hexDump(random, 8000);
     }
     void stylesAfterAnEditAreThoseOfAFreshWrite()
     {
         QFETCH(QByteArray, text);
+        QByteArray styles = styled(text);
+        // removes `removed` bytes at `at` and puts `typed` there, writes the
+        // window again and compares with a fresh write
+        auto edit = [&](qsizetype at, qsizetype removed, const QByteArray &typed) {
+            removed = std::min(removed, text.size() - at);
+            text.remove(at, removed).insert(at, typed);
+            styles.remove(at, removed).insert(at, QByteArray(typed.size(), '\0'));
+            const auto *bytes = reinterpret_cast<const unsigned char *>(text.constData());
+            const long inserted = typed.size();
+            const longrun::Window window = longrun::editWindow(bytes, text.size(), at, inserted);
+            const long end = longrun::writeWindow(bytes, styles.data(), text.size(), kStyle, kTwin, window);
+            return window.from <= at && window.to >= at + inserted && end >= window.to && styles == styled(text);
+        };
         std::mt19937 random(11);
         const char alphabet[] = "aZ9_.(\" \xc3\xa9+/=";
-        QByteArray styles = styled(text);
         for (int round = 0; round < 400; ++round) {
+            const QString where = QStringLiteral("round %1").arg(round);
+            const QList<long> starts = round % 2 ? chunkStarts(text) : QList<long>();
+            if (!starts.isEmpty()) {
+                // a byte between words just before where a chunk starts: the
+                // chunk start goes, and comes back when the byte goes
+                const qsizetype at = starts[random() % starts.size()] - 1 - random() % longrun::kChunkDepth;
+                QVERIFY2(edit(at, 0, "."), qPrintable(where));
+                QVERIFY2(edit(at, 1, {}), qPrintable(where));
+                continue;
+            }
             const qsizetype at = random() % (text.size() + 1);
-            qsizetype inserted = 0;
-            QByteArray changed = text;
+            QByteArray typed;
             if (random() % 2) {
-                const int n = 1 + random() % 3;
-                const qsizetype removed = std::min<qsizetype>(n, text.size() - at);
-                changed.remove(at, removed);
-                styles.remove(at, removed);
-            } else {
-                QByteArray typed;
                 for (int k = 1 + random() % 3; k > 0; --k) {
                     const int c = random() % (sizeof alphabet - 1);
                     // a character beyond ASCII goes in whole
                     typed += alphabet[c] == '\xc3' ? QByteArray("\xc3\xa9") : QByteArray(1, alphabet[c] == '\xa9' ? 'q' : alphabet[c]);
                 }
-                changed.insert(at, typed);
-                styles.insert(at, QByteArray(typed.size(), '\0'));
-                inserted = typed.size();
             }
-            const auto *bytes = reinterpret_cast<const unsigned char *>(changed.constData());
-            const longrun::Window window = longrun::editWindow(bytes, changed.size(), at, inserted);
-            QVERIFY(window.from <= at && window.to >= at + inserted);
-            const long end = longrun::writeWindow(bytes, styles.data(), changed.size(), kStyle, kTwin, window);
-            QVERIFY(end >= window.to);
-            QVERIFY2(styles == styled(changed), qPrintable(QStringLiteral("round %1, edit at %2").arg(round).arg(at)));
-            text = changed;
+            QVERIFY2(edit(at, typed.isEmpty() ? 1 + random() % 3 : 0, typed), qPrintable(where));
+        }
+    }
+
+    // An edit deep in a stretch of a megabyte restyles the chunks around it
+    // (some kilobytes), not the stretch, and the chunks come at about the
+    // rate meant: their spacing is what an edit costs.
+    void anEditInALongStretchRestylesTheChunksAroundIt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        std::mt19937 random(23);
+        QTest::newRow("prose") << prose(random, 1 << 20);
+        QTest::newRow("hex") << hexDump(random, (1 << 20) / 8);
+    }
+    void anEditInALongStretchRestylesTheChunksAroundIt()
+    {
+        QFETCH(QByteArray, text);
+        const QList<long> starts = chunkStarts(text);
+        // one place in 4096 qualifies; in prose only the first byte of a
+        // character can start a chunk
+        QVERIFY2(starts.size() > text.size() / 16384 && starts.size() < text.size() / 2048,
+                 qPrintable(QString::number(starts.size())));
+        std::mt19937 random(29);
+        QByteArray styles = styled(text);
+        for (int round = 0; round < 20; ++round) {
+            const qsizetype at = text.size() / 4 + random() % (text.size() / 2);
+            text.insert(at, "\xe4\xb8\x96");
+            styles.insert(at, QByteArray(3, '\0'));
+            const auto *bytes = reinterpret_cast<const unsigned char *>(text.constData());
+            const longrun::Window window = longrun::editWindow(bytes, text.size(), at, 3);
+            QVERIFY2(window.to - window.from < 131072, qPrintable(QStringLiteral("%1 bytes").arg(window.to - window.from)));
+            longrun::writeWindow(bytes, styles.data(), text.size(), kStyle, kTwin, window);
+            QVERIFY(styles == styled(text));
         }
     }
 };

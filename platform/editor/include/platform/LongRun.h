@@ -34,9 +34,17 @@
 //   its last piece of two characters or more is cut after its first
 //   character, or where there is none its last two pieces are joined.
 //
-// So a piece's style follows from its stretch alone, not from where it
-// stands: an edit restyles the stretches around it, and the rest of the line
-// keeps the widths the editor remembers for its pieces.
+// - A word stretch of more than a few dozen bytes may be written in chunks
+//   (Chinese prose can run for megabytes without a byte between words, and
+//   so can a hex dump). A chunk starts where the bytes before it say so,
+//   about once in four kilobytes, never within kChunkDepth bytes of the
+//   stretch's start, nor within kChunkSpacing bytes of another place that
+//   would qualify. Each chunk is cut on its own and starts in the stretch's
+//   style; the last ends in it, the others in the twin.
+//
+// So a piece's style follows from its stretch or chunk alone, not from where
+// it stands: an edit restyles a few kilobytes around it, and the rest of the
+// line keeps the widths the editor remembers for its pieces.
 
 namespace vandrel::longrun {
 
@@ -44,19 +52,30 @@ namespace vandrel::longrun {
 // remembers.
 constexpr long kPiece = 24;
 
+// Bytes before a chunk start that are all word bytes; the bytes before a
+// place that decide whether a chunk starts there.
+constexpr long kChunkDepth = 64;
+// Places closer than this after a place that would qualify start no chunk,
+// so that a chunk is never shorter.
+constexpr long kChunkSpacing = 8;
+
+// Whether a chunk of a word stretch starts at text[p] (p < n).
+bool startsChunk(const unsigned char *text, long n, long p);
+
 // Writes the styles of the run text[0, n) into out[0, n): style and twin in
 // pieces as above.
 void write(const unsigned char *text, char *out, long n, char style, char twin);
 
-// A part of a run made of whole stretches.
+// A part of a run made of whole stretches and chunks.
 struct Window {
     long from = 0, to = 0;
 };
 
-// The stretches of the run text[0, n) whose styles change with an edit that
-// left the bytes [at, at + inserted) new (inserted is 0 after a deletion):
-// from the stretch holding the byte before the edit to the one holding the
-// byte after it. Outside the window the run's styles are those it had
+// The stretches and chunks of the run text[0, n) whose styles change with an
+// edit that left the bytes [at, at + inserted) new (inserted is 0 after a
+// deletion): from the one holding the byte before the edit to the one holding
+// the byte after it, and on to the first chunk start kChunkDepth bytes or
+// more past the edit. Outside the window the run's styles are those it had
 // before.
 Window editWindow(const unsigned char *text, long n, long at, long inserted);
 
