@@ -1,6 +1,7 @@
 // A 5 MB page on one line (a generated page with a minified script, see
 // MinifiedPage; BM_DataLineBesidePlainEditor: one with an image in it, see
-// dataPage), opened as the program opens a file into a tab
+// dataPage; BM_ProseLineBesidePlainEditor: one paragraph of Chinese, see
+// prosePage), opened as the program opens a file into a tab
 // (the document with its schemes, a view colouring through its parser),
 // beside a plain QsciScintilla with QsciLexerHTML reading the same file.
 // Both views are shown; each round works on ours, then on theirs, so both
@@ -214,15 +215,34 @@ QByteArray dataPage() {
     return out;
 }
 
-enum class Page { Script, Data };
+// A page on one line holding one paragraph of about 5 MB of Chinese: a
+// script written without spaces between words, so the paragraph is one
+// stretch of word bytes from end to end.
+QByteArray prosePage() {
+    std::mt19937 random(20261218u);
+    QByteArray out = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>One line</title></head><body><p>";
+    for (int i = 0; out.size() < 5 * 1024 * 1024; ++i) {
+        const char32_t c = U'\u4e00' + char32_t(random() % 3000);
+        out += QString::fromUcs4(&c, 1).toUtf8();
+        if (i % 17 == 0)
+            out += "\xef\xbc\x8c"; // a full-width comma
+    }
+    out += "</p></body></html>";
+    return out;
+}
+
+enum class Page { Script, Data, Prose };
 
 const QString &longLineFile(Page page = Page::Script) {
     static QTemporaryDir dir;
-    static const QString names[] = {dir.path() + QStringLiteral("/line.html"), dir.path() + QStringLiteral("/data.html")};
+    static const QString names[] = {dir.path() + QStringLiteral("/line.html"), dir.path() + QStringLiteral("/data.html"),
+                                    dir.path() + QStringLiteral("/prose.html")};
     const QString &name = names[static_cast<int>(page)];
     if (!QFile::exists(name)) {
         QFile f(name);
-        const QByteArray text = page == Page::Script ? MinifiedPage().build(4 * 1024 * 1024, 1024 * 1024) : dataPage();
+        const QByteArray text = page == Page::Script ? MinifiedPage().build(4 * 1024 * 1024, 1024 * 1024)
+                                : page == Page::Data ? dataPage()
+                                                     : prosePage();
         if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
             std::abort();
     }
@@ -358,16 +378,19 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
 }
 BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
-// The same for a line that holds an image as base64 (see dataPage), whose
-// words never recur: a key typed at the line's end and Backspace there,
-// with the repaint after each (processor time, medians, turn about).
-void BM_DataLineBesidePlainEditor(benchmark::State &state) {
-    OursPage ours(Page::Data);
-    PlainPage plain(Page::Data);
-    auto keys = [](QsciScintilla &view, Times &t) {
+// A key typed and Backspace after it, at the line's end and in its middle,
+// with the repaint after each (processor time, medians, turn about), on
+// one of the other pages; the headline is the key typed at the end.
+void keysAtEndAndMiddle(benchmark::State &state, Page page, const QString &typed) {
+    OursPage ours(page);
+    PlainPage plain(page);
+    auto keys = [&typed](QsciScintilla &view, Times &t) {
         toEnd(view);
-        t["keystroke"].push_back(key(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        t["keystroke"].push_back(key(view, Qt::Key_X, Qt::NoModifier, typed));
         t["backspace"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
+        toMiddle(view);
+        t["keystroke_middle"].push_back(key(view, Qt::Key_X, Qt::NoModifier, typed));
+        t["backspace_middle"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
     };
     Times warmUp, tOurs, tPlain;
     keys(ours.view, warmUp);
@@ -379,7 +402,18 @@ void BM_DataLineBesidePlainEditor(benchmark::State &state) {
     }
     report(state, tOurs, tPlain);
 }
+
+// A line that holds an image as base64 (see dataPage), whose words never
+// recur; its middle lies in the image.
+void BM_DataLineBesidePlainEditor(benchmark::State &state) { keysAtEndAndMiddle(state, Page::Data, QStringLiteral("x")); }
 BENCHMARK(BM_DataLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A line of Chinese prose (see prosePage), a Chinese character typed; its
+// middle lies in the paragraph.
+void BM_ProseLineBesidePlainEditor(benchmark::State &state) {
+    keysAtEndAndMiddle(state, Page::Prose, QStringLiteral("\u4e16"));
+}
+BENCHMARK(BM_ProseLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // Where an insertion at the end of the line goes, step by step, on each side
 // (processor time, medians, turn about): the text put in as a paste puts it
