@@ -291,12 +291,17 @@ void SchemeLexer::styleText(int start, int end)
                     long n = 0;
                     const unsigned char *p = source_->lineBytes(line, &n, lineByte);
                     SciTextSource::Columns cols(p, n);
+                    // the columns of the line's text (its break is ASCII):
+                    // an item that reaches its end ends at its last byte,
+                    // without counting the columns of a line of megabytes
+                    const int columns = source_->lineStart(line + 1) - s16 - static_cast<int>(lineBytes - n);
+                    auto byteOf = [&](int column) { return column >= columns ? n : cols.byteOf(column); };
                     for (const auto &it : tl->items()) {
                         const int a = std::max(0, it.Start - s16);
                         const int b = std::max(a, it.Start - s16 + it.Count);
-                        const long from = cols.byteOf(a);
+                        const long from = byteOf(a);
                         lastStyle = styleOf(it.RuntimeAttributes);
-                        put(cols.byteOf(b) - from);
+                        put(byteOf(b) - from);
                     }
                 }
             }
