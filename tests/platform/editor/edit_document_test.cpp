@@ -190,12 +190,6 @@ private slots:
         QCOMPARE(viewChanged.count(), 1);
     }
 
-    // Positions in UTF-16 units stay right through every kind of change:
-    // random insertions and deletions of line breaks (putting a CR and an LF
-    // together or taking them apart too), characters of two, three and four
-    // bytes, undone and redone. After each, every line starts where the text
-    // says it does, and converting any position to bytes and back agrees
-    // with a count over the text, whichever way the positions are visited.
     // The place of the last conversion on a long line stays known through
     // a short deletion before it or across it (Backspace, Delete): the
     // places around it convert right both ways after it.
@@ -236,6 +230,12 @@ private slots:
         }
     }
 
+    // Positions in UTF-16 units stay right through every kind of change:
+    // random insertions and deletions of line breaks (putting a CR and an LF
+    // together or taking them apart too), characters of two, three and four
+    // bytes, undone and redone. After each, every line starts where the text
+    // says it does, and converting any position to bytes and back agrees
+    // with a count over the text, whichever way the positions are visited.
     void positionsStayRightThroughEveryChange() {
         EditDocument doc;
         EditView view;
