@@ -45,6 +45,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -350,12 +351,12 @@ void round(QsciScintilla &view, Times &t) {
 }
 
 // Medians of each side in milliseconds, and ours over theirs.
-void report(benchmark::State &state, const Times &tOurs, Times &tPlain) {
+void report(benchmark::State &state, const Times &tOurs, Times &tTheirs, const std::string &theirs = "plain") {
     for (const auto &[name, times] : tOurs) {
-        const double mo = median(times), mp = median(tPlain[name]);
+        const double mo = median(times), mt = median(tTheirs[name]);
         state.counters["ours_" + name + "_ms"] = mo * 1000.0;
-        state.counters["plain_" + name + "_ms"] = mp * 1000.0;
-        state.counters[name + "_ratio"] = mp > 0 ? mo / mp : 0;
+        state.counters[theirs + "_" + name + "_ms"] = mt * 1000.0;
+        state.counters[name + "_ratio"] = mt > 0 ? mo / mt : 0;
     }
 }
 
@@ -378,29 +379,39 @@ void BM_LongLineBesidePlainEditor(benchmark::State &state) {
 }
 BENCHMARK(BM_LongLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
-// A key typed and Backspace after it, at the line's end and in its middle,
-// with the repaint after each (processor time, medians, turn about), on
-// one of the other pages; the headline is the key typed at the end.
+// A key typed and Backspace after it at the line's end, and in its middle
+// when asked, with the repaint after each.
+void keys(QsciScintilla &view, Times &t, const QString &typed, bool middle) {
+    toEnd(view);
+    t["keystroke"].push_back(key(view, Qt::Key_X, Qt::NoModifier, typed));
+    t["backspace"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
+    if (!middle)
+        return;
+    toMiddle(view);
+    t["keystroke_middle"].push_back(key(view, Qt::Key_X, Qt::NoModifier, typed));
+    t["backspace_middle"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
+}
+
+// Those keys on both sides turn about (processor time, medians, after one
+// uncounted round on each side); the headline is the key typed at the end.
+void keysTurnAbout(benchmark::State &state, QsciScintilla &ours, QsciScintilla &theirs, const std::string &theirName,
+                   const QString &typed, bool middle) {
+    Times warmUp, tOurs, tTheirs;
+    keys(ours, warmUp, typed, middle);
+    keys(theirs, warmUp, typed, middle);
+    for (auto _ : state) {
+        keys(ours, tOurs, typed, middle);
+        keys(theirs, tTheirs, typed, middle);
+        state.SetIterationTime(tOurs["keystroke"].back());
+    }
+    report(state, tOurs, tTheirs, theirName);
+}
+
+// The keys at the line's end and in its middle on one of the other pages.
 void keysAtEndAndMiddle(benchmark::State &state, Page page, const QString &typed) {
     OursPage ours(page);
     PlainPage plain(page);
-    auto keys = [&typed](QsciScintilla &view, Times &t) {
-        toEnd(view);
-        t["keystroke"].push_back(key(view, Qt::Key_X, Qt::NoModifier, typed));
-        t["backspace"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
-        toMiddle(view);
-        t["keystroke_middle"].push_back(key(view, Qt::Key_X, Qt::NoModifier, typed));
-        t["backspace_middle"].push_back(key(view, Qt::Key_Backspace, Qt::NoModifier));
-    };
-    Times warmUp, tOurs, tPlain;
-    keys(ours.view, warmUp);
-    keys(plain.view, warmUp);
-    for (auto _ : state) {
-        keys(ours.view, tOurs);
-        keys(plain.view, tPlain);
-        state.SetIterationTime(tOurs["keystroke"].back());
-    }
-    report(state, tOurs, tPlain);
+    keysTurnAbout(state, ours.view, plain.view, "plain", typed, true);
 }
 
 // A line that holds an image as base64 (see dataPage), whose words never
@@ -414,6 +425,70 @@ void BM_ProseLineBesidePlainEditor(benchmark::State &state) {
     keysAtEndAndMiddle(state, Page::Prose, QStringLiteral("\u4e16"));
 }
 BENCHMARK(BM_ProseLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The same page with word wrap on, as the program shows it by default,
+// beside the floor the editor component sets: a bare QsciScintilla with
+// wrap on, no lexer, holding the same text with the styles our view gave
+// it (the same fonts for each style, the same size, margins and table of
+// measured pieces). It tells no one of changes and does not work out the
+// caret's column (QsciScintilla would count characters from the start of
+// the text for each; EditView does neither either), so a key there is only
+// Scintilla's own work: the edit, the line laid out and wrapped again
+// whole, the repaint. "bare" is what a key on this line costs before the
+// program does anything; the ratio is what our handling adds. Keys at the
+// line's end, turn about, as in keysAtEndAndMiddle, on each page (the
+// argument: 0 the script, 1 the image, 2 the Chinese paragraph; the key
+// typed on the last is a Chinese character).
+struct BarePage {
+    QsciScintilla view;
+    explicit BarePage(QsciScintilla &styledFrom) {
+        view.resize(styledFrom.size());
+        view.setUtf8(true);
+        view.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+        QObject::disconnect(&view, SIGNAL(SCN_UPDATEUI(int)), &view, SLOT(handleUpdateUI(int)));
+        view.setFolding(QsciScintilla::BoxedTreeFoldStyle);
+        for (int margin = 0; margin < 5; ++margin)
+            view.setMarginWidth(margin, styledFrom.marginWidth(margin));
+        view.SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, EditView::kMeasuredPieces);
+        for (unsigned long style = 0; style < 256; ++style) {
+            char font[256] = {};
+            styledFrom.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, static_cast<void *>(font));
+            view.SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, style, font);
+            for (const auto &[get, set] : {std::pair{QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL,
+                                                     QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL},
+                                           std::pair{QsciScintillaBase::SCI_STYLEGETWEIGHT, QsciScintillaBase::SCI_STYLESETWEIGHT},
+                                           std::pair{QsciScintillaBase::SCI_STYLEGETITALIC, QsciScintillaBase::SCI_STYLESETITALIC},
+                                           std::pair{QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::SCI_STYLESETFORE},
+                                           std::pair{QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::SCI_STYLESETBACK}})
+                view.SendScintilla(set, style, styledFrom.SendScintilla(get, style));
+        }
+        const long length = styledFrom.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        styledFrom.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        std::vector<char> cells(2 * static_cast<size_t>(length) + 2);
+        styledFrom.SendScintilla(QsciScintillaBase::SCI_GETSTYLEDTEXT, 0L, length, cells.data());
+        view.SendScintilla(QsciScintillaBase::SCI_ADDSTYLEDTEXT, static_cast<uintptr_t>(2 * length), cells.data());
+        view.setWrapMode(QsciScintilla::WrapWord);
+        view.show();
+        view.repaint();
+    }
+};
+
+void BM_WrappedLineBesideBareEditor(benchmark::State &state) {
+    const auto page = static_cast<Page>(state.range(0));
+    const QString typed = page == Page::Prose ? QStringLiteral("\u4e16") : QStringLiteral("x");
+    OursPage ours(page);
+    ours.view.setWrapMode(QsciScintilla::WrapWord);
+    ours.view.repaint();
+    BarePage bare(ours.view);
+    keysTurnAbout(state, ours.view, bare.view, "bare", typed, false);
+}
+BENCHMARK(BM_WrappedLineBesideBareEditor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Arg(static_cast<int>(Page::Script))
+    ->Arg(static_cast<int>(Page::Data))
+    ->Arg(static_cast<int>(Page::Prose));
 
 // Where an insertion at the end of the line goes, step by step, on each side
 // (processor time, medians, turn about): the text put in as a paste puts it
