@@ -430,9 +430,10 @@ BENCHMARK(BM_ProseLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManu
 // beside the floor the editor component sets: a bare QsciScintilla with
 // wrap on, no lexer, holding the same text with the styles our view gave
 // it (the same fonts for each style, the same size, margins and table of
-// measured pieces). It tells no one of changes and does not work out the
-// caret's column (QsciScintilla would count characters from the start of
-// the text for each; EditView does neither either), so a key there is only
+// measured pieces, no badges for bytes that are not UTF-8, as EditView).
+// It tells no one of changes and does not work out the caret's column
+// (QsciScintilla would count characters from the start of the text for
+// each; EditView does neither either), so a key there is only
 // Scintilla's own work: the edit, the line laid out and wrapped again
 // whole, the repaint. "bare" is what a key on this line costs before the
 // program does anything; the ratio is what our handling adds. Keys at the
@@ -450,6 +451,10 @@ struct BarePage {
         for (int margin = 0; margin < 5; ++margin)
             view.setMarginWidth(margin, styledFrom.marginWidth(margin));
         view.SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, EditView::kMeasuredPieces);
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            const char alone[2] = {static_cast<char>(byte), 0};
+            view.SendScintilla(QsciScintillaBase::SCI_CLEARREPRESENTATION, alone, static_cast<const char *>(nullptr));
+        }
         for (unsigned long style = 0; style < 256; ++style) {
             char font[256] = {};
             styledFrom.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, static_cast<void *>(font));

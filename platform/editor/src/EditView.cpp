@@ -15,7 +15,7 @@
 #include <algorithm>
 
 EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
-    setUtf8(true);
+    useUtf8();
     // Only fold-level changes are told (the fold margin follows them): a
     // view told of every insertion and deletion would count the characters
     // from the start of the text to each one. The document tells of text
@@ -143,11 +143,27 @@ void EditView::setEditDocument(EditDocument *document) {
         setDocument(document->sciDocument());
     else
         setDocument(QsciDocument());
-    setUtf8(true);
+    useUtf8();
     defineLineKindMarkers(this);
     defineMessageLineLook();
     defineFlashMarkers();
     restorePlace();
+}
+
+// Scintilla draws a byte that is not part of valid UTF-8 as a badge ("xE4"),
+// and to find such bytes it looks up every character starting with one of
+// them in its table of badges as it lays a line out: every character of
+// Chinese, Greek or accented text, a map search each. The text a view
+// holds comes in as UTF-16 and is converted, so it is always valid UTF-8
+// and those badges never show: they are dropped (the badges of control
+// characters stay). Scintilla sets them again whenever the view takes
+// another document or code page.
+void EditView::useUtf8() {
+    setUtf8(true);
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const char alone[2] = {static_cast<char>(byte), 0};
+        SendScintilla(SCI_CLEARREPRESENTATION, alone, static_cast<const char *>(nullptr));
+    }
 }
 
 void EditView::rememberPlace() {

@@ -449,6 +449,40 @@ private slots:
                              k == kinds[line] ? 1L : 0L);
     }
 
+    // The text a view holds is always valid UTF-8, so the badges Scintilla
+    // keeps for stray bytes ("xE4") are dropped, whichever document the view
+    // shows (Scintilla sets them again at each switch): looking each
+    // Chinese or accented character up among them made a keystroke on a
+    // long line of such text a third slower. Control characters keep
+    // theirs, and the text keeps its widths.
+    void viewsKeepNoBadgesForStrayBytes() {
+        auto badge = [](EditView &view, const char *bytes) {
+            char shown[32] = {};
+            view.SendScintilla(QsciScintillaBase::SCI_GETREPRESENTATION, reinterpret_cast<uintptr_t>(bytes), shown);
+            return QByteArray(shown);
+        };
+        EditDocument first, second;
+        first.loadText(u"\u4e16\u754c caf\u00e9");
+        second.loadText(u"a\u0001b\u0085c\u2028d\u4e16");
+        EditView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (EditDocument *doc : {&first, &second, &first}) {
+            view.setEditDocument(doc);
+            for (const char *stray : {"\xe4", "\xc3", "\x80", "\xff"})
+                QCOMPARE(badge(view, stray), QByteArray());
+            QCOMPARE(badge(view, "\x01"), QByteArray("SOH"));
+            QCOMPARE(badge(view, "\xc2\x85"), QByteArray("NEL"));
+            QCOMPARE(badge(view, "\xe2\x80\xa8"), QByteArray("LS"));
+        }
+        view.setEditDocument(&first);
+        const long afterFirst = view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 3L);
+        const long afterSecond = view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 6L);
+        const long start = view.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 0L);
+        QVERIFY(afterFirst > start);
+        QVERIFY(afterSecond - afterFirst == afterFirst - start);
+    }
+
     // A view hidden or too narrow to show text keeps the wrap mode asked for
     // but does not wrap (a long line would be cut into a row every few
     // characters), whether it is made narrow, shown a document while narrow,

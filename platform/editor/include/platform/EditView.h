@@ -103,6 +103,7 @@ private:
     void followCaret();
     bool editLongLine(QKeyEvent *event);
     void showCaretNow();
+    void useUtf8();
 
     EditDocument *document_ = nullptr;
     std::unordered_map<const EditDocument *, Place> places_;
