@@ -20,7 +20,9 @@
 //              repaint
 // and the ratio of ours over theirs for each.
 // BM_LongLineKeystrokeParts splits a keystroke at the line's end into its
-// steps on each side (see keystrokeParts).
+// steps on each side (see keystrokeParts). BM_WrappedLineBesideBareEditor
+// types on each page with word wrap on, beside the least a key costs in the
+// editor component (see BarePage).
 #include "documents/DocumentFile.h"
 #include "documents/DocumentSchemes.h"
 #include "platform/EditDocument.h"
@@ -397,6 +399,9 @@ void keys(QsciScintilla &view, Times &t, const QString &typed, bool middle) {
 void keysTurnAbout(benchmark::State &state, QsciScintilla &ours, QsciScintilla &theirs, const std::string &theirName,
                    const QString &typed, bool middle) {
     Times warmUp, tOurs, tTheirs;
+    // The views are put on screen by the event loop: until it has run, a
+    // repaint paints nothing.
+    idle(200);
     keys(ours, warmUp, typed, middle);
     keys(theirs, warmUp, typed, middle);
     for (auto _ : state) {
@@ -427,19 +432,17 @@ void BM_ProseLineBesidePlainEditor(benchmark::State &state) {
 BENCHMARK(BM_ProseLineBesidePlainEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The same page with word wrap on, as the program shows it by default,
-// beside the floor the editor component sets: a bare QsciScintilla with
-// wrap on, no lexer, holding the same text with the styles our view gave
-// it (the same fonts for each style, the same size, margins and table of
-// measured pieces, no badges for bytes that are not UTF-8, as EditView).
-// It tells no one of changes and does not work out the caret's column
-// (QsciScintilla would count characters from the start of the text for
-// each; EditView does neither either), so a key there is only
-// Scintilla's own work: the edit, the line laid out and wrapped again
-// whole, the repaint. "bare" is what a key on this line costs before the
-// program does anything; the ratio is what our handling adds. Keys at the
-// line's end, turn about, as in keysAtEndAndMiddle, on each page (the
-// argument: 0 the script, 1 the image, 2 the Chinese paragraph; the key
-// typed on the last is a Chinese character).
+// beside the least a key can cost there in the editor component: a bare
+// QsciScintilla with wrap on, no lexer, holding the same text with the
+// styles our view gave it (the same fonts for each style, the same size,
+// margins and table of measured pieces, annotations hidden, no badges for
+// bytes that are not UTF-8, as EditView), telling no one of changes. Its
+// "key" is only what every key must do: the character put in (or taken
+// away) with its style, the caret moved past it, which lays the line out
+// and wraps it again whole (bare_layout_ms, of the character typed), and
+// the repaint. At the line's end, turn about, on each page (the argument:
+// 0 the script, 1 the image, 2 the Chinese paragraph; the character typed
+// on the last is Chinese).
 struct BarePage {
     QsciScintilla view;
     explicit BarePage(QsciScintilla &styledFrom) {
@@ -447,6 +450,7 @@ struct BarePage {
         view.setUtf8(true);
         view.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
         QObject::disconnect(&view, SIGNAL(SCN_UPDATEUI(int)), &view, SLOT(handleUpdateUI(int)));
+        view.setAnnotationDisplay(QsciScintilla::AnnotationHidden);
         view.setFolding(QsciScintilla::BoxedTreeFoldStyle);
         for (int margin = 0; margin < 5; ++margin)
             view.setMarginWidth(margin, styledFrom.marginWidth(margin));
@@ -472,9 +476,40 @@ struct BarePage {
         std::vector<char> cells(2 * static_cast<size_t>(length) + 2);
         styledFrom.SendScintilla(QsciScintillaBase::SCI_GETSTYLEDTEXT, 0L, length, cells.data());
         view.SendScintilla(QsciScintillaBase::SCI_ADDSTYLEDTEXT, static_cast<uintptr_t>(2 * length), cells.data());
+        // all of it styled: nothing is asked of a lexer
+        view.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, static_cast<unsigned long>(length));
         view.setWrapMode(QsciScintilla::WrapWord);
         view.show();
         view.repaint();
+    }
+
+    // A character put in at the line's end, in the style before it, and
+    // taken away again, each with the caret after it and the repaint; and
+    // of the first, the time of moving the caret alone (layout: the line
+    // laid out and wrapped).
+    void keys(const QByteArray &typed, Times &t) {
+        auto edit = [this, &t](auto &&change) {
+            const double c0 = threadSeconds();
+            change(view.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+            const double c1 = threadSeconds();
+            view.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(view.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
+            const double laidOut = threadSeconds() - c1;
+            view.viewport()->repaint();
+            return std::pair{threadSeconds() - c0, laidOut};
+        };
+        toEnd(view);
+        const auto [typedTime, layoutTime] = edit([&](long end) {
+            const long style = view.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(end - 1));
+            view.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(end), typed.constData());
+            view.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, static_cast<unsigned long>(end));
+            view.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(typed.size()), style);
+        });
+        t["keystroke"].push_back(typedTime);
+        t["layout"].push_back(layoutTime);
+        t["backspace"].push_back(edit([&](long end) {
+            view.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(end - typed.size()),
+                               static_cast<long>(typed.size()));
+        }).first);
     }
 };
 
@@ -485,7 +520,17 @@ void BM_WrappedLineBesideBareEditor(benchmark::State &state) {
     ours.view.setWrapMode(QsciScintilla::WrapWord);
     ours.view.repaint();
     BarePage bare(ours.view);
-    keysTurnAbout(state, ours.view, bare.view, "bare", typed, false);
+    Times warmUp, tOurs, tBare;
+    idle(200); // see keysTurnAbout
+    keys(ours.view, warmUp, typed, false);
+    bare.keys(typed.toUtf8(), warmUp);
+    for (auto _ : state) {
+        keys(ours.view, tOurs, typed, false);
+        bare.keys(typed.toUtf8(), tBare);
+        state.SetIterationTime(tOurs["keystroke"].back());
+    }
+    report(state, tOurs, tBare, "bare");
+    state.counters["bare_layout_ms"] = median(tBare["layout"]) * 1000.0;
 }
 BENCHMARK(BM_WrappedLineBesideBareEditor)
     ->Unit(benchmark::kMillisecond)
