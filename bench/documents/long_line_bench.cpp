@@ -455,10 +455,7 @@ struct BarePage {
         for (int margin = 0; margin < 5; ++margin)
             view.setMarginWidth(margin, styledFrom.marginWidth(margin));
         view.SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, EditView::kMeasuredPieces);
-        for (int byte = 0x80; byte < 0x100; ++byte) {
-            const char alone[2] = {static_cast<char>(byte), 0};
-            view.SendScintilla(QsciScintillaBase::SCI_CLEARREPRESENTATION, alone, static_cast<const char *>(nullptr));
-        }
+        EditView::dropStrayByteBadges(view);
         for (unsigned long style = 0; style < 256; ++style) {
             char font[256] = {};
             styledFrom.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, static_cast<void *>(font));

@@ -160,9 +160,13 @@ void EditView::setEditDocument(EditDocument *document) {
 // another document or code page.
 void EditView::useUtf8() {
     setUtf8(true);
+    dropStrayByteBadges(*this);
+}
+
+void EditView::dropStrayByteBadges(QsciScintillaBase &view) {
     for (int byte = 0x80; byte < 0x100; ++byte) {
         const char alone[2] = {static_cast<char>(byte), 0};
-        SendScintilla(SCI_CLEARREPRESENTATION, alone, static_cast<const char *>(nullptr));
+        view.SendScintilla(SCI_CLEARREPRESENTATION, alone, static_cast<const char *>(nullptr));
     }
 }
 

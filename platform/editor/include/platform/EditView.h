@@ -79,6 +79,9 @@ public:
     // How many measured pieces of text the view remembers (16 bytes each in
     // the table, plus the widths of those it holds).
     static constexpr unsigned long kMeasuredPieces = 262139;
+    // Drops the badges a view in UTF-8 mode keeps for stray bytes (see
+    // useUtf8); the badges of control characters stay.
+    static void dropStrayByteBadges(QsciScintillaBase &view);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
