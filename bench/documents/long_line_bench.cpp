@@ -485,7 +485,7 @@ struct BarePage {
     // of the first, the time of moving the caret alone (layout: the line
     // laid out and wrapped).
     void keys(const QByteArray &typed, Times &t) {
-        auto edit = [this, &t](auto &&change) {
+        auto edit = [this](auto &&change) {
             const double c0 = threadSeconds();
             change(view.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
             const double c1 = threadSeconds();
