@@ -13,11 +13,6 @@ namespace {
 
 // Nesting of blocks and functions beyond this is not looked into.
 constexpr int kMaxDepth = 200;
-// Value matching may take this many steps per character of the text, and
-// a few more, before further values go unchecked: a bound well inside a
-// second per megabyte.
-constexpr long kStepsPerUnit = 40;
-constexpr long kBaseSteps = 2000000;
 
 enum class BlockKind {
     Rules,     // @media and the like: rule sets
@@ -33,11 +28,11 @@ public:
     // of each unit of text (an attribute value with its references decoded).
     CssChecker(const Source &source, std::u16string_view text, size_t begin, size_t end, Result &result,
                const std::vector<size_t> *origin = nullptr)
-        : source_(source), s_(text), result_(result), origin_(origin)
+        : source_(source), s_(text), result_(result), origin_(origin),
+          values_(end - begin)
     {
         std::vector<CssTokenProblem> problems;
         tokens_ = tokenizeCss(s_, begin, end, problems);
-        budget_ = kStepsPerUnit * long(end - begin) + kBaseSteps;
         for (CssTokenProblem &p : problems)
             report(1, p.offset, p.length, std::move(p.text));
     }
@@ -489,12 +484,12 @@ private:
         }
         if (holdsBadToken(value))
             return; // the bad string or URL was reported already
-        if (const CssComponent *bad = findBadMathFunction(value)) {
+        if (const CssComponent *bad = values_.badMathFunction(value)) {
             report(1, bad->token->begin, int32_t(bad->token->end - bad->token->begin),
                    u"The " + bad->token->value + u"() expression in the value of \"" + name + u"\" is not valid.");
             return;
         }
-        const CssMatchResult m = matchCssValue(descriptorRule, lower, value, budget_);
+        const CssMatchResult m = values_.match(descriptorRule, lower, value);
         if (m.match != CssMatch::Invalid)
             return;
         if (!m.offending) {
@@ -662,7 +657,7 @@ private:
     const std::vector<size_t> *origin_;
     std::vector<CssToken> tokens_;
     size_t pos_ = 0;
-    long budget_ = 0; // value-matching steps left for this text
+    CssValueMatcher values_; // with the value-matching steps left for this text
     int curlyDepth_ = 0;
     bool deepReported_ = false;
 };

@@ -6,6 +6,7 @@
 #include "CssTokenizer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,16 +48,38 @@ bool isKnownCssAtRule(std::u16string_view lowerName);
 bool isKnownPseudoClass(std::u16string_view lowerName);
 bool isKnownPseudoElement(std::u16string_view lowerName);
 
-// Matches a value (the components after the colon, "!important" taken off)
-// against a property's definition, or a descriptor's when rule is not empty.
-// The matching steps taken are counted off budget; once it is spent (or one
-// value alone takes too many) values are left unchecked, so that no sheet
-// takes long however its values branch.
-CssMatchResult matchCssValue(std::u16string_view lowerRule, std::u16string_view lowerName,
-                             const std::vector<CssComponent> &value, long &budget);
+namespace css {
+class Matcher;
+}
 
-// Math functions (calc() and its kin) found anywhere in the value that do
-// not follow their own definition.
-const CssComponent *findBadMathFunction(const std::vector<CssComponent> &value);
+// Matches the values of one sheet's declarations against their definitions.
+// All of them draw on one budget of matching steps, in proportion to the
+// length of the sheet: once it is spent (or one value alone takes more than
+// its share), values are left unchecked, so that no sheet takes long however
+// its values branch.
+class CssValueMatcher {
+public:
+    // For a sheet (or a style attribute) of this many UTF-16 units.
+    explicit CssValueMatcher(size_t textLength);
+    ~CssValueMatcher();
+    CssValueMatcher(const CssValueMatcher &) = delete;
+    CssValueMatcher &operator=(const CssValueMatcher &) = delete;
+
+    // Matches a value (the components after the colon, "!important" taken
+    // off) against a property's definition, or a descriptor's when rule is
+    // not empty.
+    CssMatchResult match(std::u16string_view lowerRule, std::u16string_view lowerName,
+                         const std::vector<CssComponent> &value);
+    // A math function (calc() and its kin) found anywhere in the value that
+    // does not follow its own definition.
+    const CssComponent *badMathFunction(const std::vector<CssComponent> &value);
+
+private:
+    // Steps one value may take: its share, at least a fixed number.
+    long valueBudget(const std::vector<CssComponent> &value) const;
+
+    long budget_;
+    std::unique_ptr<css::Matcher> matcher_;
+};
 
 } // namespace zntengine
