@@ -8,17 +8,21 @@ if [ ! -f build-bench/build.ninja ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BUILD_BENCH=ON -DVANDREL_BUILD_TESTS=OFF
 fi
 cmake --build build-bench -j "$(nproc)"
-# The references of the style-sheet and script accuracy benchmark: the Nu
-# checker (npm's vnu-jar) on Java, node, and real sheets and scripts from npm.
-if [ ! -f build-bench/accuracy/.installed ]; then
+# The references of the accuracy benchmarks: the Nu checker (npm's vnu-jar)
+# on Java, node, real sheets and scripts from npm, and real pages: two Debian
+# documentation packages and the documentation, examples and test pages of
+# npm packages (versions pinned so that the figures compare across runs).
+if [ ! -f build-bench/accuracy/.installed-2 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   command -v java >/dev/null || $sudo apt-get install -y -q --no-install-recommends default-jre-headless
   command -v npm >/dev/null || $sudo apt-get install -y -q --no-install-recommends nodejs npm
+  $sudo apt-get install -y -q --no-install-recommends sqlite3-doc git-doc
   mkdir -p build-bench/accuracy
   npm install --prefix build-bench/accuracy --no-audit --no-fund vnu-jar bootstrap@5 normalize.css bulma \
-    animate.css purecss @picocss/pico semantic-ui-css spectre.css jquery@3 lodash@4 moment d3@7 chart.js@4
-  touch build-bench/accuracy/.installed
+    animate.css purecss @picocss/pico semantic-ui-css spectre.css jquery@3 lodash@4 moment d3@7 chart.js@4 \
+    npm@10.9.4 uikit@3.25.6 jsoneditor@10.4.1 mathjax@2.7.9 dojo@1.17.3
+  touch build-bench/accuracy/.installed-2
 fi
 if [ $# -gt 0 ]; then
   name=$1; shift

@@ -1,22 +1,37 @@
 // How far the engine's HTML messages agree with the Nu Html Checker, at line
 // level, on two sets of pages:
 //
-// - real pages: the HTML documentation under /usr/share/doc (every *.html
-//   and *.htm file of at most 400 KB), fed to the engine line by line as the
-//   editor sends them (UTF-8 when the bytes are UTF-8, else windows-1252 with
-//   code page 1252, as the editor's loader reads them);
-// - seeded pages: the corpus of tests/validator/fixtures/html_seeded, one fault
-//   per page at a recorded line.
+// - real pages (every *.html and *.htm file of at most 400 KB), from several
+//   sources made by different tools: the HTML documentation of the Debian
+//   packages installed here (/usr/share/doc), the manuals of two Debian
+//   documentation packages (sqlite3-doc, git-doc), and the documentation,
+//   examples and test pages of npm packages (npm's own manual, uikit,
+//   jsoneditor, mathjax, dojo); scripts/bench.sh installs them. Each page is
+//   fed to the engine line by line as the editor sends it (UTF-8 when the
+//   bytes are UTF-8, else windows-1252 with code page 1252, as the editor's
+//   loader reads them);
+// - seeded pages: the corpora of tests/validator/fixtures/html_seeded (the
+//   faults the engine's first rules were written for) and html_breadth (ARIA,
+//   typed attribute values, content models), one fault per page at a
+//   recorded line.
 //
-// Figures printed at the end:
+// Figures printed at the end, over all real pages and for each source:
 // - recall: of the checker's errors, the share on whose lines (from the first
 //   to the last line it gives) the engine reports something, and the share
-//   where that something is an error;
+//   where that something is an error; the same share of errors found as an
+//   error taken per page and kind (the checker's message with its quoted
+//   names and numbers left out) and averaged over those groups, and taken
+//   per page and averaged over the pages;
+// - for each kind of the checker's errors, how many there are, on how many
+//   pages, and the share found; for each page where some were missed, its
+//   share;
 // - precision: of the engine's errors, the share on a line where the checker
 //   reports an error, and the share where it reports anything;
 // - seeded pages: the share of faults the engine reports as an error on the
 //   fault's line (as a warning, for the faults the checker only warns
-//   about), and the checker's share on the same pages.
+//   about), and the checker's share on the same pages, for each corpus and
+//   each family of faults;
+// - speed: the engine's seconds per megabyte over each source's pages.
 //
 // Where the checker gives up on a page ("Cannot recover after last error"),
 // the engine's errors on later lines are left out of the precision: the
@@ -43,6 +58,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +80,7 @@ struct Page {
     int faultLine = 0;   // seeded pages: the line of the fault
     std::string kind;    // seeded pages: the fault's kind
     int faultType = 1;   // seeded pages: 1 an error, 2 a warning (where the checker only warns)
+    std::string group;   // real pages: their source; seeded pages: corpus and family
 };
 
 struct Finding {
@@ -72,36 +89,91 @@ struct Finding {
     std::string text;
 };
 
-std::vector<Page> gatherPages()
+fs::path accuracyModules()
 {
-    std::vector<Page> pages;
+    return fs::path(VANDREL_SOURCE_DIR) / "build-bench/accuracy/node_modules";
+}
+
+// Where the real pages come from: a name and a folder, read recursively.
+struct PageSource {
+    std::string name;
+    fs::path root;
+};
+
+std::vector<PageSource> pageSources()
+{
+    const fs::path npm = accuracyModules();
+    return {
+        {"Debian package documentation", "/usr/share/doc"},
+        {"Debian sqlite3-doc", "/usr/share/doc/sqlite3"},
+        {"Debian git-doc", "/usr/share/doc/git-doc"},
+        {"npm: npm's manual", npm / "npm/docs"},
+        {"npm: uikit", npm / "uikit"},
+        {"npm: jsoneditor", npm / "jsoneditor"},
+        {"npm: mathjax", npm / "mathjax"},
+        {"npm: dojo", npm / "dojo"},
+    };
+}
+
+// The pages of one source, leaving out the folders of the other sources.
+void gatherSource(const PageSource &source, const std::vector<PageSource> &all, std::vector<Page> &pages)
+{
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
+    for (auto it = fs::recursive_directory_iterator(source.root, fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
         const fs::path &p = it->path();
+        if (it->is_directory(ec)) {
+            if (std::any_of(all.begin(), all.end(), [&](const PageSource &o) { return o.root == p; }))
+                it.disable_recursion_pending();
+            continue;
+        }
         const std::string ext = p.extension().string();
         if ((ext == ".html" || ext == ".htm") && it->is_regular_file(ec) && !it->is_symlink(ec) &&
             it->file_size(ec) <= 400 * 1024)
-            pages.push_back(Page{p, false, 0, {}});
+            pages.push_back(Page{p, false, 0, {}, 1, source.name});
     }
-    std::sort(pages.begin(), pages.end(), [](const Page &a, const Page &b) { return a.file < b.file; });
-    const fs::path seeded = fs::path(VANDREL_SOURCE_DIR) / "tests/validator/fixtures/html_seeded";
-    std::ifstream table(seeded / "faults.tsv");
+}
+
+// A corpus of seeded faults: faults.tsv names each page, the fault's kind,
+// line, character, type and (in a sixth column) its family.
+void gatherSeeded(const std::string &corpus, std::vector<Page> &pages)
+{
+    const fs::path folder = fs::path(VANDREL_SOURCE_DIR) / "tests/validator/fixtures" / corpus;
+    std::ifstream table(folder / "faults.tsv");
     std::string row;
     while (std::getline(table, row)) {
         if (row.empty() || row[0] == '#')
             continue;
         std::istringstream fields(row);
-        std::string file, kind, line, character, type;
+        std::string file, kind, line, character, type, family;
         std::getline(fields, file, '\t');
         std::getline(fields, kind, '\t');
         std::getline(fields, line, '\t');
         std::getline(fields, character, '\t');
         std::getline(fields, type, '\t');
-        pages.push_back(Page{seeded / file, true, std::atoi(line.c_str()), kind, type == "2" ? 2 : 1});
+        std::getline(fields, family, '\t');
+        pages.push_back(Page{folder / file, true, std::atoi(line.c_str()), kind, type == "2" ? 2 : 1,
+                             corpus + (family.empty() ? std::string() : ": " + family)});
     }
+}
+
+std::vector<Page> gatherPages()
+{
+    std::vector<Page> pages;
+    const std::vector<PageSource> sources = pageSources();
+    for (const PageSource &source : sources) {
+        const size_t before = pages.size();
+        gatherSource(source, sources, pages);
+        if (pages.size() == before)
+            std::fprintf(stderr, "No pages from %s (%s): run scripts/bench.sh to install them.\n",
+                         source.name.c_str(), source.root.c_str());
+        std::sort(pages.begin() + std::ptrdiff_t(before), pages.end(),
+                  [](const Page &a, const Page &b) { return a.file < b.file; });
+    }
+    gatherSeeded("html_seeded", pages);
+    gatherSeeded("html_breadth", pages);
     return pages;
 }
 
@@ -217,7 +289,7 @@ fs::path vnuJar()
 {
     if (const char *jar = std::getenv("VNU_JAR"))
         return jar;
-    return fs::path(VANDREL_SOURCE_DIR) / "build-bench/accuracy/node_modules/vnu-jar/build/dist/vnu.jar";
+    return accuracyModules() / "vnu-jar/build/dist/vnu.jar";
 }
 
 // The checker's findings per page, from its cache when no page changed.
@@ -277,15 +349,24 @@ bool covers(const Finding &checker, int line)
     return line >= checker.firstLine && line <= checker.lastLine;
 }
 
+// Counts over a set of real pages.
 struct Tally {
-    long checkerErrors = 0, recalledAny = 0, recalledError = 0;
+    long pages = 0, checkerErrors = 0, recalledAny = 0, recalledError = 0;
     long engineErrors = 0, preciseStrict = 0, preciseLoose = 0;
     long engineErrorsAll = 0, preciseAll = 0; // without leaving out what follows the checker's giving up
-    long seeded = 0, seededEngine = 0, seededChecker = 0;
+    double pageShares = 0, groupShares = 0;   // shares found, summed over the pages and page-kind groups
+    long pagesWithErrors = 0, groups = 0;
+    double bytes = 0, seconds = 0;
+};
+
+// Counts over seeded pages.
+struct SeededTally {
+    long seeded = 0, engine = 0, checker = 0;
 };
 
 std::vector<Page> thePages;
 std::map<fs::path, std::vector<Finding>> engineFindings;
+std::map<fs::path, double> engineSeconds;
 
 void BM_EngineOverAllPages(benchmark::State &state)
 {
@@ -298,7 +379,9 @@ void BM_EngineOverAllPages(benchmark::State &state)
     for (auto _ : state) {
         bytes = 0;
         for (const Page &p : thePages) {
+            const auto start = std::chrono::steady_clock::now();
             engineFindings[p.file] = engine.validate(p);
+            engineSeconds[p.file] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             bytes += size_t(fs::file_size(p.file));
         }
     }
@@ -320,7 +403,7 @@ void BM_FiftyThousandAttributes(benchmark::State &state)
         out << ">x</p>\n</body></html>\n";
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}}));
+        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}, 1, {}}));
     fs::remove(file);
 }
 BENCHMARK(BM_FiftyThousandAttributes)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -339,7 +422,7 @@ void BM_MegabyteOfSpanningCells(benchmark::State &state)
         out << "</table>\n</body></html>\n";
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}}));
+        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}, 1, {}}));
     fs::remove(file);
 }
 BENCHMARK(BM_MegabyteOfSpanningCells)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -365,7 +448,7 @@ void BM_MegabyteNestedAtTheLimit(benchmark::State &state)
         out << "</body></html>\n";
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}}));
+        benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}, 1, {}}));
     fs::remove(file);
 }
 BENCHMARK(BM_MegabyteNestedAtTheLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -373,6 +456,132 @@ BENCHMARK(BM_MegabyteNestedAtTheLimit)->DenseRange(0, 2)->Unit(benchmark::kMilli
 double share(long part, long whole)
 {
     return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);
+}
+
+// The kind of a checker's message: its text with what it quotes, what it
+// adds in parentheses at the end and its numbers left out.
+std::string kindOf(const std::string &message)
+{
+    std::string kind;
+    bool quoted = false;
+    for (size_t i = 0; i < message.size(); ++i) {
+        if (message.compare(i, 3, "\u201C") == 0) { // opening quote
+            quoted = true;
+            kind += "\u201CX";
+            i += 2;
+        } else if (message.compare(i, 3, "\u201D") == 0) {
+            quoted = false;
+            kind += "\u201D";
+            i += 2;
+        } else if (!quoted) {
+            const char c = message[i];
+            if (c >= '0' && c <= '9') {
+                if (kind.empty() || kind.back() != 'N')
+                    kind += 'N';
+            } else {
+                kind += c;
+            }
+        }
+    }
+    const size_t suppressing = kind.find(" (Suppressing further errors");
+    if (suppressing != std::string::npos)
+        kind.erase(suppressing);
+    return kind;
+}
+
+// Each kind of the checker's errors: how many, on how many pages, how many found.
+struct KindTally {
+    long errors = 0, found = 0;
+    std::set<fs::path> pages;
+};
+
+// Tallies one real page into its source's tally and the overall one, and its
+// checker errors into the kinds.
+void tallyPage(const Page &page, const std::vector<Finding> &nu, const std::vector<Finding> &ours,
+               std::vector<Tally *> tallies, std::map<std::string, KindTally> &kinds,
+               std::vector<std::pair<double, std::string>> &pagesMissing, std::ofstream &out)
+{
+    long errors = 0, found = 0;
+    std::map<std::string, std::pair<long, long>> groups; // kind: errors, found
+    for (const Finding &f : nu) {
+        if (f.type != 1)
+            continue;
+        const bool any = std::any_of(ours.begin(), ours.end(),
+                                     [&](const Finding &e) { return e.firstLine > 0 && covers(f, e.firstLine); });
+        const bool asError =
+            std::any_of(ours.begin(), ours.end(), [&](const Finding &e) { return e.type == 1 && covers(f, e.firstLine); });
+        for (Tally *t : tallies) {
+            ++t->checkerErrors;
+            t->recalledAny += any;
+            t->recalledError += asError;
+        }
+        ++errors;
+        found += asError;
+        const std::string kind = kindOf(f.text);
+        auto &group = groups[kind];
+        ++group.first;
+        group.second += asError;
+        KindTally &k = kinds[kind];
+        ++k.errors;
+        k.found += asError;
+        k.pages.insert(page.file);
+        if (out.is_open() && !asError)
+            out << "missed " << page.file.string() << ":" << f.lastLine << " " << f.text << "\n";
+    }
+    for (Tally *t : tallies) {
+        ++t->pages;
+        t->bytes += double(fs::file_size(page.file));
+        t->seconds += engineSeconds[page.file];
+        if (errors > 0) {
+            ++t->pagesWithErrors;
+            t->pageShares += double(found) / double(errors);
+        }
+        for (const auto &[kind, group] : groups) {
+            ++t->groups;
+            t->groupShares += double(group.second) / double(group.first);
+        }
+    }
+    if (found < errors)
+        pagesMissing.emplace_back(share(found, errors),
+                                  page.file.string() + " (" + std::to_string(found) + " of " + std::to_string(errors) + ")");
+    int gaveUpAt = INT32_MAX;
+    for (const Finding &f : nu)
+        if (f.text.starts_with("Cannot recover after last error"))
+            gaveUpAt = std::min(gaveUpAt, f.lastLine);
+    for (const Finding &e : ours) {
+        if (e.type != 1)
+            continue;
+        const bool strict =
+            std::any_of(nu.begin(), nu.end(), [&](const Finding &f) { return f.type == 1 && covers(f, e.firstLine); });
+        const bool loose = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) { return covers(f, e.firstLine); });
+        for (Tally *t : tallies) {
+            ++t->engineErrorsAll;
+            t->preciseAll += strict;
+            if (e.firstLine > gaveUpAt)
+                continue;
+            ++t->engineErrors;
+            t->preciseStrict += strict;
+            t->preciseLoose += loose;
+        }
+        if (out.is_open() && !strict && e.firstLine <= gaveUpAt)
+            out << "extra " << page.file.string() << ":" << e.firstLine << " " << e.text << "\n";
+    }
+}
+
+void printTally(const char *name, const Tally &t)
+{
+    std::printf("%s: %ld pages (%.1f MB), checker errors %ld, engine errors %ld\n", name, t.pages, t.bytes / 1e6,
+                t.checkerErrors, t.engineErrors);
+    std::printf("  recall: something on the line %.1f%%, an error on the line %.1f%%; per page and kind %.1f%% (%ld "
+                "groups), mean per page %.1f%% (%ld pages with checker errors)\n",
+                share(t.recalledAny, t.checkerErrors), share(t.recalledError, t.checkerErrors),
+                t.groups ? 100.0 * t.groupShares / double(t.groups) : 100.0, t.groups,
+                t.pagesWithErrors ? 100.0 * t.pageShares / double(t.pagesWithErrors) : 100.0, t.pagesWithErrors);
+    std::printf("  precision: the checker reports an error on the line %.1f%%, anything %.1f%%; over all the "
+                "engine's errors, also past where the checker gave up: %.1f%% of %ld\n",
+                share(t.preciseStrict, t.engineErrors), share(t.preciseLoose, t.engineErrors),
+                share(t.preciseAll, t.engineErrorsAll), t.engineErrorsAll);
+    std::printf("  engine: %.3f s per MB\n", t.bytes > 0 ? t.seconds / (t.bytes / 1e6) : 0.0);
 }
 
 } // namespace
@@ -400,83 +609,70 @@ int main(int argc, char **argv)
     std::ofstream out;
     if (!details.empty())
         out.open(details);
-    Tally tally;
+    Tally total;
+    std::map<std::string, Tally> bySource;
+    std::map<std::string, KindTally> kinds;
+    std::vector<std::pair<double, std::string>> pagesMissing;
+    std::map<std::string, SeededTally> seeded; // by corpus, and by corpus and family
     for (const Page &page : thePages) {
         const auto it = checker.find(page.file);
         const std::vector<Finding> none;
         const std::vector<Finding> &nu = it == checker.end() ? none : it->second;
         const std::vector<Finding> &ours = engineFindings[page.file];
-        if (page.seeded) {
-            ++tally.seeded;
-            // An error where the fault is one; a warning where the checker
-            // only warns.
-            const bool engineHit = std::any_of(ours.begin(), ours.end(), [&](const Finding &f) {
-                return f.type == page.faultType && f.firstLine == page.faultLine;
-            });
-            const bool checkerHit = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
-                return f.type == page.faultType && covers(f, page.faultLine);
-            });
-            tally.seededEngine += engineHit;
-            tally.seededChecker += checkerHit;
-            if (out.is_open() && !engineHit)
-                out << "seeded miss " << page.file.filename().string() << " (" << page.kind << ") line "
-                    << page.faultLine << "\n";
+        if (!page.seeded) {
+            tallyPage(page, nu, ours, {&total, &bySource[page.group]}, kinds, pagesMissing, out);
             continue;
         }
-        for (const Finding &f : nu) {
-            if (f.type != 1)
-                continue;
-            ++tally.checkerErrors;
-            const bool any = std::any_of(ours.begin(), ours.end(), [&](const Finding &e) {
-                return e.firstLine > 0 && covers(f, e.firstLine);
-            });
-            const bool asError = std::any_of(ours.begin(), ours.end(), [&](const Finding &e) {
-                return e.type == 1 && covers(f, e.firstLine);
-            });
-            tally.recalledAny += any;
-            tally.recalledError += asError;
-            if (out.is_open() && !any)
-                out << "missed " << page.file.string() << ":" << f.lastLine << " " << f.text << "\n";
+        // An error where the fault is one; a warning where the checker only
+        // warns.
+        const bool engineHit = std::any_of(ours.begin(), ours.end(), [&](const Finding &f) {
+            return f.type == page.faultType && f.firstLine == page.faultLine;
+        });
+        const bool checkerHit = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
+            return f.type == page.faultType && covers(f, page.faultLine);
+        });
+        // Counted for the corpus, and for its family where it has one.
+        const std::string corpus = page.group.substr(0, page.group.find(':'));
+        for (const std::string &key : {corpus, page.group}) {
+            SeededTally &t = seeded[key];
+            ++t.seeded;
+            t.engine += engineHit;
+            t.checker += checkerHit;
+            if (page.group == corpus)
+                break;
         }
-        int gaveUpAt = INT32_MAX;
-        for (const Finding &f : nu)
-            if (f.text.starts_with("Cannot recover after last error"))
-                gaveUpAt = std::min(gaveUpAt, f.lastLine);
-        for (const Finding &e : ours) {
-            if (e.type != 1)
-                continue;
-            ++tally.engineErrorsAll;
-            tally.preciseAll += std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
-                return f.type == 1 && covers(f, e.firstLine);
-            });
-            if (e.firstLine > gaveUpAt)
-                continue;
-            ++tally.engineErrors;
-            const bool strict = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) {
-                return f.type == 1 && covers(f, e.firstLine);
-            });
-            const bool loose = std::any_of(nu.begin(), nu.end(), [&](const Finding &f) { return covers(f, e.firstLine); });
-            tally.preciseStrict += strict;
-            tally.preciseLoose += loose;
-            if (out.is_open() && !strict)
-                out << "extra " << page.file.string() << ":" << e.firstLine << " " << e.text << "\n";
-        }
+        if (out.is_open() && !engineHit)
+            out << "seeded miss " << page.file.filename().string() << " (" << page.kind << ") line "
+                << page.faultLine << "\n";
+        if (out.is_open() && !checkerHit)
+            out << "seeded, the checker misses " << page.file.filename().string() << " (" << page.kind << ") line "
+                << page.faultLine << "\n";
     }
-    const long realPages = long(thePages.size()) - tally.seeded;
-    std::printf("real pages: %ld, checker errors: %ld, engine errors: %ld\n", realPages, tally.checkerErrors,
-                tally.engineErrors);
-    std::printf("recall (engine reports something on the line): %.1f%%\n",
-                share(tally.recalledAny, tally.checkerErrors));
-    std::printf("recall (engine reports an error on the line):  %.1f%%\n",
-                share(tally.recalledError, tally.checkerErrors));
-    std::printf("precision (checker reports an error on the line):   %.1f%%\n",
-                share(tally.preciseStrict, tally.engineErrors));
-    std::printf("precision (checker reports anything on the line):   %.1f%%\n",
-                share(tally.preciseLoose, tally.engineErrors));
-    std::printf("precision over all the engine's errors, also past where the checker gave up: %.1f%% of %ld\n",
-                share(tally.preciseAll, tally.engineErrorsAll), tally.engineErrorsAll);
-    std::printf("seeded pages: %ld; reported at the fault's line as an error (a warning where the checker only "
-                "warns): engine %.1f%%, checker %.1f%%\n",
-                tally.seeded, share(tally.seededEngine, tally.seeded), share(tally.seededChecker, tally.seeded));
+    std::printf("\nReal pages, for each source:\n");
+    for (const auto &[name, t] : bySource)
+        printTally(name.c_str(), t);
+    std::printf("\n");
+    printTally("All real pages", total);
+    std::printf("\nThe checker's errors by kind (errors, pages, found as an error on the line), most missed first:\n");
+    std::vector<std::pair<std::string, const KindTally *>> sorted;
+    for (const auto &[kind, k] : kinds)
+        sorted.emplace_back(kind, &k);
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+        const long missedA = a.second->errors - a.second->found, missedB = b.second->errors - b.second->found;
+        return missedA != missedB ? missedA > missedB : a.second->errors > b.second->errors;
+    });
+    for (const auto &[kind, k] : sorted)
+        std::printf("  %6ld %5zu %6.1f%%  %s\n", k->errors, k->pages.size(), share(k->found, k->errors),
+                    kind.substr(0, 160).c_str());
+    std::printf("\nPages where some of the checker's errors were missed (share found):\n");
+    std::sort(pagesMissing.begin(), pagesMissing.end());
+    for (const auto &[percent, page] : pagesMissing)
+        std::printf("  %5.1f%%  %s\n", percent, page.c_str());
+    std::printf("  (every error found on the other %ld pages with checker errors)\n",
+                total.pagesWithErrors - long(pagesMissing.size()));
+    std::printf("\nSeeded pages, reported at the fault's line as an error (a warning where the checker only warns):\n");
+    for (const auto &[name, t] : seeded)
+        std::printf("  %-40s %4ld pages: engine %5.1f%%, checker %5.1f%%\n", name.c_str(), t.seeded,
+                    share(t.engine, t.seeded), share(t.checker, t.seeded));
     return 0;
 }
