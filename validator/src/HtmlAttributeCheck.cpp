@@ -243,6 +243,8 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
             report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
                        u"Attribute \"src\" of " + tagName(lowerName) + u" may not be empty.");
     }
+    if (!info || !(info->flags & kElementForeign))
+        checkAriaAttributes(text, tag, lowerName, info != nullptr, report);
     if (foreignOrUnknown)
         return;
     auto has = [&](std::string_view wanted) {

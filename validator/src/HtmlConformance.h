@@ -54,6 +54,12 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
                         const HtmlElementInfo *info, std::unordered_map<std::u16string, size_t> &ids,
                         const Source &source, ConformanceReport &report);
 
+// The ARIA checks of one start tag: the role and the states and properties
+// it carries. htmlElement is false for a name HTML does not define (its role
+// and values are checked, not what the element itself allows).
+void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
+                         bool htmlElement, ConformanceReport &report);
+
 // Character references in a run of text or an attribute value that expand to
 // characters a document may not hold.
 void checkCharacterReferences(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report);
