@@ -398,3 +398,105 @@ TEST_F(HtmlConformance, ACharsetThatTheBytesContradictIsReported)
 }
 
 } // namespace
+
+// The second corpus: ARIA, typed attribute values and content models, one
+// fault per page on line 11 (the family in the sixth column). The content
+// models' faults (interactive content nested, a label's control, table
+// order) wait for the tree built by the standard's parsing algorithm; the
+// accuracy benchmark counts them.
+TEST_F(HtmlConformance, EveryAriaAndValueFaultOfTheBreadthCorpusIsAnErrorOnItsLine)
+{
+    std::ifstream in(fixture("validator/fixtures/html_breadth/faults.tsv"));
+    std::string row;
+    int checked = 0;
+    while (std::getline(in, row)) {
+        if (row.empty() || row[0] == '#')
+            continue;
+        std::istringstream fields(row);
+        std::string page, kind, line, character, type, family;
+        for (std::string *field : {&page, &kind, &line, &character, &type, &family})
+            std::getline(fields, *field, '\t');
+        if (family == "content")
+            continue;
+        SCOPED_TRACE(kind);
+        const auto path = fixture("validator/fixtures/html_breadth/" + page);
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(readBytes(path)), u16of(path.string()));
+        const bool found = std::any_of(o.messages.begin(), o.messages.end(),
+                                       [&](const EngineMessage &m) { return m.type == 1 && m.line == std::stoi(line); });
+        EXPECT_TRUE(found) << page << "\n" << listed(o);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(HtmlConformance, ValidAriaAndTypedValuesGiveNoError)
+{
+    const char *const lines[] = {
+        // Roles the elements may take, names where they may be given,
+        // states their roles support or need.
+        "<nav role=\"doc-toc\" aria-label=\"Contents\"><a href=\"#a\" role=\"doc-backlink\">a</a></nav>",
+        "<div role=\"button\" tabindex=\"0\" aria-pressed=\"mixed\" aria-label=\"Play\">b</div>",
+        "<div role=\"slider\" aria-valuenow=\"3.5\" aria-valuemin=\"0\" aria-valuemax=\"1e1\">s</div>",
+        "<span role=\"checkbox\" aria-checked=\"false\" aria-describedby=\"h i\">c</span>",
+        "<input type=\"checkbox\" role=\"switch\"><select multiple role=\"listbox\"><option>o</option></select>",
+        "<img src=\"a.png\" alt=\"\" role=\"presentation\"><ul role=\"directory\"><li>x</li></ul>",
+        "<div aria-live=\"polite\" aria-relevant=\"additions text\" aria-hidden=\"undefined\">x</div>",
+        "<button aria-haspopup=\"menu\" aria-expanded=\"true\" aria-controls=\"m\">x</button>",
+        // Numbers, dates, times and durations.
+        "<ol start=\"-3\" reversed><li value=\"7\">x</li></ol><div tabindex=\"-1\">x</div>",
+        "<meter value=\"-.5\" min=\"-1\" max=\"1E2\">m</meter><progress value=\"0.25\" max=\"1\">p</progress>",
+        "<input type=\"number\" value=\"-1.5e3\" step=\"any\" min=\"-10\"><input type=\"range\" step=\"0.5\">",
+        "<input type=\"date\" value=\"2024-02-29\"><input type=\"month\" value=\"2020-12\">",
+        "<input type=\"week\" value=\"2020-W53\"><input type=\"time\" value=\"23:59:59.999\">",
+        "<input type=\"datetime-local\" value=\"2020-01-01T10:00\"><input type=\"color\" value=\"#A0b1C2\">",
+        "<time datetime=\"2011-11-18T14:54:39.929-06:00\">t</time><time datetime=\"PT5M3.5S\">t</time>",
+        "<time datetime=\"5h 3m\">t</time><time datetime=\"--02-29\">t</time><time datetime=\"2011\">t</time>",
+        "<time datetime=\"+05:30\">t</time><del datetime=\"2020-01-01\">d</del><ins datetime=\"2020-01-01T10:00Z\">i</ins>",
+        // URLs, types, languages, images, media, the rest.
+        "<a href=\"http://[::1]:8080/a%20b?q=1#top\" hreflang=\"zh-Hant-TW\" type=\"text/html; charset=utf-8\">u</a>",
+        "<a href=\"mailto:a@example.org\" target=\"_blank\" ping=\"/p /q\">m</a><a href=\"c:d\" target=\"frame1\">r</a>",
+        "<p lang=\"\">x</p><p lang=\"x-klingon\">x</p><p xml:lang=\"en-GB\" lang=\"en-gb\">x</p>",
+        "<input type=\"file\" accept=\".png,image/*, application/pdf\"><input disabled=\"disabled\" required>",
+        "<img src=\"a.png\" alt=\"\" srcset=\"a.png 1x, b.png 2x\" usemap=\"#m\"><span accesskey=\"a b\">k</span>",
+        "<img src=\"a.png\" alt=\"\" srcset=\"a.png 100w, b.png 200w\" sizes=\"(max-width: 600px) 100vw, calc(50vw - 10px)\">",
+        "<div hidden=\"until-found\">h</div><details open><summary>s</summary>d</details>",
+        "<meta property=\"og:title\" content=\"t\"><meta itemprop=\"name\" content=\"n\">",
+    };
+    const std::string head = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title>\n"
+                             "<meta http-equiv=\"refresh\" content=\"5; url='page.html'\">\n"
+                             "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\n"
+                             "<link rel=\"stylesheet\" href=\"a.css\" media=\"screen and (min-width: 10px), print\">\n"
+                             "</head><body><p id=\"h\">h</p><p id=\"i\">i</p><map name=\"m\"></map><div id=\"m\"></div>\n";
+    for (const char *line : lines) {
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(head + line + "\n</body></html>\n"), u"/tmp/valid.html");
+        EXPECT_EQ(o.errors, 0) << line << "\n" << listed(o);
+    }
+}
+
+TEST_F(HtmlConformance, AttributeFaultsSitAtTheirValueOrName)
+{
+    struct Case {
+        const char *line;
+        int32_t character;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        {"<div  role=\"foo\">x</div>", 13,
+         "Bad value \"foo\" for attribute \"role\" of <div>: \"foo\" is not a role of WAI-ARIA (abstract roles may "
+         "not be used)."},
+        {"<p>x</p><span aria-foo=\"x\">x</span>", 15,
+         "Attribute \"aria-foo\" is not allowed on <span>: it is not a state or property of WAI-ARIA."},
+        {"<input type=\"date\" value=\"2021-02-29\">", 27,
+         "Bad value \"2021-02-29\" for attribute \"value\" of <input>: that month has no such day."},
+        {"<div role=\"slider\">s</div>", 1, "<div> with the role \"slider\" lacks \"aria-valuenow\", which the role needs."},
+    };
+    for (const Case &c : cases) {
+        const std::string doc =
+            "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n" + std::string(c.line) + "\n</body></html>\n";
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/page.html");
+        const bool found = std::any_of(o.messages.begin(), o.messages.end(), [&](const EngineMessage &m) {
+            return m.type == 1 && m.line == 3 && m.character == c.character && utf8of(m.text) == c.text;
+        });
+        EXPECT_TRUE(found) << c.line << "\n" << listed(o);
+    }
+}

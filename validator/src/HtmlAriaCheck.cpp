@@ -106,6 +106,10 @@ bool isNumber(std::u16string_view v)
 std::u16string ariaValueFault(const AriaAttributeInfo &info, std::u16string_view value)
 {
     const std::u16string_view v = value;
+    // Several states take "undefined" besides their values (aria-hidden,
+    // aria-expanded, aria-pressed ...): it is never a fault.
+    if (equalsIgnoreCase(v, "undefined") && info.type != AriaValue::Integer && info.type != AriaValue::Number)
+        return u"";
     switch (info.type) {
     case AriaValue::Boolean:
         return equalsIgnoreCase(v, "true") || equalsIgnoreCase(v, "false") ? u"" : u"\"true\" or \"false\" is expected";
@@ -114,7 +118,7 @@ std::u16string ariaValueFault(const AriaAttributeInfo &info, std::u16string_view
                    ? u""
                    : u"\"true\", \"false\" or \"mixed\" is expected";
     case AriaValue::Token:
-        if (wordIn(info.values, v) || equalsIgnoreCase(v, "undefined"))
+        if (wordIn(info.values, v))
             return u"";
         return u"one of \"" + u16(info.values) + u"\" is expected";
     case AriaValue::TokenList: {

@@ -2,6 +2,7 @@
 // characters a document may not hold.
 #include "HtmlConformance.h"
 #include "HtmlElementTable.h"
+#include "HtmlValueSyntax.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool isDigits(std::u16string_view v)
 
 // Checks a value against a rule of the element table; returns a reason when
 // it does not fit ("" for a plain mismatch), or nothing when it fits.
-bool valueFits(std::string_view rule, std::u16string_view value, std::u16string &reason)
+bool valueFits(std::string_view rule, std::u16string_view attribute, std::u16string_view value, std::u16string &reason)
 {
     if (rule.empty())
         return true;
@@ -70,15 +71,6 @@ bool valueFits(std::string_view rule, std::u16string_view value, std::u16string 
         }
         return true;
     }
-    if (rule == "#url") {
-        const std::u16string_view inner = trimmed(value);
-        for (char16_t c : inner)
-            if (isAsciiWhite(c)) {
-                reason = u"a URL may not hold white space (write a space as %20)";
-                return false;
-            }
-        return true;
-    }
     if (rule == "#id") {
         if (value.empty()) {
             reason = u"an id may not be empty";
@@ -91,6 +83,8 @@ bool valueFits(std::string_view rule, std::u16string_view value, std::u16string 
             }
         return true;
     }
+    if (rule.starts_with('#'))
+        return microsyntaxFits(rule, attribute, value, reason);
     // One of the keywords, ignoring ASCII case.
     const std::u16string lower = asciiLower(value);
     std::string_view rest = rule;
@@ -139,6 +133,37 @@ bool charsetInContent(std::u16string_view content, std::u16string &encoding)
 
 void checkMeta(std::u16string_view text, const MarkupToken &tag, ConformanceReport &report)
 {
+    const MarkupAttribute *httpEquiv = nullptr, *content = nullptr, *property = nullptr;
+    for (const MarkupAttribute &a : tag.attributes) {
+        const std::u16string_view name = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
+        if (equalsIgnoreCase(name, "http-equiv"))
+            httpEquiv = &a;
+        else if (equalsIgnoreCase(name, "content"))
+            content = &a;
+        else if (equalsIgnoreCase(name, "property"))
+            property = &a;
+    }
+    const size_t tagLength = tag.end - tag.begin;
+    if (property && !content)
+        report.add(1, tag.begin, tagLength, u"<meta> with \"property\" lacks the attribute \"content\", which it needs.");
+    if (httpEquiv && content) {
+        const std::u16string kind = asciiLower(trimmed(text.substr(httpEquiv->valueBegin, httpEquiv->valueEnd - httpEquiv->valueBegin)));
+        const std::u16string_view value = text.substr(content->valueBegin, content->valueEnd - content->valueBegin);
+        if (kind == u"refresh") {
+            const std::u16string fault = refreshFault(value);
+            if (!fault.empty())
+                report.add(1, content->valueBegin, std::max<size_t>(1, value.size()),
+                           u"Bad value \"" + std::u16string(value) + u"\" for attribute \"content\" of <meta>: " + fault +
+                               u".");
+        } else if (kind == u"content-type") {
+            std::u16string encoding;
+            if (!startsWithIgnoreCase(trimmed(value), "text/html;") || !charsetInContent(value, encoding))
+                report.add(1, content->valueBegin, std::max<size_t>(1, value.size()),
+                           u"Bad value \"" + std::u16string(value) +
+                               u"\" for attribute \"content\" of <meta>: an encoding declaration is written "
+                               u"\"text/html; charset=utf-8\".");
+        }
+    }
     for (const MarkupAttribute &a : tag.attributes) {
         const std::u16string_view name = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
         const std::u16string_view value = text.substr(a.valueBegin, a.valueEnd - a.valueBegin);
@@ -154,7 +179,7 @@ void checkMeta(std::u16string_view text, const MarkupToken &tag, ConformanceRepo
         if (equalsIgnoreCase(name, "http-equiv") &&
             !valueFits("content-type|default-style|refresh|x-ua-compatible|content-security-policy|"
                        "content-language|origin-trial",
-                       trimmed(value), encoding))
+                       name, trimmed(value), encoding))
             report.add(1, tag.begin, tag.end - tag.begin,
                        u"Bad value \"" + std::u16string(value) + u"\" for attribute \"http-equiv\" of <meta>.");
     }
@@ -164,7 +189,7 @@ void checkMeta(std::u16string_view text, const MarkupToken &tag, ConformanceRepo
 
 void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
                         const HtmlElementInfo *info, std::unordered_map<std::u16string, size_t> &ids,
-                        const Source &source, ConformanceReport &report)
+                        const Source &source, ConformanceReport &report, bool xmlSyntax)
 {
     const bool foreignOrUnknown = !info || (info->flags & kElementForeign);
     const size_t tagLength = tag.end - tag.begin;
@@ -231,11 +256,17 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
             continue;
         }
         std::u16string reason;
-        if (a.hasValue && !valueFits(rule, value, reason))
+        // An <input>'s value, min and max take the syntax of its type.
+        if (lowerName == "input" && (name == "value" || name == "min" || name == "max") && !value.empty())
+            for (const MarkupAttribute &other : tag.attributes)
+                if (equalsIgnoreCase(rawNameOf(other), "type"))
+                    rule = inputValueRule(text.substr(other.valueBegin, other.valueEnd - other.valueBegin), name);
+        if (a.hasValue && !valueFits(rule, rawName, value, reason))
             report.add(1, a.valueBegin, std::max<size_t>(1, value.size()),
                        u"Bad value \"" + std::u16string(value) + u"\" for attribute \"" + std::u16string(rawName) +
                            u"\" of " + tagName(lowerName) + (reason.empty() ? u"." : u": " + reason + u"."));
-        else if (!a.hasValue && (rule == "#int" || rule == "#pint" || rule == "#id"))
+        else if (!a.hasValue && rule.starts_with('#') && rule != "#bool" && rule != "#lang" && rule != "#url" &&
+                 rule != "#urls" && rule != "#target" && rule != "#media" && rule != "#mimes")
             report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
                        u"Attribute \"" + std::u16string(rawName) + u"\" of " + tagName(lowerName) +
                            u" needs a value.");
@@ -268,6 +299,28 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
                    u"decoration).");
     if (lowerName == "meta")
         checkMeta(text, tag, report);
+    if (lowerName == "img")
+        for (const MarkupAttribute &a : tag.attributes)
+            if (equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), "srcset") && !has("sizes") &&
+                srcsetHasWidths(text.substr(a.valueBegin, a.valueEnd - a.valueBegin)))
+                report.add(1, tag.begin, tagLength,
+                           u"<img> gives its images widths in \"srcset\" and lacks the attribute \"sizes\", which "
+                           u"then tells how wide the image is shown.");
+    // In HTML syntax xml:lang is only allowed beside a lang of the same value.
+    if (!xmlSyntax)
+        for (const MarkupAttribute &a : tag.attributes) {
+            if (!equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), "xml:lang"))
+                continue;
+            const std::u16string_view value = text.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+            bool same = false;
+            for (const MarkupAttribute &b : tag.attributes)
+                if (equalsIgnoreCase(text.substr(b.nameBegin, b.nameEnd - b.nameBegin), "lang"))
+                    same = asciiLower(text.substr(b.valueBegin, b.valueEnd - b.valueBegin)) == asciiLower(value);
+            if (!same)
+                report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
+                           u"Attribute \"xml:lang\" of " + tagName(lowerName) +
+                               u" needs a \"lang\" attribute with the same value beside it.");
+        }
 }
 
 void checkCharacterReferences(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report)

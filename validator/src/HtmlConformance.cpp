@@ -356,7 +356,7 @@ private:
             return true;
         const bool inBody = (p.model == HtmlModel::Flow || p.model == HtmlModel::Phrasing ||
                              p.model == HtmlModel::FlowPlus || p.model == HtmlModel::PhrasingPlus);
-        if (inBody && ((name == "link"sv && bodyOkLink(t)) || (name == "meta"sv && hasAttribute(t, "itemprop"))))
+        if (inBody && ((name == "link"sv && bodyOkLink(t)) || (name == "meta"sv && (hasAttribute(t, "itemprop") || hasAttribute(t, "property")))))
             return true;
         switch (p.model) {
         case HtmlModel::Any:
@@ -467,7 +467,7 @@ private:
             fragment_ = false;
         const size_t length = t.end - t.begin;
         std::unordered_map<std::u16string, size_t> &ids = ids_;
-        checkTagAttributes(text_, t, name, info, ids, source_, report_);
+        checkTagAttributes(text_, t, name, info, ids, source_, report_, options_.xmlSyntax);
         if (info && (info->flags & kElementObsolete))
             report_.add(1, t.begin, length,
                         u"The element " + tagName(name) + u" is obsolete: " + obsoleteElementHint(name) + u".");

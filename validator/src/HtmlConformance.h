@@ -49,10 +49,10 @@ std::string lowerAsciiName(std::u16string_view name);
 // does not take, obsolete ones, values, required ones and duplicate ids.
 // ids maps each id seen so far to the offset of its first one.
 // info is the element's entry in the element table (null for a name HTML
-// does not define).
+// does not define). xmlSyntax: the document is read as XML.
 void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
                         const HtmlElementInfo *info, std::unordered_map<std::u16string, size_t> &ids,
-                        const Source &source, ConformanceReport &report);
+                        const Source &source, ConformanceReport &report, bool xmlSyntax);
 
 // The ARIA checks of one start tag: the role and the states and properties
 // it carries. htmlElement is false for a name HTML does not define (its role

@@ -12,6 +12,26 @@ Attribute lists are space-separated; a name may carry a value rule:
   name=#pint       a valid integer greater than zero
   name=#url        a URL: no white space inside
   name=#id         an ID: not empty, no white space
+  name=#sint       a valid integer (a sign allowed)
+  name=#bool       a boolean attribute: empty, or the attribute's own name
+  name=#float      a valid floating-point number
+  name=#nnfloat    a valid floating-point number that is not negative
+  name=#step       "any", or a floating-point number greater than zero
+  name=#datetime   a <time> value: a date, time, date and time, month, week,
+                   year, yearless date, time-zone offset or duration
+  name=#dateortime a date, or a date and a time
+  name=#lang       a language tag (BCP 47), or empty
+  name=#langtag    a language tag (BCP 47)
+  name=#mime       a MIME type
+  name=#mimes      a comma-separated list of MIME types and file extensions
+  name=#srcset     image candidates: URLs with a width or density each
+  name=#sizes      source sizes: media conditions with a length each
+  name=#media      a media query list
+  name=#hashname   "#" and a map's name
+  name=#accesskey  single characters separated by spaces
+  name=#urls       URLs separated by spaces
+  name=#target     a navigable's name, or one of the keywords _blank,
+                   _self, _parent and _top
 
 Run: python3 gen_html_elements.py > ../src/HtmlElementTable.cpp
 """
@@ -32,17 +52,17 @@ LOADING = "lazy|eager"
 INPUT_TYPES = ("button|checkbox|color|date|datetime-local|email|file|hidden|image|month|number|"
                "password|radio|range|reset|search|submit|tel|text|time|url|week")
 FORM_OVERRIDES = ("formaction=%s formenctype=application/x-www-form-urlencoded|multipart/form-data|text/plain "
-                  "formmethod=get|post|dialog formnovalidate formtarget" % URL)
+                  "formmethod=get|post|dialog formnovalidate=#bool formtarget=#target" % URL)
 TABLE_OBSOLETE = "align char charoff valign"
 CELL_OBSOLETE = "abbr axis align bgcolor char charoff height nowrap valign width"
 
 GLOBAL = (
-    "accesskey autocapitalize autocorrect autofocus class contenteditable=true|false|plaintext-only| "
+    "accesskey=#accesskey autocapitalize autocorrect autofocus=#bool class contenteditable=true|false|plaintext-only| "
     "dir=ltr|rtl|auto draggable=true|false enterkeyhint=enter|done|go|next|previous|search|send "
-    "hidden id=#id inert inputmode=none|text|decimal|numeric|tel|search|email|url is itemid itemprop "
-    "itemref itemscope itemtype lang nonce popover=auto|manual|hint| role slot "
-    "spellcheck=true|false| style tabindex title translate=yes|no| writingsuggestions=true|false| "
-    "xml:lang xml:space xml:base xmlns xmlns:xlink "
+    "hidden=|hidden|until-found id=#id inert=#bool inputmode=none|text|decimal|numeric|tel|search|email|url is itemid itemprop "
+    "itemref itemscope=#bool itemtype lang=#lang nonce popover=auto|manual|hint| role slot "
+    "spellcheck=true|false| style tabindex=#sint title translate=yes|no| writingsuggestions=true|false| "
+    "xml:lang=#lang xml:space xml:base xmlns xmlns:xlink "
     # RDFa Lite, which HTML documents may carry.
     "vocab typeof property resource prefix")
 
@@ -60,13 +80,13 @@ def el(name, cats, model, children="", flags="", attrs="", obsolete="", required
 el("html", "", "list", "head body", "optend", "manifest=#url", "version")
 el("head", "", "list", "title base link meta style noscript", "optend", "", "profile")
 el("title", "M", "text", "", "raw")
-el("base", "M", "empty", "", "void", "href=#url target")
+el("base", "M", "empty", "", "void", "href=#url target=#target")
 el("link", "M", "empty", "", "void",
-   "href=#url crossorigin=%s rel media integrity hreflang type referrerpolicy=%s sizes imagesrcset imagesizes "
-   "as blocking color disabled fetchpriority=%s" % (CROSSORIGIN, REFERRER, FETCHPRIORITY),
+   "href=#url crossorigin=%s rel media=#media integrity hreflang=#langtag type=#mime referrerpolicy=%s sizes "
+   "imagesrcset=#srcset imagesizes=#sizes as blocking color disabled=#bool fetchpriority=%s" % (CROSSORIGIN, REFERRER, FETCHPRIORITY),
    "charset methods rev target urn")
-el("meta", "M", "empty", "", "void", "name http-equiv content charset media", "scheme")
-el("style", "M", "text", "", "raw", "media blocking type")
+el("meta", "M", "empty", "", "void", "name http-equiv content charset media=#media", "scheme")
+el("style", "M", "text", "", "raw", "media=#media blocking type")
 # Sections.
 el("body", "", "flow", "", "optend", "", "alink background bgcolor link marginbottom marginheight marginleft "
    "marginright margintop marginwidth text vlink bottommargin leftmargin rightmargin topmargin")
@@ -83,10 +103,10 @@ el("p", "F", "phrasing", "", "optend closep", "", "align")
 el("hr", "F", "empty", "", "void closep", "", "align color noshade size width")
 el("pre", "F", "phrasing", "", "closep", "", "width")
 el("blockquote", "F", "flow", "", "closep", "cite=#url")
-el("ol", "F", "list", "li", "closep", "reversed start type=1|a|A|i|I", "compact")
+el("ol", "F", "list", "li", "closep", "reversed=#bool start=#sint type=1|a|A|i|I", "compact")
 el("ul", "F", "list", "li", "closep", "", "compact type")
 el("menu", "F", "list", "li", "closep", "", "compact label type")
-el("li", "", "flow", "", "optend", "value", "type")
+el("li", "", "flow", "", "optend", "value=#sint", "type")
 el("dl", "F", "list", "dt dd div", "closep", "", "compact")
 el("dt", "", "flow", "", "optend")
 el("dd", "", "flow", "", "optend", "", "nowrap")
@@ -97,7 +117,7 @@ el("search", "F", "flow", "", "closep")
 el("div", "F", "flow", "", "closep", "", "align datafld dataformatas datasrc")
 # Text-level semantics.
 el("a", "FP", "transparent", "", "",
-   "href=#url target download ping rel hreflang type referrerpolicy=%s" % REFERRER,
+   "href=#url target=#target download ping=#urls rel hreflang=#langtag type=#mime referrerpolicy=%s" % REFERRER,
    "charset coords datafld datasrc methods name rev shape urn")
 for t in ("em", "strong", "small", "s", "cite", "dfn", "abbr", "code", "var", "samp", "kbd", "sub", "sup",
           "i", "b", "u", "mark", "bdi", "span"):
@@ -107,38 +127,41 @@ el("ruby", "FP", "phrasing+", "rt rp")
 el("rt", "", "phrasing", "", "optend")
 el("rp", "", "text", "", "optend")
 el("data", "FP", "phrasing", "", "", "value", "", "value")
-el("time", "FP", "phrasing", "", "", "datetime")
+el("time", "FP", "phrasing", "", "", "datetime=#datetime")
 el("bdo", "FP", "phrasing", "", "", "", "", "dir")
 el("br", "FP", "empty", "", "void", "", "clear")
 el("wbr", "FP", "empty", "", "void")
-el("ins", "FP", "transparent", "", "", "cite=#url datetime")
-el("del", "FP", "transparent", "", "", "cite=#url datetime")
+el("ins", "FP", "transparent", "", "", "cite=#url datetime=#dateortime")
+el("del", "FP", "transparent", "", "", "cite=#url datetime=#dateortime")
 # Embedded content.
 el("picture", "FP", "list", "source img")
-el("source", "", "empty", "", "void", "type media src=#url srcset sizes width=#int height=#int")
+el("source", "", "empty", "", "void", "type=#mime media=#media src=#url srcset=#srcset sizes=#sizes width=#int height=#int")
 el("img", "FP", "empty", "", "void",
-   "alt src=#url srcset sizes crossorigin=%s usemap ismap width=#int height=#int referrerpolicy=%s "
+   "alt src=#url srcset=#srcset sizes=#sizes crossorigin=%s usemap=#hashname ismap=#bool width=#int height=#int referrerpolicy=%s "
    "decoding=sync|async|auto loading=%s fetchpriority=%s" % (CROSSORIGIN, REFERRER, LOADING, FETCHPRIORITY),
    "align border datafld datasrc hspace longdesc lowsrc name vspace", "src")
 el("iframe", "FP", "empty", "", "",
-   "src=#url srcdoc name sandbox allow allowfullscreen width=#int height=#int referrerpolicy=%s loading=%s"
+   "src=#url srcdoc name sandbox allow allowfullscreen=#bool width=#int height=#int referrerpolicy=%s loading=%s"
    % (REFERRER, LOADING),
    "align allowtransparency datafld datasrc frameborder framespacing longdesc marginheight marginwidth scrolling")
-el("embed", "FP", "empty", "", "void", "src=#url type width=#int height=#int", "align hspace name vspace")
-el("object", "FP", "transparent", "", "", "data=#url type name form width=#int height=#int",
+el("embed", "FP", "empty", "", "void", "src=#url type=#mime width=#int height=#int", "align hspace name vspace")
+el("object", "FP", "transparent", "", "", "data=#url type=#mime name form width=#int height=#int",
    "align archive border classid code codebase codetype datafld dataformatas datasrc declare hspace standby "
    "typemustmatch usemap vspace")
 el("param", "", "empty", "", "void", "name value", "datafld type valuetype")
 el("video", "FP", "transparent", "", "",
-   "src=#url crossorigin=%s poster=#url preload=none|metadata|auto| autoplay playsinline loop muted controls "
+   "src=#url crossorigin=%s poster=#url preload=none|metadata|auto| autoplay=#bool playsinline=#bool loop=#bool "
+   "muted=#bool controls=#bool "
    "width=#int height=#int" % CROSSORIGIN)
 el("audio", "FP", "transparent", "", "",
-   "src=#url crossorigin=%s preload=none|metadata|auto| autoplay loop muted controls" % CROSSORIGIN)
+   "src=#url crossorigin=%s preload=none|metadata|auto| autoplay=#bool loop=#bool muted=#bool controls=#bool"
+   % CROSSORIGIN)
 el("track", "", "empty", "", "void",
-   "kind=subtitles|captions|descriptions|chapters|metadata src=#url srclang label default", "", "src")
+   "kind=subtitles|captions|descriptions|chapters|metadata src=#url srclang=#langtag label default=#bool", "", "src")
 el("map", "FP", "transparent", "", "", "name", "", "name")
 el("area", "", "empty", "", "void",
-   "alt coords shape=circle|circ|default|poly|polygon|rect|rectangle href=#url target download ping rel "
+   "alt coords shape=circle|circ|default|poly|polygon|rect|rectangle href=#url target=#target download "
+   "ping=#urls rel "
    "referrerpolicy=%s" % REFERRER, "hreflang nohref type")
 el("svg", "FP", "any", "", "foreign")
 el("math", "FP", "any", "", "foreign")
@@ -158,36 +181,37 @@ el("th", "", "flow", "", "optend",
 # Forms.
 el("form", "F", "flow", "", "closep",
    "accept-charset action=#url autocomplete=on|off enctype=application/x-www-form-urlencoded|multipart/form-data|"
-   "text/plain method=get|post|dialog name novalidate target rel", "accept")
+   "text/plain method=get|post|dialog name novalidate=#bool target=#target rel", "accept")
 el("label", "FP", "phrasing", "", "", "for", "datafld datasrc")
 el("input", "FP", "empty", "", "void",
-   "accept alpha alt autocomplete checked colorspace dirname disabled form %s height=#int list max maxlength=#int "
-   "min minlength=#int multiple name pattern placeholder popovertarget popovertargetaction=toggle|show|hide "
-   "readonly required size=#pint src=#url step type=%s value width=#int" % (FORM_OVERRIDES, INPUT_TYPES),
+   "accept=#mimes alpha=#bool alt autocomplete checked=#bool colorspace dirname disabled=#bool form %s height=#int "
+   "list max maxlength=#int min minlength=#int multiple=#bool name pattern placeholder popovertarget "
+   "popovertargetaction=toggle|show|hide readonly=#bool required=#bool size=#pint src=#url step=#step type=%s "
+   "value width=#int" % (FORM_OVERRIDES, INPUT_TYPES),
    "align datafld dataformatas datasrc hspace ismap usemap vspace")
 el("button", "FP", "phrasing", "", "",
-   "command commandfor disabled form %s name popovertarget popovertargetaction=toggle|show|hide "
+   "command commandfor disabled=#bool form %s name popovertarget popovertargetaction=toggle|show|hide "
    "type=submit|reset|button value" % FORM_OVERRIDES, "datafld dataformatas datasrc")
 el("select", "FP", "list", "option optgroup hr", "",
-   "autocomplete disabled form multiple name required size=#pint", "datafld dataformatas datasrc")
+   "autocomplete disabled=#bool form multiple=#bool name required=#bool size=#pint", "datafld dataformatas datasrc")
 el("datalist", "FP", "phrasing+", "option")
-el("optgroup", "", "list", "option", "optend", "disabled label")
-el("option", "", "text", "", "optend", "disabled label selected value", "dataformatas datasrc name")
+el("optgroup", "", "list", "option", "optend", "disabled=#bool label")
+el("option", "", "text", "", "optend", "disabled=#bool label selected=#bool value", "dataformatas datasrc name")
 el("textarea", "FP", "text", "", "raw",
-   "autocomplete cols=#pint dirname disabled form maxlength=#int minlength=#int name placeholder readonly "
-   "required rows=#pint wrap=soft|hard", "datafld datasrc")
+   "autocomplete cols=#pint dirname disabled=#bool form maxlength=#int minlength=#int name placeholder "
+   "readonly=#bool required=#bool rows=#pint wrap=soft|hard", "datafld datasrc")
 el("output", "FP", "phrasing", "", "", "for form name")
-el("progress", "FP", "phrasing", "", "", "value max")
-el("meter", "FP", "phrasing", "", "", "value min max low high optimum")
-el("fieldset", "F", "flow+", "legend", "closep", "disabled form name", "datafld")
+el("progress", "FP", "phrasing", "", "", "value=#nnfloat max=#nnfloat")
+el("meter", "FP", "phrasing", "", "", "value=#float min=#float max=#float low=#float high=#float optimum=#float")
+el("fieldset", "F", "flow+", "legend", "closep", "disabled=#bool form name", "datafld")
 el("legend", "", "phrasing+", "h1 h2 h3 h4 h5 h6", "", "", "align")
 # Interactive elements.
-el("details", "F", "flow+", "summary", "closep", "open name")
+el("details", "F", "flow+", "summary", "closep", "open=#bool name")
 el("summary", "", "phrasing+", "h1 h2 h3 h4 h5 h6 hgroup")
-el("dialog", "F", "flow", "", "closep", "open closedby=any|closerequest|none")
+el("dialog", "F", "flow", "", "closep", "open=#bool closedby=any|closerequest|none")
 # Scripting.
 el("script", "MFPS", "text", "", "raw",
-   "src=#url type nomodule async defer crossorigin=%s integrity referrerpolicy=%s blocking fetchpriority=%s"
+   "src=#url type nomodule=#bool async=#bool defer=#bool crossorigin=%s integrity referrerpolicy=%s blocking fetchpriority=%s"
    % (CROSSORIGIN, REFERRER, FETCHPRIORITY), "charset event for language")
 el("noscript", "MFP", "any")
 el("template", "MFPS", "any", "", "",
@@ -213,7 +237,9 @@ def check_attrs(text, where):
         name, _, rule = a.partition("=")
         assert name and name == name.lower(), (where, a)
         if rule.startswith("#"):
-            assert rule in ("#int", "#pint", "#url", "#id"), (where, a)
+            assert rule in ("#int", "#pint", "#url", "#id", "#sint", "#bool", "#float", "#nnfloat", "#step",
+                            "#datetime", "#dateortime", "#lang", "#langtag", "#mime", "#mimes", "#srcset",
+                            "#sizes", "#media", "#hashname", "#accesskey", "#urls", "#target"), (where, a)
         names.append(name)
     assert len(names) == len(set(names)), where
     return " ".join(sorted(text.split()))
