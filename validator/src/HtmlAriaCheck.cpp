@@ -3,6 +3,7 @@
 // element's own semantics already say what an attribute would.
 #include "AriaTables.h"
 #include "HtmlConformance.h"
+#include "HtmlValueSyntax.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -69,39 +70,6 @@ bool isInteger(std::u16string_view v, bool allowSign)
     return !v.empty() && std::all_of(v.begin(), v.end(), [](char16_t c) { return isAsciiDigit(c); });
 }
 
-// A number as ARIA takes it: an HTML floating-point number.
-bool isNumber(std::u16string_view v)
-{
-    size_t p = 0;
-    if (p < v.size() && v[p] == u'-')
-        ++p;
-    const size_t intStart = p;
-    while (p < v.size() && isAsciiDigit(v[p]))
-        ++p;
-    bool digits = p > intStart;
-    if (p < v.size() && v[p] == u'.') {
-        const size_t fraction = ++p;
-        while (p < v.size() && isAsciiDigit(v[p]))
-            ++p;
-        if (p == fraction)
-            return false;
-        digits = true;
-    }
-    if (!digits)
-        return false;
-    if (p < v.size() && (v[p] == u'e' || v[p] == u'E')) {
-        ++p;
-        if (p < v.size() && (v[p] == u'-' || v[p] == u'+'))
-            ++p;
-        const size_t exponent = p;
-        while (p < v.size() && isAsciiDigit(v[p]))
-            ++p;
-        if (p == exponent)
-            return false;
-    }
-    return p == v.size();
-}
-
 // Why a value does not fit its state's or property's type ("" when it fits).
 std::u16string ariaValueFault(const AriaAttributeInfo &info, std::u16string_view value)
 {
@@ -140,7 +108,7 @@ std::u16string ariaValueFault(const AriaAttributeInfo &info, std::u16string_view
         return u"";
     }
     case AriaValue::Integer: return isInteger(v, true) ? u"" : u"a whole number is expected";
-    case AriaValue::Number: return isNumber(v) ? u"" : u"a number is expected";
+    case AriaValue::Number: return isFloatingPointNumber(v) ? u"" : u"a number is expected";
     case AriaValue::String: return u"";
     }
     return u"";

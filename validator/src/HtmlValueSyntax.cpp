@@ -876,6 +876,12 @@ bool microsyntaxFits(std::string_view rule, std::u16string_view attribute, std::
     return true;
 }
 
+bool isFloatingPointNumber(std::u16string_view value)
+{
+    bool negative = false, zero = false;
+    return isFloat(value, negative, zero);
+}
+
 std::string_view inputValueRule(std::u16string_view type, std::string_view attribute)
 {
     const std::u16string t = asciiLower(trimmed(type));

@@ -15,6 +15,9 @@ namespace zntengine {
 bool microsyntaxFits(std::string_view rule, std::u16string_view attribute, std::u16string_view value,
                      std::u16string &reason);
 
+// A valid floating-point number (as ARIA's numbers are too).
+bool isFloatingPointNumber(std::u16string_view value);
+
 // The rule of an <input>'s value, min and max for its type ("" when the type
 // sets none).
 std::string_view inputValueRule(std::u16string_view type, std::string_view attribute);
