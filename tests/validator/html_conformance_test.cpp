@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace vandrel::test;
@@ -401,11 +402,13 @@ TEST_F(HtmlConformance, ACharsetThatTheBytesContradictIsReported)
 
 // The second corpus: ARIA, typed attribute values and content models, one
 // fault per page on line 11 (the family in the sixth column). The content
-// models' faults (interactive content nested, a label's control, table
-// order) wait for the tree built by the standard's parsing algorithm; the
-// accuracy benchmark counts them.
-TEST_F(HtmlConformance, EveryAriaAndValueFaultOfTheBreadthCorpusIsAnErrorOnItsLine)
+// models' faults listed here (interactive content nested, a label's control,
+// table order) wait for the tree built by the standard's parsing algorithm;
+// the accuracy benchmark counts them.
+TEST_F(HtmlConformance, EveryFaultOfTheBreadthCorpusIsAnErrorOnItsLine)
 {
+    const std::set<std::string> waiting = {"a-in-button", "button-in-a", "label-for-nothing", "caption-after-rows",
+                                           "thead-after-tbody"};
     std::ifstream in(fixture("validator/fixtures/html_breadth/faults.tsv"));
     std::string row;
     int checked = 0;
@@ -416,7 +419,7 @@ TEST_F(HtmlConformance, EveryAriaAndValueFaultOfTheBreadthCorpusIsAnErrorOnItsLi
         std::string page, kind, line, character, type, family;
         for (std::string *field : {&page, &kind, &line, &character, &type, &family})
             std::getline(fields, *field, '\t');
-        if (family == "content")
+        if (waiting.count(kind))
             continue;
         SCOPED_TRACE(kind);
         const auto path = fixture("validator/fixtures/html_breadth/" + page);

@@ -155,6 +155,12 @@ void checkMeta(std::u16string_view text, const MarkupToken &tag, ConformanceRepo
                 report.add(1, content->valueBegin, std::max<size_t>(1, value.size()),
                            u"Bad value \"" + std::u16string(value) + u"\" for attribute \"content\" of <meta>: " + fault +
                                u".");
+        } else if (kind == u"x-ua-compatible") {
+            if (!equalsIgnoreCase(trimmed(value), "ie=edge"))
+                report.add(1, content->valueBegin, std::max<size_t>(1, value.size()),
+                           u"Bad value \"" + std::u16string(value) +
+                               u"\" for attribute \"content\" of <meta http-equiv=\"X-UA-Compatible\">: \"IE=edge\" "
+                               u"is expected.");
         } else if (kind == u"content-type") {
             std::u16string encoding;
             if (!startsWithIgnoreCase(trimmed(value), "text/html;") || !charsetInContent(value, encoding))

@@ -720,8 +720,11 @@ private:
         lastOffset_ = first;
         if (!stack_.empty() && stack_.back().inHeading)
             markHeadingContent();
-        if (!stack_.empty() && stack_.back().info && (stack_.back().info->flags & kElementRawText))
+        if (!stack_.empty() && stack_.back().info && (stack_.back().info->flags & kElementRawText)) {
+            if (stack_.back().name == "style"sv && bodySeen_ && !insideAny("head") && !options_.xmlSyntax)
+                checkStyleInBody(text_, t.begin, t.end, report_);
             return;
+        }
         implyStructure(false);
         const int parent = decidingAncestor();
         if (parent < 0)

@@ -60,6 +60,10 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
 void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
                          bool htmlElement, ConformanceReport &report);
 
+// The text of a <style> in the body: each of its rules not inside an @scope
+// rule.
+void checkStyleInBody(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report);
+
 // Character references in a run of text or an attribute value that expand to
 // characters a document may not hold.
 void checkCharacterReferences(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report);

@@ -486,6 +486,10 @@ bool isUrl(View raw, std::u16string &reason)
             return false;
         }
     const size_t end = std::min(v.find(u'#'), v.size());
+    if (end < v.size() && v.find(u'#', end + 1) != View::npos) {
+        reason = u"a URL holds one \"#\" (write another one as %23)";
+        return false;
+    }
     for (size_t i = 0; i < v.size(); ++i) {
         if (v[i] == u'\\' && i < end) {
             reason = u"a backslash is not a path separator in a URL: write \"/\"";
@@ -912,36 +916,26 @@ bool srcsetHasWidths(std::u16string_view value)
 
 std::u16string refreshFault(std::u16string_view content)
 {
-    // A number of seconds, then optionally ";" or "," and "url=" with the URL.
+    // A number of seconds, then optionally ";" or ",", white space, "url="
+    // and the URL.
     size_t p = 0;
     while (p < content.size() && isSpace(content[p]))
         ++p;
     if (digitsAt(content, p) < 0)
-        return u"a number of seconds is expected first (as \"5; url=page.html\")";
-    while (p < content.size() && (isAsciiDigit(content[p]) || content[p] == u'.'))
-        ++p;
-    while (p < content.size() && isSpace(content[p]))
-        ++p;
+        return u"a whole number of seconds is expected first (as \"5; url=page.html\")";
     if (p == content.size())
         return u"";
     if (content[p] != u';' && content[p] != u',')
-        return u"the seconds are followed by \";\" and the URL (as \"5; url=page.html\")";
+        return u"the seconds are followed by \";\", a space and the URL (as \"5; url=page.html\")";
     ++p;
+    if (p == content.size() || !isSpace(content[p]))
+        return u"\";\" is followed by a space and the URL (as \"5; url=page.html\")";
     while (p < content.size() && isSpace(content[p]))
         ++p;
     View rest = content.substr(p);
-    if (startsWithIgnoreCase(rest, "url")) {
-        size_t q = 3;
-        while (q < rest.size() && isSpace(rest[q]))
-            ++q;
-        if (q < rest.size() && rest[q] == u'=') {
-            rest = trimmed(rest.substr(q + 1));
-        } else {
-            return u"\"url\" is followed by \"=\" and the URL";
-        }
-    } else {
+    if (!startsWithIgnoreCase(rest, "url="))
         return u"the URL is given as \"url=\" and the URL";
-    }
+    rest = rest.substr(4);
     if (rest.size() >= 2 && (rest.front() == u'\'' || rest.front() == u'"') && rest.back() == rest.front())
         rest = rest.substr(1, rest.size() - 2);
     if (rest.empty())
