@@ -485,8 +485,10 @@ TEST_F(HtmlConformance, AttributeFaultsSitAtTheirValueOrName)
     };
     const std::vector<Case> cases = {
         {"<div  role=\"foo\">x</div>", 13,
-         "Bad value \"foo\" for attribute \"role\" of <div>: \"foo\" is not a role of WAI-ARIA (abstract roles may "
-         "not be used)."},
+         "Bad value \"foo\" for attribute \"role\" of <div>: \"foo\" is not a role of WAI-ARIA."},
+        {"<div role=\"button widget\">x</div>", 12,
+         "Bad value \"button widget\" for attribute \"role\" of <div>: \"widget\" is an abstract role of WAI-ARIA, "
+         "which pages may not use."},
         {"<p>x</p><span aria-foo=\"x\">x</span>", 15,
          "Attribute \"aria-foo\" is not allowed on <span>: it is not a state or property of WAI-ARIA."},
         {"<input type=\"date\" value=\"2021-02-29\">", 27,

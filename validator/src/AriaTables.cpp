@@ -187,6 +187,8 @@ const AriaRoleInfo kAriaRoles[127] = {
     {"treeitem", "aria-checked aria-disabled aria-expanded aria-haspopup aria-level aria-posinset aria-selected aria-setsize", "", ""},
 };
 
+const char *const kAriaAbstractRoles = "command composite input landmark range roletype section sectionhead select structure widget window";
+
 const AriaElementRoles kAriaElementRoles[130] = {
     {"html", "", "document", "document"},
     {"body", "", "generic", "generic"},

@@ -47,6 +47,7 @@ struct AriaElementRoles {
 };
 
 extern const AriaAttributeInfo kAriaAttributes[51];
+extern const char *const kAriaAbstractRoles; // space-separated
 extern const AriaRoleInfo kAriaRoles[127];
 extern const AriaElementRoles kAriaElementRoles[130];
 

@@ -215,7 +215,9 @@ void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::
                 report.add(1, roleAttribute->valueBegin, std::max<size_t>(1, value.size()),
                            u"Bad value \"" + std::u16string(value) + u"\" for attribute \"role\" of " +
                                tagName(lowerName) + u": \"" + std::u16string(token) +
-                               u"\" is not a role of WAI-ARIA (abstract roles may not be used).");
+                               (wordIn(kAriaAbstractRoles, std::string_view(roleName(token)))
+                                    ? u"\" is an abstract role of WAI-ARIA, which pages may not use."
+                                    : u"\" is not a role of WAI-ARIA."));
             else if (!role)
                 role = r;
         });

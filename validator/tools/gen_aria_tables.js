@@ -127,6 +127,10 @@ for (const name of roles) {
 }
 out.push('};', '');
 
+// Abstract roles: the ontology's categories, never for authors.
+const abstract = [...ariaQuery.roles.entries()].filter(([, r]) => r.abstract).map(([name]) => name).sort();
+out.push(`const char *const kAriaAbstractRoles = ${cString(abstract.join(' '))};`, '');
+
 // Roles allowed on elements.
 const rows = [];
 for (const tag of ELEMENTS) {
