@@ -463,6 +463,8 @@ TEST_F(HtmlConformance, ValidAriaAndTypedValuesGiveNoError)
         "<img src=\"a.png\" alt=\"\" srcset=\"a.png 1x, b.png 2x\" usemap=\"#m\"><span accesskey=\"a b\">k</span>",
         "<img src=\"a.png\" alt=\"\" srcset=\"a.png 100w, b.png 200w\" sizes=\"(max-width: 600px) 100vw, calc(50vw - 10px)\">",
         "<div hidden=\"until-found\">h</div><details open><summary>s</summary>d</details>",
+        "<input autocomplete=\"section-a shipping street-address\"><input autocomplete=\"work email webauthn\">",
+        "<select autocomplete=\"off\"><option>o</option></select><iframe sandbox=\"allow-scripts allow-forms\"></iframe>",
         "<meta property=\"og:title\" content=\"t\"><meta itemprop=\"name\" content=\"n\">",
     };
     const std::string head = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title>\n"

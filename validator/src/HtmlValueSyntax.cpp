@@ -741,6 +741,59 @@ bool isSourceSizes(View v, std::u16string &reason)
     return true;
 }
 
+bool wordAmong(View word, std::initializer_list<std::string_view> list)
+{
+    for (std::string_view w : list)
+        if (equalsIgnoreCase(word, w))
+            return true;
+    return false;
+}
+
+// An autofill detail list: "on", "off", or [section-*] [shipping|billing]
+// then a field name, or a contact kind and a contact field, then "webauthn".
+bool isAutofill(View v, std::u16string &reason)
+{
+    std::vector<View> w = words(v);
+    if (w.size() == 1 && (equalsIgnoreCase(w[0], "on") || equalsIgnoreCase(w[0], "off")))
+        return true;
+    size_t i = 0;
+    if (i < w.size() && startsWithIgnoreCase(w[i], "section-") && w[i].size() > 8)
+        ++i;
+    if (i < w.size() && wordAmong(w[i], {"shipping", "billing"}))
+        ++i;
+    static const std::initializer_list<std::string_view> fields = {
+        "name", "honorific-prefix", "given-name", "additional-name", "family-name", "honorific-suffix", "nickname",
+        "username", "new-password", "current-password", "one-time-code", "organization-title", "organization",
+        "street-address", "address-line1", "address-line2", "address-line3", "address-level4", "address-level3",
+        "address-level2", "address-level1", "country", "country-name", "postal-code", "cc-name", "cc-given-name",
+        "cc-additional-name", "cc-family-name", "cc-number", "cc-exp", "cc-exp-month", "cc-exp-year", "cc-csc",
+        "cc-type", "transaction-currency", "transaction-amount", "language", "bday", "bday-day", "bday-month",
+        "bday-year", "sex", "url", "photo"};
+    static const std::initializer_list<std::string_view> contactFields = {
+        "tel", "tel-country-code", "tel-national", "tel-area-code", "tel-local", "tel-local-prefix",
+        "tel-local-suffix", "tel-extension", "email", "impp"};
+    if (i < w.size() && wordAmong(w[i], fields))
+        ++i;
+    else {
+        if (i < w.size() && wordAmong(w[i], {"home", "work", "mobile", "fax", "pager"}))
+            ++i;
+        if (i < w.size() && wordAmong(w[i], contactFields))
+            ++i;
+        else {
+            reason = i < w.size() ? u"\"" + std::u16string(w[i]) + u"\" is not an autofill field name"
+                                  : u"an autofill field name is expected";
+            return false;
+        }
+    }
+    if (i < w.size() && equalsIgnoreCase(w[i], "webauthn"))
+        ++i;
+    if (i < w.size()) {
+        reason = u"\"" + std::u16string(w[i]) + u"\" does not belong here";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool microsyntaxFits(std::string_view rule, std::u16string_view attribute, std::u16string_view value,
@@ -870,6 +923,21 @@ bool microsyntaxFits(std::string_view rule, std::u16string_view attribute, std::
                 return false;
         return true;
     }
+    if (rule == "#sandbox") {
+        for (View token : words(value))
+            if (!wordAmong(token, {"allow-downloads", "allow-forms", "allow-modals", "allow-orientation-lock",
+                                   "allow-pointer-lock", "allow-popups", "allow-popups-to-escape-sandbox",
+                                   "allow-presentation", "allow-same-origin", "allow-scripts",
+                                   "allow-storage-access-by-user-activation", "allow-top-navigation",
+                                   "allow-top-navigation-by-user-activation",
+                                   "allow-top-navigation-to-custom-protocols"})) {
+                reason = u"\"" + std::u16string(token) + u"\" is not a sandbox keyword";
+                return false;
+            }
+        return true;
+    }
+    if (rule == "#autofill")
+        return value.empty() || isAutofill(value, reason);
     if (rule == "#target") {
         if (value.empty() || value[0] != u'_' || equalsIgnoreCase(value, "_blank") || equalsIgnoreCase(value, "_self") ||
             equalsIgnoreCase(value, "_parent") || equalsIgnoreCase(value, "_top"))

@@ -32,6 +32,9 @@ Attribute lists are space-separated; a name may carry a value rule:
   name=#urls       URLs separated by spaces
   name=#target     a navigable's name, or one of the keywords _blank,
                    _self, _parent and _top
+  name=#sandbox    sandbox keywords separated by spaces
+  name=#autofill   "on", "off", or an autofill field name with its section,
+                   address kind and contact kind
 
 Run: python3 gen_html_elements.py > ../src/HtmlElementTable.cpp
 """
@@ -141,7 +144,7 @@ el("img", "FP", "empty", "", "void",
    "decoding=sync|async|auto loading=%s fetchpriority=%s" % (CROSSORIGIN, REFERRER, LOADING, FETCHPRIORITY),
    "align border datafld datasrc hspace longdesc lowsrc name vspace", "src")
 el("iframe", "FP", "empty", "", "",
-   "src=#url srcdoc name sandbox allow allowfullscreen=#bool width=#int height=#int referrerpolicy=%s loading=%s"
+   "src=#url srcdoc name sandbox=#sandbox allow allowfullscreen=#bool width=#int height=#int referrerpolicy=%s loading=%s"
    % (REFERRER, LOADING),
    "align allowtransparency datafld datasrc frameborder framespacing longdesc marginheight marginwidth scrolling")
 el("embed", "FP", "empty", "", "void", "src=#url type=#mime width=#int height=#int", "align hspace name vspace")
@@ -184,7 +187,7 @@ el("form", "F", "flow", "", "closep",
    "text/plain method=get|post|dialog name novalidate=#bool target=#target rel", "accept")
 el("label", "FP", "phrasing", "", "", "for", "datafld datasrc")
 el("input", "FP", "empty", "", "void",
-   "accept=#mimes alpha=#bool alt autocomplete checked=#bool colorspace dirname disabled=#bool form %s height=#int "
+   "accept=#mimes alpha=#bool alt autocomplete=#autofill checked=#bool colorspace dirname disabled=#bool form %s height=#int "
    "list max maxlength=#int min minlength=#int multiple=#bool name pattern placeholder popovertarget "
    "popovertargetaction=toggle|show|hide readonly=#bool required=#bool size=#pint src=#url step=#step type=%s "
    "value width=#int" % (FORM_OVERRIDES, INPUT_TYPES),
@@ -193,12 +196,12 @@ el("button", "FP", "phrasing", "", "",
    "command commandfor disabled=#bool form %s name popovertarget popovertargetaction=toggle|show|hide "
    "type=submit|reset|button value" % FORM_OVERRIDES, "datafld dataformatas datasrc")
 el("select", "FP", "list", "option optgroup hr", "",
-   "autocomplete disabled=#bool form multiple=#bool name required=#bool size=#pint", "datafld dataformatas datasrc")
+   "autocomplete=#autofill disabled=#bool form multiple=#bool name required=#bool size=#pint", "datafld dataformatas datasrc")
 el("datalist", "FP", "phrasing+", "option")
 el("optgroup", "", "list", "option", "optend", "disabled=#bool label")
 el("option", "", "text", "", "optend", "disabled=#bool label selected=#bool value", "dataformatas datasrc name")
 el("textarea", "FP", "text", "", "raw",
-   "autocomplete cols=#pint dirname disabled=#bool form maxlength=#int minlength=#int name placeholder "
+   "autocomplete=#autofill cols=#pint dirname disabled=#bool form maxlength=#int minlength=#int name placeholder "
    "readonly=#bool required=#bool rows=#pint wrap=soft|hard", "datafld datasrc")
 el("output", "FP", "phrasing", "", "", "for form name")
 el("progress", "FP", "phrasing", "", "", "value=#nnfloat max=#nnfloat")
@@ -239,7 +242,8 @@ def check_attrs(text, where):
         if rule.startswith("#"):
             assert rule in ("#int", "#pint", "#url", "#id", "#sint", "#bool", "#float", "#nnfloat", "#step",
                             "#datetime", "#dateortime", "#lang", "#langtag", "#mime", "#mimes", "#srcset",
-                            "#sizes", "#media", "#hashname", "#accesskey", "#urls", "#target"), (where, a)
+                            "#sizes", "#media", "#hashname", "#accesskey", "#urls", "#target", "#sandbox",
+                            "#autofill"), (where, a)
         names.append(name)
     assert len(names) == len(set(names)), where
     return " ".join(sorted(text.split()))
