@@ -463,6 +463,8 @@ TEST_F(HtmlConformance, ValidAriaAndTypedValuesGiveNoError)
         "<img src=\"a.png\" alt=\"\" srcset=\"a.png 1x, b.png 2x\" usemap=\"#m\"><span accesskey=\"a b\">k</span>",
         "<img src=\"a.png\" alt=\"\" srcset=\"a.png 100w, b.png 200w\" sizes=\"(max-width: 600px) 100vw, calc(50vw - 10px)\">",
         "<div hidden=\"until-found\">h</div><details open><summary>s</summary>d</details>",
+        // Values are read with their character references decoded.
+        "<a href=\"mailto:nas&#37;&#52;&#48;debian&#46;org\" role=\"butt&#111;n\" aria-pressed=\"tru&#101;\">m</a>",
         "<input autocomplete=\"section-a shipping street-address\"><input autocomplete=\"work email webauthn\">",
         "<select autocomplete=\"off\"><option>o</option></select><iframe sandbox=\"allow-scripts allow-forms\"></iframe>",
         "<meta property=\"og:title\" content=\"t\"><meta itemprop=\"name\" content=\"n\">",

@@ -207,8 +207,9 @@ void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::
     if (roleAttribute) {
         const std::u16string_view value =
             text.substr(roleAttribute->valueBegin, roleAttribute->valueEnd - roleAttribute->valueBegin);
+        const std::u16string decoded = decodedValue(value);
         bool any = false;
-        forEachWord(value, [&](std::u16string_view token, size_t) {
+        forEachWord(std::u16string_view(decoded), [&](std::u16string_view token, size_t) {
             any = true;
             const AriaRoleInfo *r = findAriaRole(roleName(token));
             if (!r)
@@ -252,7 +253,7 @@ void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::
         }
         const std::u16string_view value =
             a.hasValue ? text.substr(a.valueBegin, a.valueEnd - a.valueBegin) : std::u16string_view();
-        const std::u16string fault = ariaValueFault(*info, value);
+        const std::u16string fault = ariaValueFault(*info, decodedValue(value));
         if (!fault.empty()) {
             report.add(1, a.hasValue ? a.valueBegin : a.nameBegin,
                        a.hasValue ? std::max<size_t>(1, value.size()) : a.nameEnd - a.nameBegin,

@@ -3,6 +3,7 @@
 #include "HtmlConformance.h"
 #include "HtmlElementTable.h"
 #include "HtmlValueSyntax.h"
+#include "AttributeText.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -99,6 +100,18 @@ bool valueFits(std::string_view rule, std::u16string_view attribute, std::u16str
     return false;
 }
 
+} // namespace
+
+std::u16string decodedValue(std::u16string_view value)
+{
+    if (value.find(u'&') == std::u16string_view::npos)
+        return std::u16string(value);
+    const std::u16string raw(value);
+    return attributeText(raw, 0, raw.size()).code;
+}
+
+namespace {
+
 std::u16string obsoleteHint(std::string_view lowerName, std::string_view attribute)
 {
     if (attribute == "name" && (lowerName == "a" || lowerName == "img" || lowerName == "embed"))
@@ -150,7 +163,7 @@ void checkMeta(std::u16string_view text, const MarkupToken &tag, ConformanceRepo
         const std::u16string kind = asciiLower(trimmed(text.substr(httpEquiv->valueBegin, httpEquiv->valueEnd - httpEquiv->valueBegin)));
         const std::u16string_view value = text.substr(content->valueBegin, content->valueEnd - content->valueBegin);
         if (kind == u"refresh") {
-            const std::u16string fault = refreshFault(value);
+            const std::u16string fault = refreshFault(decodedValue(value));
             if (!fault.empty())
                 report.add(1, content->valueBegin, std::max<size_t>(1, value.size()),
                            u"Bad value \"" + std::u16string(value) + u"\" for attribute \"content\" of <meta>: " + fault +
@@ -267,7 +280,7 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
             for (const MarkupAttribute &other : tag.attributes)
                 if (equalsIgnoreCase(rawNameOf(other), "type"))
                     rule = inputValueRule(text.substr(other.valueBegin, other.valueEnd - other.valueBegin), name);
-        if (a.hasValue && !valueFits(rule, rawName, value, reason))
+        if (a.hasValue && !valueFits(rule, rawName, decodedValue(value), reason))
             report.add(1, a.valueBegin, std::max<size_t>(1, value.size()),
                        u"Bad value \"" + std::u16string(value) + u"\" for attribute \"" + std::u16string(rawName) +
                            u"\" of " + tagName(lowerName) + (reason.empty() ? u"." : u": " + reason + u"."));

@@ -54,6 +54,9 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
                         const HtmlElementInfo *info, std::unordered_map<std::u16string, size_t> &ids,
                         const Source &source, ConformanceReport &report, bool xmlSyntax);
 
+// An attribute's value as a browser reads it: character references decoded.
+std::u16string decodedValue(std::u16string_view value);
+
 // The ARIA checks of one start tag: the role and the states and properties
 // it carries. htmlElement is false for a name HTML does not define (its role
 // and values are checked, not what the element itself allows).
