@@ -31,7 +31,8 @@
 //   fault's line (as a warning, for the faults the checker only warns
 //   about), and the checker's share on the same pages, for each corpus and
 //   each family of faults;
-// - speed: the engine's seconds per megabyte over each source's pages.
+// - speed: the engine's seconds per megabyte over each source's pages, as time
+//   passes and as processor time.
 //
 // Where the checker gives up on a page ("Cannot recover after last error"),
 // the engine's errors on later lines are left out of the precision: the
@@ -56,6 +57,7 @@
 #include <QStringDecoder>
 
 #include <dlfcn.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -356,7 +358,7 @@ struct Tally {
     long engineErrorsAll = 0, preciseAll = 0; // without leaving out what follows the checker's giving up
     double pageShares = 0, groupShares = 0;   // shares found, summed over the pages and page-kind groups
     long pagesWithErrors = 0, groups = 0;
-    double bytes = 0, seconds = 0;
+    double bytes = 0, seconds = 0, cpuSeconds = 0;
 };
 
 // Counts over seeded pages.
@@ -366,7 +368,16 @@ struct SeededTally {
 
 std::vector<Page> thePages;
 std::map<fs::path, std::vector<Finding>> engineFindings;
-std::map<fs::path, double> engineSeconds;
+std::map<fs::path, double> engineSeconds, engineCpuSeconds;
+
+// The processor time of all the process's threads (the engine checks a large
+// page on two), which a busy machine disturbs less than the time that passes.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void BM_EngineOverAllPages(benchmark::State &state)
 {
@@ -380,8 +391,10 @@ void BM_EngineOverAllPages(benchmark::State &state)
         bytes = 0;
         for (const Page &p : thePages) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = processCpuSeconds();
             engineFindings[p.file] = engine.validate(p);
             engineSeconds[p.file] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            engineCpuSeconds[p.file] = processCpuSeconds() - cpuStart;
             bytes += size_t(fs::file_size(p.file));
         }
     }
@@ -532,6 +545,7 @@ void tallyPage(const Page &page, const std::vector<Finding> &nu, const std::vect
         ++t->pages;
         t->bytes += double(fs::file_size(page.file));
         t->seconds += engineSeconds[page.file];
+        t->cpuSeconds += engineCpuSeconds[page.file];
         if (errors > 0) {
             ++t->pagesWithErrors;
             t->pageShares += double(found) / double(errors);
@@ -581,7 +595,8 @@ void printTally(const char *name, const Tally &t)
                 "engine's errors, also past where the checker gave up: %.1f%% of %ld\n",
                 share(t.preciseStrict, t.engineErrors), share(t.preciseLoose, t.engineErrors),
                 share(t.preciseAll, t.engineErrorsAll), t.engineErrorsAll);
-    std::printf("  engine: %.3f s per MB\n", t.bytes > 0 ? t.seconds / (t.bytes / 1e6) : 0.0);
+    std::printf("  engine: %.3f s per MB (processor time %.3f s per MB)\n",
+                t.bytes > 0 ? t.seconds / (t.bytes / 1e6) : 0.0, t.bytes > 0 ? t.cpuSeconds / (t.bytes / 1e6) : 0.0);
 }
 
 } // namespace

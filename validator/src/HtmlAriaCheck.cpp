@@ -182,6 +182,12 @@ bool nativeStates(std::string_view lowerName)
 void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::string_view lowerName,
                          bool htmlElement, ConformanceReport &report)
 {
+    // Most tags have neither a role nor a state or property.
+    if (!std::any_of(tag.attributes.begin(), tag.attributes.end(), [&](const MarkupAttribute &a) {
+            const std::u16string_view name = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
+            return equalsIgnoreCase(name, "role") || startsWithIgnoreCase(name, "aria-");
+        }))
+        return;
     // The attributes that matter here, by lower-case name (the first of each).
     std::vector<std::pair<std::string, std::u16string_view>> attrs;
     const MarkupAttribute *roleAttribute = nullptr;

@@ -280,7 +280,10 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
             for (const MarkupAttribute &other : tag.attributes)
                 if (equalsIgnoreCase(rawNameOf(other), "type"))
                     rule = inputValueRule(text.substr(other.valueBegin, other.valueEnd - other.valueBegin), name);
-        if (a.hasValue && !valueFits(rule, rawName, decodedValue(value), reason))
+        std::u16string decoded;
+        if (a.hasValue && value.find(u'&') != std::u16string_view::npos)
+            decoded = decodedValue(value);
+        if (a.hasValue && !valueFits(rule, rawName, decoded.empty() ? value : std::u16string_view(decoded), reason))
             report.add(1, a.valueBegin, std::max<size_t>(1, value.size()),
                        u"Bad value \"" + std::u16string(value) + u"\" for attribute \"" + std::u16string(rawName) +
                            u"\" of " + tagName(lowerName) + (reason.empty() ? u"." : u": " + reason + u"."));
