@@ -8,12 +8,13 @@
 #include "core/prgconfigclass.h"
 #include "platform/EditView.h"
 #include "platform/SchemeLexer.h"
-#include "platform/StyleTable.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QApplication>
 #include <QEvent>
+#include <QPalette>
 #include <QFontMetrics>
 
 namespace vandrel::mainwindow {
@@ -103,21 +104,22 @@ void copyKeyBindings(EditView *to, EditView *from)
 void applyFontAndColours(EditView *view, const QFont &font, const QColor &text, const QColor &paper)
 {
     if (auto *lexer = qobject_cast<vandrel::SchemeLexer *>(view->lexer())) {
-        lexer->setDefaultFont(font);
-        lexer->setDefaultColor(text);
-        lexer->setDefaultPaper(paper);
-        for (int n = 1; n < 256; ++n)
-            if (StyleTable::instance().isAllocated(n))
-                lexer->applyStyle(n);
-        lexer->setFont(font, QsciScintillaBase::STYLE_DEFAULT);
-        lexer->setColor(text, QsciScintillaBase::STYLE_DEFAULT);
-        lexer->setPaper(paper, QsciScintillaBase::STYLE_DEFAULT);
+        lexer->setBaseLook(font, text, paper);
     } else {
         view->setFont(font);
         view->setColor(text);
         view->setPaper(paper);
     }
     view->setMarginsFont(font);
+}
+
+// A font given in pixels grows by the pixels of a point.
+void growByOnePoint(QFont &font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() + 1);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() + std::max(1, font.pixelSize() / 8));
 }
 
 // The fold bar's boxes and lines are drawn black on white.
@@ -247,20 +249,45 @@ QString specialSymbolGlyphsOf(const EditView *view)
     return view ? view->property("vandrelSpecialSymbols").toString() : QString();
 }
 
-void ApplyEditorColors(EditView *view, int flags, const QFont *resultsFont)
+QFont resultsWindowFont()
 {
-    if (!view || !haveOptions())
+    QFont font = QApplication::font();
+    if (!haveOptions())
+        return font;
+    const QString name = iface().ResultsWindowFontName.toQString();
+    if (!name.isEmpty())
+        font.setFamily(name);
+    if (iface().Flags4 & 0x40)
+        growByOnePoint(font);
+    return font;
+}
+
+void ApplyEditorColors(QWidget *target, int flags, const QFont *resultsFont)
+{
+    if (!target || !haveOptions())
         return;
     const QColor paper = vandrel::colorFromBgr(config().EditorBackgroundColor);
     const QColor text = vandrel::colorFromBgr(config().EditorFontColor);
+    auto *view = qobject_cast<EditView *>(target);
     if (flags & 0x4) {
-        QFont font = resultsFont ? *resultsFont : view->font();
-        if (font.pointSize() > 0)
-            font.setPointSize(font.pointSize() + 1);
-        applyFontAndColours(view, font, text, paper);
+        QFont font = resultsFont ? *resultsFont : resultsWindowFont();
+        growByOnePoint(font);
+        if (view) {
+            applyFontAndColours(view, font, text, paper);
+        } else {
+            // A plain-text pane: its palette, in every state (it is read-only
+            // and often without the focus).
+            target->setFont(font);
+            QPalette colours = target->palette();
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                colours.setColor(group, QPalette::Base, paper);
+                colours.setColor(group, QPalette::Text, text);
+            }
+            target->setPalette(colours);
+        }
         return;
     }
-    if (!(flags & 0x1))
+    if (!(flags & 0x1) || !view)
         return;
     const QFont font = config().EditorFont;
     applyFontAndColours(view, font, text, paper);
@@ -276,6 +303,15 @@ void ApplyEditorColors(EditView *view, int flags, const QFont *resultsFont)
     fitTextToMarginColumn(view);
 }
 
+void applyDocumentOptions(EditView *view)
+{
+    if (!view || !haveOptions())
+        return;
+    ApplyGutterSettings(view, 3);
+    view->setBackspaceUnindents(iface().Flags40 & 0x4000000);
+    view->setIndentationsUseTabs(iface().Flags40 & 0x20000000);
+}
+
 void applyViewOptions(EditView *view)
 {
     if (!view || !haveOptions())
@@ -283,11 +319,11 @@ void applyViewOptions(EditView *view)
     const uint32_t flags40 = iface().Flags40;
     view->setEdgeMode(flags40 & 0x200 ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone);
     view->setEdgeColumn(std::max(1, config().RightMargin));
-    view->setBackspaceUnindents(flags40 & 0x4000000);
+    applyDocumentOptions(view);
     view->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
                         static_cast<unsigned long>(flags40 & 0x20000 ? 0 : 3));
-    view->setIndentationsUseTabs(flags40 & 0x20000000);
     view->setAutoIndent(flags40 & 0x800000);
+    view->setKeepTrailingBlanks(iface().Flags3 & 0x1);
     view->setCaretLineVisible(iface().Flags4 & 0x100000);
     ApplyGutterSettings(view, 0);
     if (!(flags40 & 0x2))

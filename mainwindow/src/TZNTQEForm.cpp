@@ -23,6 +23,7 @@
 #include "foundation/QVRegistryExW.h"
 #include "mainwindow/BringToFront.h"
 #include "mainwindow/OpenRequestLog.h"
+#include "mainwindow/ResultsWindow.h"
 #include "instance/RuntimeFolder.h"
 #include "instance/SingleInstance.h"
 #include "startup/StartupChecks.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSplitter>
 #include <QStatusBar>
@@ -380,19 +382,18 @@ int TZNTQEForm::UpdateInterface(int flags)
         return 2;
     if (flags & 0x1)
         flags |= 0x3FF9FCE;
-    // Not built yet: the Validate drop-down (0x20), the template menu
-    // (0x2000), the editor views' margins and colours (0x2, 0x8), the
-    // documents' schemes (0x4), message-line highlighting (0x80), the Tags
-    // shortcuts (0x40000), tab strips (0x100000),
-    // the results font (0x200000), repaints.
+    // Not built yet: the Validate drop-down (0x20), the documents' parse
+    // lengths (0x4), the Tags shortcuts (0x40000), tab strips (0x100000).
     if (flags & 0x2000)
         BuildTemplateMenu();
     if (flags & 0x2)
         for (EditView *view : {LMDEdit1, LMDEdit2})
             view->setEdgeColumn(std::max(1, prgptr->config->RightMargin));
-    if (flags & 0x8)
+    if (flags & 0x8) {
         for (EditView *view : {LMDEdit1, LMDEdit2})
             vandrel::mainwindow::ApplyEditorColors(view, 0x1);
+        vandrel::mainwindow::ApplyEditorColors(ResultsPageControl->LMDResultsMessageEdit, 0x4);
+    }
     if (flags & 0x80) {
         UpdateMessageLineHighlighting();
         UpdateViewButtons();
@@ -411,6 +412,10 @@ int TZNTQEForm::UpdateInterface(int flags)
             view->viewport()->update();
     if (flags & 0x1000000)
         applyLiveSpelling();
+    if (flags & 0x200000) {
+        ResultsPageControl->setFont(vandrel::mainwindow::resultsWindowFont());
+        vandrel::mainwindow::ApplyEditorColors(ResultsPageControl->LMDResultsMessageEdit, 0x4);
+    }
     if (flags & 0x400000) {
         const bool movable = !(iface().Flags4 & 0x4) || (flags & 0x8000000);
         for (QToolBar *bar : {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX})

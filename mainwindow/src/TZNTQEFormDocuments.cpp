@@ -242,6 +242,7 @@ void TZNTQEForm::setViewDocument(EditView *view, EditDocument *document)
     view->setUpdatesEnabled(false);
     applyPreciseScrollBars(view, document);
     view->setEditDocument(document);
+    vandrel::mainwindow::applyDocumentOptions(view);
     vandrel::mainwindow::fitLineNumberBar(view);
     view->setUpdatesEnabled(true);
     if (insertion_)

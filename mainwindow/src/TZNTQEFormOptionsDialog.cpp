@@ -111,6 +111,7 @@ void TZNTQEForm::ShowEditorOptions(QObject *, int flags)
     if (form->exec() != QDialog::Accepted)
         return;
     vandrel::mainwindow::BusyCursor busy;
+    vandrel::mainwindow::followStartupTipsOption();
     SaveConfiguration();
     fileinfoclass::updateAllDocuments(prgptr->vol->filearray, 0);
     ApplyViewSettings(0x100012);

@@ -197,6 +197,15 @@ void ShowStartupTips(QWidget *mainWindow, const std::vector<std::u16string> &tip
     show(form);
 }
 
+void followStartupTipsOption()
+{
+    interfaceclass *iface = interfaceState();
+    if (!iface || !QVTipForm || !QVTipForm->tipsMode())
+        return;
+    QVTipForm->showAtStartup = iface->TipFlags & 0x2;
+    QVTipForm->NotAgainCheckBox->setChecked(QVTipForm->showAtStartup);
+}
+
 void showHint(QWidget *owner, const std::u16string &text, uint32_t *flagWord, uint32_t bit, int flags, bool ready)
 {
     if (!flagWord)

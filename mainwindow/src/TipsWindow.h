@@ -57,6 +57,9 @@ extern TQVTipForm *QVTipForm;
 // Flags: 0x1 show even when the tips are off at start-up; 0x2 activate the
 // window. tips must outlive the window.
 void ShowStartupTips(QWidget *mainWindow, const std::vector<std::u16string> &tips, int flags);
+// The start-up tips option was set elsewhere (the options dialog): an open
+// tips window's check box follows it, so that closing the window keeps it.
+void followStartupTipsOption();
 // A one-time hint tied to bit of *flagWord: shown while the bit is set and
 // ready is true, or always with flag 0x1. An owner makes it modal.
 void showHint(QWidget *owner, const std::u16string &text, uint32_t *flagWord, uint32_t bit, int flags, bool ready);

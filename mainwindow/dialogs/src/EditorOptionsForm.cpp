@@ -15,10 +15,12 @@
 #include "platform/SciTextSource.h"
 #include "schemes/parserclass.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -297,8 +299,14 @@ void TEditorOptionsForm::fillControls()
             if (row.values[item] == stored[group])
                 radios_[group]->button(item)->setChecked(true);
     }
-    if (resultsFont_)
-        resultsFont_->setCurrentFont(QFont(working.resultsFont));
+    if (resultsFont_) {
+        // The family the results list is drawn in: the stored name as the
+        // desktop resolves it, or the desktop's own font when there is none.
+        QFont used = QApplication::font();
+        if (!working.resultsFont.isEmpty())
+            used.setFamily(working.resultsFont);
+        resultsFont_->setCurrentFont(QFont(QFontInfo(used).family()));
+    }
     if (pagesPrepared & 0x2) {
         updateFontLabel();
         paintPreview();

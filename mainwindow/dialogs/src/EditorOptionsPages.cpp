@@ -18,7 +18,6 @@
 #include "platform/EditView.h"
 #include "platform/SchemeLexer.h"
 #include "platform/SciTextSource.h"
-#include "platform/StyleTable.h"
 #include "schemes/parserclass.h"
 
 #include <QButtonGroup>
@@ -415,17 +414,8 @@ void TEditorOptionsForm::paintPreview()
     const prgconfigclass &options = working.options;
     const QColor paper = colorFromBgr(options.EditorBackgroundColor);
     const QColor text = colorFromBgr(options.EditorFontColor);
-    if (auto *lexer = qobject_cast<vandrel::SchemeLexer *>(preview_->lexer())) {
-        lexer->setDefaultFont(options.EditorFont);
-        lexer->setDefaultColor(text);
-        lexer->setDefaultPaper(paper);
-        for (int style = 1; style < 256; ++style)
-            if (vandrel::StyleTable::instance().isAllocated(style))
-                lexer->applyStyle(style);
-        lexer->setFont(options.EditorFont, QsciScintillaBase::STYLE_DEFAULT);
-        lexer->setColor(text, QsciScintillaBase::STYLE_DEFAULT);
-        lexer->setPaper(paper, QsciScintillaBase::STYLE_DEFAULT);
-    }
+    if (auto *lexer = qobject_cast<vandrel::SchemeLexer *>(preview_->lexer()))
+        lexer->setBaseLook(options.EditorFont, text, paper);
     preview_->setFont(options.EditorFont);
     preview_->setMarginsFont(options.EditorFont);
     preview_->setPaper(paper);

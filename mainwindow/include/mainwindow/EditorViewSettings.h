@@ -9,6 +9,7 @@
 
 class EditView;
 class QFont;
+class QWidget;
 
 namespace vandrel::mainwindow {
 
@@ -26,15 +27,23 @@ void ApplyEditViewSettings(EditView *view, int mode, EditView *keyBindingsFrom =
 // tab and indent widths. Returns false when the view refused the widths
 // (the options are back at 4 and 1 then).
 bool ApplyGutterSettings(EditView *view, int what);
-// flags 0x1 the editor's font and colours; 0x4 the message viewer's look in
-// resultsFont (one point larger).
-void ApplyEditorColors(EditView *view, int flags, const QFont *resultsFont = nullptr);
+// flags 0x1 the editor's font and colours (an editor view); 0x4 the message
+// viewer's look (an editor view or a plain-text pane): resultsFont one point
+// larger, in the options' font colour on the background colour.
+void ApplyEditorColors(QWidget *view, int flags, const QFont *resultsFont = nullptr);
+// The results window's font: ResultsWindowFontName (empty: the desktop's
+// font) at the desktop's size, one point larger with the larger-font option.
+QFont resultsWindowFont();
 // The glyphs for tab tails, tab heads and blanks in this font, kept on the
 // view (specialSymbolGlyphs()).
 void SetSpecialSymbolGlyphs(EditView *view, const QString &fontName);
 // The glyphs last set, as the characters they name: tab tail, tab head,
 // blank.
 QString specialSymbolGlyphsOf(const EditView *view);
+// What the editor keeps with the shown document rather than the view: the
+// tab and indent widths, tabs or spaces, Backspace unindenting. Given again
+// whenever a view shows another document.
+void applyDocumentOptions(EditView *view);
 // Word wrap (to the window, or at the right margin line), the right margin
 // line, caret line, auto indent, tabs, backspace and virtual space from the
 // options.

@@ -43,6 +43,8 @@ EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     // not use, went with it.)
     disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &EditView::followCaret);
+    // After QsciScintilla's own handler, which indents the new line.
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::dropTrailingBlanksOfLineLeft);
     defineLineKindMarkers(this);
     defineMessageLineLook();
     // Views take the flash slots in turn: the two views of a window never
@@ -300,8 +302,41 @@ void EditView::restyle() {
 }
 
 void EditView::keyPressEvent(QKeyEvent *event) {
-    if (!editLongLine(event))
+    if (editLongLine(event))
+        return;
+    const QsciCommand *command = standardCommands()->boundTo(event->keyCombination().toCombined());
+    breakingLine_ = !keepTrailingBlanks_ && command && command->command() == QsciCommand::Newline &&
+                    !SendScintilla(SCI_GETREADONLY);
+    if (!breakingLine_) {
         QsciScintilla::keyPressEvent(event);
+        return;
+    }
+    // The line break, the new line's indentation and the blanks taken away
+    // are undone together.
+    SendScintilla(SCI_BEGINUNDOACTION);
+    QsciScintilla::keyPressEvent(event);
+    SendScintilla(SCI_ENDUNDOACTION);
+    breakingLine_ = false;
+}
+
+// After the line break (and the new line's indentation): the line above the
+// caret ends without blanks.
+void EditView::dropTrailingBlanksOfLineLeft(int character) {
+    if (!breakingLine_ || (character != '\n' && character != '\r'))
+        return;
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    if (line < 1)
+        return;
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line - 1));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line - 1));
+    long from = end;
+    for (long c = 0; from > start; --from) {
+        c = SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(from - 1));
+        if (c != ' ' && c != '\t')
+            break;
+    }
+    if (from < end)
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), end - from);
 }
 
 // A character typed into a line of megabytes, or one taken away with

@@ -18,7 +18,7 @@ SchemeLexer::SchemeLexer(schemes::TLMDEditParser *parser, SciTextSource *source,
     : QsciLexerCustom(parent), parser_(parser), source_(source)
 {
     StyleTable::instance().addLexer(this);
-    for (int n = 1; n < 256; ++n)
+    for (int n = 0; n < 256; ++n)
         if (StyleTable::instance().isAllocated(n))
             applyStyle(n);
     setDelimiters(QStringLiteral("{}+-*()=,;><$[]^|'\""));
@@ -34,8 +34,14 @@ QString SchemeLexer::description(int style) const
 void SchemeLexer::applyStyle(int number)
 {
     const StyleTable::Style *s = StyleTable::instance().style(number);
-    if (!s)
+    if (!s) {
+        if (number == 0 || number == QsciScintillaBase::STYLE_DEFAULT) {
+            setColor(defaultColor(), number);
+            setPaper(defaultPaper(), number);
+            setFont(defaultFont(), number);
+        }
         return;
+    }
     setColor(s->hasColor ? s->color : defaultColor(), number);
     setPaper(s->hasPaper ? s->paper : defaultPaper(), number);
     QFont f = defaultFont();
@@ -43,6 +49,16 @@ void SchemeLexer::applyStyle(int number)
     f.setItalic(s->fontStyle & schemes::TLMDEditAttributes::Italic);
     f.setUnderline(s->fontStyle & schemes::TLMDEditAttributes::Underline);
     setFont(f, number);
+}
+
+void SchemeLexer::setBaseLook(const QFont &font, const QColor &text, const QColor &paper)
+{
+    setDefaultFont(font);
+    setDefaultColor(text);
+    setDefaultPaper(paper);
+    for (int n = 0; n < 256; ++n)
+        if (n == QsciScintillaBase::STYLE_DEFAULT || StyleTable::instance().isAllocated(n))
+            applyStyle(n);
 }
 
 void SchemeLexer::setParser(schemes::TLMDEditParser *parser)

@@ -76,6 +76,12 @@ public:
     static constexpr int kCaretLineFrameWidth = 2;
     bool caretLineFramed() const;
 
+    // ENTER leaves the blanks (spaces and tabs) at the end of the line it
+    // breaks (on at first). Off, the line left behind loses its trailing
+    // blanks, in the same undo step as the line break.
+    void setKeepTrailingBlanks(bool keep) { keepTrailingBlanks_ = keep; }
+    bool keepTrailingBlanks() const { return keepTrailingBlanks_; }
+
     // How many measured pieces of text the view remembers (16 bytes each in
     // the table, plus the widths of those it holds).
     static constexpr unsigned long kMeasuredPieces = 262139;
@@ -107,12 +113,15 @@ private:
     bool editLongLine(QKeyEvent *event);
     void showCaretNow();
     void useUtf8();
+    void dropTrailingBlanksOfLineLeft(int character);
 
     EditDocument *document_ = nullptr;
     std::unordered_map<const EditDocument *, Place> places_;
     int flashSlot_ = 0;
     std::vector<int> flashLines_;
     bool messageLinesShown_ = true;
+    bool keepTrailingBlanks_ = true;
+    bool breakingLine_ = false; // a key that breaks the line is being handled
     WrapMode wrapMode_ = WrapNone;
     long caretBytes_ = -1; // where cursorPositionChanged last put the caret
 };

@@ -36,8 +36,13 @@ public:
     // deletions only, undo and redo included).
     void watchChanges(QsciScintillaBase *editor);
 
-    // Applies a style the table just allocated.
+    // Applies a style the table just allocated; style 0 (nothing set) and
+    // Scintilla's default style take the lexer's defaults.
     void applyStyle(int number);
+    // The font, text colour and paper of the text no scheme attribute sets,
+    // given to every style: the attributes keep only their own colours and
+    // font styles on top of them.
+    void setBaseLook(const QFont &font, const QColor &text, const QColor &paper);
 
     // Points the lexer at another document's parser (a view that shows
     // another document keeps its lexer: setting a new one would restyle the
