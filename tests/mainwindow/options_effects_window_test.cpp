@@ -26,6 +26,7 @@
 #include "platform/EditView.h"
 #include "platform/StyleTable.h"
 #include "box_recorder.h"
+#include "table_result.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -63,47 +64,9 @@ inline void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 using vandrel::test::BoxRecorder;
+using vandrel::test::TableResult;
 namespace taskbox = vandrel::taskbox;
 using Sci = QsciScintillaBase;
-
-// A result read from a table: an error on line 2, a warning on line 3, a
-// message on line 4 of the page below.
-class TableResult : public ResultReader {
-public:
-    struct Message {
-        int type, line;
-    };
-    std::vector<Message> messages{{4, 4}, {2, 3}, {1, 2}};
-    int messageCount(int) override { return int(messages.size()); }
-    int messageInteger(int, int id, int number) override
-    {
-        const Message &m = messages.at(size_t(number - 1));
-        switch (id) {
-        case 15000: return m.type;
-        case 15001: return m.line;
-        case 15002: return 1;
-        case 15003: return 1;
-        default: return 0;
-        }
-    }
-    std::u16string messageText(int, int number) override { return u"message " + std::u16string(1, u'0' + number); }
-    std::u16string typeLabel(int, int type) override
-    {
-        static const char16_t *const labels[] = {u"", u"Error", u"Warning", u"Comment", u"Message"};
-        return type >= 1 && type <= 4 ? labels[type] : u"";
-    }
-    void setMessageLine(int, int, int) override {}
-    int resultInteger(int, int id) override
-    {
-        switch (id) {
-        case 6000: return 1;
-        case 6001: return 1;
-        case 6007: return 1;
-        case 6003: return int(messages.size());
-        default: return 0;
-        }
-    }
-};
 
 constexpr char16_t kPage[] = u"<!DOCTYPE html>\n"
                              u"<html><head><title>Colours</title>\n"
@@ -189,6 +152,10 @@ protected:
         form->resize(1000, 700);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        // A message on line 4, a warning on line 3 and an error on line 2 of
+        // the page, in that order.
+        table.messages = {{4, 4, 1, u"message"}, {2, 3, 1, u"warning"}, {1, 2, 1, u"error"}};
+        table.counts[0] = table.counts[1] = table.counts[2] = 1;
         fileinfoclass::setResultReader(&table);
         TEditorOptionsForm::hooks.chooseColor = [this](QWidget *, QColor &colour) {
             colour = chosenColour;
@@ -272,6 +239,18 @@ protected:
         const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
         ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     }
+    // Another program writes the file; the window checks for changes on
+    // disk (flags of CheckForFileTimeChange) and asks what it asks.
+    QString askedAfterChangeOnDisk(const QString &path, uint32_t flags)
+    {
+        vandrel::test::writeTestFile(path, "<p>written elsewhere</p>");
+        touchLater(path);
+        BoxRecorder::instance().install();
+        BoxRecorder::instance().answers = {taskbox::FirstCustom + 1}; // Don't Reload
+        uint32_t answers = 0;
+        form->CheckForFileTimeChange(flags, &answers);
+        return boxesTitles();
+    }
     QString boxesTitles() const
     {
         QStringList titles;
@@ -302,6 +281,17 @@ protected:
     }
 
     std::vector<Row> rows();
+    // The text or paper colours of the page's text where its scheme sets none,
+    // and the message viewer's.
+    QString coloursShown(unsigned message, QPalette::ColorRole viewerRole)
+    {
+        const bool paper = message == Sci::SCI_STYLEGETBACK;
+        const auto colour = [this, message](int style) {
+            return hex(bgr(view()->SendScintilla(message, static_cast<unsigned long>(style))));
+        };
+        return overStyles(view(), colour, paper, !paper) + QLatin1Char(' ') +
+               hex(results().LMDResultsMessageEdit->palette().color(QPalette::Inactive, viewerRole));
+    }
 
     TZNTQEForm *form = nullptr;
     fileinfoclass *page = nullptr;
@@ -490,13 +480,7 @@ std::vector<Row> OptionsEffectsTest::rows()
              const QString path = temp.filePath(QStringLiteral("other.html"));
              fileinfoclass *other = open(u"other.html", "<p>a</p>");
              form->selectTab(form->getCurrentTabControl(), page, nullptr, 0x2);
-             vandrel::test::writeTestFile(path, "<p>b</p>");
-             touchLater(path);
-             BoxRecorder::instance().install();
-             BoxRecorder::instance().answers = {taskbox::FirstCustom + 1};
-             uint32_t answers = 0;
-             form->CheckForFileTimeChange(0x64, &answers);
-             const QString asked = boxesTitles();
+             const QString asked = askedAfterChangeOnDisk(path, 0x64);
              close(other);
              return asked;
          }},
@@ -516,14 +500,7 @@ std::vector<Row> OptionsEffectsTest::rows()
         {"DocumentChangesRadioGroup", chooseRadio("Do not prompt and do &not reload from disk"),
          [this] {
              fileinfoclass *document = scratch(u"<p>a</p>");
-             const QString path = document->path.toQString();
-             vandrel::test::writeTestFile(path, "<p>disk</p>");
-             touchLater(path);
-             BoxRecorder::instance().install();
-             BoxRecorder::instance().answers = {taskbox::FirstCustom + 1};
-             uint32_t answers = 0;
-             form->CheckForFileTimeChange(0x4, &answers);
-             const QString asked = boxesTitles();
+             const QString asked = askedAfterChangeOnDisk(document->path.toQString(), 0x4);
              close(document);
              return asked;
          },
@@ -637,31 +614,9 @@ std::vector<Row> OptionsEffectsTest::rows()
          [this] { return overStyles(view(), [this](int style) { return fontOfStyle(view(), style); }, false, false); },
          QStringLiteral("DejaVu Serif 13")},
         {"ChangeColorBtn", clickButton("ChangeColorBtn"),
-         [this] {
-             return overStyles(
-                        view(),
-                        [this](int style) {
-                            return hex(bgr(view()->SendScintilla(Sci::SCI_STYLEGETFORE,
-                                                                 static_cast<unsigned long>(style))));
-                        },
-                        false, true) +
-                    QLatin1Char(' ') +
-                    hex(results().LMDResultsMessageEdit->palette().color(QPalette::Inactive, QPalette::Text));
-         },
-         QStringLiteral("#123456 #123456")},
+         [this] { return coloursShown(Sci::SCI_STYLEGETFORE, QPalette::Text); }, QStringLiteral("#123456 #123456")},
         {"BackgroundColorBtn", clickButton("BackgroundColorBtn"),
-         [this] {
-             return overStyles(
-                        view(),
-                        [this](int style) {
-                            return hex(bgr(view()->SendScintilla(Sci::SCI_STYLEGETBACK,
-                                                                 static_cast<unsigned long>(style))));
-                        },
-                        true, false) +
-                    QLatin1Char(' ') +
-                    hex(results().LMDResultsMessageEdit->palette().color(QPalette::Inactive, QPalette::Base));
-         },
-         QStringLiteral("#123456 #123456")},
+         [this] { return coloursShown(Sci::SCI_STYLEGETBACK, QPalette::Base); }, QStringLiteral("#123456 #123456")},
         {"LineNumberColorBtn", clickButton("LineNumberColorBtn"),
          [this] {
              return hex(bgr(view()->SendScintilla(Sci::SCI_STYLEGETFORE,

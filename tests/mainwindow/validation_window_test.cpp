@@ -17,6 +17,7 @@
 #include "engine/EngineBinding.h"
 #include "mainwindow/ResultsWindow.h"
 #include "manual_time.h"
+#include "table_result.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
 #include "test_env.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using vandrel::test::fixturePath;
+using vandrel::test::TableResult;
 
 struct Box {
     std::u16string title, instruction, content;
@@ -68,47 +70,6 @@ int realEngine(QWidget *owner)
 {
     return loadDLL(owner, 0);
 }
-
-// A result read from a table instead of the engine.
-class TableResult : public ResultReader {
-public:
-    struct Message {
-        int type, line, character;
-        std::u16string text;
-    };
-    std::vector<Message> messages;
-    int counts[4] = {}; // 6000, 6001, 6007, 6008
-    int messageCount(int) override { return int(messages.size()); }
-    int messageInteger(int, int id, int number) override
-    {
-        const Message &m = messages.at(size_t(number - 1));
-        switch (id) {
-        case 15000: return m.type;
-        case 15001: return m.line;
-        case 15002: return m.character;
-        case 15003: return 1;
-        default: return 0;
-        }
-    }
-    std::u16string messageText(int, int number) override { return messages.at(size_t(number - 1)).text; }
-    std::u16string typeLabel(int, int type) override
-    {
-        static const char16_t *const labels[] = {u"", u"Error", u"Warning", u"Comment", u"Message"};
-        return type >= 1 && type <= 4 ? labels[type] : u"";
-    }
-    void setMessageLine(int, int, int) override {}
-    int resultInteger(int, int id) override
-    {
-        switch (id) {
-        case 6000: return counts[0];
-        case 6001: return counts[1];
-        case 6007: return counts[2];
-        case 6008: return counts[3];
-        case 6003: return int(messages.size());
-        default: return 0;
-        }
-    }
-};
 
 class ValidationWindowTest : public ::testing::Test {
 protected:

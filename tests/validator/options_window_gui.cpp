@@ -1,7 +1,10 @@
 // The engine's options window, shown offscreen from the companion library as
 // the program opens it: it starts on the page asked for, writes nothing on
-// Cancel, refuses a bad proxy port and writes the configuration on OK.
+// Cancel, refuses a bad proxy port and writes the configuration on OK; at the
+// size it opens with, its tabs and every page's texts show whole (also at 200%
+// scaling, where CTest sets QT_SCALE_FACTOR).
 #include "engine_client.h"
+#include "layout_fit.h"
 #include "test_env.h"
 
 #include <QApplication>
@@ -36,6 +39,15 @@ void whenModal(std::function<void(QWidget *)> step)
     });
 }
 
+// The application of one test, offscreen.
+struct OffscreenApplication {
+    int argc = 1;
+    char name[16] = "options_window";
+    char *argv[2] = {name, nullptr};
+    bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app{argc, argv};
+};
+
 void press(QWidget *window, QDialogButtonBox::StandardButton which)
 {
     window->findChild<QDialogButtonBox *>()->button(which)->click();
@@ -43,11 +55,7 @@ void press(QWidget *window, QDialogButtonBox::StandardButton which)
 
 TEST(EngineOptionsWindow, EditsTheConfigurationOnlyOnOk)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "options_window";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    OffscreenApplication app;
     EngineClient engine(engineLibraryPath());
     ASSERT_TRUE(engine.loaded()) << engine.loadError();
     const int32_t config = engine.config();
@@ -131,6 +139,27 @@ TEST(EngineOptionsWindow, EditsTheConfigurationOnlyOnOk)
     EXPECT_EQ(engine.ZNTGetIntegerEZ(config, ENGINE_CFG_INT_PROXY_MODE), 0);
     EXPECT_EQ(text(engine.ZNTGetStringW(config, 7003)), u"8080");
     EXPECT_EQ(text(engine.ZNTGetStringW(config, 7008)), u"/home/user/vandrel.log");
+}
+
+TEST(EngineOptionsWindow, ShowsEveryTabAndTextWhole)
+{
+    OffscreenApplication app;
+    EngineClient engine(engineLibraryPath());
+    ASSERT_TRUE(engine.loaded()) << engine.loadError();
+    int pages = 0;
+    whenModal([&](QWidget *window) {
+        auto *tabs = window->findChild<QTabWidget *>();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (const std::string &text : textsCutOff(window))
+                ADD_FAILURE() << tabs->tabText(i).toStdString() << ": cut off: " << text;
+            ++pages;
+        }
+        press(window, QDialogButtonBox::Cancel);
+    });
+    engine.ZNTOpenValidatorOptions(nullptr, engine.config(), 0);
+    EXPECT_EQ(pages, 4);
 }
 
 } // namespace

@@ -52,6 +52,9 @@ OptionsWindow::OptionsWindow(const ZntUiSettings &settings, QWidget *parent) : Q
     tabs_->addTab(proxyTab(), QStringLiteral("Proxy"));
     tabs_->addTab(logTab(), QStringLiteral("Log File"));
     tabs_->addTab(timeTab(), QStringLiteral("Time and Date"));
+    // Every tab shows whole: the window is at least as wide as its tabs.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

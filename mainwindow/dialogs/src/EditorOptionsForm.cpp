@@ -16,6 +16,7 @@
 #include "schemes/parserclass.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
@@ -97,6 +100,7 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *owner) : QDialog(owner)
     auto *blankLayout = new QVBoxLayout(blankPage_);
     auto *blankText = new QLabel(QStringLiteral("Please select a page that contains options to configure."));
     blankText->setTextFormat(Qt::PlainText);
+    blankText->setWordWrap(true);
     blankLayout->addWidget(blankText);
     blankLayout->addStretch();
     stack_->addWidget(blankPage_);
@@ -160,6 +164,13 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *owner) : QDialog(owner)
             QPoint at(50, 50);
             if (owner)
                 at = owner->geometry().center() - QPoint(width / 2, height / 2);
+            // Whole on the screen when it fits there (a main window taller
+            // than a small screen would push it off).
+            if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+                const QRect desk = screen->availableGeometry();
+                at.setX(std::max(desk.left(), std::min(at.x(), desk.right() + 1 - width)));
+                at.setY(std::max(desk.top(), std::min(at.y(), desk.bottom() + 1 - height)));
+            }
             resize(width, height);
             move(at);
             saveFormPlacement(placement, this, 0);
@@ -196,9 +207,18 @@ void TEditorOptionsForm::addPage(const char16_t *node, const char16_t *parent, Q
     } else {
         item = new QTreeWidgetItem(tree_, QStringList(qs(node)));
     }
-    if (page)
-        stack_->addWidget(page);
-    pages_[item] = {page, helpTopic};
+    // Each page scrolls when it is taller than the dialog; its texts wrap to
+    // the page's width.
+    QScrollArea *scroll = nullptr;
+    if (page) {
+        scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        stack_->addWidget(scroll);
+    }
+    pages_[item] = {scroll, helpTopic};
 }
 
 void TEditorOptionsForm::buildPages()

@@ -6,6 +6,8 @@
 
 #include "dialogs/EditParserForm.h"
 
+#include "WrappingCheckBox.h"
+
 #include "core/Colors.h"
 #include "core/FileAssociations.h"
 #include "core/MessageSink.h"
@@ -27,7 +29,6 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QFontDialog>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -56,6 +57,20 @@ QLabel *plainLabel(const QString &text, QWidget *buddy = nullptr)
     label->setWordWrap(true);
     if (buddy)
         label->setBuddy(buddy);
+    return label;
+}
+
+// A caption beside its field, wrapping when the page is narrow; the field
+// keeps its own width.
+QLabel *addLabelledField(QGridLayout *grid, const QString &caption, QWidget *field)
+{
+    auto *label = new QLabel(caption);
+    label->setWordWrap(true);
+    label->setBuddy(field);
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1, Qt::AlignTop);
+    grid->setColumnStretch(0, 1);
     return label;
 }
 
@@ -99,7 +114,7 @@ QWidget *TEditorOptionsForm::checkPage(const char16_t *page, QWidget *extra)
     for (const CheckRow &row : checkRows()) {
         if (qs(row.page) != qs(page))
             continue;
-        auto *box = new QCheckBox(qs(row.caption));
+        auto *box = new WrappingCheckBox(qs(row.caption));
         box->setObjectName(QLatin1String(row.control));
         place(row.group)->addWidget(box);
         checks_[&row] = box;
@@ -116,25 +131,23 @@ QWidget *TEditorOptionsForm::checkPage(const char16_t *page, QWidget *extra)
     for (const DisabledRow &row : disabledRows()) {
         if (qs(row.page) != qs(page))
             continue;
-        auto *box = new QCheckBox(qs(row.caption));
+        auto *box = new WrappingCheckBox(qs(row.caption));
         box->setObjectName(QLatin1String(row.control));
         box->setChecked(false);
         box->setEnabled(false);
         place(row.group)->addWidget(box);
     }
-    auto *numbers = new QFormLayout;
+    auto *numbers = new QGridLayout;
     for (const NumberRow &row : numberRows()) {
         if (qs(row.page) != qs(page))
             continue;
         auto *edit = new QLineEdit;
         edit->setObjectName(QLatin1String(row.control));
-        edit->setMaximumWidth(100);
+        edit->setFixedWidth(edit->fontMetrics().averageCharWidth() * 12);
         numbers_[int(row.field)] = edit;
-        auto *label = new QLabel(qs(row.caption));
-        label->setBuddy(edit);
-        numbers->addRow(label, edit);
+        addLabelledField(numbers, qs(row.caption), edit);
     }
-    if (numbers->rowCount() > 0)
+    if (numbers->count() > 0)
         layout->addLayout(numbers);
     else
         delete numbers;
@@ -194,6 +207,7 @@ QWidget *TEditorOptionsForm::resultsPage()
             working.resultsFont = font.family();
     });
     auto *label = new QLabel(QStringLiteral("&Font to use in Results Window (default: Verdana)"));
+    label->setWordWrap(true);
     label->setBuddy(resultsFont_);
     layout->addWidget(label);
     layout->addWidget(resultsFont_);
@@ -262,16 +276,16 @@ QWidget *TEditorOptionsForm::fileTypesPage()
     layout->addWidget(edit);
 
     auto *other = new QGroupBox(QStringLiteral("Other File Type Options"));
-    auto *form = new QFormLayout(other);
+    auto *fields = new QGridLayout(other);
     defaultExtension_ = new QLineEdit;
     defaultExtension_->setObjectName(QStringLiteral("DefaultExtEdit"));
+    defaultExtension_->setFixedWidth(defaultExtension_->fontMetrics().averageCharWidth() * 12);
     noExtension_ = new QComboBox;
     noExtension_->setObjectName(QStringLiteral("NoExtensionFileTypeComboBox"));
-    form->addRow(new QLabel(QStringLiteral("&Default file extension")), defaultExtension_);
-    form->addRow(new QLabel(QStringLiteral("If a file has no extension, &assume that it is of this type")),
-                 noExtension_);
-    static_cast<QLabel *>(form->labelForField(defaultExtension_))->setBuddy(defaultExtension_);
-    static_cast<QLabel *>(form->labelForField(noExtension_))->setBuddy(noExtension_);
+    noExtension_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    addLabelledField(fields, QStringLiteral("&Default file extension"), defaultExtension_);
+    addLabelledField(fields, QStringLiteral("If a file has no extension, &assume that it is of this type"),
+                     noExtension_);
     layout->addWidget(other);
     return page;
 }

@@ -2,6 +2,9 @@
 // nothing, a bad number is refused with its message, the preview paints the
 // message lines, and the pages' own rules (start page, highlight colour
 // question, live spelling, file-type rows). The file-type dialog round trip.
+// Laid out at the size they open with, the pages and the file-type dialog
+// show every text whole (also at 200% scaling, where CTest runs these tests
+// again with QT_SCALE_FACTOR set).
 #include "test_env.h"
 
 #include "dialogs/EditParserForm.h"
@@ -14,6 +17,7 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "documents/DocumentSchemes.h"
+#include "layout_fit.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
 #include "platform/MessageLineColors.h"
@@ -26,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -430,3 +435,43 @@ TEST_F(OptionsDialogTest, FileTypeDialogRemembersItsWidthButNotItsHeight)
 }
 
 } // namespace
+
+namespace {
+
+void expectWhole(QWidget &window, const QString &where)
+{
+    for (const std::string &text : vandrel::test::textsCutOff(&window))
+        ADD_FAILURE() << where.toStdString() << ": cut off: " << text;
+}
+
+} // namespace
+
+TEST_F(OptionsDialogTest, EveryPageShowsItsTextsWholeAtTheOpeningSize)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    // The size it opens with on a small screen, no larger.
+    EXPECT_LE(form->width(), 750);
+    EXPECT_LE(form->height(), 442);
+    auto *tree = control<QTreeWidget>("EditorOptionsTreeView");
+    int pages = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString node = (*it)->text(0);
+        form->selectPage(node);
+        QApplication::processEvents();
+        expectWhole(*form, node);
+        ++pages;
+    }
+    EXPECT_EQ(pages, 15);
+}
+
+TEST_F(OptionsDialogTest, TheFileTypeDialogShowsItsTextsWhole)
+{
+    ASSERT_FALSE(table.empty());
+    TEditParserForm dialog(nullptr);
+    dialog.parserEntry = table.front().get();
+    dialog.LoadParserEntry();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    expectWhole(dialog, QStringLiteral("file type"));
+}
