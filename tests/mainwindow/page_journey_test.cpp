@@ -302,11 +302,15 @@ TEST_F(PageJourneyTest, ValidatedPageKeepsItsColoursMarksItsLinesAndTheResultsFo
     expectColouredAsFresh(page, "validated");
     const std::vector<std::pair<int, std::u16string>> messages = listedMessages(page);
     ASSERT_FALSE(messages.empty());
-    // line 14: a warning (an obsolete attribute); 15 and 16: errors
+    // line 14: a warning (an obsolete attribute); 15 and 16: errors; 18 and
+    // 19: errors of the <b> that line 15 leaves open, which goes on there as
+    // browsers read it
     std::vector<int> kinds(size_t(page->document->lineCount()), 0);
     kinds[13] = 2;
     kinds[14] = 1;
     kinds[15] = 1;
+    kinds[17] = 1;
+    kinds[18] = 1;
     expectMessageLines(page, kinds);
     const std::vector<int> validatedKinds = kinds;
     const int first = firstProblemRow();

@@ -157,7 +157,7 @@ TEST_F(ValidationWindowTest, F6ValidatesThePageListsItsMessagesAndEachOneLeadsTo
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_TRUE(form->ResultsPanel->isVisible());
     EXPECT_TRUE(results().listShown());
-    EXPECT_EQ(form->statusText().toStdString(), "5 errors, 0 warnings, 1 message, 0 comments.");
+    EXPECT_EQ(form->statusText().toStdString(), "6 errors, 0 warnings, 1 message, 0 comments.");
 
     // The engine's order; columns type, line, text.
     static constexpr const char16_t *kNoAlt =
@@ -177,6 +177,8 @@ TEST_F(ValidationWindowTest, F6ValidatesThePageListsItsMessagesAndEachOneLeadsTo
         {u"Error", u"7", u"Element <b> is never closed.", 8},
         {u"Error", u"7", u"Stray end tag </i>: no such element is open.", 15},
         {u"Error", u"7", u"End tag </p> while <b> was still open.", 19},
+        // The <b> left open goes on after the paragraph, as browsers read it.
+        {u"Error", u"8", u"End tag </body> while <b> was still open.", 1},
     };
     QTreeWidget *list = results().ResultsListView;
     ASSERT_EQ(list->topLevelItemCount(), int(std::size(rows)));
@@ -190,9 +192,9 @@ TEST_F(ValidationWindowTest, F6ValidatesThePageListsItsMessagesAndEachOneLeadsTo
 
     // A marker per placed message; the error lines are coloured.
     const EditDocument *doc = page->document;
-    EXPECT_EQ(doc->markerCount(0), 5);
+    EXPECT_EQ(doc->markerCount(0), 6);
     for (int line = 0; line < doc->lineCount(); ++line)
-        EXPECT_EQ(doc->lineKind(line), line == 4 || line == 5 || line == 6 ? 1 : 0) << line;
+        EXPECT_EQ(doc->lineKind(line), line >= 4 && line <= 7 ? 1 : 0) << line;
 
     // Each message puts the caret on its line and character; the text there
     // is what the message is about.
@@ -523,5 +525,5 @@ TEST_F(ValidationWindowTest, RevalidateLastDocumentNeedsAValidationFirst)
     EXPECT_TRUE(g_boxes.empty());
     // The file was validated again; the page's own result stays.
     EXPECT_GE(current()->resultHandle, 0);
-    EXPECT_EQ(form->statusText().toStdString(), "5 errors, 0 warnings, 1 message, 0 comments.");
+    EXPECT_EQ(form->statusText().toStdString(), "6 errors, 0 warnings, 1 message, 0 comments.");
 }

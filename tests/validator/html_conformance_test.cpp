@@ -509,3 +509,81 @@ TEST_F(HtmlConformance, AttributeFaultsSitAtTheirValueOrName)
         EXPECT_TRUE(found) << c.line << "\n" << listed(o);
     }
 }
+namespace {
+
+// The errors and warnings of a page, as "line:character text".
+std::vector<std::string> faultsOf(const JobOutcome &o)
+{
+    std::vector<std::string> out;
+    for (const EngineMessage &m : o.messages)
+        if (m.type == 1 || m.type == 2)
+            out.push_back(std::to_string(m.line) + ":" + std::to_string(m.character) + " " + utf8of(m.text));
+    return out;
+}
+
+TEST_F(HtmlConformance, MarkupIsReadAsTheStandardsParserReadsIt)
+{
+    // The body starts on line 3; each case gives every error and warning of
+    // its page.
+    struct Case {
+        const char *what;
+        const char *body;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"an <li> after a <p> left open in a <ul> opens the item",
+         "<ul><p>para\n<li>item</li></ul>",
+         {"3:5 Element <p> is not allowed as a child of <ul> here."}},
+        {"</h3> closes the open <h5>: what follows is not inside it",
+         "<h5>title</h3>\n<p>after</p>\n<h4>x</h4>",
+         {"3:10 End tag </h3> closes the heading <h5>: write </h5>."}},
+        {"a \"<\" before a space or \"%\" in text starts no tag",
+         "<p>a < b and 5 <% c %></p>",
+         {"3:6 \"<\" followed by a space starts no tag: write \"&lt;\" for a \"<\" in text.",
+          "3:16 \"<\" followed by \"%\" starts no tag: write \"&lt;\" for a \"<\" in text."}},
+        {"a <div> in a table is put before it",
+         "<table><tr><td>1</td></tr><div>x</div></table>",
+         {"3:27 Element <div> is not allowed as a child of <table> here."}},
+        {"text in a table is put before it",
+         "<table><tr><td>1</td></tr> x </table>",
+         {"3:28 Text is not allowed in <table> here."}},
+        {"misnested formatting is untangled",
+         "<p><b><i>x</b>y</i></p>",
+         {"3:11 End tag </b> while <i> inside it is still open: close elements in the order they were opened."}},
+        {"a second <a> closes the first",
+         "<p><a href=\"a\">1<a href=\"b\">2</a></p>",
+         {"3:17 Start tag <a> while another <a> is still open: close the first one before."}},
+        {"an element left open is named where it starts and where it is closed",
+         "<div><span>x</div>",
+         {"3:6 Element <span> is never closed.", "3:13 End tag </div> while <span> was still open."}},
+        {"a block closes an open paragraph, and </p> then opens an empty one",
+         "<p>x<div>y</div></p>",
+         {"3:17 End tag </p> while no <p> is open (an empty paragraph is made)."}},
+        {"character references",
+         "<p>a &amp b &#128; c &bogus; d &notin e</p>",
+         {"3:6 The character reference \"&amp\" does not end in \";\" (or an \"&\" here should be written \"&amp;\").",
+          "3:13 The character reference \"&#128;\" stands for a C1 control character (a windows-1252 number was "
+          "probably meant).",
+          "3:22 \"&bogus;\" is no character reference: write \"&amp;\" for an \"&\".",
+          // "&notin" without its ";" is read as the legacy "&not" and "in".
+          "3:32 The character reference \"&not\" does not end in \";\" (or an \"&\" here should be written \"&amp;\")."}},
+        {"a duplicate attribute",
+         "<p class=\"a\" class=\"b\">x</p>",
+         {"3:14 Duplicate attribute \"class\" on <p>."}},
+        {"an unterminated comment",
+         "<p>x</p>\n<!-- note",
+         {"4:9 The document ends inside a comment: close it with \"-->\"."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string doc = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n" +
+                                std::string(c.body) + (std::string(c.body).find("<!--") == std::string::npos
+                                                           ? "\n</body></html>\n"
+                                                           : "");
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/page.html");
+        ASSERT_GE(o.runResult, 0);
+        EXPECT_EQ(faultsOf(o), c.expected) << listed(o);
+    }
+}
+
+} // namespace

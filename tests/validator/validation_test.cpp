@@ -64,11 +64,15 @@ TEST_F(Validation, HtmlMessagesSitOnTheirCharacters)
         {1, 6, 12, 3, 0, u"Element <b> is never closed."},
         {1, 6, 19, 4, 0, u"Stray end tag </i>: no such element is open."},
         {1, 6, 23, 4, 0, u"End tag </p> while <b> was still open."},
+        // As a browser reads it, the <b> left open goes on after the paragraph.
+        {1, 7, 1, 3, 0, u"Element <p> is not allowed as a child of <b> here (a <b> left open earlier goes on here, "
+                        u"as browsers read it)."},
         {1, 7, 5, 12, 0, u"<unknowntag> is not recognized!"},
+        {1, 8, 1, 7, 0, u"End tag </body> while <b> was still open."},
     };
     EXPECT_EQ(o.messages, expected) << describe(o.messages);
     expectCountsAgree(o);
-    EXPECT_EQ(o.errors, 5);
+    EXPECT_EQ(o.errors, 7);
     EXPECT_EQ(o.warnings, 0);
     EXPECT_EQ(o.messageKind, 1);
 }
@@ -94,6 +98,7 @@ TEST_F(Validation, PhpBlocksAreBlankedWithColumnsKept)
         {1, 6, 55, 4, 0, u"End tag </p> while <b> was still open."},
         // The PHP in the src value neither hides the value nor counts as spaces.
         {1, 10, 2, 30, 0, u"<img> lacks the attribute \"alt\": give every image a text alternative (empty for a decoration)."},
+        {1, 11, 1, 7, 0, u"End tag </body> while <b> was still open."},
     };
     EXPECT_EQ(o.messages, expected) << describe(o.messages);
     EXPECT_EQ(o.infoFlags & 0x20, 0x20) << "a page with PHP asks for the PHP hint";

@@ -1,5 +1,4 @@
-// Attribute checks of one start tag, and character references that expand to
-// characters a document may not hold.
+// Attribute checks of one start tag.
 #include "HtmlConformance.h"
 #include "HtmlElementTable.h"
 #include "HtmlValueSyntax.h"
@@ -240,8 +239,6 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
         }
         const std::u16string_view value =
             a.hasValue ? text.substr(a.valueBegin, a.valueEnd - a.valueBegin) : std::u16string_view();
-        if (a.hasValue && value.find(u"&#") != std::u16string_view::npos)
-            checkCharacterReferences(text, a.valueBegin, a.valueEnd, report);
         if (name == "id") {
             if (!value.empty()) {
                 const auto [it, fresh] = ids.emplace(std::u16string(value), a.nameBegin);
@@ -343,56 +340,6 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
                            u"Attribute \"xml:lang\" of " + tagName(lowerName) +
                                u" needs a \"lang\" attribute with the same value beside it.");
         }
-}
-
-void checkCharacterReferences(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report)
-{
-    size_t p = begin;
-    while (p + 2 < end) {
-        p = text.find(u"&#", p);
-        if (p == std::u16string_view::npos || p + 2 >= end)
-            return;
-        size_t q = p + 2;
-        const bool hex = q < end && (text[q] == u'x' || text[q] == u'X');
-        if (hex)
-            ++q;
-        uint32_t value = 0;
-        size_t digits = 0;
-        for (; q < end; ++q, ++digits) {
-            const char16_t c = text[q];
-            uint32_t d;
-            if (c >= u'0' && c <= u'9')
-                d = c - u'0';
-            else if (hex && c >= u'a' && c <= u'f')
-                d = c - u'a' + 10;
-            else if (hex && c >= u'A' && c <= u'F')
-                d = c - u'A' + 10;
-            else
-                break;
-            value = std::min<uint32_t>(0x110000, value * (hex ? 16 : 10) + d);
-        }
-        const size_t length = q - p + (q < end && text[q] == u';' ? 1 : 0);
-        if (digits > 0) {
-            const char16_t *what = nullptr;
-            if (value == 13)
-                what = u"a carriage return";
-            else if (value == 0)
-                what = u"a NUL character";
-            else if (value >= 0x80 && value <= 0x9F)
-                what = u"a C1 control character (a windows-1252 number was probably meant)";
-            else if (value >= 0xD800 && value <= 0xDFFF)
-                what = u"a lone surrogate";
-            else if (value > 0x10FFFF)
-                what = u"no Unicode character";
-            else if (value < 0x20 && value != 9 && value != 10 && value != 12)
-                what = u"a control character";
-            if (what)
-                report.add(1, p, length,
-                           u"The character reference \"" + std::u16string(text.substr(p, length)) + u"\" stands for " +
-                               what + u".");
-        }
-        p = q;
-    }
 }
 
 } // namespace zntengine

@@ -153,10 +153,13 @@ int32_t typeOfLevel(TidyReportLevel level, int32_t &category)
 }
 
 // Tidy's messages that the engine's own checks give better (content models,
-// attributes, end tags, the doctype), or that flag valid markup ("trimming
-// empty <p>", "inserting implicit <p>", an unquoted attribute value): left
-// out, so that each fault is reported once and valid markup not at all.
-// Sorted, for a binary search.
+// attributes, end tags, the doctype), that the HTML parser reports as the
+// HTML standard's parse errors (misnested and stray tags, character
+// references, comments, malformed tags), or that flag valid markup
+// ("trimming empty <p>", "inserting implicit <p>", an unquoted attribute
+// value, "&" before a word that names no reference): left out, so that each
+// fault is reported once and valid markup not at all. Sorted, for a binary
+// search.
 constexpr const char *kTidyMessagesLeftOut[] = {
     "ANCHOR_DUPLICATED",
     "ANCHOR_NOT_UNIQUE",
@@ -165,9 +168,20 @@ constexpr const char *kTidyMessagesLeftOut[] = {
     "BAD_ATTRIBUTE_VALUE",
     "BAD_ATTRIBUTE_VALUE_REPLACED",
     "CANT_BE_NESTED",
+    "COERCE_TO_ENDTAG",
+    "CONTENT_AFTER_BODY",
     "DISCARDING_UNEXPECTED",
+    "DOCTYPE_AFTER_TAGS",
+    "DUPLICATE_FRAMESET",
+    "ILLEGAL_NESTING",
     "INSERTING_TAG",
+    "INVALID_NCR",
     "JOINING_ATTRIBUTE",
+    "MALFORMED_COMMENT",
+    "MALFORMED_COMMENT_DROPPING",
+    "MALFORMED_COMMENT_EOS",
+    "MALFORMED_COMMENT_WARN",
+    "MALFORMED_DOCTYPE",
     "MISMATCHED_ATTRIBUTE_ERROR",
     "MISMATCHED_ATTRIBUTE_WARN",
     "MISSING_ATTRIBUTE",
@@ -175,6 +189,9 @@ constexpr const char *kTidyMessagesLeftOut[] = {
     "MISSING_ENDTAG_BEFORE",
     "MISSING_ENDTAG_FOR",
     "MISSING_QUOTEMARK_OPEN",
+    "MISSING_SEMICOLON",
+    "MISSING_SEMICOLON_NCR",
+    "MISSING_STARTTAG",
     "MISSING_TITLE_ELEMENT",
     "NON_MATCHING_ENDTAG",
     "OBSOLETE_ELEMENT",
@@ -183,8 +200,22 @@ constexpr const char *kTidyMessagesLeftOut[] = {
     "PROPRIETARY_ELEMENT",
     "REMOVED_HTML5",
     "REPEATED_ATTRIBUTE",
+    "REPLACING_ELEMENT",
+    "REPLACING_UNEX_ELEMENT",
     "TAG_NOT_ALLOWED_IN",
+    "TOO_MANY_ELEMENTS",
+    "TOO_MANY_ELEMENTS_IN",
     "TRIM_EMPTY_ELEMENT",
+    "UNESCAPED_AMPERSAND",
+    "UNEXPECTED_ENDTAG",
+    "UNEXPECTED_ENDTAG_ERR",
+    "UNEXPECTED_ENDTAG_IN",
+    "UNEXPECTED_END_OF_FILE",
+    "UNEXPECTED_END_OF_FILE_ATTR",
+    "UNEXPECTED_EQUALSIGN",
+    "UNEXPECTED_GT",
+    "UNEXPECTED_QUOTEMARK",
+    "UNKNOWN_ENTITY",
     "XML_DECLARATION_DETECTED",
 };
 
@@ -458,29 +489,25 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
         ~Answer() { give(false); }
     } answer{parse};
     Result own;
-    DepthReport depth;
-    if (small) {
-        NestingDepthMeter meter(checked, kMaxNestingDepth);
-        conformance.depth = &meter;
-        checkHtmlConformance(source, checked, conformance, own);
-        conformance.depth = nullptr;
-        depth = meter.report();
-    } else {
-        depth = measureNestingDepth(checked, kMaxNestingDepth);
-    }
+    conformance.maxDepth = kMaxNestingDepth;
+    const DepthReport depth =
+        small ? checkHtmlConformance(source, checked, conformance, own) : measureNestingDepth(checked, kMaxNestingDepth);
     answer.give(!depth.exceeded && depth.mostAttributes <= kMaxAttributesPerTag);
     auto addOwnMessages = [&] {
         for (Message &m : own.messages)
             result.add(m.type, m.line, m.character, m.length, std::move(m.text), m.category);
         result.truncated = result.truncated || own.truncated;
     };
-    if (depth.exceeded) {
-        const int32_t line = source.lineOf(depth.offset);
-        const int32_t character = source.characterOf(depth.offset);
+    auto tooDeep = [&](const DepthReport &report) {
+        const int32_t line = source.lineOf(report.offset);
+        const int32_t character = source.characterOf(report.offset);
         result.add(1, line, character, tokenLengthAt(source.line(line), size_t(character - 1)),
                    u"Elements are nested more than " + number(int64_t(kMaxNestingDepth)) +
                        u" levels deep here; the document was not checked further. Close the elements "
                        u"that are left open.");
+    };
+    if (depth.exceeded) {
+        tooDeep(depth);
     } else if (depth.mostAttributes > kMaxAttributesPerTag) {
         // Tidy compares each attribute of a tag with every other one: a tag
         // with tens of thousands would keep it busy for a long time.
@@ -505,7 +532,9 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
         } else {
             // Tidy parses its UTF-8 copy on its own thread while the
             // engine's own checks read the text on this one.
-            checkHtmlConformance(source, checked, conformance, own);
+            const DepthReport ownDepth = checkHtmlConformance(source, checked, conformance, own);
+            if (ownDepth.exceeded)
+                tooDeep(ownDepth);
             tidyThread.join();
         }
         // Tidy's messages first, as they were found.

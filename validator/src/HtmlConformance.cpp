@@ -1,9 +1,9 @@
-// The element tree as a browser builds it, roughly (end tags that may be left
-// out are implied, an open <p> is closed by a block, cells and rows close each
-// other), checked as it grows: where each element stands, text where none may
-// stand, end tags that leave elements open, the doctype and the encoding.
+// The element tree as the HTML standard's parsing algorithm builds it, checked
+// node by node: where each element stands, text where none may stand, the
+// doctype and the encoding, with the parser's own errors.
 #include "HtmlConformance.h"
 #include "HtmlElementTable.h"
+#include "HtmlParser.h"
 #include "HtmlTableModel.h"
 #include "Text.h"
 
@@ -65,6 +65,8 @@ struct Open {
     size_t span = 1;                       // <colgroup>
     bool inHeading = false;                // a heading or inside one
     bool headingHasContent = false;        // a heading: text or an image with a text alternative
+    bool foreign = false;                  // an SVG or MathML element
+    bool copy = false;                     // a formatting element the parser opened again
 };
 
 std::u16string obsoleteElementHint(std::string_view name)
@@ -96,144 +98,129 @@ std::u16string obsoleteElementHint(std::string_view name)
     return u"use CSS instead";
 }
 
-bool isBoundary(std::string_view name)
-{
-    switch (name.size()) {
-    case 2: return name == "td"sv || name == "th"sv;
-    case 4: return name == "html"sv;
-    case 5: return name == "table"sv;
-    case 6: return name == "object"sv || name == "applet"sv;
-    case 7: return name == "caption"sv || name == "marquee"sv;
-    case 8: return name == "template"sv;
-    default: return false;
-    }
-}
-
 bool isHeading(std::string_view name)
 {
     return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
 
+// Walks the tree the parser built, in document order, and checks each
+// element where it stands: its attributes, whether its parent may hold it,
+// tables, headings, lists; then what needs all of an element's content when
+// the walk leaves it. The parser's own errors are reported first.
 class TreeCheck {
 public:
-    TreeCheck(const Source &source, std::u16string_view text, const ConformanceOptions &options, Result &result)
-        : source_(source), text_(text), options_(options), report_(source, result)
+    TreeCheck(const Source &source, std::u16string_view text, const ConformanceOptions &options, Result &result,
+              const HtmlParse &parse)
+        : source_(source), text_(text), options_(options), report_(source, result), parse_(parse),
+          tree_(parse.tree)
     {
     }
 
     void run()
     {
-        TagScanner scanner(text_);
-        MarkupToken t;
-        while (scanner.next(t)) {
-            if (t.kind == TokenKind::StartTag || t.kind == TokenKind::EndTag) {
-                // A tag's name and element are found once, for the depth too.
-                const TagNameText name = nameOf(t);
-                const HtmlElementInfo *info = findHtmlElement(name);
-                if (options_.depth && !options_.depth->add(t, info))
-                    return; // nested too deep: the caller reports that alone
-                if (t.kind == TokenKind::StartTag)
-                    startTag(t, name, info);
-                else
-                    endTag(t, name, info);
+        findFragment();
+        reportHtmlParseErrors(parse_.errors, text_, options_.xmlSyntax, !fragment_, report_);
+        const uint32_t root = HtmlTree::kDocument;
+        uint32_t n = tree_.firstChild(root);
+        while (n != HtmlTree::kNone) {
+            enter(n);
+            const uint32_t child = tree_.firstChild(n);
+            if (child != HtmlTree::kNone) {
+                n = child;
                 continue;
             }
-            switch (t.kind) {
-            case TokenKind::StartTag:
-            case TokenKind::EndTag: break;
-            case TokenKind::Text: textRun(t); break;
-            case TokenKind::Declaration: declaration(t); break;
-            case TokenKind::ProcessingInstruction: processingInstruction(t); break;
-            case TokenKind::Comment:
-            case TokenKind::CData: break;
+            // Leaves n, and each ancestor whose last child it was.
+            while (true) {
+                leave(n);
+                if (tree_.nextSibling(n) != HtmlTree::kNone) {
+                    n = tree_.nextSibling(n);
+                    break;
+                }
+                n = tree_.parent(n);
+                if (n == root || n == HtmlTree::kNone) {
+                    n = HtmlTree::kNone;
+                    break;
+                }
             }
         }
-        finish();
     }
 
 private:
-    // The name of a start or end tag in lower case.
-    TagNameText nameOf(const MarkupToken &t) const
+    // A page fragment (no <html>, <head>, <body> or <title> written) needs
+    // no doctype and no title.
+    void findFragment()
     {
-        return lowerAsciiName(text_.substr(t.nameBegin, t.nameEnd - t.nameBegin));
-    }
-
-    bool needsEndTag(const Open &o) const
-    {
-        return o.length > 0 && !(o.info && (o.info->flags & (kElementOptionalEnd | kElementVoid)));
-    }
-
-    // Index of the innermost open element of that name, searching no further
-    // than a scope boundary (or one of stops); -1 when there is none.
-    int findOpen(std::string_view name, std::initializer_list<std::string_view> stops = {}) const
-    {
-        for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-            const TagNameText &n = stack_[size_t(i)].name;
-            if (n == name)
-                return i;
-            if (isBoundary(n))
-                return -1;
-            for (std::string_view s : stops)
-                if (n == s)
-                    return -1;
-        }
-        return -1;
-    }
-
-    // The end tag of a table, row group or row closes an open cell first, as
-    // a browser does: the search goes past cells, up to the innermost table.
-    int findOpenInTable(std::string_view name) const
-    {
-        for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-            const TagNameText &n = stack_[size_t(i)].name;
-            if (n == name)
-                return i;
-            if (n == "table"sv || n == "template"sv || n == "html"sv)
-                return -1;
-        }
-        return -1;
-    }
-
-    void reportUnclosed(const Open &o)
-    {
-        report_.add(1, o.begin, o.length, u"Element " + tagName(o.name) + u" is never closed.");
-    }
-
-    // Closes the elements above index (and, with inclusive, the one at it).
-    // Elements that needed an end tag are reported: once at the token that
-    // closed them (with what describe() says closed them, if anything), and
-    // each at its start tag.
-    template <typename Describe>
-    void popTo(int index, bool inclusive, size_t at, size_t length, const Describe &describe)
-    {
-        bool reported = false;
-        while (int(stack_.size()) > index + (inclusive ? 0 : 1)) {
-            Open o = std::move(stack_.back());
-            stack_.pop_back();
-            if (int(stack_.size()) == index && inclusive) {
-                closed(o, at, length);
-                break;
+        for (uint32_t n = 0; n < tree_.size(); ++n) {
+            const HtmlNode &x = tree_.node(n);
+            if (x.kind != HtmlNodeKind::Element || x.ns != HtmlNamespace::Html)
+                continue;
+            if (x.tag == HtmlTag::Title ||
+                ((x.tag == HtmlTag::Html || x.tag == HtmlTag::Head || x.tag == HtmlTag::Body) &&
+                 !(x.flags & kHtmlImplied))) {
+                fragment_ = false;
+                return;
             }
-            if (needsEndTag(o)) {
-                if (!reported) {
-                    const std::u16string what = describe();
-                    if (!what.empty())
-                        report_.add(1, at, length, what + u" while " + tagName(o.name) + u" was still open.");
-                }
-                reported = true;
-                reportUnclosed(o);
-            }
-            closed(o, at, length);
         }
+    }
+
+    // The start tag an element was written with, as the attribute checks
+    // read one (offsets into the text); the same token is filled each time.
+    const MarkupToken &tokenOf(uint32_t n)
+    {
+        const HtmlNode &x = tree_.node(n);
+        MarkupToken &t = token_;
+        t.attributes.clear();
+        t.kind = TokenKind::StartTag;
+        t.begin = x.begin;
+        t.end = x.end;
+        t.nameBegin = t.nameEnd = x.begin + 1;
+        while (t.nameEnd < x.end && !isSpace(text_[t.nameEnd]) && text_[t.nameEnd] != u'/' && text_[t.nameEnd] != u'>')
+            ++t.nameEnd;
+        t.selfClosing = x.flags & kHtmlSelfClosing;
+        for (const HtmlAttribute &a : tree_.attributes(n)) {
+            MarkupAttribute m;
+            m.nameBegin = a.nameBegin;
+            m.nameEnd = a.nameEnd;
+            m.valueBegin = a.valueBegin;
+            m.valueEnd = a.valueEnd;
+            m.quote = a.quote;
+            m.hasValue = a.hasValue;
+            t.attributes.push_back(m);
+        }
+        return t;
+    }
+
+    void enter(uint32_t n)
+    {
+        switch (tree_.kind(n)) {
+        case HtmlNodeKind::Element: enterElement(n); break;
+        case HtmlNodeKind::Text: text(n); break;
+        case HtmlNodeKind::Doctype: doctype(n); break;
+        case HtmlNodeKind::Document:
+        case HtmlNodeKind::Comment:
+        case HtmlNodeKind::TemplateContent: break;
+        }
+    }
+
+    void leave(uint32_t n)
+    {
+        if (tree_.kind(n) != HtmlNodeKind::Element)
+            return;
+        Open o = std::move(stack_.back());
+        stack_.pop_back();
+        const HtmlNode &x = tree_.node(n);
+        closed(o, x.closeBegin, x.closeEnd - x.closeBegin);
     }
 
     // An element leaves the tree, at the token of offset at: checks that
     // need all of its content.
     void closed(const Open &o, size_t at, size_t length)
     {
+        if (o.foreign)
+            return;
         if (o.name == "dl"sv && o.pendingDd && !o.suppressed)
             report_.add(1, at, length, u"<dl> ends with a <dt> that no <dd> follows.");
-        if (o.name == "head"sv && !o.sawTitle && !options_.xmlSyntax)
+        if (o.name == "head"sv && !o.sawTitle && !options_.xmlSyntax && !fragment_)
             report_.add(1, at, length, u"<head> has no <title>: every document needs one.");
         if (isHeading(o.name) && o.length > 0 && !o.headingHasContent && !o.suppressed)
             report_.add(2, at, length, u"Empty heading " + tagName(o.name) + u": give it text.");
@@ -247,46 +234,6 @@ private:
                     tables_.addColumns(o.span, "colgroup");
             } else
                 tables_.endRowGroup(at, length);
-        }
-    }
-    void closed(const Open &o) { closed(o, lastOffset_, 1); }
-
-    const Open *top() const { return stack_.empty() ? nullptr : &stack_.back(); }
-    bool topIs(std::string_view name) const { return !stack_.empty() && stack_.back().name == name; }
-
-    void pushImplied(std::string_view name)
-    {
-        Open o;
-        o.name = std::string(name);
-        o.info = findHtmlElement(name);
-        o.begin = lastOffset_;
-        stack_.push_back(std::move(o));
-        if (name == "body"sv)
-            bodySeen_ = true;
-        if (name == "head"sv)
-            headSeen_ = true;
-    }
-
-    // Opens <html>, <head> and <body> where a browser would imply them for
-    // content of this kind (metadata goes into the head until the body).
-    void implyStructure(bool metadata)
-    {
-        if (stack_.empty())
-            pushImplied("html");
-        if (stack_.size() == 1 && stack_[0].name == "html"sv) {
-            if (metadata && !bodySeen_ && !headSeen_)
-                pushImplied("head");
-            else if (!metadata || bodySeen_) {
-                if (!bodySeen_)
-                    pushImplied("body");
-            }
-        }
-        if (!metadata && topIs("head")) {
-            const Open head = stack_.back();
-            stack_.pop_back();
-            closed(head);
-            if (!bodySeen_)
-                pushImplied("body");
         }
     }
 
@@ -372,171 +319,47 @@ private:
         return true;
     }
 
-    // End tags that a start tag implies, as a browser closes them.
-    void implyEndTags(const TagNameText &name, const HtmlElementInfo *info, const MarkupToken &t)
+    void enterElement(uint32_t n)
     {
-        const size_t at = t.begin, length = t.end - t.begin;
-        auto closeTo = [&](int index, std::u16string_view closedName) {
-            if (index >= 0)
-                popTo(index, true, at, length, [&] {
-                    return u"End tag </" + std::u16string(closedName) + u"> implied by " + tagName(name);
-                });
-        };
-        if (info && (info->flags & kElementClosesP)) {
-            const int p = findOpen("p", {"button"});
-            closeTo(p, u"p");
-        }
-        if (name == "li"sv) {
-            for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-                const TagNameText &n = stack_[size_t(i)].name;
-                if (n == "li"sv) {
-                    closeTo(i, u"li");
-                    break;
-                }
-                if (n == "ul"sv || n == "ol"sv || n == "menu"sv || isBoundary(n))
-                    break;
-            }
-        } else if (name == "dt"sv || name == "dd"sv) {
-            for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-                const TagNameText &n = stack_[size_t(i)].name;
-                if (n == "dt"sv || n == "dd"sv) {
-                    closeTo(i, u16(n));
-                    break;
-                }
-                if (n == "dl"sv || isBoundary(n))
-                    break;
-            }
-        } else if (name == "option"sv) {
-            if (topIs("option"))
-                closeTo(int(stack_.size()) - 1, u"option");
-        } else if (name == "optgroup"sv) {
-            if (topIs("option"))
-                closeTo(int(stack_.size()) - 1, u"option");
-            if (topIs("optgroup"))
-                closeTo(int(stack_.size()) - 1, u"optgroup");
-        } else if (name == "tr"sv || name == "td"sv || name == "th"sv || name == "thead"sv || name == "tbody"sv ||
-                   name == "tfoot"sv || name == "caption"sv || name == "colgroup"sv) {
-            // Close what the table context closes, up to the table (or the
-            // row, for a cell): a new row closes the open cell and row, a
-            // new row group those and the open row group.
-            const bool cell = name == "td"sv || name == "th"sv;
-            int target = -1;
-            for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-                const TagNameText &n = stack_[size_t(i)].name;
-                if (n == "table"sv || (cell && n == "tr"sv) || n == "template"sv || n == "html"sv)
-                    break;
-                const bool closes = n == "td"sv || n == "th"sv || n == "caption"sv || n == "colgroup"sv ||
-                                    (!cell && n == "tr"sv) ||
-                                    (!cell && name != "tr"sv && (n == "thead"sv || n == "tbody"sv || n == "tfoot"sv));
-                if (closes)
-                    target = i;
-            }
-            if (target >= 0)
-                closeTo(target, u16(stack_[size_t(target)].name));
-        } else if (name == "rt"sv || name == "rp"sv) {
-            if (topIs("rt") || topIs("rp") || topIs("rb"))
-                closeTo(int(stack_.size()) - 1, u16(stack_.back().name));
-        } else if (isHeading(name) && !stack_.empty() && isHeading(stack_.back().name)) {
-            report_.add(1, at, length, u"Heading " + tagName(name) + u" inside heading " +
-                                           tagName(stack_.back().name) + u": close the first heading first.");
-            const Open h = stack_.back();
-            stack_.pop_back();
-            closed(h);
-        } else if (name == "a"sv || name == "button"sv || name == "nobr"sv) {
-            const int open = findOpen(name);
-            if (open >= 0) {
-                report_.add(1, at, length,
-                            u"Start tag " + tagName(name) + u" while another " + tagName(name) +
-                                u" is still open: close the first one before.");
-                popTo(open, true, at, length, [] { return std::u16string(); });
-            }
-        }
-    }
-
-    void startTag(const MarkupToken &t, const TagNameText &name, const HtmlElementInfo *info)
-    {
-        lastOffset_ = t.begin;
-        if (foreign_.second > 0) {
-            if (name == foreign_.first && !t.selfClosing)
-                ++foreign_.second;
+        const HtmlNode &x = tree_.node(n);
+        const TagNameText name = lowerAsciiName(tree_.name(n));
+        if (x.ns != HtmlNamespace::Html) {
+            // SVG and MathML are not checked; HTML inside them is.
+            Open o;
+            o.name = name;
+            o.foreign = true;
+            o.suppressed = true;
+            stack_.push_back(std::move(o));
             return;
         }
-        if (!firstStartTag_)
-            firstStartTag_ = t.begin + 1;
-        if (name == "html"sv || name == "head"sv || name == "body"sv || name == "title"sv)
-            fragment_ = false;
-        const size_t length = t.end - t.begin;
-        std::unordered_map<std::u16string, size_t> &ids = ids_;
-        checkTagAttributes(text_, t, name, info, ids, source_, report_, options_.xmlSyntax);
-        if (info && (info->flags & kElementObsolete))
-            report_.add(1, t.begin, length,
-                        u"The element " + tagName(name) + u" is obsolete: " + obsoleteElementHint(name) + u".");
-        if (t.selfClosing && !options_.xmlSyntax && info && !(info->flags & (kElementVoid | kElementForeign)))
-            report_.add(1, t.begin, length,
-                        u"Self-closing syntax (\"/>\") on " + tagName(name) +
-                            u", which is not a void element: the slash is ignored and the element stays open.");
-        if (info && (info->flags & kElementForeign)) {
-            if (!(t.selfClosing))
-                foreign_ = {name, 1};
-            implyStructure(false);
-            return;
+        const HtmlElementInfo *info = findHtmlElement(name);
+        const bool written = !(x.flags & (kHtmlImplied | kHtmlCopy));
+        const size_t length = x.end - x.begin;
+        if (!written)
+            token_ = MarkupToken{};
+        const MarkupToken &t = written ? tokenOf(n) : token_;
+        if (written) {
+            checkTagAttributes(text_, t, name, info, ids_, source_, report_, options_.xmlSyntax);
+            if (info && (info->flags & kElementObsolete))
+                report_.add(1, x.begin, length,
+                            u"The element " + tagName(name) + u" is obsolete: " + obsoleteElementHint(name) + u".");
         }
-        // The document's frame.
-        if (name == "html"sv) {
-            if (!stack_.empty())
-                report_.add(1, t.begin, length, u"Stray start tag <html>: the document has one already.");
-            else
-                stack_.push_back(Open{name, info, t.begin, length});
-            return;
-        }
-        if (name == "head"sv) {
-            if (stack_.empty())
-                pushImplied("html");
-            if (headSeen_ || bodySeen_ || stack_.size() != 1)
-                report_.add(1, t.begin, length, u"Stray start tag <head>: it belongs before the body, once.");
-            else {
-                stack_.push_back(Open{name, info, t.begin, length});
-                headSeen_ = true;
-            }
-            return;
-        }
-        if (name == "body"sv) {
-            if (stack_.empty())
-                pushImplied("html");
-            if (topIs("head")) {
-                const Open head = stack_.back();
-                stack_.pop_back();
-                closed(head);
-            }
-            if (bodySeen_)
-                report_.add(1, t.begin, length, u"Start tag <body> while the body is already open.");
-            else {
-                stack_.push_back(Open{name, info, t.begin, length});
-                bodySeen_ = true;
-            }
-            return;
-        }
-        const bool metadata = info && (info->flags & kCategoryMetadata) && !(info->flags & kCategoryFlow);
-        const bool headContent = metadata || name == "script"sv || name == "noscript"sv || name == "template"sv;
-        implyStructure(headContent && !bodySeen_ ? true : false);
-        if (name == "title"sv && topIs("head"))
+        if (name == "title"sv && !stack_.empty() && stack_.back().name == "head"sv)
             stack_.back().sawTitle = true;
-        implyEndTags(name, info, t);
-        if (name == "form"sv && findOpen("form") >= 0) {
-            report_.add(1, t.begin, length, u"A <form> inside another <form>: forms cannot be nested.");
-            return;
-        }
         bool suppressed = false;
-        if (info) {
+        if (!info) {
+            suppressed = true; // an element HTML does not define: its content is left alone
+        } else if (!(x.flags & kHtmlImplied)) {
             const int parent = decidingAncestor();
             if (parent >= 0 && !mayHold(parent, *info, name, t)) {
-                report_.add(1, t.begin, length,
-                            u"Element " + tagName(name) + u" is not allowed as a child of " +
-                                tagName(stack_[size_t(parent)].name) + u" here.");
+                const Open &p = stack_[size_t(parent)];
+                report_.add(1, x.begin, length,
+                            u"Element " + tagName(name) + u" is not allowed as a child of " + tagName(p.name) +
+                                (p.copy ? u" here (a " + tagName(p.name) +
+                                              u" left open earlier goes on here, as browsers read it)."
+                                        : std::u16string(u" here.")));
                 suppressed = true;
             }
-        } else {
-            suppressed = true; // an element HTML does not define: its content is left alone
         }
         if (!stack_.empty()) {
             Open &parent = stack_.back();
@@ -548,35 +371,32 @@ private:
                 stack_[stack_.size() - 2].name == "dl"sv)
                 stack_[stack_.size() - 2].pendingDd = name == "dt"sv;
         }
-        const bool tablePart = enterTable(name, t, suppressed);
-        if (isHeading(name)) {
+        const bool tablePart = enterTable(name, n, suppressed);
+        if (isHeading(name) && written) {
             // Headings go down one level at a time: a skipped level leaves a
             // gap in the page's outline.
             const int level = name[1] - '0';
             if (lastHeadingLevel_ > 0 && level > lastHeadingLevel_ + 1) {
                 const int skipped = level - lastHeadingLevel_ - 1;
-                report_.add(1, t.begin, length,
+                report_.add(1, x.begin, length,
                             u"The heading " + tagName(name) + u" follows <h" + number(int64_t(lastHeadingLevel_)) +
                                 u"> and skips " + number(int64_t(skipped)) + (skipped == 1 ? u" level" : u" levels") +
                                 u": use <h" + number(int64_t(lastHeadingLevel_ + 1)) + u"> here.");
             }
             lastHeadingLevel_ = level;
         }
-        if (name == "h1"sv && insideSectioning())
-            report_.add(2, t.begin, length,
+        if (name == "h1"sv && written && insideSectioning())
+            report_.add(2, x.begin, length,
                         u"<h1> inside <article>, <aside>, <nav> or <section>: many screen readers and other tools "
                         u"take every <h1> for a heading of the whole page; use <h2> to <h6> here.");
-        if (info && (info->flags & kElementVoid)) {
-            if (name == "img"sv && !stack_.empty() && stack_.back().inHeading && hasNonEmptyAttribute(t, "alt"))
-                markHeadingContent();
-            return;
-        }
-        if (t.selfClosing && options_.xmlSyntax)
-            return;
-        Open o{name, info, t.begin, length, suppressed};
+        if (name == "img"sv && !stack_.empty() && stack_.back().inHeading && tree_.attribute(n, u"alt") &&
+            !tree_.attribute(n, u"alt")->value.empty())
+            markHeadingContent();
+        Open o{name, info, x.begin, written ? length : 0, suppressed};
+        o.copy = x.flags & kHtmlCopy;
         o.tablePart = tablePart;
         if (name == "colgroup"sv)
-            o.span = numberAttribute(t, "span", 1);
+            o.span = numberAttribute(n, u"span", 1);
         o.inHeading = isHeading(name) || (!stack_.empty() && stack_.back().inHeading);
         stack_.push_back(std::move(o));
     }
@@ -584,33 +404,23 @@ private:
     // A non-negative integer attribute as HTML reads it (white space, then
     // digits; anything else after them is ignored); fallback when there is
     // none or no digits.
-    size_t numberAttribute(const MarkupToken &t, std::string_view name, size_t fallback) const
+    size_t numberAttribute(uint32_t n, std::u16string_view name, size_t fallback) const
     {
-        for (const MarkupAttribute &a : t.attributes) {
-            if (!a.hasValue || !equalsIgnoreCase(text_.substr(a.nameBegin, a.nameEnd - a.nameBegin), name))
-                continue;
-            size_t p = a.valueBegin;
-            while (p < a.valueEnd && isSpace(text_[p]))
-                ++p;
-            if (p < a.valueEnd && text_[p] == u'+')
-                ++p;
-            if (p == a.valueEnd || !isAsciiDigit(text_[p]))
-                return fallback;
-            size_t value = 0;
-            for (; p < a.valueEnd && isAsciiDigit(text_[p]); ++p)
-                value = std::min<size_t>(value * 10 + size_t(text_[p] - u'0'), 1u << 30);
-            return value;
-        }
-        return fallback;
-    }
-
-    bool hasNonEmptyAttribute(const MarkupToken &t, std::string_view name) const
-    {
-        for (const MarkupAttribute &a : t.attributes)
-            if (a.hasValue && a.valueEnd > a.valueBegin &&
-                equalsIgnoreCase(text_.substr(a.nameBegin, a.nameEnd - a.nameBegin), name))
-                return true;
-        return false;
+        const HtmlAttribute *a = tree_.attribute(n, name);
+        if (!a || !a->hasValue)
+            return fallback;
+        const std::u16string_view v = a->value;
+        size_t p = 0;
+        while (p < v.size() && isSpace(v[p]))
+            ++p;
+        if (p < v.size() && v[p] == u'+')
+            ++p;
+        if (p == v.size() || !isAsciiDigit(v[p]))
+            return fallback;
+        size_t value = 0;
+        for (; p < v.size() && isAsciiDigit(v[p]); ++p)
+            value = std::min<size_t>(value * 10 + size_t(v[p] - u'0'), 1u << 30);
+        return value;
     }
 
     bool insideSectioning() const
@@ -633,7 +443,7 @@ private:
 
     // Tells the table model about an element of a table; true when the
     // element itself takes part in it (its end matters too).
-    bool enterTable(const TagNameText &name, const MarkupToken &t, bool suppressed)
+    bool enterTable(const TagNameText &name, uint32_t n, bool suppressed)
     {
         if (suppressed)
             return false;
@@ -647,7 +457,7 @@ private:
         const bool rowGroup = parent.name == "thead"sv || parent.name == "tbody"sv || parent.name == "tfoot"sv;
         if (name == "col"sv) {
             if (parent.name == "table"sv || parent.name == "colgroup"sv) {
-                tables_.addColumns(numberAttribute(t, "span", 1), "col");
+                tables_.addColumns(numberAttribute(n, u"span", 1), "col");
                 parent.colgroupHasCol = true;
             }
             return false;
@@ -666,66 +476,29 @@ private:
             tables_.startRow();
             return true;
         }
-        if ((name == "td"sv || name == "th"sv) && (parent.name == "tr"sv || parent.name == "table"sv || rowGroup))
-            tables_.addCell(numberAttribute(t, "colspan", 1), numberAttribute(t, "rowspan", 1), name, t.begin,
-                            t.end - t.begin);
+        if ((name == "td"sv || name == "th"sv) && (parent.name == "tr"sv || parent.name == "table"sv || rowGroup)) {
+            const HtmlNode &x = tree_.node(n);
+            tables_.addCell(numberAttribute(n, u"colspan", 1), numberAttribute(n, u"rowspan", 1), name, x.begin,
+                            x.end - x.begin);
+        }
         return false;
     }
 
-    void endTag(const MarkupToken &t, const TagNameText &name, const HtmlElementInfo *info)
+    void text(uint32_t n)
     {
-        lastOffset_ = t.begin;
-        const size_t length = t.end - t.begin;
-        if (foreign_.second > 0) {
-            if (name == foreign_.first)
-                --foreign_.second;
+        const HtmlNode &x = tree_.node(n);
+        const uint32_t first = x.closeBegin; // the first character that is not white space
+        if (first == UINT32_MAX)
             return;
-        }
-        if (name == "html"sv || name == "body"sv) {
-            const int body = findOpen("body");
-            if (body >= 0)
-                popTo(body, false, t.begin, length, [&] { return u"End tag </" + u16(name) + u">"; });
-            else if (name == "body"sv && !bodySeen_)
-                report_.add(1, t.begin, length, u"Stray end tag </body>: no body is open.");
-            return;
-        }
-        const bool tablePart = name == "table"sv || name == "tbody"sv || name == "thead"sv || name == "tfoot"sv ||
-                               name == "tr"sv;
-        const int open =
-            tablePart ? findOpenInTable(name)
-                      : findOpen(name, name == "li"sv                      ? std::initializer_list<std::string_view>{"ul", "ol", "menu"}
-                                       : (name == "dd"sv || name == "dt"sv) ? std::initializer_list<std::string_view>{"dl"}
-                                                                          : std::initializer_list<std::string_view>{});
-        if (open < 0) {
-            if (name == "p"sv)
-                report_.add(1, t.begin, length, u"End tag </p> while no <p> is open (an empty paragraph is made).");
-            else if (info && !(info->flags & kElementForeign))
-                report_.add(1, t.begin, length, u"Stray end tag </" + u16(name) + u">: no such element is open.");
-            return;
-        }
-        popTo(open, true, t.begin, length, [&] { return u"End tag </" + u16(name) + u">"; });
-    }
-
-    void textRun(const MarkupToken &t)
-    {
-        if (t.end > t.begin && text_.substr(t.begin, t.end - t.begin).find(u"&#") != std::u16string_view::npos)
-            checkCharacterReferences(text_, t.begin, t.end, report_);
-        if (foreign_.second > 0)
-            return;
-        size_t first = t.begin;
-        while (first < t.end && isSpace(text_[first]))
-            ++first;
-        if (first == t.end)
-            return;
-        lastOffset_ = first;
         if (!stack_.empty() && stack_.back().inHeading)
             markHeadingContent();
-        if (!stack_.empty() && stack_.back().info && (stack_.back().info->flags & kElementRawText)) {
-            if (stack_.back().name == "style"sv && bodySeen_ && !insideAny("head") && !options_.xmlSyntax)
-                checkStyleInBody(text_, t.begin, t.end, report_);
+        if (stack_.empty())
+            return;
+        if (stack_.back().info && (stack_.back().info->flags & kElementRawText)) {
+            if (stack_.back().name == "style"sv && insideAny("body") && !insideAny("head") && !options_.xmlSyntax)
+                checkStyleInBody(text_, x.begin, x.end, report_);
             return;
         }
-        implyStructure(false);
         const int parent = decidingAncestor();
         if (parent < 0)
             return;
@@ -736,20 +509,18 @@ private:
         }
     }
 
-    void declaration(const MarkupToken &t)
+    void doctype(uint32_t n)
     {
-        const std::u16string_view body = text_.substr(t.begin, t.end - t.begin);
-        if (!startsWithIgnoreCase(body, "<!doctype"))
+        if (options_.xmlSyntax)
             return;
-        sawDoctype_ = true;
-        if (options_.xmlSyntax || firstStartTag_)
-            return;
+        const HtmlNode &x = tree_.node(n);
+        const std::u16string_view body = text_.substr(x.begin, x.end - x.begin);
         const std::u16string lower = asciiLower(body);
         std::u16string flat;
         for (char16_t c : lower)
             if (!isSpace(c) || (!flat.empty() && flat.back() != u' '))
                 flat.push_back(isSpace(c) ? u' ' : c);
-        const size_t length = t.end - t.begin;
+        const size_t length = x.end - x.begin;
         if (flat == u"<!doctype html>" || flat == u"<!doctype html >" ||
             flat.find(u"about:legacy-compat") != std::u16string::npos)
             return;
@@ -763,50 +534,25 @@ private:
                              (hasSystem && (flat.find(u"-//w3c//dtd html 4.01 transitional//en") != std::u16string::npos ||
                                             flat.find(u"-//w3c//dtd html 4.01 frameset//en") != std::u16string::npos));
         if (strict)
-            report_.add(2, t.begin, length, u"Obsolete doctype: <!DOCTYPE html> is the doctype of HTML today.");
+            report_.add(2, x.begin, length, u"Obsolete doctype: <!DOCTYPE html> is the doctype of HTML today.");
         else if (limited)
-            report_.add(1, t.begin, length,
+            report_.add(1, x.begin, length,
                         u"This doctype makes browsers use almost-standards mode: write <!DOCTYPE html>.");
         else
-            report_.add(1, t.begin, length, u"This doctype makes browsers use quirks mode: write <!DOCTYPE html>.");
-    }
-
-    void processingInstruction(const MarkupToken &t)
-    {
-        if (options_.xmlSyntax)
-            return;
-        report_.add(1, t.begin, std::min<size_t>(t.end - t.begin, 5),
-                    u"\"<?\" starts a processing instruction, which HTML does not have (an XML declaration has no "
-                    u"place in an HTML document).");
-    }
-
-    void finish()
-    {
-        lastOffset_ = text_.size();
-        for (size_t i = stack_.size(); i-- > 0;) {
-            if (needsEndTag(stack_[i]) && stack_[i].name != "html"sv && stack_[i].name != "body"sv)
-                reportUnclosed(stack_[i]);
-            closed(stack_[i]);
-        }
-        stack_.clear();
-        if (!sawDoctype_ && !fragment_ && !options_.xmlSyntax && firstStartTag_)
-            report_.add(1, firstStartTag_ - 1, 1,
-                        u"No doctype before the first tag: start the document with <!DOCTYPE html>.");
+            report_.add(1, x.begin, length, u"This doctype makes browsers use quirks mode: write <!DOCTYPE html>.");
     }
 
     const Source &source_;
     std::u16string_view text_;
     const ConformanceOptions &options_;
     ConformanceReport report_;
-    std::vector<Open> stack_;
+    const HtmlParse &parse_;
+    const HtmlTree &tree_;
+    std::vector<Open> stack_; // the element being checked and its ancestors
+    MarkupToken token_;
     HtmlTableModel tables_{report_};
     std::unordered_map<std::u16string, size_t> ids_; // each id seen, and the offset of its first one
-    std::pair<std::string, int> foreign_{{}, 0}; // <svg> or <math> being skipped, and its depth
-    size_t lastOffset_ = 0;
-    size_t firstStartTag_ = 0; // offset + 1 of the first start tag
-    bool sawDoctype_ = false;
     bool fragment_ = true; // no <html>, <head>, <body> or <title>: a piece of a page
-    bool headSeen_ = false, bodySeen_ = false;
     int lastHeadingLevel_ = 0; // of the last heading, 1 to 6; 0 before the first
 };
 
@@ -887,14 +633,30 @@ void checkCharacters(const Source &source, std::u16string_view text, const Confo
 
 } // namespace
 
-void checkHtmlConformance(const Source &source, std::u16string_view text, const ConformanceOptions &options,
-                          Result &result)
+DepthReport checkHtmlConformance(const Source &source, std::u16string_view text, const ConformanceOptions &options,
+                                 Result &result)
 {
-    TreeCheck(source, text, options, result).run();
-    if (options.depth && options.depth->report().exceeded)
-        return;
+    HtmlParseOptions parsing;
+    parsing.xmlSyntax = options.xmlSyntax;
+    parsing.maxDepth = options.maxDepth;
+    const HtmlParse parse = parseHtml(text, parsing);
+    DepthReport depth;
+    depth.maxDepth = parse.maxDepth;
+    depth.exceeded = parse.depthExceeded;
+    depth.offset = parse.depthExceededAt;
+    for (uint32_t n = 0; n < parse.tree.size(); ++n) {
+        const HtmlNode &x = parse.tree.node(n);
+        if (x.kind == HtmlNodeKind::Element && x.count > depth.mostAttributes) {
+            depth.mostAttributes = x.count;
+            depth.mostAttributesAt = x.begin;
+        }
+    }
+    if (depth.exceeded)
+        return depth; // the caller reports that alone
+    TreeCheck(source, text, options, result, parse).run();
     ConformanceReport report(source, result);
     checkCharacters(source, text, options, report);
+    return depth;
 }
 
 } // namespace zntengine

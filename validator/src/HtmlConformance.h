@@ -1,11 +1,12 @@
 // The engine's own checks of an HTML document against the rules of the HTML
-// standard that libtidy does not know: content models (which element may
-// hold which), obsolete elements and attributes, attributes and their
-// values, end tags that leave elements open, self-closed elements, the
-// doctype, and the character encoding against the document's bytes.
+// standard: the parse errors of its parsing algorithm (HtmlParser.h), content
+// models (which element may hold which) over the tree it builds, obsolete
+// elements and attributes, attributes and their values, the doctype, and the
+// character encoding against the document's bytes.
 #pragma once
 
 #include "Engine.h"
+#include "HtmlParseErrors.h"
 #include "Source.h"
 #include "TagScanner.h"
 
@@ -20,15 +21,15 @@ struct HtmlElementInfo;
 struct ConformanceOptions {
     bool xmlSyntax = false; // read as XML: "/>" closes any element, no doctype needed
     int32_t codePage = -1;  // how the document's bytes were read (65001 UTF-8); -1 unknown
-    // When set, measures the nesting depth on the same pass; the check stops
-    // (its messages incomplete) once the depth goes past the meter's limit.
-    NestingDepthMeter *depth = nullptr;
+    // Open elements past which the document is not checked (0: no limit).
+    size_t maxDepth = 0;
 };
 
 // text is the source's text, or a copy of it of the same length with PHP
-// blanked out.
-void checkHtmlConformance(const Source &source, std::u16string_view text, const ConformanceOptions &options,
-                          Result &result);
+// blanked out. Returns how deep the elements were nested; when that went
+// past options.maxDepth, nothing was checked (the caller says so).
+DepthReport checkHtmlConformance(const Source &source, std::u16string_view text, const ConformanceOptions &options,
+                                 Result &result);
 
 // Where a check reports: messages at offsets of the text.
 class ConformanceReport {
@@ -67,8 +68,10 @@ void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::
 // rule.
 void checkStyleInBody(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report);
 
-// Character references in a run of text or an attribute value that expand to
-// characters a document may not hold.
-void checkCharacterReferences(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report);
+// The parser's errors as messages. Errors that the engine reports in other
+// words elsewhere are left out; a missing doctype is reported only where
+// needsDoctype says a doctype is needed (a page, not a fragment of one).
+void reportHtmlParseErrors(const std::vector<HtmlParseError> &errors, std::u16string_view text, bool xmlSyntax,
+                           bool needsDoctype, ConformanceReport &report);
 
 } // namespace zntengine

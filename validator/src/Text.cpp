@@ -105,6 +105,14 @@ int32_t decodeOne(std::string_view b, size_t i, size_t &len)
     return int32_t(cp);
 }
 
+// windows-1252 bytes 0x80-0x9F; the five unassigned ones map to C1 controls.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
 void appendCodePoint(std::u16string &out, uint32_t cp)
 {
     if (cp >= 0x10000) {
@@ -116,13 +124,10 @@ void appendCodePoint(std::u16string &out, uint32_t cp)
     }
 }
 
-// windows-1252 bytes 0x80-0x9F; the five unassigned ones map to C1 controls.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-} // namespace
+char16_t windows1252(uint8_t byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : char16_t(byte);
+}
 
 std::u16string fromUtf8(std::string_view bytes)
 {
@@ -192,7 +197,7 @@ std::u16string decodeBytes(std::string_view bytes)
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) {
         const unsigned char c = at(i);
-        out.push_back(c >= 0x80 && c <= 0x9F ? kCp1252High[c - 0x80] : char16_t(c));
+        out.push_back(windows1252(c));
     }
     return out;
 }

@@ -20,6 +20,11 @@ void appendUtf8(std::string &out, std::u16string_view text);
 std::u16string fromUtf8(std::string_view bytes);
 // True when bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
+// Appends a code point as UTF-16 (a surrogate pair above U+FFFF).
+void appendCodePoint(std::u16string &out, uint32_t codePoint);
+// The character a windows-1252 byte stands for (the five bytes it leaves
+// unassigned stand for the C1 controls of the same number).
+char16_t windows1252(uint8_t byte);
 // ASCII literal to UTF-16.
 std::u16string u16(std::string_view ascii);
 
