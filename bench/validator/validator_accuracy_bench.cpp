@@ -403,23 +403,29 @@ void BM_EngineOverAllPages(benchmark::State &state)
 BENCHMARK(BM_EngineOverAllPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One tag with 50,000 attributes (libtidy alone compares every attribute with
-// every other one).
+// every other one). Its argument is the kind: 0 data-* attributes, 1 aria-*
+// attributes WAI-ARIA does not know, on an element with a role (each one an
+// error), 2 the same xml:lang again and again.
 void BM_FiftyThousandAttributes(benchmark::State &state)
 {
+    static const char *const kinds[] = {" data-a%d=\"v\"", " aria-a%d=\"true\"", " xml:lang=\"en\""};
     Engine engine;
     const fs::path file = fs::temp_directory_path() / "vandrel-bench-attributes.html";
     {
         std::ofstream out(file, std::ios::binary);
-        out << "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n<p";
-        for (int i = 0; i < 50000; ++i)
-            out << " data-a" << i << "=\"v\"";
+        out << "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n<p role=\"note\"";
+        char attribute[64];
+        for (int i = 0; i < 50000; ++i) {
+            std::snprintf(attribute, sizeof attribute, kinds[state.range(0)], i);
+            out << attribute;
+        }
         out << ">x</p>\n</body></html>\n";
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.validate(Page{file, false, 0, {}, 1, {}}));
     fs::remove(file);
 }
-BENCHMARK(BM_FiftyThousandAttributes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FiftyThousandAttributes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A megabyte of table rows whose cells span 1,000 columns and 1,000 rows:
 // each row's cell has to find its place beside a thousand spanning ones.

@@ -188,23 +188,24 @@ void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::
             return equalsIgnoreCase(name, "role") || startsWithIgnoreCase(name, "aria-");
         }))
         return;
-    // The attributes that matter here, by lower-case name (the first of each).
+    // The attributes that decide an element's roles, by lower-case name (the
+    // first of each): a handful, however many the tag has.
     std::vector<std::pair<std::string, std::u16string_view>> attrs;
     const MarkupAttribute *roleAttribute = nullptr;
-    bool anyAria = false;
     for (const MarkupAttribute &a : tag.attributes) {
-        const std::string name = lowerAsciiName(text.substr(a.nameBegin, a.nameEnd - a.nameBegin));
-        if (std::any_of(attrs.begin(), attrs.end(), [&](const auto &p) { return p.first == name; }))
+        const std::u16string_view rawName = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
+        if (rawName.size() > 8)
             continue;
-        const std::u16string_view value =
-            a.hasValue ? text.substr(a.valueBegin, a.valueEnd - a.valueBegin) : std::u16string_view();
-        attrs.emplace_back(name, value);
+        const std::string name = lowerAsciiName(rawName);
+        if ((name != "role" && name != "type" && name != "href" && name != "alt" && name != "multiple" &&
+             name != "size" && name != "list") ||
+            std::any_of(attrs.begin(), attrs.end(), [&](const auto &p) { return p.first == name; }))
+            continue;
+        attrs.emplace_back(name, a.hasValue ? text.substr(a.valueBegin, a.valueEnd - a.valueBegin)
+                                            : std::u16string_view());
         if (name == "role")
             roleAttribute = &a;
-        anyAria = anyAria || name.starts_with("aria-");
     }
-    if (!roleAttribute && !anyAria)
-        return;
     const size_t tagLength = tag.end - tag.begin;
 
     // The role: each token must be a role of WAI-ARIA; the first one that is
@@ -297,7 +298,9 @@ void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::
     if (role && *role->required && !(htmlElement && nativeStates(lowerName))) {
         std::u16string missing;
         forEachWord(std::string_view(role->required), [&](std::string_view needed, size_t) {
-            if (!std::any_of(attrs.begin(), attrs.end(), [&](const auto &p) { return p.first == needed; }))
+            if (!std::any_of(tag.attributes.begin(), tag.attributes.end(), [&](const MarkupAttribute &a) {
+                    return equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), needed);
+                }))
                 missing += (missing.empty() ? u"\"" : u", \"") + u16(needed) + u"\"";
         });
         if (!missing.empty())

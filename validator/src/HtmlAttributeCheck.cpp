@@ -318,28 +318,27 @@ void checkTagAttributes(std::u16string_view text, const MarkupToken &tag, std::s
                    u"decoration).");
     if (lowerName == "meta")
         checkMeta(text, tag, report);
-    if (lowerName == "img")
+    // The first attribute of a name, or null.
+    auto first = [&](std::string_view wanted) -> const MarkupAttribute * {
         for (const MarkupAttribute &a : tag.attributes)
-            if (equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), "srcset") && !has("sizes") &&
-                srcsetHasWidths(text.substr(a.valueBegin, a.valueEnd - a.valueBegin)))
-                report.add(1, tag.begin, tagLength,
-                           u"<img> gives its images widths in \"srcset\" and lacks the attribute \"sizes\", which "
-                           u"then tells how wide the image is shown.");
+            if (equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), wanted))
+                return &a;
+        return nullptr;
+    };
+    auto valueOf = [&](const MarkupAttribute &a) { return text.substr(a.valueBegin, a.valueEnd - a.valueBegin); };
+    if (lowerName == "img")
+        if (const MarkupAttribute *srcset = first("srcset"); srcset && !has("sizes") && srcsetHasWidths(valueOf(*srcset)))
+            report.add(1, tag.begin, tagLength,
+                       u"<img> gives its images widths in \"srcset\" and lacks the attribute \"sizes\", which "
+                       u"then tells how wide the image is shown.");
     // In HTML syntax xml:lang is only allowed beside a lang of the same value.
-    if (!xmlSyntax)
-        for (const MarkupAttribute &a : tag.attributes) {
-            if (!equalsIgnoreCase(text.substr(a.nameBegin, a.nameEnd - a.nameBegin), "xml:lang"))
-                continue;
-            const std::u16string_view value = text.substr(a.valueBegin, a.valueEnd - a.valueBegin);
-            bool same = false;
-            for (const MarkupAttribute &b : tag.attributes)
-                if (equalsIgnoreCase(text.substr(b.nameBegin, b.nameEnd - b.nameBegin), "lang"))
-                    same = asciiLower(text.substr(b.valueBegin, b.valueEnd - b.valueBegin)) == asciiLower(value);
-            if (!same)
-                report.add(1, a.nameBegin, a.nameEnd - a.nameBegin,
-                           u"Attribute \"xml:lang\" of " + tagName(lowerName) +
-                               u" needs a \"lang\" attribute with the same value beside it.");
-        }
+    if (const MarkupAttribute *xmlLang = xmlSyntax ? nullptr : first("xml:lang")) {
+        const MarkupAttribute *lang = first("lang");
+        if (!lang || asciiLower(valueOf(*lang)) != asciiLower(valueOf(*xmlLang)))
+            report.add(1, xmlLang->nameBegin, xmlLang->nameEnd - xmlLang->nameBegin,
+                       u"Attribute \"xml:lang\" of " + tagName(lowerName) +
+                           u" needs a \"lang\" attribute with the same value beside it.");
+    }
 }
 
 } // namespace zntengine
