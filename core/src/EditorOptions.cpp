@@ -118,14 +118,16 @@ constexpr NumberRow kNumbers[] = {
     {kOtherEditor, "MaxLineLengthEdit", u"Ma&ximum line length to parse (default: 2000)", Number::MaxLineLength},
 };
 
-// The platform's line break is LF, so the default named is UNIX.
+// A file keeps its own line breaks unless one of the three is chosen (new
+// documents get LF, the platform's).
 constexpr RadioRow kRadios[] = {
-    {kFileOptions, "SaveFileFormatRadioGroup", u"Save File Format (default: UNIX)",
-     {u"&DOS/Windows (CR/LF)", u"&Macintosh (CR)", u"UNI&X (LF)"}, {1, 3, 2}},
+    {kFileOptions, "SaveFileFormatRadioGroup", u"Save File Format (default: Keep each file's own)",
+     {u"&DOS/Windows (CR/LF)", u"&Macintosh (CR)", u"UNI&X (LF)", u"&Keep each file's own (new files: LF)"},
+     {1, 3, 2, 0}},
     {kFileOptions, "DocumentChangesRadioGroup", u"If the Document Being Edited Changes on Disk (default: Prompt)",
      {u"&Prompt to reload from disk", u"&Automatically reload from disk without prompting",
-      u"Do not prompt and do &not reload from disk"},
-     {1, 2, 3}},
+      u"Do not prompt and do &not reload from disk", nullptr},
+     {1, 2, 3, 0}},
 };
 
 std::optional<long long> wholeNumber(const QString &text)
@@ -264,7 +266,7 @@ void applyToProgram(Working &working, const Entries &entries, prgclass &program)
     int *targets[] = {&working.options.SaveFileFormat, &working.options.DocChangeAction};
     for (int group = 0; group < 2; ++group) {
         const int item = entries.radio[group];
-        if (item >= 0 && item < 3)
+        if (item >= 0 && item < kRadios[group].itemCount())
             *targets[group] = kRadios[group].values[item];
     }
 

@@ -51,6 +51,7 @@ int loadDocumentFromFile(const std::u16string &path, EditDocument *doc, int code
         doc->loadUtf8(bytes.substr(skip));
         doc->codePage = chosen;
         doc->preamble = mark;
+        doc->setLineBreak(firstLineBreak(bytes.substr(skip)));
         return 0;
     }
     DecodedText decoded;
@@ -59,6 +60,7 @@ int loadDocumentFromFile(const std::u16string &path, EditDocument *doc, int code
     doc->loadText(decoded.text);
     doc->codePage = decoded.codePage;
     doc->preamble = decoded.preamble;
+    doc->setLineBreak(firstLineBreak(decoded.text));
     return 0;
 }
 
@@ -66,8 +68,9 @@ int saveDocumentToFile(const std::u16string &path, EditDocument *doc, int codePa
                        int saveFileFormat, std::u16string &error) {
     if (!doc)
         return -2;
-    doc->lineBreak = std::u16string(lineBreakForFormat(saveFileFormat));
-    const std::u16string text = normalizeLineBreaks(doc->text(), doc->lineBreak);
+    // The break forced by the setting stays the document's.
+    doc->setLineBreak(savedLineBreak(saveFileFormat, doc->lineBreak()));
+    const std::u16string text = normalizeLineBreaks(doc->text(), doc->lineBreak());
     std::string bytes;
     bool lossless = true;
     if (!encodeDocumentText(text, codePage, usePreamble, bytes, lossless, error)) {

@@ -17,6 +17,10 @@ inline uint32_t editorFlags40() { return prgptr && prgptr->config ? prgptr->conf
 // Interface options.
 inline uint32_t flags2V45() { return prgptr && prgptr->iface ? prgptr->iface->Flags2V45 : 0; }
 inline uint32_t flags5() { return prgptr && prgptr->iface ? prgptr->iface->Flags5 : 0; }
+// The extension of new documents (the editor option DefaultFileExtension).
+inline std::u16string defaultFileExtension() {
+    return prgptr && prgptr->config ? std::u16string(prgptr->config->DefaultFileExtension.view()) : u"html";
+}
 inline int maxLineLengthToParse() {
     return prgptr && prgptr->iface ? static_cast<int>(prgptr->iface->EditorMaxLineLengthToParse) : 2000;
 }

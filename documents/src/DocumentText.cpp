@@ -54,21 +54,43 @@ bool decodeDocumentBytes(const std::string &bytes, int codePage, DecodedText &ou
     return true;
 }
 
-std::u16string_view lineBreakForFormat(int saveFileFormat) {
+std::u16string_view forcedLineBreak(int saveFileFormat) {
     switch (saveFileFormat) {
+    case 0: return {};
     case 2: return u"\n";
     case 3: return u"\r";
     default: return u"\r\n";
     }
 }
 
-int engineLineBreakCode(int saveFileFormat) {
-    switch (saveFileFormat) {
-    case 2: return 2;
-    case 3: return 1;
-    default: return 3;
-    }
+std::u16string_view savedLineBreak(int saveFileFormat, std::u16string_view ownLineBreak) {
+    const std::u16string_view forced = forcedLineBreak(saveFileFormat);
+    if (!forced.empty())
+        return forced;
+    return ownLineBreak == u"\r\n" || ownLineBreak == u"\r" ? ownLineBreak : u"\n";
 }
+
+int engineLineBreakCode(std::u16string_view lineBreak) {
+    if (lineBreak == u"\r\n")
+        return 3;
+    return lineBreak == u"\r" ? 1 : 2;
+}
+
+namespace {
+template <typename Char>
+std::u16string_view firstBreakOf(const Char *text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (text[i] == Char('\n'))
+            return u"\n";
+        if (text[i] == Char('\r'))
+            return i + 1 < size && text[i + 1] == Char('\n') ? u"\r\n" : u"\r";
+    }
+    return u"\n";
+}
+} // namespace
+
+std::u16string_view firstLineBreak(std::u16string_view text) { return firstBreakOf(text.data(), text.size()); }
+std::u16string_view firstLineBreak(std::string_view bytes) { return firstBreakOf(bytes.data(), bytes.size()); }
 
 std::u16string normalizeLineBreaks(std::u16string_view text, std::u16string_view lineBreak) {
     std::u16string out;

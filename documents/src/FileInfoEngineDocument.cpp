@@ -24,7 +24,7 @@ public:
     }
     void appendLine(const char16_t *text) override {
         if (lines_++ > 0)
-            pending_ += doc_ ? doc_->lineBreak : std::u16string(u"\r\n");
+            pending_ += doc_ ? doc_->lineBreak() : std::u16string(u"\n");
         pending_ += text ? text : u"";
         if (depth_ == 0)
             flush();
@@ -107,6 +107,8 @@ const EngineWebOrigin *FileInfoEngineDocument::webOrigin() const {
 int FileInfoEngineDocument::fileType() const { return doc_ ? doc_->getFileType(0) : 7; }
 
 int FileInfoEngineDocument::codePage() const { return doc_ ? doc_->codePage : -1; }
+
+int FileInfoEngineDocument::lineBreakCode() const { return doc_ ? doc_->getEngineLineBreakCode() : -1; }
 
 void FileInfoEngineDocument::setResultHandle(int resultHandle) {
     if (doc_)

@@ -54,7 +54,7 @@ void deleteChain(fileinfoclass *&version) {
 } // namespace
 
 int fileinfoclass::saveFileFormat() {
-    return prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 2;
+    return prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 0;
 }
 
 fileinfoclass::fileinfoclass(PointerArrayManagerT<fileinfoclass> *list)
@@ -104,6 +104,8 @@ int fileinfoclass::copyFrom(fileinfoclass *src, unsigned f) {
     loadedUsePreamble = src->loadedUsePreamble;
     copyPath = src->copyPath;
     copySchemeNames(*src);
+    if (document && src->document)
+        document->setLineBreak(src->document->lineBreak());
     path = src->path;
     isFile = src->isFile;
     fileTime = src->fileTime;
@@ -269,6 +271,14 @@ StrStoreW &fileinfoclass::getQuotedName(StrStoreW &out, unsigned f) const {
     if (!(f & 0x1))
         return out;
     StrStoreW name;
+    if (isWebDocument()) {
+        // A page from the web: its display name and, in brackets, its URL.
+        StrStoreW url;
+        getName(name, 0x110);
+        getName(url, 10);
+        assign(out, u"\"" + view(name) + u"\" [" + view(url) + u"]");
+        return out;
+    }
     getName(name, 1);
     assign(out, u"\"" + view(name) + u"\"");
     return out;
@@ -453,7 +463,27 @@ int fileinfoclass::loadFromFile(const char16_t *filePath) {
 }
 
 int fileinfoclass::reload() {
-    const int result = isFile == 1 ? (loadFromFile(path.buffer) < 0 ? -1 : 1) : 0;
+    int result = 0;
+    if (isFile == 1) {
+        result = loadFromFile(path.buffer) < 0 ? -1 : 1;
+    } else if (webOrigin && webUrl().length > 0 && webAccess.refetch) {
+        // The page is fetched again through its request record; its text
+        // is replaced only by a reply that came whole.
+        std::u16string received;
+        result = -2;
+        if (webAccess.refetch(webOrigin, received) == 0 && !received.empty()) {
+            const int before = codePage;
+            if (webAccess.codePage)
+                codePage = webAccess.codePage(webOrigin, codePage);
+            adoptCodePage();
+            if (loadFromFile(received.c_str()) == 0)
+                result = 2;
+            else
+                codePage = before;
+        }
+        if (!received.empty())
+            QFile::remove(QString::fromStdU16String(received));
+    }
     // The old messages no longer match the text.
     if (result >= 0)
         clearResults(3);
@@ -529,7 +559,10 @@ void fileinfoclass::setCodePage(int cp, bool force) {
         codePage = cp;
 }
 
-int fileinfoclass::getEngineLineBreakCode() { return documents::engineLineBreakCode(saveFileFormat()); }
+int fileinfoclass::getEngineLineBreakCode() const {
+    const std::u16string own = document ? document->lineBreak() : std::u16string(u"\n");
+    return documents::engineLineBreakCode(documents::savedLineBreak(saveFileFormat(), own));
+}
 
 fileinfoclass *findFileInfoByDocument(PointerArrayManagerT<fileinfoclass> *list, const EditDocument *doc,
                                       unsigned f) {

@@ -69,6 +69,18 @@ int getFileTypeFromName(const StrStoreW &name, const Entry **entry, unsigned fla
     return 7;
 }
 
+std::u16string saveAsExtension(const fileinfoclass *doc) {
+    const int lines = doc && doc->document ? doc->document->lineCount() : 0;
+    for (int i = 0; i < lines; ++i) {
+        bool decided = false;
+        const StrStoreW line(QString::fromStdU16String(doc->document->lineText(i)));
+        const bool css = FileStoreW::looksLikeCssText(line.text(), decided, 0);
+        if (decided)
+            return css ? u"css" : defaultFileExtension();
+    }
+    return defaultFileExtension();
+}
+
 int sniffFileTypeFromText(const fileinfoclass *doc) {
     if (!doc || !doc->document)
         return -1;
@@ -122,6 +134,11 @@ void fileinfoclass::assignScheme() {
     } else {
         const int sniffed = documents::sniffFileTypeFromText(this);
         fileType = sniffed != -1 ? sniffed : 7;
+        // A new document whose text tells nothing yet is coloured as the
+        // type of new documents (the default extension's) from the start;
+        // its type stays unknown, so its text is looked at again later.
+        if (fileType == 7)
+            documents::getFileTypeFromName(StrStoreW((u"new." + defaultFileExtension()).c_str()), &entry, 0);
     }
     if (!entry && table)
         entry = vandrel::schemes::findParser(table, 2, fileType, nullptr);
@@ -131,7 +148,7 @@ void fileinfoclass::assignScheme() {
     guardScheme([&] {
         if (highlight) {
             schemes.parser().setColorSchemeName(QStringLiteral("default"));
-            schemes.parser().setSyntaxSchemeName(fileType == 8 ? QString() : entry->name);
+            schemes.parser().setSyntaxSchemeName(entry->fileType == 8 ? QString() : entry->name);
         } else {
             schemes.parser().setSyntaxSchemeName(QString());
         }

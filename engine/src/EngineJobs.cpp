@@ -41,10 +41,15 @@ bool isUnicodeCodePage(int codePage)
     }
 }
 
-int lineBreakCode()
+// The document's own line break, else the one the setting forces (LF, the
+// platform's, when it forces none).
+int lineBreakCode(const EngineDocument &document)
 {
-    const int format = prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 2;
+    if (const int own = document.lineBreakCode(); own >= 0)
+        return own;
+    const int format = prgptr && prgptr->config ? prgptr->config->SaveFileFormat : 0;
     switch (format) {
+    case 0:
     case 2:
         return 2; // LF
     case 3:
@@ -125,7 +130,7 @@ void feedDocumentToJob(const EngineEditorText &text, int job, const EngineDocume
         return;
     pfnZNTSetInteger(job, ENGINE_JOB_INT_TEXT_RESET, 0);
     if (document)
-        pfnZNTSetInteger(job, ENGINE_JOB_INT_LINE_BREAKS, lineBreakCode());
+        pfnZNTSetInteger(job, ENGINE_JOB_INT_LINE_BREAKS, lineBreakCode(*document));
     const int count = text.lineCount();
     for (int i = 0; i < count; ++i) {
         const StrStoreW line = text.lineText(i);

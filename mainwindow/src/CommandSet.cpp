@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QShortcutEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -43,7 +44,38 @@ bool listsButton(const char *buttons, std::string_view button)
     return false;
 }
 
+// Set while a command runs from its shortcut.
+bool g_runByKey = false;
+
+struct RunByKey {
+    bool was = g_runByKey;
+    RunByKey() { g_runByKey = true; }
+    ~RunByKey() { g_runByKey = was; }
+    RunByKey(const RunByKey &) = delete;
+    RunByKey &operator=(const RunByKey &) = delete;
+};
+
+// A command's action, which knows when its shortcut runs it.
+class CommandAction final : public QAction {
+public:
+    using QAction::QAction;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return QAction::event(event);
+        RunByKey byKey;
+        return QAction::event(event);
+    }
+};
+
 } // namespace
+
+bool CommandSet::shiftHeldWhenChosen()
+{
+    return !g_runByKey && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+}
 
 // A key that is both a command's shortcut and a menu access key is
 // ambiguous to the toolkit, which then runs neither: the command runs.
@@ -61,6 +93,7 @@ protected:
             return false;
         for (QAction *action : set_.actions_) {
             if (action->shortcut() == shortcut->key() && action->isEnabled()) {
+                RunByKey byKey;
                 action->trigger();
                 return true;
             }
@@ -83,7 +116,7 @@ CommandSet::CommandSet(TZNTQEForm &form, std::span<const CommandRow> rows) : for
     QCoreApplication::instance()->installEventFilter(priority_);
     actions_.reserve(rows.size());
     for (const CommandRow &row : rows_) {
-        auto *action = new QAction(QString::fromUtf8(row.caption), &form);
+        auto *action = new CommandAction(QString::fromUtf8(row.caption), &form);
         action->setObjectName(QString::fromLatin1(row.name));
         if (row.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));

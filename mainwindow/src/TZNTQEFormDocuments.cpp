@@ -307,7 +307,7 @@ int TZNTQEForm::selectTab(QTabBar *strip, fileinfoclass *document, uint32_t *out
     return selectTabWork(strip, document, outFlags, flags);
 }
 
-int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t *, uint32_t flags)
+int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags)
 {
     if (programShuttingDown() || shuttingDown())
         return 3;
@@ -374,7 +374,16 @@ int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t 
         if (!(flags & 0x1000) && DocumentHost::updateMessageCountStatus)
             DocumentHost::updateMessageCountStatus();
     }
-    return 0;
+    if (flags & 0x4000)
+        return 0;
+    // A document shown is checked for changes on disk: 0x1 only tells, and
+    // the selection's 0x40000 to 0x400000 become the check's 0x2 to 0x20
+    // (which answers the question offers).
+    uint32_t answers = outFlags && (*outFlags & 0x1) ? 0x1 : 0;
+    const int checked = CheckForFileTimeChange((flags & 0x1) | ((flags >> 17) & 0x3E), &answers);
+    if (outFlags)
+        *outFlags = (*outFlags & ~0xDu) | (answers & 0x1D);
+    return checked == 1 ? 1 : 0;
 }
 
 void TZNTQEForm::UpdateFirstLastButtons(QTabBar *strip)
@@ -490,8 +499,14 @@ int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t f
     int result = 0;
     if (document->document && document->document->isModified() && !(flags & 0x2)) {
         int answer = vandrel::taskbox::FirstCustom; // "&Save" without asking with 0x4000
+        bool changedOnDisk = false;
         if (!(flags & 0x4000)) {
-            selectTab(strip, document, nullptr, (flags & 0x10) ? 0x1 : 0x3);
+            // The selection tells of a change on disk (only telling: the
+            // question below says it); a tab already current is looked at
+            // here.
+            const int selected = selectTab(strip, document, nullptr, (flags & 0x10) ? 0x1 : 0x3);
+            changedOnDisk = selected == 1 || (selected != 1 && document == getCurrentFileInfo() &&
+                                              CheckForFileTimeChange(0x1, nullptr) == 1);
             StrStoreW name;
             std::u16string instruction =
                 u"Save changes to \"" + std::u16string(document->getName(name, 1).view()) + u"\"?";
@@ -503,14 +518,23 @@ int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t f
             info.displayFlags |= vandrel::taskbox::RemoveOk;
             if (flags & 0x1)
                 info.displayFlags |= vandrel::taskbox::AddCancel;
-            addChangesLostWarning(&info, 1);
+            if (changedOnDisk) {
+                constexpr char16_t kAlsoChanged[] =
+                    u"This file has also changed on disk. If you save, then the changes on disk will be lost.";
+                instruction += u"\n\n";
+                instruction += kAlsoChanged;
+                info.setFooterWarning(kAlsoChanged, 0);
+            } else {
+                addChangesLostWarning(&info, 1);
+            }
             answer = vandrel::showTaskMessage(this, u"", u"Vandrel: Save Changes?", 0x10020, instruction.c_str(),
                                               &info);
         }
         if (answer == vandrel::taskbox::FirstCustom || answer == vandrel::taskbox::FirstCustom + 2) {
             // An untitled document is saved through Save As; a save that
-            // fails leaves it where it was.
-            const int saved = SaveFileTab(strip, document, 0, nullptr);
+            // fails leaves it where it was. The user who chose to save over
+            // changes on disk was told so just now and is not asked again.
+            const int saved = SaveFileTab(strip, document, changedOnDisk ? 0x4 : 0, nullptr);
             if (saved == 1)
                 return 1;
             if (saved != 0)

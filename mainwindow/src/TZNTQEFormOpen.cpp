@@ -6,6 +6,7 @@
 #include "BusyCursor.h"
 
 #include "mainwindow/Caption.h"
+#include "mainwindow/CommandTable.h"
 #include "mainwindow/TabRules.h"
 #include "mainwindow/tabinfoclass.h"
 
@@ -158,7 +159,8 @@ bool TZNTQEForm::askToOpenUnknownType(AddNewFileTabParmClass &parms, const StrSt
         vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Open in Editor?", 0x10024, u"Open in editor?", &info);
     if (info.result & 0x1)
         vol().queueCommand(StrStoreW(u"-EditorOptionsOpenFileTypesPage"), 0);
-    return answer != vandrel::taskbox::No;
+    // Only Yes opens: Escape or closing the box is no answer to open.
+    return answer == vandrel::taskbox::Yes;
 }
 
 int TZNTQEForm::AddNewFileTab(AddNewFileTabParmClass &parms)
@@ -173,7 +175,7 @@ int TZNTQEForm::AddNewFileTab(AddNewFileTabParmClass &parms)
     if (hasName && isProgramTemporaryFile(name.view())) {
         const std::u16string text = temporaryFileQuestionText(name.view());
         if (vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Open this Document?", 0x10024,
-                                     u"Open this file anyway?", nullptr) == vandrel::taskbox::No)
+                                     u"Open this file anyway?", nullptr) != vandrel::taskbox::Yes)
             return 4;
     }
 
@@ -380,7 +382,7 @@ int TZNTQEForm::OpenFiles(QObject *sender, const char16_t *folder, int flags, in
         return 1;
     const bool withEncoding = (flags & 0x1) ||
                               (sender && sender->objectName() == QStringLiteral("FileOpenWithEncoding")) ||
-                              (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+                              CommandSet::shiftHeldWhenChosen();
     interfaceclass &ui = *prgptr->iface;
     if (file && *file)
         ui.LastOpenFileFolder = StrStoreW(u16(QFileInfo(QString::fromUtf16(file)).absolutePath()).c_str());

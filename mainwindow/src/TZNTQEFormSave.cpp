@@ -3,6 +3,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "BusyCursor.h"
+#include "mainwindow/CommandTable.h"
 #include "mainwindow/tabinfoclass.h"
 
 #include "core/MessageSink.h"
@@ -15,6 +16,7 @@
 #include "documents/DocumentLists.h"
 #include "documents/fileinfoclass.h"
 #include "foundation/QVRegistryExW.h"
+#include "foundation/TextOperations.h"
 #include "documents/TFileEncodingDlg.h"
 #include "platform/EditDocument.h"
 
@@ -63,6 +65,10 @@ void setText(StrStoreW &store, std::u16string_view text)
 {
     store.setStringAndStringLength(std::u16string(text).c_str(), static_cast<int>(text.size()));
 }
+
+// Interface option: validate a document that had messages again after a
+// reload.
+constexpr uint32_t kRevalidateOnReload = 0x20000000; // Flags2V45
 
 bool isModified(const fileinfoclass *document)
 {
@@ -116,6 +122,9 @@ int TZNTQEForm::saveAsName(fileinfoclass *document, uint32_t flags, const char16
         document->getName(fileName, 1);
         const QString own = qs(document->path.view());
         start = (start.isEmpty() ? QFileInfo(own).absolutePath() : start) + u'/' + qs(fileName.view());
+    } else if (start.isEmpty()) {
+        // No name to propose: the dialog starts where the last save went.
+        start = prgptr->iface->LastSaveFileFolder.toQString();
     }
     // With the encoding: the pair the save uses takes the chosen encoding,
     // and gets its old value back when the save is given up.
@@ -148,6 +157,10 @@ int TZNTQEForm::saveAsName(fileinfoclass *document, uint32_t flags, const char16
                 return 1;
         }
         name = u16(QFileInfo(chosen).absoluteFilePath());
+        // A name without an extension gets the type's, unless a file of
+        // that very name exists.
+        name = std::u16string(
+            addDefaultExtension(name.c_str(), documents::saveAsExtension(document).c_str(), 1).view());
         QTabBar *otherStrip = nullptr;
         fileinfoclass *open = FindOpenDocument(name.c_str(), &otherStrip);
         if ((open && open != document) || (copy && open == document)) {
@@ -196,9 +209,10 @@ int TZNTQEForm::SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t fl
         return ReportFunctionError(-1, u"SaveFileTab", u"ficptr is NULL, bad index?");
     if (!strip)
         return ReportFunctionError(-3, u"SaveFileTab", u"cannot get TabControl");
-    // Holding Shift asks for the encoding too; the inner save of Save As
-    // (0x80) and of a copy (0x20) has its name already.
-    if (!(flags & 0xA0) && (QApplication::keyboardModifiers() & Qt::ShiftModifier))
+    // Holding Shift while choosing the command asks for the encoding too (the
+    // Shift of a shortcut such as Shift+Ctrl+S does not); the inner save of
+    // Save As (0x80) and of a copy (0x20) has its name already.
+    if (!(flags & 0xA0) && CommandSet::shiftHeldWhenChosen())
         flags |= 0x40;
     if (flags & 0x40)
         flags |= 0x1;
@@ -447,7 +461,7 @@ int TZNTQEForm::ReloadDocument(fileinfoclass *document, uint32_t flags)
         return 2;
     }
     StrStoreW name;
-    document->getName(name, 1);
+    document->getQuotedName(name, 1);
     if (isModified(document)) {
         if (QTabBar *strip = stripOfDocument(document))
             selectTab(strip, document, nullptr, 0x8007);
@@ -458,7 +472,7 @@ int TZNTQEForm::ReloadDocument(fileinfoclass *document, uint32_t flags)
         if (flags & 0x1)
             info.displayFlags |= vandrel::taskbox::AddCancel;
         info.setFooterWarning(u"The changes will be lost if the document is reloaded.", 0);
-        const std::u16string text = u"Lose changes and reload " + inQuotes(name.view()) + u"?";
+        const std::u16string text = u"Lose changes and reload " + std::u16string(name.view()) + u"?";
         const int answer = vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Reload Document?", 0x10020,
                                                     u"Reload document?", &info);
         if (answer == vandrel::taskbox::FirstCustom + 1)
@@ -466,9 +480,12 @@ int TZNTQEForm::ReloadDocument(fileinfoclass *document, uint32_t flags)
         if (answer != vandrel::taskbox::FirstCustom)
             return 4;
     }
+    // Messages that were there come back after the reload when the option
+    // says so (the reload clears them: they belong to the old text).
+    const bool hadResult = document->resultHandle >= 0;
     if (document->reload() < 0) {
         // The text in the editor stays as it was.
-        const std::u16string text = u"Error reloading " + inQuotes(name.view()) + u"." +
+        const std::u16string text = u"Error reloading " + std::u16string(name.view()) + u"." +
                                     (document->isWebDocument() ? u" Could not reload from the web."
                                                                : u" The document may have been renamed, deleted, or "
                                                                  u"moved.");
@@ -476,9 +493,11 @@ int TZNTQEForm::ReloadDocument(fileinfoclass *document, uint32_t flags)
     } else {
         document->setSaved(true);
         UpdateStatusBar(0x40, true, false);
+        if (hadResult && (prgptr->iface->Flags2V45 & kRevalidateOnReload))
+            ValidateIt(nullptr, document, (flags & 0x8) ? 0xA : 0x2, -1);
         StrStoreW codePageName;
         document->appendCodePageName(codePageName, 0xB);
-        SetStatusMessage(u"Reloaded " + inQuotes(name.view()) + std::u16string(codePageName.view()), StatusSuccess);
+        SetStatusMessage(u"Reloaded " + std::u16string(name.view()) + std::u16string(codePageName.view()), StatusSuccess);
     }
     UpdateCaption(nullptr, nullptr);
     return 0;
@@ -494,6 +513,12 @@ void TZNTQEForm::ReloadAllDocuments(QObject *, uint32_t flags)
     bool cancelled = false;
     bool noPrompts = false;
     std::vector<fileinfoclass *> done; // a document may have a tab in both strips
+    // Validation reads it (many documents: a hint to the engine).
+    ReloadingAll = true;
+    struct Running {
+        bool &flag;
+        ~Running() { flag = false; }
+    } running{ReloadingAll};
     for (QTabBar *strip : {LMDTabControl1, LMDTabControl2}) {
         for (int i = 0; strip && !cancelled && i < strip->count(); ++i) {
             fileinfoclass *document = getFileInfoOfTab(strip, i);
@@ -572,20 +597,23 @@ int TZNTQEForm::CheckForFileTimeChange(uint32_t flags, uint32_t *answerFlags)
     if (flags & 0x1)
         return 1;
     bool reload = false;
+    bool switched = false;
+    const int action = prgptr->config->DocChangeAction;
     if (answers & 0x1) {
         reload = true;
     } else if (answers & 0x2) {
         reload = false;
-    } else if (prgptr->config->DocChangeAction == 2) {
+    } else if (action == 2) {
         reload = true;
-    } else if (prgptr->config->DocChangeAction == 1) {
+    } else if (action == 1) {
         QTabBar *strip = stripOfDocument(document);
         fileinfoclass *before = getCurrentFileInfo();
         QTabBar *beforeStrip = getCurrentTabControl();
-        if (document != before && strip)
+        switched = document != before && strip;
+        if (switched)
             selectTab(strip, document, nullptr, 0x8005);
         const ChangedAnswer answer = askChangedOnDisk(document, (flags & 0x6) && !(flags & 0x40), flags & 0x20, flags & 0x50);
-        if (document != before && before && beforeStrip && findTabIndex(beforeStrip, before) >= 0)
+        if (switched && before && beforeStrip && findTabIndex(beforeStrip, before) >= 0)
             selectTab(beforeStrip, before, nullptr, 0x8001);
         if (answer == ChangedAnswer::Reload) {
             reload = true;
@@ -608,16 +636,31 @@ int TZNTQEForm::CheckForFileTimeChange(uint32_t flags, uint32_t *answerFlags)
         result = 2;
         // A reload that fails or is declined keeps the text typed; the disk
         // state is then accepted so that the question is not repeated.
-        if (ReloadDocument(document, 0) != 0 || isModified(document))
+        if (ReloadDocument(document, switched ? 0x8 : 0) != 0 || isModified(document))
             document->setFileTime(document->path.text());
     } else {
         document->setFileTime(document->path.text());
     }
-    if (((flags & 0x4) && (answers & 0x1)) || (flags & 0x40))
-        ReloadAllDocuments(nullptr, (answers & 0x10) ? 0x3 : 0x7);
+    // The setting decides for the other changed documents as it did for this
+    // one: all reloaded without a question, or all left as they are.
+    const bool settingDecided = !(answers & 0x3) && action != 1;
+    if ((flags & 0x40) && settingDecided && action != 2) {
+        acceptChangesOnDisk();
+    } else if (((flags & 0x4) && (answers & 0x1)) || (flags & 0x40)) {
+        const bool noPrompts = (answers & 0x10) || ((flags & 0x40) && settingDecided);
+        ReloadAllDocuments(nullptr, (noPrompts ? 0x3 : 0x7) | (switched ? 0x8 : 0));
+    }
     if (answerFlags)
         *answerFlags = answers;
     return result;
+}
+
+void TZNTQEForm::acceptChangesOnDisk()
+{
+    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2})
+        for (int i = 0; strip && i < strip->count(); ++i)
+            if (fileinfoclass *document = getFileInfoOfTab(strip, i); document && document->checkChangedOnDisk(0) == 1)
+                document->setFileTime(document->path.text());
 }
 
 TZNTQEForm::ChangedAnswer TZNTQEForm::askChangedOnDisk(const fileinfoclass *document, bool offerAll,

@@ -76,7 +76,7 @@ int resultCount(const fileinfoclass &document, int id)
 // Reload All with many documents sends the engine a hint.
 bool reloadAllRunning()
 {
-    return false; // Reload All is not built yet.
+    return ZNTQEForm && ZNTQEForm->ReloadingAll;
 }
 
 void setEngineStatus(const char16_t *text, int flags)

@@ -103,7 +103,9 @@ private slots:
         QTest::newRow("untitled DOCTYPE") << "" << "<!DOCTYPE html>\n<html>" << 0 << "" << 1 << "HTML";
         QTest::newRow("untitled CSS rule") << "" << "body {\n  color: red;\n}" << 0 << "" << 11 << "CSS";
         QTest::newRow("untitled forced") << "" << "<!DOCTYPE html>" << 13 << "" << 13 << "JavaScript";
-        QTest::newRow("untitled plain") << "" << "just words" << 0 << "" << 7 << "";
+        // Coloured as new documents are (the default extension, html) while
+        // its type waits for text that tells.
+        QTest::newRow("untitled plain") << "" << "just words" << 0 << "" << 7 << "HTML";
     }
     void assignedTypeAndSchemes() {
         QFETCH(QString, path);

@@ -1,6 +1,6 @@
-// The line breaks a save writes: LF, the platform's, unless the user's option
-// says CR LF or CR. An LF file keeps its size when it is saved unchanged and
-// grows only by what was typed.
+// The line breaks a save writes: a file's own (a mixed file's first), LF for
+// a new document, unless the user's option forces CR LF, LF or CR. A file
+// keeps its size when it is saved unchanged and grows only by what was typed.
 #include "core/MessageSink.h"
 #include "core/Settings.h"
 #include "core/prgclass.h"
@@ -63,22 +63,23 @@ private slots:
         env_.reset();
     }
 
-    void saveWritesTheOptionsLineBreak_data() {
+    void saveWritesTheOwnOrTheOptionsLineBreak_data() {
         QTest::addColumn<int>("stored"); // 0: nothing stored, the first run's default
-        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<QByteArray>("fileBreak"); // empty: a new document
         QTest::addColumn<bool>("edit");
         QTest::addColumn<QByteArray>("lineBreak");
-        QTest::newRow("LF file unchanged") << 0 << true << false << QByteArray("\n");
-        QTest::newRow("LF file with one word typed") << 0 << true << true << QByteArray("\n");
-        QTest::newRow("new document") << 0 << false << true << QByteArray("\n");
-        QTest::newRow("LF stored") << 2 << true << true << QByteArray("\n");
-        QTest::newRow("CR LF stored") << 1 << true << false << QByteArray("\r\n");
-        QTest::newRow("CR LF stored, new document") << 1 << false << true << QByteArray("\r\n");
-        QTest::newRow("CR stored") << 3 << true << true << QByteArray("\r");
+        QTest::newRow("LF file unchanged") << 0 << QByteArray("\n") << false << QByteArray("\n");
+        QTest::newRow("CR LF file with one word typed") << 0 << QByteArray("\r\n") << true << QByteArray("\r\n");
+        QTest::newRow("CR file with one word typed") << 0 << QByteArray("\r") << true << QByteArray("\r");
+        QTest::newRow("new document") << 0 << QByteArray() << true << QByteArray("\n");
+        QTest::newRow("LF stored, CR LF file") << 2 << QByteArray("\r\n") << true << QByteArray("\n");
+        QTest::newRow("CR LF stored") << 1 << QByteArray("\n") << false << QByteArray("\r\n");
+        QTest::newRow("CR LF stored, new document") << 1 << QByteArray() << true << QByteArray("\r\n");
+        QTest::newRow("CR stored") << 3 << QByteArray("\n") << true << QByteArray("\r");
     }
-    void saveWritesTheOptionsLineBreak() {
+    void saveWritesTheOwnOrTheOptionsLineBreak() {
         QFETCH(int, stored);
-        QFETCH(bool, fromFile);
+        QFETCH(QByteArray, fileBreak);
         QFETCH(bool, edit);
         QFETCH(QByteArray, lineBreak);
         if (stored) {
@@ -90,18 +91,20 @@ private slots:
         }
         new prgclass(prgptr);
         QVERIFY(LoadConfiguration());
-        QCOMPARE(prgptr->config->SaveFileFormat, stored ? stored : 2);
+        QCOMPARE(prgptr->config->SaveFileFormat, stored);
 
+        const bool fromFile = !fileBreak.isEmpty();
         const fs::path file = env_->root() / "page.html";
-        const std::string original = lfPage();
+        const std::string original = withBreak(lfPage(), fileBreak.toStdString());
         fileinfoclass doc(nullptr);
         if (fromFile) {
             writeBytes(file, original);
             doc.path = s16(file);
             doc.isFile = 1;
             QCOMPARE(doc.loadFromFile(doc.path.buffer), 0);
+            QCOMPARE(QString::fromStdU16String(doc.document->lineBreak()).toLatin1(), fileBreak);
         }
-        std::string expected = fromFile ? original : std::string();
+        std::string expected = fromFile ? lfPage() : std::string();
         if (edit) {
             // A word typed on the first line; a new document gets pasted
             // text with mixed breaks.
@@ -117,8 +120,34 @@ private slots:
         const std::string want = withBreak(expected, lineBreak.toStdString());
         const std::string bytes = readBytes(file);
         QVERIFY2(firstDifference(want, bytes).empty(), firstDifference(want, bytes).c_str());
-        if (fromFile && lineBreak == "\n")
+        if (fromFile && lineBreak == fileBreak)
             QCOMPARE(bytes.size(), original.size() + (edit ? 5 : 0));
+        // What the editor writes from now on, and what the engine is told.
+        QCOMPARE(QString::fromStdU16String(doc.document->lineBreak()).toLatin1(), lineBreak);
+        QCOMPARE(doc.getEngineLineBreakCode(), lineBreak == "\n" ? 2 : lineBreak == "\r" ? 1 : 3);
+    }
+
+    void aMixedFileKeepsItsFirstLinesBreak_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("CR LF first") << QByteArray("a\r\nb\nc\rd\r\n") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+        QTest::newRow("LF first") << QByteArray("a\nb\r\nc\r") << QByteArray("a\nb\nc\n");
+        QTest::newRow("CR first") << QByteArray("a\rb\r\nc") << QByteArray("a\rb\rc");
+        QTest::newRow("no break: LF") << QByteArray("abc") << QByteArray("abc");
+    }
+    void aMixedFileKeepsItsFirstLinesBreak() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, saved);
+        new prgclass(prgptr);
+        QVERIFY(LoadConfiguration());
+        const fs::path file = env_->root() / "mixed.html";
+        writeBytes(file, bytes.toStdString());
+        fileinfoclass doc(nullptr);
+        doc.path = s16(file);
+        doc.isFile = 1;
+        QCOMPARE(doc.loadFromFile(doc.path.buffer), 0);
+        QCOMPARE(doc.saveToOwnPath(), 0);
+        QCOMPARE(QByteArray::fromStdString(readBytes(file)), saved);
     }
 
     void withoutTheProgramsSettingsASaveWritesLf() {

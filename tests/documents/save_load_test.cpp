@@ -64,7 +64,8 @@ private slots:
             {1, 0, false, "<p>caf\xC3\xA9</p>\r\nx\r\ny\r\nz"},
             {2, 0, true, "<p>caf\xC3\xA9</p>\nx\ny\nz"},                      // no mark for code page 0
             {3, 65001, true, "\xEF\xBB\xBF<p>caf\xC3\xA9</p>\rx\ry\rz"},
-            {0, 65001, false, "<p>caf\xC3\xA9</p>\r\nx\r\ny\r\nz"},           // unknown format: CR LF
+            {7, 65001, false, "<p>caf\xC3\xA9</p>\r\nx\r\ny\r\nz"},           // unknown format: CR LF
+            {0, 65001, false, "<p>caf\xC3\xA9</p>\nx\ny\nz"},                 // keep: the text's own (LF)
             {2, 1252, true, "<p>caf\xE9</p>\nx\ny\nz"},                       // 8-bit: never a mark
             {2, 28591, false, "<p>caf\xE9</p>\nx\ny\nz"},
             {2, 1200, true, bytesOf("\xFF\xFE<\0p\0>\0c\0a\0f\0\xE9\0<\0/\0p\0>\0\n\0x\0\n\0y\0\n\0z\0")},
@@ -88,9 +89,9 @@ private slots:
                                                    error), 0);
             QVERIFY(firstDifference(bytes, readBytes(dir_ / "u.html")).empty());
         }
-        QCOMPARE(documents::engineLineBreakCode(2), 2);
-        QCOMPARE(documents::engineLineBreakCode(3), 1);
-        QCOMPARE(documents::engineLineBreakCode(0), 3);
+        QCOMPARE(documents::engineLineBreakCode(u"\n"), 2);
+        QCOMPARE(documents::engineLineBreakCode(u"\r"), 1);
+        QCOMPARE(documents::engineLineBreakCode(u"\r\n"), 3);
     }
 
     void everyCodePageRoundTripsAnUnchangedDocument() {

@@ -63,6 +63,7 @@ private slots:
         auto *original = new fileinfoclass(&list);
         list.addPointer(original);
         original->document->loadText(u"<P>One</P>");
+        original->document->setLineBreak(u"\r\n"); // a CR LF file's
         original->path = StrStoreW(u"/s/a.html");
         original->isFile = 1;
         original->codePage = 1252;
@@ -73,7 +74,9 @@ private slots:
         fileinfoclass *now = engineDoc.document();
         QVERIFY(now != original);
         QVERIFY(list.at(0) == now);
+        // The lines are joined by the document's own line break.
         QCOMPARE(QString::fromStdU16String(now->document->text()), QStringLiteral("<p>one</p>\r\n<p>two</p>"));
+        QCOMPARE(QString::fromStdU16String(now->document->lineBreak()), QStringLiteral("\r\n"));
         QVERIFY(now->document->isModified());
         QCOMPARE(now->codePage, 65001);
         QVERIFY(now->usePreamble);

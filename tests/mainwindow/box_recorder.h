@@ -20,6 +20,7 @@ namespace vandrel::test {
 struct RecordedBox {
     std::u16string title, instruction, content;
     bool verifyShown = false;
+    std::u16string footer;
 };
 
 struct BoxRecorder {
@@ -48,9 +49,11 @@ struct BoxRecorder {
         if (title && std::u16string_view(title) == u"Vandrel: Welcome!")
             return vandrel::taskbox::Cancel;
         BoxRecorder &r = instance();
-        RecordedBox box{title ? title : u"", instruction ? instruction : u"", content ? content : u""};
+        RecordedBox box{title ? title : u"", instruction ? instruction : u"", content ? content : u"", false, {}};
         if (info) {
             box.verifyShown = info->verifyText && info->verifyText->length > 0;
+            if (info->footer)
+                box.footer = std::u16string(info->footer->view());
             info->result = r.tickVerify ? 1 : 0;
         }
         r.boxes.push_back(box);

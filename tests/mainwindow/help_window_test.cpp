@@ -161,6 +161,7 @@ TEST_F(HelpWindowTest, ViewWithExternalViewerHandsOverSavedFilesOnly)
 
     // A saved file without an extension: the extension box, no question.
     const QString bare = writeFile(QStringLiteral("README"), "<p>x</p>\n");
+    g_answers = {vandrel::taskbox::Yes}; // open it although its type is unknown
     ASSERT_EQ(vandrel::test::openInWindow(form, bare), 0);
     g_boxes.clear(); // the question about the unknown type of the file
     form->ViewExternalBtnClick(nullptr);

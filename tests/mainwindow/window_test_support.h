@@ -54,6 +54,18 @@ inline QString fixturePath(const char *name)
     return QString::fromStdString(fixture(std::string("mainwindow/fixtures/") + name).string());
 }
 
+// A program object and its main window, the engine loaded by loader, after
+// the first idle pass (a blank document in each strip).
+inline TZNTQEForm *startWindowAndProgram(int (*loader)(QWidget *))
+{
+    new prgclass(prgptr);
+    pointProgramFolderAtBuild();
+    TZNTQEForm::loadEngine = loader;
+    auto *form = new TZNTQEForm();
+    form->scheduler().ApplicationEvents1Idle();
+    return form;
+}
+
 // Opens a file as the user would, in the given strip (null: the current one).
 inline int openInWindow(TZNTQEForm *form, const QString &path, uint32_t flags = 0, QTabBar *strip = nullptr)
 {

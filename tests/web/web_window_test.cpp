@@ -1,6 +1,8 @@
 // Opening documents from the web in the main window, offscreen: an "http:"
 // name handed over like a command-line name, File > Open from the Web
-// through its dialog, and replies that open nothing.
+// through its dialog, replies that open nothing, and File > Reload of a page
+// from the web with the real engine: fetched again, in the reply's charset,
+// with its messages back.
 #include "http_test_server.h"
 #include "window_test_support.h"
 
@@ -11,6 +13,7 @@
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
+#include "engine/EngineBinding.h"
 #include "platform/EditDocument.h"
 #include "web/TOpenFromWebForm.h"
 #include "web/fileinfoextraclass.h"
@@ -23,6 +26,7 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -54,6 +58,21 @@ bool waitUntil(const std::function<bool()> &done, int limitMs = 8000)
     return done();
 }
 
+// The files received from the web and still lying in the private folders.
+QStringList receivedFiles()
+{
+    QStringList files;
+    for (const QString &dir : QDir(QDir::tempPath()).entryList({"vandrel-web-*"}, QDir::Dirs))
+        files += QDir(QDir::tempPath() + "/" + dir).entryList(QDir::Files);
+    return files;
+}
+
+// The window with the real engine of the program folder.
+int realEngine(QWidget *owner)
+{
+    return loadDLL(owner, 0);
+}
+
 class WebWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() { startOffscreenApplication("web_window_test"); }
@@ -61,12 +80,13 @@ protected:
     {
         g_instructions.clear();
         vandrel::setMessageBoxHandler(&recordBox);
-        new prgclass(prgptr);
-        pointProgramFolderAtBuild();
-        prgptr->vol->configHandle = 1; // no engine configuration to ask
-        TZNTQEForm::loadEngine = &standInEngine;
-        form = new TZNTQEForm();
-        form->scheduler().ApplicationEvents1Idle();
+        if (usesRealEngine()) {
+            form = startWindowAndProgram(&realEngine);
+            ASSERT_NE(prgptr->vol->engineModule, nullptr);
+        } else {
+            form = startWindowAndProgram(&standInEngine);
+            prgptr->vol->configHandle = 1; // no engine configuration to ask
+        }
         prgptr->vol->ready = 1;
         server.setHandler([](const HttpTestRequest &request) {
             if (request.target == "/empty")
@@ -79,18 +99,13 @@ protected:
     }
     void TearDown() override
     {
-        prgptr->vol->configHandle = -1;
+        if (!usesRealEngine())
+            prgptr->vol->configHandle = -1;
         closeWindowAndProgram();
     }
+    virtual bool usesRealEngine() const { return false; }
     QTabBar *strip() const { return form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1")); }
     QString caption() const { return strip()->tabText(strip()->currentIndex()); }
-    QStringList receivedFiles() const
-    {
-        QStringList files;
-        for (const QString &dir : QDir(QDir::tempPath()).entryList({"vandrel-web-*"}, QDir::Dirs))
-            files += QDir(QDir::tempPath() + "/" + dir).entryList(QDir::Files);
-        return files;
-    }
 
     TZNTQEForm *form = nullptr;
     HttpTestServer server;
@@ -164,6 +179,114 @@ TEST_F(WebWindow, EmptyAndFailedRepliesOpenNothing)
         EXPECT_EQ(strip()->count(), before);
         EXPECT_TRUE(receivedFiles().isEmpty());
         EXPECT_EQ(prgptr->vol->pendingWebRequest, nullptr);
+    }
+}
+
+// Reloading a page with the real engine, its messages read from the results.
+class WebReloadWindow : public WebWindow {
+protected:
+    void SetUp() override
+    {
+        WebWindow::SetUp();
+        server.setHandler([this](const HttpTestRequest &) { return reply; });
+    }
+    bool usesRealEngine() const override { return true; }
+    // The page as the server has it now: a stray end tag (an error) in text
+    // whose "é" is one byte, as ISO 8859-1 writes it.
+    static HttpTestReply page(const QByteArray &contentType, const QByteArray &word)
+    {
+        return HttpTestReply::page(200, "OK", contentType,
+                                   "<!DOCTYPE html>\n<html><head><title>t</title></head>\n<body><p>" + word +
+                                       "</b></p></body></html>\n");
+    }
+    void choose(const char *name)
+    {
+        form->scheduler().ApplicationEvents1Idle();
+        QAction *command = form->commands().action(name);
+        ASSERT_TRUE(command) << name;
+        command->trigger();
+    }
+    // Opens the page the server gives now and validates it (F6's command).
+    fileinfoclass *openAndValidatePage(const HttpTestReply &first)
+    {
+        reply = first;
+        EXPECT_EQ(openInWindow(form, server.url("/site/page.html"), 0x10), 0);
+        EXPECT_TRUE(waitUntil([&] { return caption() == "page.html"; }));
+        fileinfoclass *document = form->getCurrentFileInfo();
+        choose("ValidateMenuItem");
+        EXPECT_GE(document->resultHandle, 0);
+        EXPECT_GT(problems(document), 0);
+        return document;
+    }
+    int problems(const fileinfoclass *document) const { return document->getInteger(4096); }
+
+    HttpTestReply reply;
+};
+
+TEST_F(WebReloadWindow, ReloadFetchesThePageAgainInTheRepliesCharsetAndValidatesItAgain)
+{
+    fileinfoclass *document = openAndValidatePage(page("text/html", "cafe"));
+    ASSERT_GE(document->resultHandle, 0);
+
+    // The page changed on the server and now says its charset.
+    reply = page("text/html; charset=iso-8859-1", "caf\xe9");
+    server.clearRequests();
+    g_instructions.clear();
+    choose("FileReload");
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(g_instructions.isEmpty()) << g_instructions.join(" | ").toStdString();
+    EXPECT_NE(document->document->text().find(u"caf\u00e9</b>"), std::u16string::npos);
+    EXPECT_EQ(document->codePage, 28591);
+    EXPECT_EQ(document->webOrigin->charset.toQString(), "iso-8859-1");
+    EXPECT_FALSE(document->document->isModified());
+    EXPECT_EQ(form->statusText(),
+              "Reloaded \"page.html\" [" + server.url("/site/page.html") + "] [Western European (ISO)].");
+    // The messages are back, for the new text.
+    EXPECT_GE(document->resultHandle, 0);
+    EXPECT_GT(problems(document), 0);
+    EXPECT_TRUE(receivedFiles().isEmpty());
+
+    // A reply without a charset keeps the code page the document has.
+    reply = page("text/html", "caf\xe9!");
+    choose("FileReload");
+    EXPECT_EQ(document->codePage, 28591);
+    EXPECT_NE(document->document->text().find(u"caf\u00e9!"), std::u16string::npos);
+
+    // With the option off the messages stay cleared.
+    prgptr->iface->Flags2V45 &= ~0x20000000u;
+    reply = page("text/html", "again");
+    choose("FileReload");
+    EXPECT_LT(document->resultHandle, 0);
+}
+
+TEST_F(WebReloadWindow, AFailedReloadSaysSoAndKeepsTheTextAndItsMessages)
+{
+    fileinfoclass *document = openAndValidatePage(page("text/html; charset=utf-8", "mine"));
+    ASSERT_GE(document->resultHandle, 0);
+    const std::u16string before = document->document->text();
+
+    struct Case {
+        const char *what;
+        HttpTestReply reply;
+    };
+    const Case cases[] = {
+        {"server error", HttpTestReply::page(500, "Internal Server Error", "text/html", "<p>oops</p>")},
+        {"not found", HttpTestReply::page(404, "Not Found", "text/html", "<p>gone</p>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reply = c.reply;
+        g_instructions.clear();
+        choose("FileReload");
+        // The fetch said why; the reload said that it failed.
+        ASSERT_FALSE(g_instructions.isEmpty());
+        EXPECT_TRUE(g_instructions.front().startsWith("Failed: ")) << g_instructions.front().toStdString();
+        EXPECT_EQ(g_instructions.back(), "Can't reload document.");
+        EXPECT_EQ(document->document->text(), before);
+        EXPECT_FALSE(document->document->isModified());
+        EXPECT_GE(document->resultHandle, 0);
+        EXPECT_FALSE(form->statusText().startsWith("Reloaded"));
+        EXPECT_TRUE(receivedFiles().isEmpty());
     }
 }
 

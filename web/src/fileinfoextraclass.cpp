@@ -136,6 +136,9 @@ fileinfoextraclass::fileinfoextraclass()
         fileinfoclass::webAccess.engineOrigin = [](const fileinfoextraclass *r) {
             return static_cast<const EngineWebOrigin *>(r);
         };
+        fileinfoclass::webAccess.refetch = [](fileinfoextraclass *r, std::u16string &received) {
+            return r->FetchAgain(received);
+        };
     }
     StrStoreW product;
     userAgentText(product, 1);
@@ -257,6 +260,8 @@ int fileinfoextraclass::Fetch()
     }
     BusyCursor busy;
     result = 0;
+    // A record fetched before starts a new transfer.
+    flags &= ~(Done | Aborted | BinaryRefused);
     requestFlags &= ~Redirected;
     location.clear();
     currentUrl.clear();
@@ -347,6 +352,25 @@ int fileinfoextraclass::Fetch()
         return result;
     }
     return 0;
+}
+
+int fileinfoextraclass::FetchAgain(std::u16string &receivedFile)
+{
+    receivedFile.clear();
+    receivePath = StrStoreW(u"ZNTReloadFromWeb.txt");
+    // The transfer ends here: nothing is opened when it is done.
+    const int kept = flags & (OpenWhenDone | DeferredTab);
+    flags = (flags & ~(OpenWhenDone | DeferredTab)) | WaitMode;
+    const int fetched = Fetch();
+    flags = (flags & ~WaitMode) | kept;
+    // Fetch puts the name of the file it made in place of the pattern.
+    const QFileInfo made(qs(receivePath));
+    if (made.isAbsolute() && made.exists())
+        receivedFile = made.filePath().toStdU16String();
+    const int status = client ? client->status() : 0;
+    const bool whole = fetched == 0 && result >= 0 && !(flags & (Aborted | BinaryRefused)) && status >= 200 &&
+                       status <= 299;
+    return whole && !receivedFile.empty() ? 0 : -1;
 }
 
 void fileinfoextraclass::Abort()

@@ -63,13 +63,22 @@ struct NumberRow {
 };
 std::span<const NumberRow> numberRows();
 
-// A radio group: its caption, the item captions and the value each stands for.
+// A radio group: its caption, the item captions and the value each stands for
+// (a group of fewer items ends with a null caption).
 struct RadioRow {
+    static constexpr int kMaxItems = 4;
     const char16_t *page;
     const char *control;
     const char16_t *caption;
-    const char16_t *items[3];
-    int values[3];
+    const char16_t *items[kMaxItems];
+    int values[kMaxItems];
+    int itemCount() const
+    {
+        int n = 0;
+        while (n < kMaxItems && items[n])
+            ++n;
+        return n;
+    }
 };
 std::span<const RadioRow> radioRows();
 

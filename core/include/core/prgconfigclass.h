@@ -14,7 +14,7 @@ public:
     uint32_t Flags40 = 0x3ff003fd;
     uint32_t PrintFlags = 0xffff;
     int RightMargin = 80;
-    int SaveFileFormat = 2;  // 1 CR LF, 2 LF (the platform's), 3 CR
+    int SaveFileFormat = 0;  // 0 each file keeps its own, 1 CR LF, 2 LF, 3 CR
     int DocChangeAction = 1; // 1 ask, 2 reload, 3 ignore
     int EditorFocusTime = 500;
     StrStoreW DefaultFileExtension{u"html"};

@@ -23,13 +23,20 @@ bool decodeDocumentBytes(const std::string &bytes, int codePage, DecodedText &ou
 // whether there is one.
 int documentCodePage(std::string_view bytes, int codePage, std::size_t &skip, bool &mark);
 
-// The line break for the SaveFileFormat setting: 1 CR LF, 2 LF, 3 CR, any
-// other value CR LF.
-std::u16string_view lineBreakForFormat(int saveFileFormat);
-// The engine's code for it: 2 LF, 1 CR, 3 CR LF.
-int engineLineBreakCode(int saveFileFormat);
+// The line break a save writes for the SaveFileFormat setting: 1 CR LF, 2 LF,
+// 3 CR; 0 keeps each document's own (empty here); any other value CR LF.
+std::u16string_view forcedLineBreak(int saveFileFormat);
+// The line break a save of a document whose own break is given writes.
+std::u16string_view savedLineBreak(int saveFileFormat, std::u16string_view ownLineBreak);
+// The engine's code for a line break: 2 LF, 1 CR, 3 CR LF.
+int engineLineBreakCode(std::u16string_view lineBreak);
+// The first line break of a text ("\r\n", "\n" or "\r"), LF when it has
+// none: what a loaded file keeps for its saves and for the breaks typed.
+std::u16string_view firstLineBreak(std::u16string_view text);
+std::u16string_view firstLineBreak(std::string_view bytes);
 
-// Every CR LF, lone CR and lone LF becomes lineBreak.
+// Every CR LF, lone CR and lone LF becomes lineBreak (a text that has no
+// other break comes back as it is).
 std::u16string normalizeLineBreaks(std::u16string_view text, std::u16string_view lineBreak);
 
 // Encodes for a save. Code page < 0 or 0 is UTF-8. A mark is written when

@@ -24,6 +24,7 @@ public:
     const EngineWebOrigin *webOrigin() const override;
     int fileType() const override;
     int codePage() const override;
+    int lineBreakCode() const override;
     void setResultHandle(int resultHandle) override;
     void assignScheme() override;
     void setOutputCodePage(int codePage) override;

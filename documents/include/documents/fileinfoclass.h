@@ -29,6 +29,11 @@ struct WebOriginAccess {
     StrStoreW (*location)(const fileinfoextraclass *) = nullptr;
     int (*codePage)(const fileinfoextraclass *, int def) = nullptr;
     const EngineWebOrigin *(*engineOrigin)(const fileinfoextraclass *) = nullptr;
+    // Fetches the record's URL again and waits for the transfer to end; the
+    // received file's name goes into receivedFile (empty when none was made).
+    // 0 when the document arrived whole (the record then holds the new reply),
+    // negative when the fetch failed (it has told the user why).
+    int (*refetch)(fileinfoextraclass *, std::u16string &receivedFile) = nullptr;
 };
 namespace vandrel::schemes {
 class parserclass;
@@ -90,8 +95,8 @@ public:
     static constexpr uint32_t kButtonFace = 0xF0F0F0;
 
     // Line-break style used by save (the editor option SaveFileFormat:
-    // 1 CR LF, 2 LF, 3 CR). Taken from the program's settings when they
-    // exist, else LF, the platform's line break.
+    // 0 each document keeps its own, 1 CR LF, 2 LF, 3 CR). Taken from the
+    // program's settings when they exist, else 0.
     static int saveFileFormat();
 
     explicit fileinfoclass(PointerArrayManagerT<fileinfoclass> *list);
@@ -99,7 +104,8 @@ public:
     fileinfoclass(const fileinfoclass &) = delete;
     fileinfoclass &operator=(const fileinfoclass &) = delete;
 
-    // Takes over src's properties (not its text): -2 for a null src, else 0.
+    // Takes over src's properties (not its text, but its line break): -2 for
+    // a null src, else 0.
     // Flag 0x2 clears the own results; without it the result handle moves
     // over from src. Flag 0x4: no list slot (filearray null).
     int copyFrom(fileinfoclass *src, unsigned flags);
@@ -128,7 +134,10 @@ public:
 
     bool canReload() const { return isFile == 1 || !webUrl().isEmpty(); }
     bool isWritable() const;
-    bool canValidate() const { return fileType == 1 || fileType == 11 || fileType == 33 || resultHandle >= 0; }
+    // HTML, CSS, JavaScript and PHP, or a document that has a result.
+    bool canValidate() const {
+        return fileType == 1 || fileType == 11 || fileType == 13 || fileType == 33 || resultHandle >= 0;
+    }
     bool isWebDocument() const { return isFile == 0 && !webUrl().isEmpty(); }
     // Deletes the current request record and takes *record over (the
     // caller's pointer becomes null); unless flag 0x2 the code page follows
@@ -161,12 +170,18 @@ public:
 
     // Loading and saving.
     int loadFromFile(const char16_t *filePath);
+    // 1 reloaded from the local file, 2 from the web, 0 nothing to reload
+    // from, -1 the local load failed, -2 the web reload failed. A failure
+    // leaves the text, its state and its results as they were; otherwise
+    // the results are cleared.
     int reload();
     int save(const char16_t *filePath, int cp, bool preamble, int mode);
     int saveToOwnPath();
     void adoptCodePage();
     void setCodePage(int cp, bool force);
-    static int getEngineLineBreakCode();
+    // The engine's code (2 LF, 1 CR, 3 CR LF) of the break the document's
+    // next save writes.
+    int getEngineLineBreakCode() const;
 
     // File type and schemes. assignScheme decides fileType (from the file
     // name, the configured type for names without a known extension, the
@@ -245,6 +260,10 @@ bool webName(const fileinfoclass &doc, std::u16string &out, unsigned flags);
 int getFileTypeFromName(const StrStoreW &name, const vandrel::schemes::parserclass **entry, unsigned flags);
 // 1 HTML, 11 CSS, 13 JavaScript from the first 25 lines; -1 none.
 int sniffFileTypeFromText(const fileinfoclass *doc);
+// The extension Save As gives a name without one: "css" when the first line
+// of the text that tells says CSS, else the default extension of new
+// documents.
+std::u16string saveAsExtension(const fileinfoclass *doc);
 } // namespace documents
 
 // Helpers over documents, tabs and editor documents.

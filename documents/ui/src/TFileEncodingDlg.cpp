@@ -44,6 +44,9 @@ TFileEncodingDlg::TFileEncodingDlg(QWidget *owner) : QDialog(owner) {
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     auto *tip = new QLabel(QStringLiteral("TIP: To use this dialog, hold 'Shift' while selecting most Open/Save commands."),
                            this);
+    tip->setObjectName(QStringLiteral("tipLabel"));
+    // Beside the buttons the tip has room for two lines, not for one.
+    tip->setWordWrap(true);
 
     grid->addWidget(pathLabel, 0, 0);
     grid->addWidget(edPath, 0, 1);

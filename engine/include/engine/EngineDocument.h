@@ -45,6 +45,9 @@ public:
     virtual StrStoreW url() const = 0;
     virtual int fileType() const = 0;
     virtual int codePage() const = 0;
+    // The engine's code of the document's line break (2 LF, 1 CR, 3 CR LF);
+    // -1 leaves it to the SaveFileFormat setting.
+    virtual int lineBreakCode() const { return -1; }
     // Null unless the document came from the web.
     virtual const EngineWebOrigin *webOrigin() const { return nullptr; }
 

@@ -315,7 +315,7 @@ void TEditorOptionsForm::fillControls()
         for (QAbstractButton *button : radios_[group]->buttons())
             button->setChecked(false);
         radios_[group]->setExclusive(true);
-        for (int item = 0; item < 3; ++item)
+        for (int item = 0; item < row.itemCount(); ++item)
             if (row.values[item] == stored[group])
                 radios_[group]->button(item)->setChecked(true);
     }

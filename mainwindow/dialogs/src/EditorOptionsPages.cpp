@@ -158,7 +158,7 @@ QWidget *TEditorOptionsForm::checkPage(const char16_t *page, QWidget *extra)
             box->setObjectName(QLatin1String(row.control));
             auto *inner = new QVBoxLayout(box);
             radios_[group] = new QButtonGroup(box);
-            for (int item = 0; item < 3; ++item) {
+            for (int item = 0; item < row.itemCount(); ++item) {
                 auto *radio = new QRadioButton(qs(row.items[item]));
                 inner->addWidget(radio);
                 radios_[group]->addButton(radio, item);

@@ -68,6 +68,11 @@ public:
 
     QAction *action(std::string_view name) const;
     QMenu *menu(std::string_view name) const;
+
+    // Whether Shift was held while the running command was chosen with the
+    // mouse (a menu item or a button): some commands then ask for more. A
+    // command run by its shortcut never counts its keys' own Shift.
+    static bool shiftHeldWhenChosen();
     std::span<const CommandRow> rows() const { return rows_; }
 
 private:

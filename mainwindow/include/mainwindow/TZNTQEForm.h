@@ -310,6 +310,8 @@ public:
     EditDocument *MasterEditDocument = nullptr; // shown by a view without a document
     bool TabSelectionEnabled = true;
     bool FocusAfterOpen = true;
+    // True while Reload All reloads documents.
+    bool ReloadingAll = false;
 
     // ---- Web access (TZNTQEFormWeb.cpp) ----
     void FileOpenFromTheWebClick(QObject *sender);
@@ -627,6 +629,9 @@ private:
     bool tabChangeGuard_ = false;
     bool terminating_ = false;
     enum class ChangedAnswer { Reload, Keep, ReloadAll, ReloadAllNoPrompts, Cancel };
+    // Takes the disk state of every document changed on disk as it is (the
+    // setting says to ignore such changes).
+    void acceptChangesOnDisk();
     ChangedAnswer askChangedOnDisk(const fileinfoclass *document, bool offerAll, bool offerNoPrompts,
                                    bool offerCancel);
     QString askSaveFileName(const QString &title, const QString &start);

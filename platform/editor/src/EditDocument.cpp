@@ -55,6 +55,21 @@ EditDocument::EditDocument(QObject *owner) : QObject(owner) {
                 onModified(position, type, length);
             });
     connect(host_, &QsciScintilla::modificationChanged, this, [this](bool) { reportModified(); });
+    applyLineBreakTo(host_);
+}
+
+void EditDocument::setLineBreak(std::u16string_view lineBreak) {
+    lineBreak_ = lineBreak == u"\r\n" || lineBreak == u"\r" ? std::u16string(lineBreak) : std::u16string(u"\n");
+    applyLineBreakTo(host_);
+}
+
+void EditDocument::applyLineBreakTo(QsciScintilla *view) const {
+    if (!view)
+        return;
+    const auto mode = lineBreak_ == u"\r\n" ? QsciScintilla::EolWindows
+                      : lineBreak_ == u"\r"  ? QsciScintilla::EolMac
+                                              : QsciScintilla::EolUnix;
+    view->setEolMode(mode);
 }
 
 EditDocument::~EditDocument() {

@@ -145,6 +145,9 @@ void EditView::setEditDocument(EditDocument *document) {
         setDocument(document->sciDocument());
     else
         setDocument(QsciDocument());
+    // Enter, paste and the line breaks put in write the document's own.
+    if (document)
+        document->applyLineBreakTo(this);
     useUtf8();
     defineLineKindMarkers(this);
     defineMessageLineLook();

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -155,6 +156,28 @@ TEST_F(OptionsDialogTest, OkWritesExactlyTheChangedValues)
     EXPECT_EQ(prgptr->iface->Flags40 & 0x800000, 0u);
     EXPECT_NE(prgptr->config->Flags40 & 0x400, 0u);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(OptionsDialogTest, TheSaveFormatOffersKeepingEachFilesOwnAsTheDefault)
+{
+    // Nothing stored: each file keeps its own line breaks.
+    ASSERT_EQ(prgptr->config->SaveFileFormat, 0);
+    form->show();
+    auto *group = form->findChild<QGroupBox *>(QStringLiteral("SaveFileFormatRadioGroup"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), QStringLiteral("Save File Format (default: Keep each file's own)"));
+    const QList<QRadioButton *> items = group->findChildren<QRadioButton *>();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[3]->text(), QStringLiteral("&Keep each file's own (new files: LF)"));
+    EXPECT_TRUE(items[3]->isChecked());
+    items[2]->click(); // UNIX
+    ok();
+    EXPECT_EQ(prgptr->config->SaveFileFormat, 2);
+    form->show();
+    EXPECT_TRUE(items[2]->isChecked());
+    items[3]->click();
+    ok();
+    EXPECT_EQ(prgptr->config->SaveFileFormat, 0);
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothing)

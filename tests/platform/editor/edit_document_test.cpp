@@ -76,6 +76,35 @@ private slots:
         QVERIFY(doc.text() == u"xy");
     }
 
+    void everyViewWritesTheDocumentsLineBreak() {
+        EditDocument crlf, cr;
+        crlf.loadText(u"a\r\nb");
+        cr.loadText(u"a\rb");
+        QCOMPARE(QString::fromStdU16String(crlf.lineBreak()), QStringLiteral("\n")); // new text: LF
+        EditView first, second;
+        first.setEditDocument(&cr);
+        cr.setLineBreak(u"\r");
+        first.setEditDocument(&crlf);
+        second.setEditDocument(&crlf);
+        // Set while both views show it; then one view moves to the CR text
+        // and back, which must not carry the CR text's break over.
+        crlf.setLineBreak(u"\r\n");
+        first.setEditDocument(&cr);
+        first.setEditDocument(&crlf);
+        for (EditView *view : {&first, &second}) {
+            view->setCaretPosition(crlf.length());
+            view->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+        }
+        QVERIFY(crlf.text() == u"a\r\nb\r\n\r\n");
+        first.setEditDocument(&cr);
+        first.setCaretPosition(cr.length());
+        first.SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+        QVERIFY(cr.text() == u"a\rb\r");
+        // Anything but CR LF and CR is LF.
+        cr.setLineBreak(u"x");
+        QCOMPARE(QString::fromStdU16String(cr.lineBreak()), QStringLiteral("\n"));
+    }
+
     void blankMeansOnlyWhiteSpace() {
         struct Case { std::u16string text; bool blank; } cases[] = {
             {u"", true},

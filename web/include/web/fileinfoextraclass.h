@@ -94,6 +94,11 @@ public:
     // 0 started (in wait mode: the result), -1 not started, -3 an https URL,
     // -4 still busy, -5 no progress window.
     int Fetch();
+    // Reload: fetches the URL again in wait mode into a new receive file
+    // (its name in receivedFile) without opening a document when done. 0
+    // when a reply of status 200 to 299 arrived whole and may be loaded;
+    // -1 otherwise (the fetch has told the user why).
+    int FetchAgain(std::u16string &receivedFile);
     void Abort();
     // The Windows code page of the charset, else def.
     int GetCodePage(int def) const;

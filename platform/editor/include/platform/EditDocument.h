@@ -7,8 +7,10 @@
 // access and sees every change, whichever view made it.
 //
 // The document keeps its own "modified" flag beside Scintilla's (Scintilla
-// can clear its flag but not set it). Code page, byte-order mark and the
-// line-break text are plain fields: loading and saving are the caller's.
+// can clear its flag but not set it). Code page and byte-order mark are
+// plain fields: loading and saving are the caller's. The line break is the
+// document's own: every view of the text writes it when Enter is pressed,
+// text is pasted or a break is put in.
 #pragma once
 
 #include <QObject>
@@ -45,7 +47,14 @@ public:
     // Fields kept for loading and saving.
     int codePage = 0;
     bool preamble = false;
-    std::u16string lineBreak = u"\r\n";
+
+    // The line break of the text ("\r\n", "\n" or "\r"; a new document's is
+    // LF). Setting it changes no text: it is what views write from then on.
+    const std::u16string &lineBreak() const { return lineBreak_; }
+    void setLineBreak(std::u16string_view lineBreak);
+    // Gives a view showing this text the document's line break (Scintilla
+    // keeps it with the text, but attaching a view may overwrite it).
+    void applyLineBreakTo(QsciScintilla *view) const;
 
     // Text, all in UTF-16 units.
     std::u16string text() const;
@@ -154,6 +163,7 @@ private:
 
     QsciDocument *doc_;
     QsciScintilla *host_;
+    std::u16string lineBreak_ = u"\n";
     bool forcedModified_ = false;
     mutable int blank_ = -1; // isBlank's answer; -1 until asked after a change
     bool inChange_ = false;  // inside a change notice, before the text changes
