@@ -4,6 +4,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "BusyCursor.h"
+#include "FileDialogFilters.h"
 
 #include "mainwindow/Caption.h"
 #include "mainwindow/CommandTable.h"
@@ -390,16 +391,7 @@ int TZNTQEForm::OpenFiles(QObject *sender, const char16_t *folder, int flags, in
         ui.LastOpenFileFolder = StrStoreW(folder);
     QFileDialog dialog(this, QStringLiteral("Select File or Files to Open"), ui.LastOpenFileFolder.toQString());
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    QStringList filters;
-    const QStringList parts = ui.fileFilter.toQString().split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + QStringLiteral(" (") + parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' ')) +
-                       QStringLiteral(")");
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        if (ui.defaultFilterIndex >= 1 && ui.defaultFilterIndex <= filters.size())
-            dialog.selectNameFilter(filters[ui.defaultFilterIndex - 1]);
-    }
+    useFileFilters(dialog);
     if (file && *file)
         dialog.selectFile(QString::fromUtf16(file));
     QStringList files;
@@ -419,7 +411,7 @@ int TZNTQEForm::OpenFiles(QObject *sender, const char16_t *folder, int flags, in
         files = dialog.selectedFiles();
     }
     BusyCursor busy;
-    ui.defaultFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    keepChosenFilter(dialog);
     if (files.isEmpty())
         return 1;
     ui.LastOpenFileFolder = StrStoreW(u16(QFileInfo(files.first()).absolutePath()).c_str());

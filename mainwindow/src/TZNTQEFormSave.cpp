@@ -3,6 +3,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "BusyCursor.h"
+#include "FileDialogFilters.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/tabinfoclass.h"
 
@@ -75,13 +76,29 @@ bool isModified(const fileinfoclass *document)
     return document->document && document->document->isModified();
 }
 
+// A save dialog with the file filters, the proposed name chosen (a folder
+// is where it starts).
+void prepareSaveDialog(QFileDialog &dialog, const QString &start)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    useFileFilters(dialog);
+    if (!start.isEmpty() && !QFileInfo(start).isDir())
+        dialog.selectFile(start);
+}
+
 } // namespace
 
 QString TZNTQEForm::askSaveFileName(const QString &title, const QString &start)
 {
     if (askSaveName)
         return askSaveName(title, start);
-    return QFileDialog::getSaveFileName(this, title, start);
+    QFileDialog dialog(this, title, start);
+    prepareSaveDialog(dialog, start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    keepChosenFilter(dialog);
+    return dialog.selectedFiles().front();
 }
 
 bool TZNTQEForm::askSaveEncodingName(const QString &caption, const QString &title, const QString &start,
@@ -93,12 +110,10 @@ bool TZNTQEForm::askSaveEncodingName(const QString &caption, const QString &titl
         FileEncodingDlg = new TFileEncodingDlg(this);
     FileEncodingDlg->setWindowTitle(caption);
     QFileDialog dialog(this, title, start);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!start.isEmpty())
-        dialog.selectFile(start);
+    prepareSaveDialog(dialog, start);
     if (!FileEncodingDlg->ExecuteForSave(&dialog, codePage, preamble))
         return false;
+    keepChosenFilter(dialog);
     name = FileEncodingDlg->path();
     return true;
 }
