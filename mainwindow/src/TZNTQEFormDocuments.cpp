@@ -502,10 +502,10 @@ int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t f
         bool changedOnDisk = false;
         if (!(flags & 0x4000)) {
             // The selection tells of a change on disk (only telling: the
-            // question below says it); a tab already current is looked at
-            // here.
+            // question below says it); a tab that was already current, or
+            // that no selection looked at, is looked at here.
             const int selected = selectTab(strip, document, nullptr, (flags & 0x10) ? 0x1 : 0x3);
-            changedOnDisk = selected == 1 || (selected != 1 && document == getCurrentFileInfo() &&
+            changedOnDisk = selected == 1 || (selected != 0 && document == getCurrentFileInfo() &&
                                               CheckForFileTimeChange(0x1, nullptr) == 1);
             StrStoreW name;
             std::u16string instruction =

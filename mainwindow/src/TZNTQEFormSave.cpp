@@ -512,7 +512,8 @@ int TZNTQEForm::ReloadDocument(fileinfoclass *document, uint32_t flags)
             ValidateIt(nullptr, document, (flags & 0x8) ? 0xA : 0x2, -1);
         StrStoreW codePageName;
         document->appendCodePageName(codePageName, 0xB);
-        SetStatusMessage(u"Reloaded " + std::u16string(name.view()) + std::u16string(codePageName.view()), StatusSuccess);
+        SetStatusMessage(u"Reloaded " + std::u16string(name.view()) + std::u16string(codePageName.view()),
+                         StatusSuccess);
     }
     UpdateCaption(nullptr, nullptr);
     return 0;
