@@ -401,14 +401,9 @@ TEST_F(HtmlConformance, ACharsetThatTheBytesContradictIsReported)
 } // namespace
 
 // The second corpus: ARIA, typed attribute values and content models, one
-// fault per page on line 11 (the family in the sixth column). The content
-// models' faults listed here (interactive content nested, a label's control,
-// table order) wait for the tree built by the standard's parsing algorithm;
-// the accuracy benchmark counts them.
+// fault per page on line 11 (the family in the sixth column).
 TEST_F(HtmlConformance, EveryFaultOfTheBreadthCorpusIsAnErrorOnItsLine)
 {
-    const std::set<std::string> waiting = {"a-in-button", "button-in-a", "label-for-nothing", "caption-after-rows",
-                                           "thead-after-tbody"};
     std::ifstream in(fixture("validator/fixtures/html_breadth/faults.tsv"));
     std::string row;
     int checked = 0;
@@ -419,8 +414,6 @@ TEST_F(HtmlConformance, EveryFaultOfTheBreadthCorpusIsAnErrorOnItsLine)
         std::string page, kind, line, character, type, family;
         for (std::string *field : {&page, &kind, &line, &character, &type, &family})
             std::getline(fields, *field, '\t');
-        if (waiting.count(kind))
-            continue;
         SCOPED_TRACE(kind);
         const auto path = fixture("validator/fixtures/html_breadth/" + page);
         const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(readBytes(path)), u16of(path.string()));
@@ -587,3 +580,75 @@ TEST_F(HtmlConformance, MarkupIsReadAsTheStandardsParserReadsIt)
 }
 
 } // namespace
+
+TEST_F(HtmlConformance, ContentModelsPastTheParentAreCheckedOverTheParsedTree)
+{
+    struct Case {
+        const char *line;
+        std::vector<std::string> expected; // "character text" of the errors on the line
+    };
+    const std::vector<Case> cases = {
+        {"<button><a href=\"x\">in</a></button>",
+         {"9 The element <a> may not stand inside <button>: interactive content may not hold interactive content."}},
+        {"<a href=\"x\"><span><button>in</button></span></a>",
+         {"19 The element <button> may not stand inside <a>: interactive content may not hold interactive content."}},
+        {"<a href=\"x\"><span tabindex=\"0\">t</span></a>",
+         {"13 The element <span> with \"tabindex\" may not stand inside <a>: interactive content may not hold "
+          "interactive content."}},
+        {"<label for=\"nothere\">L</label><p id=\"p\">p</p><label for=\"p\">P</label>",
+         {"13 The \"for\" attribute of <label> names \"nothere\", which is not the id of a form control (one that is "
+          "not hidden).",
+          "58 The \"for\" attribute of <label> names \"p\", which is not the id of a form control (one that is not "
+          "hidden)."}},
+        {"<label>A <input> B <select><option>x</option></select></label>",
+         {"20 The element <select> is the second form control inside one <label>: a label is for one control."}},
+        {"<input list=\"nothere\">", {"14 The \"list\" attribute of <input> names \"nothere\", which is not the id of a <datalist>."}},
+        {"<table><tr><td>x</td></tr><caption>late</caption></table>",
+         {"27 Element <caption> is out of place in its <table>: the caption comes first."}},
+        {"<table><tfoot><tr><td>f</td></tr></tfoot><tbody><tr><td>x</td></tr></tbody><thead></thead></table>",
+         {"42 Element <tbody> is out of place in its <table>: a table holds a caption, column groups, a head, "
+          "bodies or rows, and a foot, in that order.",
+          "76 Element <thead> is out of place in its <table>: a table holds a caption, column groups, a head, "
+          "bodies or rows, and a foot, in that order."}},
+        {"<input autofocus><input autofocus>",
+         {"18 A second element with \"autofocus\": only one element of a page (or of a <dialog>) may have it."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string doc = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n" +
+                                std::string(c.line) + "\n</body></html>\n";
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/page.html");
+        std::vector<std::string> found;
+        for (const EngineMessage &m : o.messages)
+            if (m.type == 1)
+                found.push_back(std::to_string(m.character) + " " + utf8of(m.text));
+        EXPECT_EQ(found, c.expected) << listed(o);
+    }
+}
+
+TEST_F(HtmlConformance, ContentModelsThatHoldGiveNoError)
+{
+    const char *const lines[] = {
+        "<label for=\"a\">A</label><input id=\"a\"><label>B <input type=\"hidden\"> <textarea></textarea></label>",
+        "<input list=\"d\"><datalist id=\"d\"><option value=\"x\"></datalist>",
+        "<a href=\"x\"><span>s</span><input type=\"hidden\" name=\"h\"><img src=\"a.png\" alt=\"\"></a>",
+        "<button><span>b</span><img src=\"a.png\" alt=\"\"></button><a id=\"n\">a</a>",
+        "<table><caption>c</caption><colgroup><col></colgroup><thead><tr><th>h</th></tr></thead>"
+        "<tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td></tr></tbody><tfoot><tr><td>f</td></tr></tfoot></table>",
+        "<table><script></script><tr><td>x</td></tr><template></template></table>",
+        "<input autofocus><dialog><input autofocus></dialog><dialog><button autofocus>b</button></dialog>",
+    };
+    for (const char *line : lines) {
+        const std::string doc = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n" +
+                                std::string(line) + "\n</body></html>\n";
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(doc), u"/tmp/page.html");
+        EXPECT_EQ(o.errors, 0) << line << "\n" << listed(o);
+    }
+    // A title with nothing but white space is empty.
+    const JobOutcome o = engine.run(
+        ENGINE_JOB_VALIDATE, linesOf("<!DOCTYPE html>\n<html lang=\"en\"><head><title> </title></head><body></body></html>\n"),
+        u"/tmp/page.html");
+    EXPECT_TRUE(std::any_of(o.messages.begin(), o.messages.end(), [](const EngineMessage &m) {
+        return m.type == 1 && m.line == 2 && utf8of(m.text) == "Element <title> may not be empty: give the page a title.";
+    })) << listed(o);
+}

@@ -655,6 +655,7 @@ DepthReport checkHtmlConformance(const Source &source, std::u16string_view text,
         return depth; // the caller reports that alone
     TreeCheck(source, text, options, result, parse).run();
     ConformanceReport report(source, result);
+    checkContentModels(parse.tree, text != std::u16string_view(source.text()), report);
     checkCharacters(source, text, options, report);
     return depth;
 }

@@ -68,6 +68,14 @@ void checkAriaAttributes(std::u16string_view text, const MarkupToken &tag, std::
 // rule.
 void checkStyleInBody(std::u16string_view text, size_t begin, size_t end, ConformanceReport &report);
 
+// The content models that look past an element's parent: interactive content
+// inside <a> and <button>, labels and their controls, an input's list, the
+// order of a table's parts, an empty title, a second autofocus. generated:
+// the tree was parsed from a copy with PHP blocks blanked, so text and
+// attribute values may be the code's.
+class HtmlTree;
+void checkContentModels(const HtmlTree &tree, bool generated, ConformanceReport &report);
+
 // The parser's errors as messages. Errors that the engine reports in other
 // words elsewhere are left out; a missing doctype is reported only where
 // needsDoctype says a doctype is needed (a page, not a fragment of one).
