@@ -652,3 +652,25 @@ TEST_F(HtmlConformance, ContentModelsThatHoldGiveNoError)
         return m.type == 1 && m.line == 2 && utf8of(m.text) == "Element <title> may not be empty: give the page a title.";
     })) << listed(o);
 }
+
+TEST_F(HtmlConformance, APieceOfAPageNeedsNoTitleButAPageWithADoctypeDoes)
+{
+    struct Case {
+        const char *text;
+        bool titleMissing;
+    };
+    const std::vector<Case> cases = {
+        {"<p>A piece of a page.</p>\n", false},
+        {"<!DOCTYPE html>\n<p>A page without its head.</p>\n", true},
+        {"<!DOCTYPE html>\n<title>t</title>\n<p>A page.</p>\n", false},
+        {"<html lang=\"en\"><p>A page.</p></html>\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, linesOf(c.text), u"/tmp/page.html");
+        const bool missing = std::any_of(o.messages.begin(), o.messages.end(), [](const EngineMessage &m) {
+            return m.type == 1 && utf8of(m.text) == "<head> has no <title>: every document needs one.";
+        });
+        EXPECT_EQ(missing, c.titleMissing) << listed(o);
+    }
+}

@@ -146,12 +146,16 @@ public:
     }
 
 private:
-    // A page fragment (no <html>, <head>, <body> or <title> written) needs
-    // no doctype and no title.
+    // A page fragment (no doctype, and no <html>, <head>, <body> or <title>
+    // written) needs no doctype and no title.
     void findFragment()
     {
         for (uint32_t n = 0; n < tree_.size(); ++n) {
             const HtmlNode &x = tree_.node(n);
+            if (x.kind == HtmlNodeKind::Doctype) {
+                fragment_ = false; // a doctype starts a whole page
+                return;
+            }
             if (x.kind != HtmlNodeKind::Element || x.ns != HtmlNamespace::Html)
                 continue;
             if (x.tag == HtmlTag::Title ||
