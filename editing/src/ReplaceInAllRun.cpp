@@ -35,6 +35,7 @@ ReplaceInAllOutcome runReplaceInAll(ReplaceInAllHost &host, bool &showMessages)
         if (!host.selectDocument(index))
             continue;
         int count = 0;
+        ReplaceInDocumentOutcome inDocument;
         if (!dialogShown) {
             dialogShown = true;
             const ReplaceDialogOutcome dialog = host.showReplaceDialog();
@@ -46,7 +47,8 @@ ReplaceInAllOutcome runReplaceInAll(ReplaceInAllHost &host, bool &showMessages)
             }
             count = dialog.count;
         } else {
-            count = host.replaceAllInCurrent();
+            inDocument = host.replaceAllInCurrent();
+            count = inDocument.count;
         }
         if (count < 0)
             count = 0;
@@ -58,6 +60,16 @@ ReplaceInAllOutcome runReplaceInAll(ReplaceInAllHost &host, bool &showMessages)
         if (host.currentReadOnly())
             text += u" The document is read only.";
         host.status(text);
+        // A failure or a cancel in this document ends the walk; what was
+        // replaced before stays, and the summary tells it.
+        if (inDocument.end == ReplaceInDocumentOutcome::End::Failed) {
+            host.reportFailure(u"In \"" + host.currentName() + u"\": " + inDocument.error);
+            break;
+        }
+        if (inDocument.end == ReplaceInDocumentOutcome::End::Cancelled) {
+            host.status(u"Replace in all open documents cancelled.");
+            break;
+        }
         if (showMessages) {
             bool goOn = true;
             if (index + 1 < documents && index + 1 < host.tabCount())

@@ -10,16 +10,23 @@ namespace vandrel::editing {
 
 SpellCheckSession::SpellCheckSession(SpellChecker &checker, std::u16string text, WalkMode mode, int start, int end,
                                      int origin)
-    : checker_(checker), text_(std::move(text)), mode_(mode)
+    : checker_(checker), text_(std::move(text)), mode_(mode), walker_(text_, mode)
 {
     const int size = static_cast<int>(text_.size());
     start_ = std::clamp(start, 0, size);
     end_ = std::clamp(end < 0 ? size : end, start_, size);
     origin_ = std::clamp(origin, start_, end_);
-    // A caret inside a word starts the check at that word.
-    for (const WordSpan &w : spellWords(text_, mode_))
+    // On to the first word at the caret; a caret inside a word (or just
+    // after it) starts the check at that word.
+    for (WordSpan w; walker_.next(w);) {
         if (w.start < origin_ && w.end() >= origin_ && w.start >= start_)
             origin_ = w.start;
+        if (w.start >= origin_) {
+            held_ = w;
+            heldBack_ = true;
+            break;
+        }
+    }
     cursor_ = origin_;
     wrapped_ = false;
 }
@@ -29,27 +36,42 @@ std::u16string SpellCheckSession::currentWord() const
     return text_.substr(static_cast<size_t>(current_.start), static_cast<size_t>(current_.length));
 }
 
+bool SpellCheckSession::nextWord(WordSpan &word)
+{
+    if (heldBack_) {
+        heldBack_ = false;
+        word = held_;
+        return true;
+    }
+    return walker_.next(word);
+}
+
+void SpellCheckSession::restartWalk()
+{
+    heldBack_ = false;
+    walker_.resume(text_, 0);
+}
+
 bool SpellCheckSession::nextError()
 {
     while (!cancelled_) {
-        // The words are found again after every change; the text is one page.
         const int limit = wrapped_ ? origin_ : end_;
         bool found = false;
         WordSpan word;
-        for (const WordSpan &w : spellWords(text_, mode_)) {
-            if (w.start >= cursor_ && w.end() <= limit) {
-                word = w;
+        while (nextWord(word)) {
+            if (word.start >= limit)
+                break;
+            if (word.start >= cursor_ && word.end() <= limit) {
                 found = true;
                 break;
             }
-            if (w.start >= limit)
-                break;
         }
         if (!found) {
             if (wrapped_ || origin_ == start_)
                 return false;
             wrapped_ = true;
             cursor_ = start_;
+            restartWalk();
             continue;
         }
         ++checked_;
@@ -94,6 +116,9 @@ void SpellCheckSession::edit(const WordSpan &at, const std::u16string &replaceme
     if (origin_ > at.start)
         origin_ += delta;
     cursor_ = at.start + static_cast<int>(replacement.size());
+    // The walk goes on after the new text, which is page text as the word was.
+    heldBack_ = false;
+    walker_.resume(text_, cursor_);
 }
 
 void SpellCheckSession::change(const std::u16string &replacement) { edit(current_, replacement); }

@@ -180,19 +180,56 @@ bool SpellWordWalker::skipMarkup()
     return true;
 }
 
-// Whether the white-space-delimited piece of text around start is a web or
-// mail address.
-bool SpellWordWalker::chunkIsAddress(int start) const
+namespace {
+
+// The characters that end a piece of text before and after a word.
+bool opensChunk(char16_t c) { return isSpace(c) || c == u'>' || c == u'"'; }
+bool closesChunk(char16_t c) { return isSpace(c) || c == u'<' || c == u'"'; }
+
+} // namespace
+
+void SpellWordWalker::resume(std::u16string_view text, int pos)
 {
-    size_t b = static_cast<size_t>(start);
-    while (b > 0 && !isSpace(text_[b - 1]) && text_[b - 1] != u'>' && text_[b - 1] != u'"')
+    text_ = text;
+    pos_ = std::clamp(pos, 0, static_cast<int>(text.size()));
+    chunkFrom_ = chunkStart_ = chunkEnd_ = lastMark_ = -1;
+    markScan_ = 0;
+}
+
+// Whether the white-space-delimited piece of text around start is a web or
+// mail address. Starts come in increasing order.
+bool SpellWordWalker::chunkIsAddress(int start)
+{
+    const int n = static_cast<int>(text_.size());
+    // Back to the piece's start; past the last word's start it is where
+    // that word's piece started.
+    const bool after = chunkFrom_ >= 0 && start >= chunkFrom_;
+    const int floor = after ? chunkFrom_ : 0;
+    int b = start;
+    while (b > floor && !opensChunk(text_[static_cast<size_t>(b - 1)]))
         --b;
-    size_t e = static_cast<size_t>(start);
-    while (e < text_.size() && !isSpace(text_[e]) && text_[e] != u'<' && text_[e] != u'"')
-        ++e;
-    const std::u16string_view chunk = text_.substr(b, e - b);
-    return chunk.find(u"://") != std::u16string_view::npos || chunk.find(u'@') != std::u16string_view::npos ||
-           startsWithNoCase(chunk, 0, u"www.");
+    if (after && b == floor)
+        b = chunkStart_;
+    if (!after) {
+        markScan_ = 0;
+        lastMark_ = -1;
+    }
+    if (!after || start >= chunkEnd_) {
+        int e = start;
+        while (e < n && !closesChunk(text_[static_cast<size_t>(e)]))
+            ++e;
+        chunkEnd_ = e;
+    }
+    chunkFrom_ = start;
+    chunkStart_ = b;
+    // An address mark never holds a piece's end, so every mark found before
+    // the end lies wholly inside the piece when it starts after b.
+    for (; markScan_ < chunkEnd_; ++markScan_) {
+        const char16_t c = text_[static_cast<size_t>(markScan_)];
+        if (c == u'@' || (c == u':' && text_.substr(static_cast<size_t>(markScan_), 3) == u"://"))
+            lastMark_ = markScan_;
+    }
+    return lastMark_ >= b || startsWithNoCase(text_, static_cast<size_t>(b), u"www.");
 }
 
 bool SpellWordWalker::next(WordSpan &word)

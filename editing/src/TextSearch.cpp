@@ -195,13 +195,38 @@ SearchStatus TextSearch::findForward(std::u16string_view text, int from, SearchM
     return matchAt(text, from, 0, match);
 }
 
-SearchStatus TextSearch::findBackward(std::u16string_view text, int before, SearchMatch &match)
+SearchStatus TextSearch::askBound(SearchBound *bound, int position, int from, int to, std::u16string_view what)
+{
+    if (!bound)
+        return SearchStatus::Found;
+    const SearchBound::Verdict verdict = bound->check(position, from, to);
+    if (verdict == SearchBound::Verdict::GoOn)
+        return SearchStatus::Found;
+    const bool replacing = what == u"replace";
+    const std::u16string share = number(static_cast<long>(bound->doneWhenStopped() * 100)) +
+                                 u"% of the way through the text";
+    if (verdict == SearchBound::Verdict::Cancelled) {
+        error_ = u"The " + std::u16string(what) + u" was cancelled " + share + u".";
+        if (replacing)
+            error_ += u" Nothing was changed.";
+        return SearchStatus::Cancelled;
+    }
+    error_ = u"The " + std::u16string(what) + u" was stopped after " + bound->limitText() + u", " + share +
+             u": the expression takes too long on this text.";
+    if (replacing)
+        error_ += u" Nothing was changed.";
+    return SearchStatus::Stopped;
+}
+
+SearchStatus TextSearch::findBackward(std::u16string_view text, int before, SearchMatch &match, SearchBound *bound)
 {
     SearchMatch found;
     SearchMatch m;
     int pos = 0;
     unsigned options = 0;
     while (pos <= before) {
+        if (const SearchStatus stop = askBound(bound, pos, 0, before, u"search"); stop != SearchStatus::Found)
+            return stop;
         const SearchStatus s = matchAt(text, pos, options, m);
         if (s == SearchStatus::TooComplex || s == SearchStatus::BadExpression)
             return s;
@@ -264,7 +289,7 @@ std::u16string TextSearch::replacementFor(std::u16string_view text, const Search
 }
 
 TextSearch::ReplaceAllResult TextSearch::replaceAll(std::u16string_view text, std::u16string_view replacement,
-                                                    int start, int end, const std::function<bool()> &cancel)
+                                                    int start, int end, SearchBound *bound)
 {
     ReplaceAllResult result;
     const int size = static_cast<int>(text.size());
@@ -278,15 +303,11 @@ TextSearch::ReplaceAllResult TextSearch::replaceAll(std::u16string_view text, st
     unsigned options = 0;
     SearchMatch m;
     while (pos <= end) {
-        if (cancel && cancel()) {
-            result.status = SearchStatus::Cancelled;
-            result.count = 0;
-            result.edits.clear();
-            result.text.assign(text);
-            return result;
-        }
-        const SearchStatus s = matchAt(text, pos, options, m);
-        if (s == SearchStatus::TooComplex || s == SearchStatus::BadExpression) {
+        SearchStatus s = askBound(bound, pos, start, end, u"replace");
+        if (s == SearchStatus::Found)
+            s = matchAt(text, pos, options, m);
+        if (s == SearchStatus::TooComplex || s == SearchStatus::BadExpression || s == SearchStatus::Stopped ||
+            s == SearchStatus::Cancelled) {
             result.status = s;
             result.count = 0;
             result.edits.clear();
@@ -321,9 +342,9 @@ TextSearch::ReplaceAllResult TextSearch::replaceAll(std::u16string_view text, st
     return result;
 }
 
-SearchStatus TextSearch::countAll(std::u16string_view text, int start, int end, int &count)
+SearchStatus TextSearch::countAll(std::u16string_view text, int start, int end, int &count, SearchBound *bound)
 {
-    ReplaceAllResult r = replaceAll(text, u"", start, end);
+    ReplaceAllResult r = replaceAll(text, u"", start, end, bound);
     count = r.count;
     if (r.status == SearchStatus::Found || r.status == SearchStatus::NotFound)
         return count ? SearchStatus::Found : SearchStatus::NotFound;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/Caption.h"
 #include "mainwindow/CommandTable.h"
+#include "mainwindow/ResultsWindow.h"
 #include "mainwindow/StatusLine.h"
 #include "mainwindow/TZNTQEForm.h"
 
@@ -23,6 +24,7 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QStandardPaths>
 
@@ -62,6 +64,44 @@ bool hasLiveSpelling(const fileinfoclass *document)
     return type == 1 || type == 8 || type == 7 || type == 0;
 }
 
+// The mouse's extra buttons, pressed anywhere in the program while the focus
+// is in the editor sheet or the results window: back goes to the next
+// message, or with Ctrl to the previous document; forward to the previous
+// message, or with Ctrl to the next document.
+class ExtraMouseButtons final : public QObject {
+public:
+    explicit ExtraMouseButtons(TZNTQEForm &form) : QObject(&form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool back = mouse->button() == Qt::BackButton;
+        if (!back && mouse->button() != Qt::ForwardButton)
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        auto *sheet = form_.findChild<QWidget *>(QStringLiteral("BothLMDEditsPanel"));
+        QWidget *results = form_.resultsWindow();
+        if (!focus || !((sheet && sheet->isAncestorOf(focus)) || (results && results->isAncestorOf(focus))))
+            return false;
+        const bool ctrl = mouse->modifiers() & Qt::ControlModifier;
+        if (back && ctrl)
+            form_.ViewPreviousDocumentClick(nullptr);
+        else if (back)
+            form_.ViewNextMessageClick(nullptr);
+        else if (ctrl)
+            form_.ViewNextDocumentClick(nullptr);
+        else
+            form_.ViewPreviousMessageClick(nullptr);
+        return true;
+    }
+
+private:
+    TZNTQEForm &form_;
+};
+
 } // namespace
 
 EditingCommands::EditingCommands(TZNTQEForm &form) : QObject(&form), form_(form)
@@ -95,6 +135,7 @@ void EditingCommands::install()
     for (EditView *view : {form_.LMDEdit1, form_.LMDEdit2})
         if (view)
             watchView(view);
+    QCoreApplication::instance()->installEventFilter(new ExtraMouseButtons(form_));
     // The engine's spelling callbacks are answered by the editor's checker.
     auto &service = editing::EngineSpellService::instance();
     service.setChecker(&speller());
@@ -328,8 +369,19 @@ void EditingCommands::runTextTool(QObject *sender, editing::TextTool tool)
     const std::u16string lineBreak = editview::lineBreak(*view);
     const editing::TextToolResult result =
         editing::runTextTool(tool, editing::withLineBreaks(selected, u"\r\n"), context);
-    if (result.changed && !view->editDocument()->isReadOnly())
-        editview::replaceSelection(*view, editing::withLineBreaks(result.text, lineBreak));
+    putBack(*view, result, lineBreak);
+}
+
+void EditingCommands::putBack(EditView &view, const editing::TextToolResult &result, std::u16string_view lineBreak)
+{
+    // A read-only document keeps its text, and the report does not claim
+    // a change that was not made.
+    if (result.changed && (view.isReadOnly() || view.editDocument()->isReadOnly())) {
+        form_.SetStatusMessage(u"Cannot do this with a read-only document or view.", StatusError | StatusBeep);
+        return;
+    }
+    if (result.changed)
+        editview::replaceSelection(view, lineBreak.empty() ? result.text : editing::withLineBreaks(result.text, lineBreak));
     form_.SetStatusMessage(result.report, StatusSuccess);
 }
 

@@ -466,10 +466,7 @@ void changeSelectionCase(TZNTQEForm &form, QObject *sender, bool upper)
         return;
     if (form.editing().recordRepeat)
         form.editing().recordRepeat(sender);
-    const vandrel::editing::TextToolResult result = vandrel::editing::changeCase(selected, upper);
-    if (result.changed && !view->editDocument()->isReadOnly())
-        editview::replaceSelection(*view, result.text);
-    form.SetStatusMessage(result.report, StatusSuccess);
+    form.editing().putBack(*view, vandrel::editing::changeCase(selected, upper));
 }
 
 } // namespace

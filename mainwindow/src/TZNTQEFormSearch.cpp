@@ -86,24 +86,30 @@ public:
             form_.editing().searchState(view()) = {dialog.arguments(), 2};
         return {result, std::max(0, dialog.replaceCount())};
     }
-    int replaceAllInCurrent() override
+    vandrel::editing::ReplaceInDocumentOutcome replaceAllInCurrent() override
     {
+        using End = vandrel::editing::ReplaceInDocumentOutcome::End;
         const auto &options = form_.SearchDialogOptions;
         if (options.searchHistory.empty())
-            return 0;
+            return {};
         SearchArguments args;
         args.text = options.searchHistory.front();
         args.replacement = options.replaceHistory.empty() ? std::u16string() : options.replaceHistory.front();
         args.flags = options.flags;
         args.fromCaret = false;
-        std::u16string error;
+        // Each document is asked about as the first was.
+        args.confirm = options.confirmReplace;
+        vandrel::editing::ReplaceInDocumentOutcome outcome;
         bool cancelled = false;
-        const int count = ViewSearch::replaceAll(*view(), args, error, cancelled);
-        if (!error.empty())
-            form_.SetStatusMessage(error, StatusError);
-        return count;
+        outcome.count = std::max(0, ViewSearch::replaceAll(*view(), args, outcome.error, cancelled));
+        outcome.end = cancelled ? End::Cancelled : outcome.error.empty() ? End::Done : End::Failed;
+        return outcome;
     }
     void status(const std::u16string &text) override { form_.SetStatusMessage(text, StatusSuccess); }
+    void reportFailure(const std::u16string &text) override
+    {
+        form_.ShowMessageBox(text, u"Vandrel: Replace Stopped", nullptr, u"The replace was stopped.", MessageBoxError);
+    }
     bool askContinue(const std::u16string &text, bool &showAgain) override
     {
         QVTDInfo info(&form_);

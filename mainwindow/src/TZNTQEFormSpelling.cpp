@@ -95,6 +95,9 @@ int TZNTQEForm::QVSpellCheckInForm(QObject *sender, int mode)
         for (int i = 0; i < tabs; ++i) {
             selectTabWithIndex(strip, i, nullptr, 0x2);
             const bool last = i + 1 == tabs;
+            // A tab that is not checked (blank, read only) was not cancelled
+            // either: the question is about this tab's check alone.
+            ed.cancelled = false;
             QVSpellCheckInForm(sender, last ? 0x1 : 0x5);
             if (!last && ed.cancelled &&
                 vandrel::showTaskMessage(this, u"Cancel all remaining spell checks?",

@@ -1,10 +1,12 @@
 #include "mainwindow/ViewSearch.h"
 
+#include "SearchProgress.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
 #include "platform/EditViewEditing.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -37,6 +39,22 @@ bool prepare(TextSearch &search, const SearchArguments &args, std::u16string &er
     return false;
 }
 
+bool isFailure(SearchStatus status)
+{
+    return status == SearchStatus::TooComplex || status == SearchStatus::BadExpression ||
+           status == SearchStatus::Stopped || status == SearchStatus::Cancelled;
+}
+
+// While a long search ran, other events did too: its results hold only when
+// the view still shows the same, unchanged text.
+bool stillTheSame(const EditView &view, const QPointer<EditDocument> &document, const std::u16string &text,
+                  const SearchProgress &progress)
+{
+    if (!progress.eventsRan())
+        return true;
+    return document && view.editDocument() == document && document->text() == text;
+}
+
 ViewSearchResult findFrom(EditView &view, const SearchArguments &args, int from, const Scope &scope,
                           std::u16string &error, int skipEmptyAt = -1)
 {
@@ -50,11 +68,19 @@ ViewSearchResult findFrom(EditView &view, const SearchArguments &args, int from,
     SearchMatch m;
     SearchStatus status;
     if (args.backward) {
-        status = search.findBackward(text, from, m);
+        // Backwards means every match from the text's start on: bound, with
+        // its progress box.
+        const QPointer<EditDocument> watched(document);
+        SearchProgress progress(&view, QStringLiteral("Searching..."));
+        status = search.findBackward(text, from, m, &progress.bound());
         if (status == SearchStatus::Found && m.length == 0 && m.start == skipEmptyAt)
-            status = m.start > 0 ? search.findBackward(text, m.start - 1, m) : SearchStatus::NotFound;
+            status = m.start > 0 ? search.findBackward(text, m.start - 1, m, &progress.bound()) : SearchStatus::NotFound;
         if (status == SearchStatus::Found && m.start < scope.start)
             status = SearchStatus::NotFound;
+        if (!stillTheSame(view, watched, text, progress)) {
+            error = u"The document changed while the search ran.";
+            return ViewSearchResult::Failed;
+        }
     } else {
         status = search.findForward(text, from, m);
         if (status == SearchStatus::Found && m.length == 0 && m.start == skipEmptyAt)
@@ -62,7 +88,7 @@ ViewSearchResult findFrom(EditView &view, const SearchArguments &args, int from,
         if (status == SearchStatus::Found && m.end() > scope.end)
             status = SearchStatus::NotFound;
     }
-    if (status == SearchStatus::TooComplex || status == SearchStatus::BadExpression) {
+    if (isFailure(status)) {
         error = search.error();
         return ViewSearchResult::Failed;
     }
@@ -132,7 +158,7 @@ ViewSearchResult ViewSearch::replaceNext(EditView &view, const SearchArguments &
     const std::u16string text = document->text();
     SearchMatch m;
     const SearchStatus status = search.findForward(text, start, m);
-    if (status == SearchStatus::TooComplex) {
+    if (isFailure(status)) {
         error = search.error();
         return ViewSearchResult::Failed;
     }
@@ -163,10 +189,22 @@ int ViewSearch::replaceAll(EditView &view, const SearchArguments &args, std::u16
         else
             scope.start = view.caretPosition();
     }
-    auto result = search.replaceAll(text, args.replacement, scope.start, scope.end);
-    if (result.status == SearchStatus::TooComplex || result.status == SearchStatus::BadExpression) {
-        error = search.error();
-        return -1;
+    // Every match is found first, within the bound, on a copy of the text:
+    // a stop or a cancel leaves the document as it was.
+    TextSearch::ReplaceAllResult result;
+    {
+        const QPointer<EditDocument> watched(document);
+        SearchProgress progress(&view, QStringLiteral("Replacing..."));
+        result = search.replaceAll(text, args.replacement, scope.start, scope.end, &progress.bound());
+        if (isFailure(result.status)) {
+            error = search.error();
+            cancelled = result.status == SearchStatus::Cancelled;
+            return -1;
+        }
+        if (!stillTheSame(view, watched, text, progress)) {
+            error = u"The document changed while the replace ran. Nothing was replaced.";
+            return -1;
+        }
     }
     std::vector<TextSearch::Edit> edits = std::move(result.edits);
     if (args.confirm) {

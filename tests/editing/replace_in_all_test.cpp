@@ -20,6 +20,8 @@ struct Doc {
     std::u16string name;
     std::u16string text;
     bool readOnly = false;
+    // How the replace in it ends when it is not the first.
+    ReplaceInDocumentOutcome::End end = ReplaceInDocumentOutcome::End::Done;
 };
 
 class FakeHost : public ReplaceInAllHost {
@@ -60,8 +62,20 @@ public:
             return dialog;
         return {0, replaceIn(docs[static_cast<size_t>(current)])};
     }
-    int replaceAllInCurrent() override { return replaceIn(docs[static_cast<size_t>(current)]); }
+    ReplaceInDocumentOutcome replaceAllInCurrent() override
+    {
+        Doc &d = docs[static_cast<size_t>(current)];
+        if (d.end == ReplaceInDocumentOutcome::End::Failed)
+            return {-1, d.end, u"The replace was stopped. Nothing was changed."};
+        // A cancel at the second prompt: the first replacement stays.
+        if (d.end == ReplaceInDocumentOutcome::End::Cancelled) {
+            d.text.replace(d.text.find(u"cat"), 3, u"dog");
+            return {1, d.end, {}};
+        }
+        return {replaceIn(d), d.end, {}};
+    }
     void status(const std::u16string &text) override { log.push_back("status " + narrow(text)); }
+    void reportFailure(const std::u16string &text) override { log.push_back("failure " + narrow(text)); }
     bool askContinue(const std::u16string &text, bool &showAgain) override
     {
         log.push_back("ask " + narrow(text));
@@ -156,6 +170,48 @@ TEST(ReplaceInAll, QuestionsAnswersAndCancel)
                                 "status Replace in all open documents cancelled."),
                       host.log.end());
         }
+    }
+}
+
+// A replace that fails or is cancelled in a following document ends the
+// walk there: what was replaced stays and the summary counts it.
+TEST(ReplaceInAll, AFailureOrACancelInALaterDocumentEndsTheWalk)
+{
+    using End = ReplaceInDocumentOutcome::End;
+    struct Case {
+        const char *name;
+        End end;
+        std::string line; // what the walk says about the second document
+        std::string summary;
+        std::u16string second;
+    };
+    const Case cases[] = {
+        {"a failure", End::Failed, "failure In \"c.html\": The replace was stopped. Nothing was changed.",
+         "3 open documents\n2 visited documents\n1 document with replacements\n"
+         "2 documents with no replacements\n2 total replacements",
+         u"cat dog cat cat"},
+        {"a cancel at a prompt", End::Cancelled, "status Replace in all open documents cancelled.",
+         "3 open documents\n2 visited documents\n2 documents with replacements\n"
+         "1 document with no replacements\n3 total replacements",
+         u"dog dog cat cat"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.docs = threeDocuments();
+        std::swap(host.docs[1], host.docs[2]);
+        host.docs[1].end = c.end;
+        bool show = true;
+        const auto outcome = runReplaceInAll(host, show);
+        EXPECT_FALSE(outcome.cancelled);
+        EXPECT_EQ(narrow(outcome.summary), c.summary);
+        EXPECT_EQ(narrow(host.docs[1].text), narrow(c.second));
+        EXPECT_TRUE(host.docs[2].text == u"a cat");
+        // No question about going on after it; the summary follows.
+        const auto at = std::find(host.log.begin(), host.log.end(), c.line);
+        ASSERT_NE(at, host.log.end());
+        ASSERT_NE(at + 1, host.log.end());
+        EXPECT_EQ((at + 1)->rfind("summary ", 0), 0u) << *(at + 1);
     }
 }
 

@@ -93,6 +93,15 @@ TEST(SpellWordWalker, WhichWordsAreText)
         {"characters beyond the 16-bit range", u"\U0001F600 smile\U0001F600face \U0001D400bc \U0001F44D",
          WalkMode::PlainText, {"smile", "face", "\U0001D400bc"}},
         {"an emoji in a paragraph", u"<p>\U0001F600 <img src=\"b.png\"></p>", WalkMode::Markup, {}},
+        // A piece of text runs from white space, ">" or a quote before a word
+        // to white space, "<" or a quote after it; each word of a long piece
+        // sees the piece its own start gives.
+        {"a mark after a less-than sign", u"a<b@x c", WalkMode::PlainText, {"a", "c"}},
+        {"a piece starts after a greater-than sign", u"x>me@y.org z", WalkMode::PlainText, {"z"}},
+        {"www after a greater-than sign", u"go>www.exampel.com now", WalkMode::PlainText, {"go", "now"}},
+        {"one piece of many words", u"one.two.three:four,five http://a.b/c six.seven", WalkMode::PlainText,
+         {"one", "two", "three", "four", "five", "six", "seven"}},
+        {"a mark late in a long piece", u"one.two.three.four@five six", WalkMode::PlainText, {"six"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +189,95 @@ TEST(Spelling, OnlyTheTextWordsOfThePageAreOffered)
     const int caret = static_cast<int>(page.rfind(u"paragraf")) + 3;
     EXPECT_EQ(offered(*checker, page, caret),
               (std::vector<std::string>{"paragraf", "Vandrelish", "tesst", "paragraf"}));
+}
+
+// A check offers the words a walk over the whole text finds that the
+// checker does not take, from the caret (or the start of the word it is in
+// or just after) to the end and round from the start, or those inside a
+// selection: the caret inside a tag, a word, or markup still sees the page
+// as a whole walk does.
+TEST(Spelling, ACheckOffersTheWordsOfTheWholeWalkInTurn)
+{
+    auto checker = englishChecker();
+    const std::u16string page = fixturePage();
+    std::u16string plain;
+    for (int i = 0; i < 30; ++i)
+        plain += u"A worde here, me@exampel.org there.and.evrywhere x>www.exampel.com agian\n";
+    struct Case {
+        const char *name;
+        const std::u16string *text;
+        WalkMode mode;
+        int start, end, origin;
+    };
+    const int inTag = static_cast<int>(page.find(u"attribvalu"));
+    const int inWord = static_cast<int>(page.find(u"paragraf")) + 4;
+    const int afterWord = static_cast<int>(page.find(u"paragraf")) + 8;
+    const int inScript = static_cast<int>(page.find(u"wrongg"));
+    const int size = static_cast<int>(page.size());
+    const Case cases[] = {
+        {"from the start", &page, WalkMode::Markup, 0, -1, 0},
+        {"the caret in a tag", &page, WalkMode::Markup, 0, -1, inTag},
+        {"the caret in a word", &page, WalkMode::Markup, 0, -1, inWord},
+        {"the caret just after a word", &page, WalkMode::Markup, 0, -1, afterWord},
+        {"the caret in a script", &page, WalkMode::Markup, 0, -1, inScript},
+        {"the caret at the end", &page, WalkMode::Markup, 0, -1, size},
+        {"a selection starting in a tag", &page, WalkMode::Markup, inTag, afterWord + 40, inTag},
+        {"plain text with addresses", &plain, WalkMode::PlainText, 0, -1, 500},
+        {"a selection of plain text", &plain, WalkMode::PlainText, 100, 900, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string &text = *c.text;
+        const int end = c.end < 0 ? static_cast<int>(text.size()) : c.end;
+        std::vector<WordSpan> words = spellWords(text, c.mode);
+        int origin = c.origin;
+        for (const WordSpan &w : words)
+            if (w.start < origin && w.end() >= origin && w.start >= c.start)
+                origin = w.start;
+        std::vector<std::string> expected;
+        auto take = [&](int from, int to) {
+            for (const WordSpan &w : words) {
+                const std::u16string word = text.substr(static_cast<size_t>(w.start), static_cast<size_t>(w.length));
+                if (w.start >= from && w.end() <= to && !checker->isAcceptable(word))
+                    expected.push_back(narrow(word));
+            }
+        };
+        take(origin, end);
+        take(c.start, origin);
+        SpellCheckSession session(*checker, text, c.mode, c.start, c.end, c.origin);
+        std::vector<std::string> got;
+        while (session.nextError()) {
+            got.push_back(narrow(session.currentWord()));
+            session.ignore();
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// A change goes on after the new text: a longer or shorter word, and a
+// replacement that looks like markup, are not checked again.
+TEST(Spelling, AChangeGoesOnAfterTheNewText)
+{
+    auto checker = englishChecker();
+    std::u16string document = u"<p>One wrongg, two tesst, and mor wrongg wordz.</p>";
+    SpellCheckSession session(*checker, document, WalkMode::Markup, 0, -1, 0);
+    session.onEdit = [&](int start, int length, const std::u16string &replacement) {
+        document.replace(static_cast<size_t>(start), static_cast<size_t>(length), replacement);
+    };
+    std::vector<std::string> words;
+    while (session.nextError()) {
+        words.push_back(narrow(session.currentWord()));
+        if (session.currentWord() == u"wrongg")
+            session.changeAll(u"wrong <b>bold</b> wrongg");
+        else if (session.currentWord() == u"tesst")
+            session.change(u"a");
+        else
+            session.ignore();
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"wrongg", "tesst", "mor", "wordz"}));
+    EXPECT_EQ(narrow(document), "<p>One wrong <b>bold</b> wrongg, two a, and mor wrong <b>bold</b> wrongg wordz.</p>");
+    EXPECT_TRUE(document == session.text());
 }
 
 TEST(Spelling, ChangeAllChangesEveryOneAndTheDocumentFollows)

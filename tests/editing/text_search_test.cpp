@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 #include <string>
 
 using namespace vandrel::editing;
@@ -172,13 +174,75 @@ TEST(TextSearch, CatastrophicBacktrackingIsRefusedAndChangesNothing)
     }
 }
 
-TEST(TextSearch, CancelPartWayLeavesTheTextAsItWas)
+// A clock that moves on by a step each time it is read: the bound's
+// time passes with the work, not with the machine.
+struct SteppingClock {
+    SearchBound::Clock::time_point at{};
+    std::chrono::milliseconds step{1};
+    std::function<SearchBound::Clock::time_point()> reader()
+    {
+        return [this] { return at += step; };
+    }
+};
+
+// Each match of \w*x|a looks through the whole rest of a long word: the
+// whole operation costs the square of the text, far beyond any single
+// match's limit. The bound stops it, says so and where, and nothing is
+// changed; a backward search is stopped the same way, never "not found".
+TEST(TextSearch, TheWholeOperationIsBoundAndAStopChangesNothing)
+{
+    const std::u16string text = std::u16string(20000, u'a') + u" ab";
+    TextSearch search;
+    ASSERT_TRUE(search.compile(u"\\w*x|a", regex()));
+    SteppingClock clock;
+    {
+        SearchBound bound(std::chrono::milliseconds(1000), clock.reader());
+        const auto r = search.replaceAll(text, u"b", 0, -1, &bound);
+        EXPECT_EQ(r.status, SearchStatus::Stopped);
+        EXPECT_EQ(r.count, 0);
+        EXPECT_TRUE(r.edits.empty());
+        EXPECT_TRUE(r.text == text);
+        EXPECT_EQ(utf8(search.error()), "The replace was stopped after 1 second, 4% of the way through the text: "
+                                        "the expression takes too long on this text. Nothing was changed.");
+    }
+    {
+        SearchBound bound(std::chrono::milliseconds(2500), clock.reader());
+        SearchMatch m;
+        EXPECT_EQ(search.findBackward(text, static_cast<int>(text.size()), m, &bound), SearchStatus::Stopped);
+        EXPECT_EQ(utf8(search.error()), "The search was stopped after 2.5 seconds, 12% of the way through the text: "
+                                        "the expression takes too long on this text.");
+    }
+    // Work within the bound is done whole.
+    {
+        SearchBound bound(std::chrono::milliseconds(1000), clock.reader());
+        const auto r = search.replaceAll(u"xa ya", u"b", 0, -1, &bound);
+        EXPECT_EQ(r.status, SearchStatus::Found);
+        EXPECT_TRUE(r.text == u"bb yb");
+        SearchMatch m;
+        EXPECT_EQ(search.findBackward(u"xa ya", 5, m, &bound), SearchStatus::Found);
+        EXPECT_EQ(m.start, 4);
+    }
+}
+
+// The caller is told how far the work got and may stop it: a cancel part
+// way leaves the text as it was.
+TEST(TextSearch, ACancelPartWayLeavesTheTextAsItWas)
 {
     TextSearch search;
     ASSERT_TRUE(search.compile(u"a", plain()));
-    int asked = 0;
-    const auto r = search.replaceAll(u"aaaaa", u"b", 0, -1, [&] { return ++asked == 3; });
+    SteppingClock clock;
+    clock.step = std::chrono::milliseconds(10);
+    SearchBound bound(std::chrono::milliseconds(60000), clock.reader());
+    bound.pollInterval = std::chrono::milliseconds(10);
+    std::vector<int> shares;
+    bound.poll = [&](double done) {
+        shares.push_back(static_cast<int>(done * 100));
+        return shares.size() == 3;
+    };
+    const auto r = search.replaceAll(u"aaaaaaaaaa", u"b", 0, -1, &bound);
     EXPECT_EQ(r.status, SearchStatus::Cancelled);
     EXPECT_EQ(r.count, 0);
-    EXPECT_TRUE(r.text == u"aaaaa");
+    EXPECT_TRUE(r.text == u"aaaaaaaaaa");
+    EXPECT_EQ(shares, (std::vector<int>{0, 10, 20}));
+    EXPECT_EQ(utf8(search.error()), "The replace was cancelled 20% of the way through the text. Nothing was changed.");
 }

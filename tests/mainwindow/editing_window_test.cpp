@@ -3,11 +3,16 @@
 // Documents with a read-only document, undo and redo across a tool's new
 // version, the clipboard with a busy clipboard, a selected-text tool on a
 // document with LF line breaks, bookmarks, block indent, and spelling with
-// its dialog, refusals and squiggles.
+// its dialog, refusals and squiggles. The journeys at the end give each
+// command as the user gives it (its key, its menu item, the mouse's extra
+// buttons) and read back what the user sees: the text, the boxes, the
+// status line, the current tab and message.
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/FindReplaceDialog.h"
+#include "mainwindow/ResultsWindow.h"
 #include "mainwindow/SpellCheckDialog.h"
 #include "mainwindow/TZNTQEForm.h"
+#include "mainwindow/ViewSearch.h"
 
 #include "core/MessageSink.h"
 #include "core/TaskBoxModel.h"
@@ -16,6 +21,7 @@
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "manual_time.h"
 #include "platform/EditDocument.h"
 #include "platform/EditViewEditing.h"
 #include "test_env.h"
@@ -23,18 +29,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <deque>
 #include <stdexcept>
@@ -50,6 +61,9 @@ std::deque<int> g_answers;
 int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *instruction,
               QVTDInfo *)
 {
+    // The welcome dialog comes by itself after the start of a shown window.
+    if (title && std::u16string_view(title) == u"Vandrel: Welcome!")
+        return vandrel::taskbox::Cancel;
     g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u""});
     if (g_answers.empty())
         return vandrel::taskbox::Ok;
@@ -80,6 +94,7 @@ protected:
             ADD_FAILURE() << narrow(b.title) << ": " << narrow(b.content);
         ASSERT_FALSE(prgptr->vol->exiting);
         prgptr->vol->ready = 1;
+        form->useMessageTimers(timers);
         waits = 0;
         form->editing().wait = [this](int) { ++waits; };
         ASSERT_TRUE(temp.isValid());
@@ -89,30 +104,70 @@ protected:
         vandrel::mainwindow::FindReplaceDialog::execHook = nullptr;
         vandrel::mainwindow::SpellCheckDialog::execHook = nullptr;
         vandrel::mainwindow::ViewSearch::confirm = nullptr;
+        vandrel::mainwindow::ViewSearch::operationLimit = vandrel::editing::SearchBound::kDefaultLimit;
+        vandrel::mainwindow::ViewSearch::progressDelay = std::chrono::milliseconds(500);
         vandrel::test::closeWindowAndProgram();
     }
     EditView *openText(const QString &name, const QByteArray &bytes)
     {
-        const QString path = temp.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        EXPECT_EQ(vandrel::test::openInWindow(form, path), 0);
-        EditView *view = form->ActiveEditView;
-        view->setFocus();
+        EditView *view = vandrel::test::writeAndOpen(form, temp.path(), name, bytes);
+        EXPECT_NE(view, nullptr) << name.toStdString();
+        if (view)
+            view->setFocus();
         return view;
     }
     std::u16string text() const { return form->ActiveEditView->editDocument()->text(); }
     std::string status() const { return form->statusText().toStdString(); }
 
+    // The window on screen and active, as the user works with it.
+    void showWindow()
+    {
+        form->resize(1000, 700);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    EditView *focusEditor()
+    {
+        form->activateWindow();
+        form->ActiveEditView->setFocus();
+        QApplication::processEvents();
+        return form->ActiveEditView;
+    }
+    // The key as the user presses it where the focus is, after an idle pass
+    // has enabled the commands.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        form->scheduler().ApplicationEvents1Idle();
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    }
+    // A menu item as the user chooses it.
+    void choose(const char *name)
+    {
+        form->scheduler().ApplicationEvents1Idle();
+        QAction *action = form->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    int currentTab() const { return form->getCurrentTabControl()->currentIndex(); }
+
     TZNTQEForm *form = nullptr;
+    vandrel::test::ManualTimers timers;
     QTemporaryDir temp;
     int waits = 0;
 };
 
-// Fills in the dialog and presses one of its buttons.
-void answerDialog(const QString &find, const QString &replace, bool regex, bool replaceAll)
+int boxesTitled(const char16_t *title)
+{
+    return static_cast<int>(std::count_if(g_boxes.begin(), g_boxes.end(), [&](const Box &b) { return b.title == title; }));
+}
+
+// Fills in the dialog and presses one of its buttons: forwards over the
+// whole text, or backwards from the caret; with "Prompt on replace" when
+// asked. The dialog's last failure (a bad expression, a stopped search) is
+// kept in shown.
+void answerDialog(const QString &find, const QString &replace, bool regex, bool replaceAll, bool backward = false,
+                  std::u16string *shown = nullptr, bool prompt = false)
 {
     vandrel::mainwindow::FindReplaceDialog::execHook = [=](vandrel::mainwindow::FindReplaceDialog &d) {
         d.searchBox->setEditText(find);
@@ -121,11 +176,17 @@ void answerDialog(const QString &find, const QString &replace, bool regex, bool 
         d.regexBox->setChecked(regex);
         if (d.substituteBox)
             d.substituteBox->setChecked(regex);
-        d.entireButton->setChecked(true);
+        if (d.confirmBox)
+            d.confirmBox->setChecked(prompt);
+        d.backwardButton->setChecked(backward);
+        for (QRadioButton *origin : d.entireButton->parentWidget()->findChildren<QRadioButton *>())
+            origin->setChecked((origin == d.entireButton) != backward);
         if (replaceAll)
             d.replaceAll();
         else
             d.find();
+        if (shown)
+            *shown = d.lastError;
         return 0;
     };
 }
@@ -561,4 +622,294 @@ TEST_F(EditingWindowTest, SpellCheckRefusals)
     EXPECT_EQ(narrow(g_boxes[0].content), "Can't spell check a read only document.");
     // Dual capitals come back on after a check, even a refused one.
     EXPECT_TRUE(form->editing().speller().options.dualCaps);
+}
+
+// ---- Journeys: each command as the user gives it ----
+
+using vandrel::mainwindow::ConfirmAnswer;
+using vandrel::mainwindow::FindReplaceDialog;
+using vandrel::mainwindow::SpellCheckDialog;
+using vandrel::mainwindow::ViewSearch;
+
+// Spell Check All goes through the tabs; cancelling in one asks once whether
+// to cancel the rest. A blank tab after it is refused on its own and does
+// not ask that question again about the tab before.
+TEST_F(EditingWindowTest, SpellCheckAllAsksAboutACancelOnceAcrossABlankTab)
+{
+    showWindow();
+    openText(QStringLiteral("one.html"), "<p>A tesst here.</p>\n");
+    choose("FileNew");
+    openText(QStringLiteral("three.html"), "<p>Anothr page.</p>\n");
+    std::vector<std::string> offered;
+    SpellCheckDialog::execHook = [&](SpellCheckDialog &d) {
+        offered.push_back(d.notFound->text().toStdString());
+        if (offered.size() == 1)
+            d.cancel();
+        while (!d.finished())
+            d.ignore();
+    };
+    g_answers = {vandrel::taskbox::No};
+    focusEditor();
+    press(Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(offered, (std::vector<std::string>{"tesst", "Anothr"}));
+    EXPECT_EQ(boxesTitled(u"Vandrel: Cancel Remaining Spell Checks?"), 1);
+    EXPECT_EQ(boxesTitled(u"Vandrel: Cannot Spell Check"), 1);
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_NE(narrow(g_boxes.back().content).find("The spell check is complete."), std::string::npos);
+}
+
+// \w*x|a looks through the rest of a long word at every place: the whole
+// Replace All costs the square of the text. Its bound stops it and says
+// so; the document is left as it was, with nothing to undo. A backward
+// search (Find, then F3) is stopped the same way and never reported as
+// "not found".
+TEST_F(EditingWindowTest, ARunawayReplaceAllOrBackwardSearchIsStoppedByItsBound)
+{
+    showWindow();
+    QByteArray words;
+    while (words.size() < 160000)
+        words += QByteArray(3000, 'a') + "\n";
+    EditView *view = openText(QStringLiteral("words.txt"), words);
+    const std::u16string before = text();
+    ViewSearch::operationLimit = std::chrono::milliseconds(300);
+    ViewSearch::progressDelay = std::chrono::milliseconds(60000);
+    std::u16string shown;
+    answerDialog(QStringLiteral("\\w*x|a"), QStringLiteral("b"), true, true, false, &shown);
+    press(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(text() == before);
+    EXPECT_FALSE(view->editDocument()->isModified());
+    EXPECT_EQ(narrow(shown).rfind("The replace was stopped after 0.3 seconds, ", 0), 0u) << narrow(shown);
+    EXPECT_NE(narrow(shown).find("Nothing was changed."), std::string::npos);
+    EXPECT_EQ(boxesTitled(u"Vandrel: Replace Results"), 0);
+
+    // Found backwards near the start; then from the end.
+    view->setCaretPosition(10);
+    answerDialog(QStringLiteral("\\w*x|a"), QString(), true, false, true, &shown);
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(shown.empty()) << narrow(shown);
+    EXPECT_EQ(editview::selectionStart(*view), 9);
+    view->setCaretPosition(static_cast<int>(before.size()));
+    g_boxes.clear();
+    focusEditor();
+    press(Qt::Key_F3);
+    EXPECT_EQ(status().rfind("The search was stopped after 0.3 seconds, ", 0), 0u) << status();
+    EXPECT_EQ(boxesTitled(u"Vandrel: Not Found"), 0);
+    EXPECT_EQ(view->caretPosition(), static_cast<int>(before.size()));
+}
+
+// After a moment a long Replace All shows its progress with Cancel; the
+// user's cancel stops it with the document as it was.
+TEST_F(EditingWindowTest, TheUserCancelsALongReplaceAllFromItsProgressBox)
+{
+    showWindow();
+    QByteArray words;
+    while (words.size() < 160000)
+        words += QByteArray(3000, 'a') + "\n";
+    openText(QStringLiteral("words.txt"), words);
+    const std::u16string before = text();
+    ViewSearch::progressDelay = std::chrono::milliseconds(0);
+    bool boxSeen = false;
+    QTimer press;
+    press.setInterval(100);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QProgressDialog *>(top); box && box->isVisible()) {
+                boxSeen = true;
+                EXPECT_EQ(box->labelText(), QStringLiteral("Replacing..."));
+                box->findChild<QPushButton *>()->click();
+            }
+    });
+    press.start();
+    std::u16string shown;
+    answerDialog(QStringLiteral("\\w*x|a"), QStringLiteral("b"), true, true, false, &shown);
+    choose("SearchReplace");
+    press.stop();
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(text() == before);
+    EXPECT_EQ(narrow(shown).rfind("The replace was cancelled ", 0), 0u) << narrow(shown);
+    EXPECT_NE(narrow(shown).find("Nothing was changed."), std::string::npos);
+    // The box is gone with the operation.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog *>(top) && top->isVisible());
+}
+
+// "Prompt on replace" holds for every document of Replace in All Open
+// Documents, and a Cancel to a prompt in a later document ends the walk
+// there, keeping what was agreed to.
+TEST_F(EditingWindowTest, ReplaceInAllPromptsInEveryDocument)
+{
+    showWindow();
+    openText(QStringLiteral("one.txt"), "cat\n");
+    openText(QStringLiteral("two.txt"), "cat cat\n");
+    openText(QStringLiteral("three.txt"), "cat\n");
+    std::vector<std::string> asked;
+    std::deque<ConfirmAnswer> answers;
+    ViewSearch::confirm = [&](EditView &view, const std::u16string &) {
+        asked.push_back(narrow(view.editDocument()->text()));
+        const ConfirmAnswer answer = answers.empty() ? ConfirmAnswer::Yes : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    };
+    auto texts = [] {
+        std::vector<std::string> out;
+        for (uint32_t i = 0; i < prgptr->vol->filearray->count; ++i)
+            out.push_back(narrow(prgptr->vol->filearray->at(i)->document->text()));
+        return out;
+    };
+    answerDialog(QStringLiteral("cat"), QStringLiteral("dog"), false, true, false, nullptr, true);
+    g_answers = {vandrel::taskbox::Yes, vandrel::taskbox::Yes};
+    choose("SearchReplaceAllOpen");
+    EXPECT_EQ(asked, (std::vector<std::string>{"cat\n", "cat cat\n", "cat cat\n", "cat\n"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"dog\n", "dog dog\n", "dog\n"}));
+
+    // Again, answering No then Cancel in the second document.
+    for (uint32_t i = 0; i < prgptr->vol->filearray->count; ++i)
+        prgptr->vol->filearray->at(i)->document->loadText(i == 1 ? u"cat cat cat\n" : u"cat\n");
+    asked.clear();
+    answers = {ConfirmAnswer::Yes, ConfirmAnswer::Yes, ConfirmAnswer::No, ConfirmAnswer::Cancel};
+    g_boxes.clear();
+    g_answers = {vandrel::taskbox::Yes};
+    choose("SearchReplaceAllOpen");
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"dog\n", "dog cat cat\n", "cat\n"}));
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(narrow(g_boxes.back().content), "3 open documents\n2 visited documents\n2 documents with replacements\n"
+                                              "1 document with no replacements\n2 total replacements");
+}
+
+// The mouse's back button goes to the next message, forward to the
+// previous one; with Ctrl they go to the previous and the next document.
+// They act while the focus is in the editor or the results, wherever the
+// button is pressed, and not while it is in another window.
+TEST_F(EditingWindowTest, TheMouseBackAndForwardButtons)
+{
+    showWindow();
+    openText(QStringLiteral("notes.txt"), "notes\n");
+    ASSERT_EQ(vandrel::test::openInWindow(form, vandrel::test::fixturePath("validate-faults.html")), 0);
+    openText(QStringLiteral("last.txt"), "last\n");
+    form->getCurrentTabControl()->setCurrentIndex(1);
+    EditView *view = focusEditor();
+    press(Qt::Key_F6);
+    vandrel::mainwindow::ResultsWindow &results = *form->resultsWindow();
+    ASSERT_GE(results.rowCount(), 3);
+    results.clearSelection();
+    QWidget *area = view->viewport();
+    const int rows = results.rowCount();
+    QWidget *list = results.ResultsListView;
+    QLineEdit elsewhere; // a tool window of its own with the focus
+    enum Goes { NextMessage, PreviousMessage, Nowhere, PreviousDocument, NextDocument };
+    struct Step {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        QWidget *focus;
+        Goes goes;
+    };
+    const Step steps[] = {
+        {Qt::BackButton, Qt::NoModifier, view, NextMessage},
+        {Qt::BackButton, Qt::NoModifier, view, NextMessage},
+        {Qt::ForwardButton, Qt::NoModifier, view, PreviousMessage},
+        {Qt::ForwardButton, Qt::NoModifier, list, PreviousMessage},
+        {Qt::BackButton, Qt::NoModifier, list, NextMessage},
+        {Qt::BackButton, Qt::NoModifier, &elsewhere, Nowhere},
+        {Qt::BackButton, Qt::ControlModifier, view, PreviousDocument},
+        {Qt::ForwardButton, Qt::ControlModifier, view, NextDocument},
+        {Qt::ForwardButton, Qt::ControlModifier, list, NextDocument},
+    };
+    int n = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(n++);
+        timers.advance(1000);
+        if (step.focus == &elsewhere) {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            elsewhere.setFocus();
+        } else {
+            elsewhere.hide();
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            (step.focus == view ? form->ActiveEditView : step.focus)->setFocus();
+        }
+        QApplication::processEvents();
+        const int row = results.selectedRow();
+        const int tab = currentTab();
+        QTest::mousePress(area, step.button, step.modifiers, QPoint(20, 20));
+        QTest::mouseRelease(area, step.button, step.modifiers, QPoint(20, 20));
+        switch (step.goes) {
+        case NextMessage:
+            EXPECT_EQ(results.selectedRow(), row < 0 ? 0 : (row + 1) % rows);
+            break;
+        case PreviousMessage:
+            EXPECT_EQ(results.selectedRow(), row <= 0 ? rows - 1 : row - 1);
+            break;
+        case Nowhere:
+            EXPECT_EQ(results.selectedRow(), row);
+            break;
+        case PreviousDocument:
+        case NextDocument:
+            break;
+        }
+        const int tabs = form->getCurrentTabControl()->count();
+        EXPECT_EQ(currentTab(), step.goes == PreviousDocument ? (tab + tabs - 1) % tabs
+                                : step.goes == NextDocument   ? (tab + 1) % tabs
+                                                              : tab);
+        area = form->ActiveEditView->viewport();
+    }
+}
+
+// A selected-text tool on a read-only document changes nothing and says so
+// instead of reporting the change it would have made.
+TEST_F(EditingWindowTest, ASelectedTextToolOnAReadOnlyDocument)
+{
+    showWindow();
+    EditView *view = openText(QStringLiteral("lines.txt"), "b\na\n\n");
+    view->editDocument()->setReadOnly(true);
+    struct Case {
+        const char *item;
+        std::string report;
+    };
+    const Case cases[] = {
+        // What changes nothing may say so (first: the error after it stays
+        // on the status line a while).
+        {"EditorPopupRemoveExtraBlankLines", "No blank lines removed."},
+        {"EditPopupSortLinesCaseAscending", "Cannot do this with a read-only document or view."},
+        {"EditorPopupUppercase", "Cannot do this with a read-only document or view."},
+        {"EditorPopupRemoveLineBreaks", "Cannot do this with a read-only document or view."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        view->selectRange(0, 5);
+        choose(c.item);
+        EXPECT_EQ(narrow(text()), "b\na\n\n");
+        EXPECT_EQ(status(), c.report);
+    }
+    EXPECT_FALSE(view->editDocument()->isModified());
+}
+
+// The status bar's line and column follow the caret after each tool, also
+// when a tool leaves the caret on the same byte in another line (enclosing
+// lines, then joining them, keeps the text's length).
+TEST_F(EditingWindowTest, TheStatusBarCaretPlaceAfterEncloseAndJoin)
+{
+    showWindow();
+    EditView *view = openText(QStringLiteral("list.txt"), "one\ntwo\nthree\n");
+    auto *place = form->findChild<QLabel *>(QStringLiteral("DocLocationStatusBarLabel"));
+    ASSERT_NE(place, nullptr);
+    auto caretPlace = [&] {
+        const EditDocument *doc = view->editDocument();
+        const int line = doc->lineFromPosition(view->caretPosition());
+        return QString::number(line + 1) + QStringLiteral(": ") +
+               QString::number(view->caretPosition() - doc->lineStart(line) + 1);
+    };
+    view->selectRange(0, 13);
+    choose("EditorPopupEncloseInLI");
+    QTest::qWait(50);
+    EXPECT_EQ(narrow(text()), "<li>one</li>\n<li>two</li>\n<li>three</li>\n");
+    EXPECT_EQ(place->text(), caretPlace());
+    choose("EditorPopupRemoveLineBreaks");
+    QTest::qWait(50);
+    EXPECT_EQ(narrow(text()), "<li>one</li> <li>two</li> <li>three</li>\n");
+    EXPECT_EQ(place->text(), caretPlace());
+    EXPECT_EQ(place->text(), QStringLiteral("1: 41"));
 }

@@ -12,6 +12,8 @@
 #include "test_env.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -73,6 +75,19 @@ inline int openInWindow(TZNTQEForm *form, const QString &path, uint32_t flags = 
     AddNewFileTabParmClass parms(name.c_str(), -1, flags);
     parms.tabControl = strip;
     return form->AddNewFileTab(parms);
+}
+
+// Writes a file of the given bytes into a folder and opens it in a tab;
+// the active editor view then shows it.
+inline EditView *writeAndOpen(TZNTQEForm *form, const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder + QStringLiteral("/") + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return nullptr;
+    file.close();
+    if (openInWindow(form, file.fileName()) != 0)
+        return nullptr;
+    return form->ActiveEditView;
 }
 
 // The window, the program object and the hooks a test installed, gone again.

@@ -14,6 +14,16 @@ struct ReplaceDialogOutcome {
     int count = 0;  // replacements made
 };
 
+// How the replace in one of the following documents went.
+struct ReplaceInDocumentOutcome {
+    enum class End { Done, Cancelled, Failed };
+    int count = 0; // replacements made (those the user agreed to, with a prompt)
+    End end = End::Done;
+    // Why it failed (a limit that stopped it, a bad expression), or what
+    // the user cancelled; nothing was changed then unless counted.
+    std::u16string error;
+};
+
 class ReplaceInAllHost {
 public:
     virtual ~ReplaceInAllHost() = default;
@@ -23,9 +33,12 @@ public:
     virtual std::u16string currentName() const = 0;
     virtual bool currentReadOnly() const = 0;
     virtual ReplaceDialogOutcome showReplaceDialog() = 0;
-    // The last dialog's search in the whole current document; its count.
-    virtual int replaceAllInCurrent() = 0;
+    // The last dialog's search in the whole current document, with its
+    // prompt on each replacement when the dialog asked for one.
+    virtual ReplaceInDocumentOutcome replaceAllInCurrent() = 0;
     virtual void status(const std::u16string &text) = 0;
+    // A replace that failed in a document: the walk ends there.
+    virtual void reportFailure(const std::u16string &text) = 0;
     // The continue question: true for Yes. showAgain is the box's check.
     virtual bool askContinue(const std::u16string &text, bool &showAgain) = 0;
     virtual void showLastResults(const std::u16string &text, bool &showAgain) = 0;

@@ -6,6 +6,10 @@
 // word under the caret, runs to the end and wraps round to the start. Every
 // change is made to the session's own copy of the text and handed to
 // onEdit, so the caller makes the same change in its document.
+//
+// The text is walked once, word after word, from where the check starts
+// (and once more from the start after the wrap); a change goes on from the
+// end of the new text.
 #pragma once
 
 #include "editing/SpellChecker.h"
@@ -20,6 +24,8 @@ namespace vandrel::editing {
 class SpellCheckSession {
 public:
     SpellCheckSession(SpellChecker &checker, std::u16string text, WalkMode mode, int start, int end, int origin);
+    SpellCheckSession(const SpellCheckSession &) = delete;
+    SpellCheckSession &operator=(const SpellCheckSession &) = delete;
 
     // Called with each change: units [start, start + length) of the text
     // before the change become replacement.
@@ -48,6 +54,10 @@ public:
 
 private:
     void edit(const WordSpan &at, const std::u16string &replacement);
+    // The next word of the walk: the one put back first, if any.
+    bool nextWord(WordSpan &word);
+    // Starts the walk again at the text's start.
+    void restartWalk();
 
     SpellChecker &checker_;
     std::u16string text_;
@@ -60,6 +70,9 @@ private:
     bool cancelled_ = false;
     int checked_ = 0;
     WordSpan current_;
+    SpellWordWalker walker_;
+    bool heldBack_ = false; // held_ is the walk's next word
+    WordSpan held_;
     std::map<std::u16string, std::u16string> changeAll_;
 };
 

@@ -29,17 +29,32 @@ public:
 
     // The next word, false at the end.
     bool next(WordSpan &word);
+    // Goes on from pos in a text that may have changed (a word replaced): the
+    // text there must be page text, not inside markup.
+    void resume(std::u16string_view text, int pos);
+    int position() const { return pos_; }
     // Called with every character the walker passes while it looks for the
     // next word and reads it.
     std::function<void(char16_t)> onScan;
 
 private:
     bool skipMarkup();
-    bool chunkIsAddress(int start) const;
+    bool chunkIsAddress(int start);
 
     std::u16string_view text_;
     WalkMode mode_;
     int pos_ = 0;
+    // The address test looks at the piece of text (up to white space) that
+    // holds a word. Words go forward, so what it found for the last word is
+    // kept and only new text is read: the last word's start (chunkFrom_),
+    // where its piece starts and ends, how far the marks of an address ("@",
+    // "://") were looked for and the last one found (-1 for none). A long
+    // run without blanks costs no more than its length.
+    int chunkFrom_ = -1;
+    int chunkStart_ = -1;
+    int chunkEnd_ = -1;
+    int markScan_ = 0;
+    int lastMark_ = -1;
 };
 
 // Every word of the text, in order.

@@ -4,11 +4,15 @@
 // Every search runs through PCRE2 (16-bit, JIT where it can) with a match
 // limit, a depth limit and a heap limit, so a user's expression that
 // back-tracks without end is stopped and reported instead of hanging the
-// editor. A bad expression gives its error text and its position.
+// editor. A bad expression gives its error text and its position. The
+// operations that match many times over a text (Replace All, a backward
+// search) take a SearchBound for the whole of their work.
 //
 // Lines end at CR, LF or CR LF: "^" and "$" match at every line's start and
 // end, "." never takes a line break.
 #pragma once
+
+#include "editing/SearchBound.h"
 
 #include <functional>
 #include <memory>
@@ -33,7 +37,8 @@ enum class SearchStatus {
     NotFound,
     BadExpression, // the expression did not compile (see error())
     TooComplex,    // a limit stopped the match; nothing was changed
-    Cancelled,     // the caller's cancel test said stop; nothing was changed
+    Stopped,       // the whole operation reached its bound's time limit; nothing was changed
+    Cancelled,     // the bound's caller said stop; nothing was changed
 };
 
 struct SearchMatch {
@@ -73,7 +78,9 @@ public:
     // The first match starting at or after from.
     SearchStatus findForward(std::u16string_view text, int from, SearchMatch &match);
     // The last match starting before `before` (and ending at or before it).
-    SearchStatus findBackward(std::u16string_view text, int before, SearchMatch &match);
+    // It is found by matching forward from the text's start, within the bound.
+    SearchStatus findBackward(std::u16string_view text, int before, SearchMatch &match,
+                              SearchBound *bound = nullptr);
 
     // The text that replaces a match: the replacement as given, or with its
     // group references filled in when substitution is on.
@@ -93,17 +100,21 @@ public:
     };
     // Replaces every match that lies inside [start, end) (end -1: the text's
     // end). An empty match is replaced once and the search steps on past the
-    // next character. cancel is asked before each match; when it says stop,
-    // the result is Cancelled and the text is the old one.
+    // next character. The bound is asked before each match; when it stops
+    // the work the result is Stopped or Cancelled, with no edits and the old
+    // text: a replace of everything is made whole or not at all.
     ReplaceAllResult replaceAll(std::u16string_view text, std::u16string_view replacement, int start = 0,
-                                int end = -1, const std::function<bool()> &cancel = {});
+                                int end = -1, SearchBound *bound = nullptr);
 
     // Counts the matches of [start, end) (no replacement).
-    SearchStatus countAll(std::u16string_view text, int start, int end, int &count);
+    SearchStatus countAll(std::u16string_view text, int start, int end, int &count, SearchBound *bound = nullptr);
 
 private:
     struct Impl;
     SearchStatus matchAt(std::u16string_view text, int from, unsigned options, SearchMatch &match);
+    // Asks the bound before a match; Found to go on, else why it stops
+    // (with error() set; what names the work: "replace", "search").
+    SearchStatus askBound(SearchBound *bound, int position, int from, int to, std::u16string_view what);
     std::unique_ptr<Impl> impl_;
     SearchFlags flags_;
     std::u16string error_;

@@ -59,6 +59,10 @@ public:
     // ---- Selected-text tools ----
     QMenu *selectionMenu() const { return selectionMenu_; }
     void runTextTool(QObject *sender, editing::TextTool tool);
+    // Puts a tool's new text in place of the view's selection (with the
+    // document's own line breaks when given) and reports it; a read-only
+    // document or view is left as it is and says so.
+    void putBack(EditView &view, const editing::TextToolResult &result, std::u16string_view lineBreak = {});
     // Records a tool or command for Repeat Last (the window's insertion
     // commands install it).
     std::function<void(QObject *sender)> recordRepeat;

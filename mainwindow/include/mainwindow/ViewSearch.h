@@ -6,6 +6,7 @@
 
 #include "editing/TextSearch.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -33,15 +34,23 @@ class ViewSearch {
 public:
     // Asks about the selected match; tests install their own.
     static inline std::function<ConfirmAnswer(EditView &, const std::u16string &)> confirm;
+    // The time a whole Replace All or backward search may take, and how
+    // long it runs before its progress box with Cancel shows (tests
+    // shorten both).
+    static inline std::chrono::milliseconds operationLimit = editing::SearchBound::kDefaultLimit;
+    static inline std::chrono::milliseconds progressDelay{500};
 
-    // Failed: error says why (a bad expression with its position, or the
-    // limit that stopped the match); the text was not changed.
+    // Failed: error says why (a bad expression with its position, the
+    // limit that stopped the match or the whole search, the user's cancel);
+    // the text was not changed.
     static ViewSearchResult findFirst(EditView &view, const SearchArguments &args, std::u16string &error);
     static ViewSearchResult findNext(EditView &view, const SearchArguments &args, std::u16string &error);
     // Replaces the selection when it is a match, then finds the next one.
     static ViewSearchResult replaceNext(EditView &view, const SearchArguments &args, std::u16string &error);
-    // The number of replacements, -1 when it failed (nothing changed).
-    // cancelled: the user said Cancel to a confirmation (what was replaced stays).
+    // The number of replacements, -1 when it failed or was cancelled while
+    // matching (nothing changed, error says why). cancelled: the user said
+    // Cancel, to the progress box or to a confirmation (what was agreed to
+    // before it is replaced).
     static int replaceAll(EditView &view, const SearchArguments &args, std::u16string &error, bool &cancelled);
 };
 

@@ -140,7 +140,13 @@ void EditView::setEditDocument(EditDocument *document) {
     // of no text changes).
     disconnect(changed_);
     if (document)
-        changed_ = connect(document, &EditDocument::textChanged, this, [this] { emit textChanged(); });
+        changed_ = connect(document, &EditDocument::textChanged, this, [this] {
+            // The caret may stay on the same byte while the text before it
+            // changes (joined lines of the same length): its line and column
+            // are told again.
+            caretBytes_ = -1;
+            emit textChanged();
+        });
     if (document)
         setDocument(document->sciDocument());
     else

@@ -123,5 +123,5 @@ private:
     bool keepTrailingBlanks_ = true;
     bool breakingLine_ = false; // a key that breaks the line is being handled
     WrapMode wrapMode_ = WrapNone;
-    long caretBytes_ = -1; // where cursorPositionChanged last put the caret
+    long caretBytes_ = -1; // where cursorPositionChanged last put the caret (-1: tell it again)
 };
