@@ -120,7 +120,7 @@ void undoOrRedo(TZNTQEForm &form, bool undo)
         return;
     }
     if (undo ? view->isUndoAvailable() : view->isRedoAvailable()) {
-        undo ? view->undo() : view->redo();
+        editview::run(*view, undo ? editview::Command::Undo : editview::Command::Redo);
         return;
     }
     fileinfoclass *current = form.getCurrentFileInfo();

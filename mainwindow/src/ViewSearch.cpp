@@ -231,6 +231,7 @@ int ViewSearch::replaceAll(EditView &view, const SearchArguments &args, std::u16
     }
     if (edits.empty())
         return 0;
+    const ManyEdits many(*document);
     document->beginUndoAction();
     for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
         if (it->length > 0)

@@ -196,6 +196,7 @@ void answerDialog(const QString &find, const QString &replace, bool regex, bool 
 TEST_F(EditingWindowTest, FindFindNextAndReplaceWithTheirReports)
 {
     EditView *view = openText(QStringLiteral("cats.txt"), "a cat\nthe cat sat\nno dog\n");
+    const long layoutCache = view->SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE);
     answerDialog(QStringLiteral("cat"), QString(), false, false);
     form->SearchFindClick(nullptr);
     EXPECT_EQ(editview::selectionStart(*view), 2);
@@ -235,9 +236,12 @@ TEST_F(EditingWindowTest, FindFindNextAndReplaceWithTheirReports)
         else
             EXPECT_EQ(status(), c.report);
     }
-    // The whole replace was one step to undo.
+    // The whole replace was one step to undo; the view lays its lines out
+    // as before.
+    EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE), layoutCache);
     form->EditUndoClick(nullptr);
     EXPECT_EQ(narrow(text()), "a <c>\nthe <c> <s>\nno dog\n");
+    EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE), layoutCache);
 }
 
 TEST_F(EditingWindowTest, ABadOrRunawayExpressionChangesNothing)
@@ -913,3 +917,4 @@ TEST_F(EditingWindowTest, TheStatusBarCaretPlaceAfterEncloseAndJoin)
     EXPECT_EQ(place->text(), caretPlace());
     EXPECT_EQ(place->text(), QStringLiteral("1: 41"));
 }
+

@@ -10,6 +10,7 @@
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -143,8 +144,9 @@ void EditView::setEditDocument(EditDocument *document) {
         changed_ = connect(document, &EditDocument::textChanged, this, [this] {
             // The caret may stay on the same byte while the text before it
             // changes (joined lines of the same length): its line and column
-            // are told again.
+            // are worked out again.
             caretBytes_ = -1;
+            followCaret();
             emit textChanged();
         });
     if (document)
@@ -314,6 +316,12 @@ void EditView::keyPressEvent(QKeyEvent *event) {
     if (editLongLine(event))
         return;
     const QsciCommand *command = standardCommands()->boundTo(event->keyCombination().toCombined());
+    // The editor's own undo and redo keys: one step may hold many changes.
+    if (document_ && command && (command->command() == QsciCommand::Undo || command->command() == QsciCommand::Redo)) {
+        const ManyEdits many(*document_);
+        QsciScintilla::keyPressEvent(event);
+        return;
+    }
     breakingLine_ = !keepTrailingBlanks_ && command && command->command() == QsciCommand::Newline &&
                     !SendScintilla(SCI_GETREADONLY);
     if (!breakingLine_) {
@@ -346,6 +354,22 @@ void EditView::dropTrailingBlanksOfLineLeft(int character) {
     }
     if (from < end)
         SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), end - from);
+}
+
+ManyEdits::ManyEdits(const EditDocument &document) {
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *view = qobject_cast<EditView *>(widget);
+        if (!view || view->editDocument() != &document)
+            continue;
+        kept_.emplace_back(view, view->SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE));
+        view->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_CARET);
+    }
+}
+
+ManyEdits::~ManyEdits() {
+    for (const auto &[view, cache] : kept_)
+        if (view)
+            view->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, static_cast<unsigned long>(cache));
 }
 
 // A character typed into a line of megabytes, or one taken away with

@@ -144,10 +144,12 @@ void run(EditView &view, Command command)
         view.selectAll(true);
         break;
     case Command::Undo:
-        view.undo();
-        break;
     case Command::Redo:
-        view.redo();
+        // One step may hold many changes (a Replace All).
+        if (view.editDocument()) {
+            const ManyEdits many(*view.editDocument());
+            command == Command::Undo ? view.undo() : view.redo();
+        }
         break;
     }
 }

@@ -9,6 +9,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
+
 #include <unordered_map>
 #include <vector>
 
@@ -124,4 +126,21 @@ private:
     bool breakingLine_ = false; // a key that breaks the line is being handled
     WrapMode wrapMode_ = WrapNone;
     long caretBytes_ = -1; // where cursorPositionChanged last put the caret (-1: tell it again)
+};
+
+// Many changes to a document in a row (a Replace All, or undoing one): while
+// this lives, the views that show the document keep the caret's line laid
+// out only, and afterwards they keep what they kept before. A wrapping view
+// keeps every line laid out, and each change marks each of them for layout
+// again: tens of thousands of replacements in a long text took seconds for
+// that alone, and as long again to undo.
+class ManyEdits {
+public:
+    explicit ManyEdits(const EditDocument &document);
+    ~ManyEdits();
+    ManyEdits(const ManyEdits &) = delete;
+    ManyEdits &operator=(const ManyEdits &) = delete;
+
+private:
+    std::vector<std::pair<QPointer<EditView>, long>> kept_; // each view and its layout cache
 };
