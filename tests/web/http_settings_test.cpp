@@ -1,12 +1,15 @@
 // The HTTP settings: the proxy from the engine's configuration or the
-// user's Internet settings, the product's agent text and the POST body.
+// environment's (the system proxy on Linux), the product's agent text and
+// the POST body.
 #include "web_test_support.h"
 
 #include "http/HttpClient.h"
+#include "web/EnvironmentProxy.h"
 #include "web/HttpSettings.h"
 
 #include "core/prgclass.h"
-#include "foundation/QVRegistryExW.h"
+
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -16,17 +19,26 @@ namespace {
 
 class HttpSettings : public testing::Test {
 protected:
-    void SetUp() override { setUpWebWorld(); }
-    void TearDown() override { tearDownWebWorld(); }
-    static void internetSettings(int enabled, const char16_t *server)
+    void SetUp() override
     {
-        QVRegistryExW registry(false);
-        registry.registry->setRootKey(HKEY_CURRENT_USER);
-        ASSERT_TRUE(registry.openKey(kInternetSettingsKey, true));
-        registry.writeInteger(u"ProxyEnable", enabled);
-        registry.writeString(u"ProxyServer", server);
-        registry.close();
+        setUpWebWorld();
+        for (const char *name : kNames) {
+            saved.insert(name, qgetenv(name));
+            qunsetenv(name);
+        }
     }
+    void TearDown() override
+    {
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            if (it.value().isNull())
+                qunsetenv(it.key());
+            else
+                qputenv(it.key(), it.value());
+        tearDownWebWorld();
+    }
+    static constexpr const char *kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy",
+                                             "NO_PROXY"};
+    QMap<const char *, QByteArray> saved;
 };
 
 TEST(ProxyParsing, EntriesForEachKindOfAddress)
@@ -65,29 +77,73 @@ TEST(ProxyParsing, EntriesForEachKindOfAddress)
     }
 }
 
+TEST(EnvironmentProxy, TheVariablesOfEachScheme)
+{
+    struct Case {
+        const char *name;
+        QMap<QString, QString> environment;
+        QString url;
+        QString host; // empty: no proxy
+        int port;
+        QString credentials = {}; // "user:password"
+    };
+    const Case cases[] = {
+        {"http address", {{"http_proxy", "http://proxy.invalid:3128/"}}, "http://a.invalid/", "proxy.invalid", 3128},
+        {"bare host and port", {{"http_proxy", "proxy.invalid:8080"}}, "http://a.invalid/", "proxy.invalid", 8080},
+        {"no port: curl's 1080", {{"http_proxy", "proxy.invalid"}}, "http://a.invalid/", "proxy.invalid", 1080},
+        {"upper case", {{"HTTP_PROXY", "upper.invalid:1"}}, "http://a.invalid/", "upper.invalid", 1},
+        {"lower case first", {{"http_proxy", "lower.invalid:1"}, {"HTTP_PROXY", "upper.invalid:2"}}, "http://a.invalid/",
+         "lower.invalid", 1},
+        {"https has its own", {{"http_proxy", "web.invalid:1"}, {"https_proxy", "secure.invalid:2"}},
+         "https://a.invalid/", "secure.invalid", 2},
+        {"https without its own", {{"http_proxy", "web.invalid:1"}}, "https://a.invalid/", "", -1},
+        {"credentials", {{"http_proxy", "http://me:s%40cret@proxy.invalid:3128"}}, "http://a.invalid/",
+         "proxy.invalid", 3128, "me:s@cret"},
+        {"a socks proxy is not spoken", {{"http_proxy", "socks5://proxy.invalid:1080"}}, "http://a.invalid/", "", -1},
+        {"nothing set", {}, "http://a.invalid/", "", -1},
+        {"no_proxy names the host", {{"http_proxy", "p.invalid:1"}, {"no_proxy", "localhost, a.invalid"}},
+         "http://a.invalid/x", "", -1},
+        {"no_proxy names the domain", {{"http_proxy", "p.invalid:1"}, {"NO_PROXY", ".example.invalid"}},
+         "http://www.example.invalid/", "", -1},
+        {"no_proxy's domain is no suffix of another", {{"http_proxy", "p.invalid:1"}, {"no_proxy", "example.invalid"}},
+         "http://badexample.invalid/", "p.invalid", 1},
+        {"no_proxy with another port", {{"http_proxy", "p.invalid:1"}, {"no_proxy", "a.invalid:8080"}},
+         "http://a.invalid/", "p.invalid", 1},
+        {"no_proxy with the port", {{"http_proxy", "p.invalid:1"}, {"no_proxy", "a.invalid:8080"}},
+         "http://A.invalid:8080/", "", -1},
+        {"no_proxy star", {{"http_proxy", "p.invalid:1"}, {"no_proxy", "*"}}, "http://a.invalid/", "", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto proxy = vandrel::web::proxyFromEnvironment(
+            c.url, [&](const char *name) { return c.environment.value(QString::fromLatin1(name)); });
+        ASSERT_EQ(proxy.has_value(), !c.host.isEmpty());
+        if (proxy) {
+            EXPECT_EQ(proxy->host, c.host);
+            EXPECT_EQ(proxy->port, c.port);
+            EXPECT_EQ(proxy->user + (proxy->user.isEmpty() ? "" : ":") + proxy->password, c.credentials);
+        }
+    }
+}
+
 TEST_F(HttpSettings, TheClientsProxyFollowsTheEnginesMode)
 {
     struct Case {
         int mode;
-        int enabled;
-        const char16_t *server;
         QString host;
         int port;
     };
     const Case cases[] = {
-        {0, 1, u"sys.invalid:3128", "", -1},
-        {1, 1, u"sys.invalid:3128", "engine.invalid", 8081},
-        {4, 1, u"sys.invalid:3128", "sys.invalid", 3128},
-        {4 | 1, 1, u"sys.invalid:3128", "sys.invalid", 3128},
-        {4, 0, u"sys.invalid:3128", "", -1},
-        {4, 1, u"sys.invalid", "", -1},
-        {4, 1, u"", "", -1},
+        {0, "", -1},
+        {1, "engine.invalid", 8081},
+        {4, "sys.invalid", 3128},
+        {4 | 1, "sys.invalid", 3128},
     };
     fakeEngine().proxyHost = "engine.invalid";
     fakeEngine().proxyPort = "8081";
+    qputenv("http_proxy", "http://sys.invalid:3128");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
-        internetSettings(c.enabled, c.server);
         fakeEngine().proxyMode = c.mode;
         vandrel::http::HttpClient client;
         client.url = "http://page.invalid/";
@@ -98,6 +154,13 @@ TEST_F(HttpSettings, TheClientsProxyFollowsTheEnginesMode)
             EXPECT_EQ(client.proxy.port, c.port);
         }
     }
+    // The system's choice of none: no proxy, whatever the engine holds.
+    qputenv("no_proxy", "page.invalid");
+    fakeEngine().proxyMode = 4 | 1;
+    vandrel::http::HttpClient direct;
+    direct.url = "http://page.invalid/";
+    applyProxySettings(direct, 1);
+    EXPECT_TRUE(direct.proxy.host.isEmpty());
     // No configuration: no proxy.
     vandrel::http::HttpClient client;
     client.proxy.host = "left.over";

@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         WebHost::setStatus = nullptr;
-        UpdateCheckState::serverOverride.clear();
+        UpdateCheckState::serverOverride.reset();
         UpdateCheckState::today = nullptr;
         tearDownWebWorld();
     }
@@ -63,21 +63,33 @@ TEST_F(UpdateCheck, EachReplyFormGivesItsBoxes)
     const Case cases[] = {
         {"up to date", "DISPLAYINFOMESSAGE=You have the latest version.\r\n", 6,
          {"Vandrel: Update Check Information Message|Information...|You have the latest version."}, {}, true},
+        {"an error, shown as text", "DISPLAYERRORMESSAGE=<b>Bad</b> & worse", 6,
+         {"Vandrel: Update Check Error Message|Error!|<b>Bad</b> & worse"}, {}, true},
+        // One reply, one box: what follows the first box is not shown.
         {"newer version, Yes",
          "QVTDINFOSETINSTRUCTIONONCE=Version 15.07 is out\nDISPLAYQUESTIONMESSAGE=Go to the download page?\n"
          "GOTOURL=http://downloads.invalid/lite\nDISPLAYINFOMESSAGE=Thanks",
-         6,
-         {"Vandrel: Update Check Question|Version 15.07 is out|Go to the download page?",
-          "Vandrel: Update Check Information Message|Information...|Thanks"},
+         6, {"Vandrel: Update Check Question|Version 15.07 is out|Go to the download page?"},
          {"http://downloads.invalid/lite"}, true},
         {"newer version, No",
          "DISPLAYQUESTIONMESSAGE=Go?\nGOTOURL=http://downloads.invalid/lite\nDISPLAYERRORMESSAGE=<b>Bad</b> & worse", 7,
-         {"Vandrel: Update Check Question|Question...|Go?", "Vandrel: Update Check Error Message|Error!|<b>Bad</b> & worse"},
-         {}, true},
-        {"only web pages are opened",
+         {"Vandrel: Update Check Question|Question...|Go?"}, {}, true},
+        {"boxes by the dozen",
+         "DISPLAYINFOMESSAGE=One\nDISPLAYINFOMESSAGE=Two\nDISPLAYQUESTIONMESSAGE=Three?\nDISPLAYERRORMESSAGE=Four\n"
+         "GOTOURL=https://after.invalid/",
+         6, {"Vandrel: Update Check Information Message|Information...|One"}, {}, true},
+        // A page alone is asked about, naming it; only web pages are opened.
+        {"only web pages are opened, after a Yes",
          "GOTOURL=file:///etc/passwd\ngotourl=javascript:alert(1)\nGOTOURL=/home/user/x.desktop\nGOTOURL=https://ok.invalid/"
-         "\nGOTOURL=ftp://files.invalid/",
-         6, {}, {"https://ok.invalid/"}, true},
+         "\nGOTOURL=ftp://files.invalid/\nGOTOURL=https://second.invalid/",
+         6,
+         {"Vandrel: Update Check Question|Open web page?|The update server suggests this web page:\n\n"
+          "https://ok.invalid/\n\nDo you want to open it in your web browser?"},
+         {"https://ok.invalid/"}, true},
+        {"a page declined", "GOTOURL=https://ok.invalid/", 7,
+         {"Vandrel: Update Check Question|Open web page?|The update server suggests this web page:\n\n"
+          "https://ok.invalid/\n\nDo you want to open it in your web browser?"},
+         {}, true},
         {"garbage", "\x01\x02 this is not a reply\nKEY=VALUE", 6, {}, {}, true},
         {"empty", "", 6, {}, {}, false},
     };
@@ -116,22 +128,27 @@ TEST_F(UpdateCheck, EachReplyFormGivesItsBoxes)
 
 TEST_F(UpdateCheck, BoxExtrasOfAReplyKeepOnlyWhatIsKnown)
 {
+    QByteArray body = "QVTDINFOSETDISPFLAGS=4294967295\nQVTDINFOSETFOOTERINFO=Line one\\nline two\n"
+                      "DISPLAYINFOMESSAGE=First";
     HttpTestServer server;
-    server.setHandler([](const HttpTestRequest &) {
-        return HttpTestReply::page(200, "OK", "text/plain",
-                                   "QVTDINFOSETDISPFLAGS=4294967295\nQVTDINFOSETFOOTERINFO=Line one\\nline two\n"
-                                   "DISPLAYINFOMESSAGE=First\nQVTDINFORESET=TRUE\nDISPLAYINFOMESSAGE=Second");
-    });
+    server.setHandler([&](const HttpTestRequest &) { return HttpTestReply::page(200, "OK", "text/plain", body); });
     UpdateCheckState::serverOverride = server.base();
     fakeEngine().configurationVersion = "HTML 5 & more";
     StartUpdateCheck(nullptr, 0x60);
     ASSERT_TRUE(waitFor([] { return !checking(); }, 5000));
-    ASSERT_EQ(shownBoxes().size(), 2);
+    ASSERT_EQ(shownBoxes().size(), 1);
     EXPECT_EQ(shownBoxes()[0].displayFlags, 0x1FFDu);
     EXPECT_EQ(shownBoxes()[0].footer, "Line one\nline two");
-    EXPECT_TRUE(shownBoxes()[1].footer.isEmpty());
     EXPECT_EQ(server.requests()[0].target,
               "/php/updatechecklite.php3?version=15.0600&configversion=HTML+5+%26+more&flags=2784");
+    // A reset drops what was set before it.
+    shownBoxes().clear();
+    body = "QVTDINFOSETFOOTERINFO=Line one\nQVTDINFORESET=TRUE\nDISPLAYINFOMESSAGE=Second";
+    StartUpdateCheck(nullptr, 0x60);
+    ASSERT_TRUE(waitFor([] { return !checking(); }, 5000));
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes()[0].text, "Second");
+    EXPECT_TRUE(shownBoxes()[0].footer.isEmpty());
 }
 
 TEST_F(UpdateCheck, FailuresAreReported)
@@ -263,6 +280,35 @@ TEST_F(UpdateCheck, TheQuickCheckRunsOncePerItsDays)
     }
 }
 
+// A build without an update server asks nothing of anyone: the manual check
+// says so in a box, the quick check on the status line, and no update
+// becomes due.
+TEST_F(UpdateCheck, WithoutAServerNoRequestIsMade)
+{
+    UpdateCheckState::serverOverride = QString();
+    StartUpdateCheck(nullptr, 0);
+    EXPECT_FALSE(checking());
+    EXPECT_FALSE(updateCheckState()->client);
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes()[0].caption, "Vandrel: Update Check");
+    EXPECT_EQ(shownBoxes()[0].instruction, "No update server is configured.");
+    EXPECT_TRUE(shownBoxes()[0].text.contains("built without an update server"));
+    EXPECT_TRUE(statusLines.isEmpty());
+
+    const int today = updateDayNumber(QDate(2026, 3, 14));
+    prgptr->iface->QuickUpdateCheckDays = 7;
+    prgptr->iface->QuickUpdateCheckLastDate = today - 30;
+    prgptr->iface->Flags4 |= 0x80000u;
+    prgptr->vol->flags &= ~RunFlag::UpdateCheckDue;
+    fakeEngine().updateDay = -1;
+    StartQuickUpdateCheck();
+    EXPECT_FALSE(updateCheckState()->quickClient);
+    ASSERT_EQ(statusLines.size(), 1);
+    EXPECT_EQ(statusLines[0].text, "No update server is configured, so no update check was made.");
+    EXPECT_FALSE(prgptr->vol->flags & RunFlag::UpdateCheckDue);
+    EXPECT_EQ(shownBoxes().size(), 1);
+}
+
 TEST_F(UpdateCheck, AnOldManualCheckMakesTheUpdateDue)
 {
     struct Case {
@@ -272,6 +318,7 @@ TEST_F(UpdateCheck, AnOldManualCheckMakesTheUpdateDue)
     const int today = updateDayNumber(QDate(2026, 3, 14));
     const Case cases[] = {{-1, true}, {today - 13, false}, {today - 14, true}, {today + 1, true}, {today, false}};
     prgptr->iface->Flags4 &= ~0x80000u; // no quick request
+    UpdateCheckState::serverOverride = QStringLiteral("http://127.0.0.1:9");
     for (const Case &c : cases) {
         prgptr->vol->flags &= ~RunFlag::UpdateCheckDue;
         fakeEngine().updateDay = c.lastDay;

@@ -3,6 +3,7 @@
 #include "web_test_support.h"
 
 #include "http_test_server.h"
+#include "web/HttpSettings.h"
 #include "web/TOpenFromWebForm.h"
 #include "web/TQVListEditorForm.h"
 #include "web/TUpdateCheckForm.h"
@@ -41,7 +42,9 @@ TEST_F(WebDialogs, OkNeedsAUrlAndCompletesIt)
 {
     TOpenFromWebForm form;
     form.prepareToShow();
-    EXPECT_EQ(form.URLCombo->currentText().toStdU16String(), std::u16string(u"https://www.orvane.com/"));
+    // The first address offered is one the fetch opens: plain HTTP.
+    EXPECT_EQ(form.URLCombo->currentText(), QString::fromUtf16(firstWebAddress()));
+    EXPECT_TRUE(form.URLCombo->currentText().startsWith("http://"));
     EXPECT_EQ(form.AgentCombo->currentText().left(14), "Vandrel Lite (");
     EXPECT_EQ(form.PasswordEdit->echoMode(), QLineEdit::Password);
 

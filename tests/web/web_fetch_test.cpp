@@ -282,6 +282,43 @@ TEST_F(WebFetch, TheEnginesProxyIsUsedAndLogged)
     EXPECT_EQ(finished().file, "proxied");
 }
 
+// "Use the system proxy settings" takes the environment's proxy, and goes
+// straight to a host that no_proxy names.
+TEST_F(WebFetch, TheSystemProxyIsTheEnvironments)
+{
+    const QByteArray keptProxy = qgetenv("http_proxy"), keptNoProxy = qgetenv("no_proxy");
+    HttpTestServer proxy, site;
+    proxy.setHandler([](const HttpTestRequest &) { return HttpTestReply::page(200, "OK", "text/html", "proxied"); });
+    site.setHandler([](const HttpTestRequest &) { return HttpTestReply::page(200, "OK", "text/html", "direct"); });
+    fakeEngine().proxyMode = 4;
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1/").arg(proxy.port()).toLatin1());
+    struct Case {
+        const char *noProxy;
+        QByteArray file;
+        int proxied, direct;
+    };
+    const Case cases[] = {{"", "proxied", 1, 0}, {"localhost,127.0.0.1", "direct", 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.noProxy);
+        qputenv("no_proxy", c.noProxy);
+        finished() = Finished{};
+        fileinfoextraclass record;
+        record.url = StrStoreW(site.url("/a.html").toStdU16String().c_str());
+        ASSERT_EQ(fetch(record), 0);
+        EXPECT_EQ(record.result, 0);
+        EXPECT_EQ(finished().file, c.file);
+        ASSERT_EQ(proxy.requests().size(), c.proxied);
+        EXPECT_EQ(proxy.requests()[0].target, site.url("/a.html").toLatin1());
+        EXPECT_EQ(site.requests().size(), c.direct);
+    }
+    qputenv("http_proxy", keptProxy);
+    qputenv("no_proxy", keptNoProxy);
+    if (keptProxy.isNull())
+        qunsetenv("http_proxy");
+    if (keptNoProxy.isNull())
+        qunsetenv("no_proxy");
+}
+
 TEST_F(WebFetch, CancellingAStalledTransferLeavesNothingBehind)
 {
     HttpTestServer server;

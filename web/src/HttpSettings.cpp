@@ -1,7 +1,8 @@
 #include "web/HttpSettings.h"
 
+#include "web/EnvironmentProxy.h"
+
 #include "engine/EngineBinding.h"
-#include "foundation/QVRegistryExW.h"
 #include "foundation/StringArrayStoreW.h"
 #include "foundation/TextOperations.h"
 #include "foundation/TextUnits.h"
@@ -51,6 +52,12 @@ const char16_t *makerHomePage()
     return page.c_str();
 }
 
+const char16_t *firstWebAddress()
+{
+    static const std::u16string address = QStringLiteral(VANDREL_FIRST_WEB_ADDRESS).toStdU16String();
+    return address.c_str();
+}
+
 bool parseProxyForUrl(QVProxyStoreClass &store, const char16_t *value, const char16_t *url)
 {
     const std::u16string_view text = value ? std::u16string_view(value) : std::u16string_view();
@@ -89,24 +96,9 @@ void applyProxySettings(vandrel::http::HttpClient &client, int configHandle)
     if (mode < 0)
         return;
     if (mode & 4) {
-        QVRegistryExW registry(false);
-        registry.registry->setRootKey(HKEY_CURRENT_USER);
-        if (registry.openKeyReadOnly(kInternetSettingsKey)) {
-            int enabled = 0;
-            StrStoreW server;
-            if (registry.valueExists(u"ProxyEnable") && registry.valueExists(u"ProxyServer")) {
-                registry.readInteger(u"ProxyEnable", enabled, 0);
-                registry.readString(u"ProxyServer", server, 0);
-            }
-            registry.close();
-            QVProxyStoreClass store;
-            const std::u16string url = client.url.toStdU16String();
-            if (enabled && server.length > 0 && parseProxyForUrl(store, server.text(), url.c_str()) &&
-                store.host && store.host->length > 0 && store.port >= 0) {
-                client.proxy.host = store.host->toQString();
-                client.proxy.port = store.port;
-            }
-        }
+        // The system's proxy: on Linux the environment's, with no_proxy.
+        if (const auto proxy = vandrel::web::proxyFromEnvironment(client.url))
+            client.proxy = *proxy;
         return;
     }
     if (mode & 1) {

@@ -189,7 +189,7 @@ void TOpenFromWebForm::prepareToShow()
         return;
     if (i->webAddresses.count == 0) {
         int index = -1;
-        i->webAddresses.addStringEx2(makerHomePage(), StringArrayStoreW::WideText, &index, 0);
+        i->webAddresses.addStringEx2(firstWebAddress(), StringArrayStoreW::WideText, &index, 0);
     }
     fill(URLCombo, i->webAddresses);
     fill(AgentCombo, i->userAgents);

@@ -29,6 +29,11 @@ constexpr char16_t kFailedInstruction[] = u"A problem occurred performing the up
 constexpr uint32_t kQuickCheckFlag4 = 0x80000;
 constexpr uint32_t kFreeUpdateFlag5 = 0x2;
 // The display flags a reply may set: the ones the message box knows.
+constexpr char16_t kNoServerText[] =
+    u"This copy of Vandrel Lite was built without an update server, so it cannot ask for news of a newer version. "
+    u"Your system's package manager, or whoever built this copy, tells you about updates.";
+constexpr char16_t kNoServerFooter[] =
+    u"The update server is chosen when the program is built (the setting VANDREL_UPDATE_SERVER).";
 constexpr uint32_t kKnownDisplayFlags = 0x1 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000;
 
 void status(const std::u16string &text, int flags)
@@ -92,7 +97,9 @@ int updateDayNumber(const QDate &date)
 
 QString UpdateCheckState::server()
 {
-    QString base = serverOverride.isEmpty() ? QStringLiteral(VANDREL_UPDATE_SERVER) : serverOverride;
+    QString base = (serverOverride ? *serverOverride : QStringLiteral(VANDREL_UPDATE_SERVER)).trimmed();
+    if (base.isEmpty())
+        return {};
     if (!base.contains(QStringLiteral("://")))
         base = QStringLiteral("http://") + base;
     while (base.endsWith(u'/'))
@@ -176,6 +183,14 @@ void StartUpdateCheck(QObject *sender, int flags)
         if (!(flags & 0x8000))
             status(u"Already checking for updates.",
                    WebHost::StatusInformation | WebHost::StatusBeep | WebHost::StatusRemoveTags);
+        return;
+    }
+    if (UpdateCheckState::server().isEmpty()) {
+        // Nothing is asked of anyone: this build names no update server.
+        QVTDInfo info(mainWindow());
+        info.setFooterInfo(kNoServerFooter, 0);
+        vandrel::showTaskMessage(mainWindow(), kNoServerText, u"Vandrel: Update Check",
+                                 vandrel::taskbox::StyleInformation, u"No update server is configured.", &info);
         return;
     }
     if (!(flags & 0x8000))
@@ -268,31 +283,54 @@ void UpdateCheckState::processUpdateCheckReply(const QString &reply, QWidget *ow
         return line.startsWith(QLatin1String(key), Qt::CaseInsensitive);
     };
     auto rest = [](const QString &line, const char *key) { return line.mid(qsizetype(qstrlen(key))); };
+    // One reply shows one box at most: later box lines are dropped (an
+    // unasked question counts as No). A page opens only after a Yes: to the
+    // question just before it, or else to a question naming the page.
+    bool boxShown = false;
+    bool agreed = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
         if (has(line, "DISPLAYINFOMESSAGE=")) {
-            vandrel::showTaskMessage(owner, u16(rest(line, "DISPLAYINFOMESSAGE=")).c_str(),
-                                     u"Vandrel: Update Check Information Message", vandrel::taskbox::StyleInformation,
-                                     u"Information...", info.get());
+            agreed = false;
+            if (!boxShown)
+                vandrel::showTaskMessage(owner, u16(rest(line, "DISPLAYINFOMESSAGE=")).c_str(),
+                                         u"Vandrel: Update Check Information Message",
+                                         vandrel::taskbox::StyleInformation, u"Information...", info.get());
+            boxShown = true;
         } else if (has(line, "DISPLAYERRORMESSAGE=")) {
-            vandrel::showTaskMessage(owner, u16(rest(line, "DISPLAYERRORMESSAGE=")).c_str(),
-                                     u"Vandrel: Update Check Error Message", vandrel::taskbox::StyleError, u"Error!",
-                                     info.get());
+            agreed = false;
+            if (!boxShown)
+                vandrel::showTaskMessage(owner, u16(rest(line, "DISPLAYERRORMESSAGE=")).c_str(),
+                                         u"Vandrel: Update Check Error Message", vandrel::taskbox::StyleError,
+                                         u"Error!", info.get());
+            boxShown = true;
         } else if (has(line, "DISPLAYQUESTIONMESSAGE=")) {
-            const int answer = vandrel::showTaskMessage(owner, u16(rest(line, "DISPLAYQUESTIONMESSAGE=")).c_str(),
-                                                        u"Vandrel: Update Check Question",
-                                                        vandrel::taskbox::StyleYesNoQuestion, u"Question...",
-                                                        info.get());
-            if (answer == vandrel::taskbox::No)
+            agreed = !boxShown && vandrel::showTaskMessage(owner, u16(rest(line, "DISPLAYQUESTIONMESSAGE=")).c_str(),
+                                                           u"Vandrel: Update Check Question",
+                                                           vandrel::taskbox::StyleYesNoQuestion, u"Question...",
+                                                           info.get()) == vandrel::taskbox::Yes;
+            boxShown = true;
+            if (!agreed)
                 ++i;
         } else if (has(line, "GOTOURL=")) {
             // Only web pages: never a local file or another kind of address.
             const QString target = rest(line, "GOTOURL=").trimmed();
             const QUrl url(target, QUrl::StrictMode);
             const QString scheme = url.scheme().toLower();
-            if (pfnZNTDisplayHelpW && url.isValid() && !url.host().isEmpty() &&
-                (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            const bool webPage = pfnZNTDisplayHelpW && url.isValid() && !url.host().isEmpty() &&
+                                 (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+            if (webPage && !agreed && !boxShown) {
+                const std::u16string question = u"The update server suggests this web page:\n\n" + u16(target) +
+                                                u"\n\nDo you want to open it in your web browser?";
+                QVTDInfo plain(owner);
+                agreed = vandrel::showTaskMessage(owner, question.c_str(), u"Vandrel: Update Check Question",
+                                                  vandrel::taskbox::StyleYesNoQuestion, u"Open web page?",
+                                                  &plain) == vandrel::taskbox::Yes;
+                boxShown = true;
+            }
+            if (webPage && agreed)
                 pfnZNTDisplayHelpW(owner, 35001, u16(target).c_str(), 0);
+            agreed = false;
         } else if (has(line, "QVTDINFORESET=TRUE")) {
             info = std::make_unique<QVTDInfo>(nullptr);
         } else if (has(line, "QVTDINFOSETDISPFLAGS=")) {
@@ -336,9 +374,13 @@ void StartQuickUpdateCheck()
     UpdateCheckState *state = updateCheckState();
     interfaceclass &iface = *prgptr->iface;
     const int today = updateDayNumber(todayDate());
-    if (state && !state->closed && (iface.Flags4 & kQuickCheckFlag4) &&
-        std::abs(today - iface.QuickUpdateCheckLastDate) >= iface.QuickUpdateCheckDays &&
-        !(prgptr->vol->flags & RunFlag::QuietStart)) {
+    const bool noServer = UpdateCheckState::server().isEmpty();
+    const bool due = state && !state->closed && (iface.Flags4 & kQuickCheckFlag4) &&
+                     std::abs(today - iface.QuickUpdateCheckLastDate) >= iface.QuickUpdateCheckDays &&
+                     !(prgptr->vol->flags & RunFlag::QuietStart);
+    if (due && noServer)
+        status(u"No update server is configured, so no update check was made.", WebHost::StatusInformation);
+    if (due && !noServer) {
         state->quickClient = std::make_unique<vandrel::http::HttpClient>();
         vandrel::http::HttpClient &client = *state->quickClient;
         setUpClient(client, UpdateCheckState::server() +
@@ -356,7 +398,8 @@ void StartQuickUpdateCheck()
     if (pfnZNTSetInteger3)
         pfnZNTSetInteger3(16026, 1);
     const int last = pfnZNTGetInteger3EZ ? pfnZNTGetInteger3EZ(16027) : -1;
-    if (last > today || std::abs(last - today) >= 14)
+    // Without a server a due check would only ask, then say there is none.
+    if (!noServer && (last > today || std::abs(last - today) >= 14))
         prgptr->vol->flags |= RunFlag::UpdateCheckDue;
 }
 

@@ -2,9 +2,11 @@
 // box, queued commands) asks the update server about this version and runs
 // the reply's lines: message boxes, a web page to open, box extras. The
 // quick check runs at start-up at most every few days and puts the server's
-// one-line notice on the status line. Replies are untrusted: only http and
-// https pages are opened, display flags keep only known bits, and texts are
-// shown as text.
+// one-line notice on the status line. The update server is a build setting;
+// without one neither check makes a request, and both say so. Replies are
+// untrusted: a reply shows at most one box, opens only http and https pages
+// and only once the user agreed, keeps only known display flags, and its
+// texts are shown as text.
 #pragma once
 
 #include "foundation/StrStoreW.h"
@@ -14,6 +16,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QObject;
 class QTimer;
@@ -53,8 +56,9 @@ public:
     // Time allowed for the manual check's reply.
     static inline int timeoutMs = 20000;
     // Scheme and host of the update server: the build setting, unless a test
-    // points it elsewhere.
-    static inline QString serverOverride;
+    // points it elsewhere (an empty override: no server).
+    static inline std::optional<QString> serverOverride;
+    // Empty when no update server is configured.
     static QString server();
     // A certificate trusted for an https update server (tests only).
     static inline QString extraCaFile;
