@@ -116,7 +116,6 @@ private:
     std::u16string_view s_;
     size_t pos_ = 0;
     State state_ = State::Data;
-    State returnState_ = State::Data; // of a character reference
     std::vector<HtmlParseError> &errors_;
     bool cdataAllowed_ = false;
     std::u16string lastStartTag_;
