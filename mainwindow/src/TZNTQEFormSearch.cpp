@@ -112,22 +112,13 @@ public:
     }
     bool askContinue(const std::u16string &text, bool &showAgain) override
     {
-        QVTDInfo info(&form_);
-        info.setVerifyText(u"Show these continue/result messages");
-        info.result = 1;
-        const int answer = vandrel::showTaskMessage(&form_, text.c_str(), u"Vandrel: Continue to Next Document?",
-                                                    0x10024, u"Continue to next document?", &info);
-        showAgain = info.result & 1;
-        return answer == vandrel::taskbox::Yes;
+        return withShowAgainBox(text, u"Vandrel: Continue to Next Document?", 0x10024, u"Continue to next document?",
+                                showAgain) == vandrel::taskbox::Yes;
     }
     void showLastResults(const std::u16string &text, bool &showAgain) override
     {
-        QVTDInfo info(&form_);
-        info.setVerifyText(u"Show these continue/result messages");
-        info.result = 1;
-        vandrel::showTaskMessage(&form_, text.c_str(), u"Vandrel: Last Document Replace Results", 0x10040,
-                                 u"Last document replace results...", &info);
-        showAgain = info.result & 1;
+        withShowAgainBox(text, u"Vandrel: Last Document Replace Results", 0x10040, u"Last document replace results...",
+                         showAgain);
     }
     void showSummary(const std::u16string &text) override
     {
@@ -142,6 +133,18 @@ public:
 
 private:
     EditView *view() const { return form_.ActiveEditView; }
+    // A box with "Show these continue/result messages", ticked to begin
+    // with; showAgain is whether the user left it ticked.
+    int withShowAgainBox(const std::u16string &text, const char16_t *caption, unsigned style,
+                         const char16_t *instruction, bool &showAgain)
+    {
+        QVTDInfo info(&form_);
+        info.setVerifyText(u"Show these continue/result messages");
+        info.displayFlags |= vandrel::taskbox::VerifyChecked;
+        const int answer = vandrel::showTaskMessage(&form_, text.c_str(), caption, style, instruction, &info);
+        showAgain = info.result & 1;
+        return answer;
+    }
     TZNTQEForm &form_;
     fileinfoclass *start_;
 };

@@ -15,6 +15,7 @@
 #include "mainwindow/ViewSearch.h"
 
 #include "core/MessageSink.h"
+#include "core/QVTDInfo.h"
 #include "core/TaskBoxModel.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
@@ -54,17 +55,22 @@ namespace {
 
 struct Box {
     std::u16string title, instruction, content;
+    bool verifyTicked = false; // a check box shown ticked
 };
 std::vector<Box> g_boxes;
 std::deque<int> g_answers;
 
 int recordBox(void *, const char16_t *content, const char16_t *title, unsigned, const char16_t *instruction,
-              QVTDInfo *)
+              QVTDInfo *info)
 {
     // The welcome dialog comes by itself after the start of a shown window.
     if (title && std::u16string_view(title) == u"Vandrel: Welcome!")
         return vandrel::taskbox::Cancel;
-    g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u""});
+    // A check box is left as it is shown.
+    const bool ticked = info && info->verifyText && (info->displayFlags & vandrel::taskbox::VerifyChecked);
+    if (info && info->verifyText)
+        info->result = ticked ? 1 : 0;
+    g_boxes.push_back({title ? title : u"", instruction ? instruction : u"", content ? content : u"", ticked});
     if (g_answers.empty())
         return vandrel::taskbox::Ok;
     const int answer = g_answers.front();
@@ -763,9 +769,19 @@ TEST_F(EditingWindowTest, ReplaceInAllPromptsInEveryDocument)
     };
     answerDialog(QStringLiteral("cat"), QStringLiteral("dog"), false, true, false, nullptr, true);
     g_answers = {vandrel::taskbox::Yes, vandrel::taskbox::Yes};
+    prgptr->iface->Flags3 |= 0x8000;
     choose("SearchReplaceAllOpen");
     EXPECT_EQ(asked, (std::vector<std::string>{"cat\n", "cat cat\n", "cat cat\n", "cat\n"}));
     EXPECT_EQ(texts(), (std::vector<std::string>{"dog\n", "dog dog\n", "dog\n"}));
+    // "Show these continue/result messages" shows ticked; left so, the
+    // questions stay on for the next run.
+    EXPECT_EQ(boxesTitled(u"Vandrel: Continue to Next Document?"), 2);
+    for (const Box &box : g_boxes) {
+        const bool offersIt =
+            box.title == u"Vandrel: Continue to Next Document?" || box.title == u"Vandrel: Last Document Replace Results";
+        EXPECT_TRUE(!offersIt || box.verifyTicked) << narrow(box.title);
+    }
+    EXPECT_TRUE(prgptr->iface->Flags3 & 0x8000);
 
     // Again, answering No then Cancel in the second document.
     for (uint32_t i = 0; i < prgptr->vol->filearray->count; ++i)
