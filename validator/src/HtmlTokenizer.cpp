@@ -392,6 +392,130 @@ void HtmlTokenizer::numericReference(size_t ampersand, bool inAttribute)
     addReference(characters, ampersand, inAttribute);
 }
 
+void HtmlTokenizer::scanTag()
+{
+    // The states from the tag name to the ">" for the tags most pages are
+    // made of, at once: names, white space, values quoted or not, without
+    // character references, NUL, CR or anything the states report. At the
+    // first such character the state machine goes on from the state that
+    // the standard is in there.
+    const size_t n = s_.size();
+    auto at = [&](size_t i) -> char16_t { return i < n ? s_[i] : char16_t(0); };
+    auto white = [](char16_t c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\f'; };
+    // Appends [from, to) in ASCII lower case.
+    auto appendLower = [&](std::u16string &out, size_t from, size_t to) {
+        const size_t had = out.size();
+        out.append(s_.substr(from, to - from));
+        for (size_t i = had; i < out.size(); ++i)
+            out[i] = lower(out[i]);
+    };
+    size_t p = pos_;
+    // The name.
+    while (p < n) {
+        const char16_t c = s_[p];
+        if (white(c) || c == u'/' || c == u'>' || c == 0 || c == u'\r')
+            break;
+        ++p;
+    }
+    appendLower(current_.name, pos_, p);
+    pos_ = p;
+    if (p >= n || s_[p] == 0 || s_[p] == u'\r')
+        return; // TagName goes on
+    while (true) {
+        while (p < n && white(s_[p]))
+            ++p;
+        pos_ = p;
+        state_ = State::BeforeAttributeName;
+        const char16_t c = at(p);
+        if (p >= n || c == 0 || c == u'\r' || c == u'=' || c == u'"' || c == u'\'' || c == u'<')
+            return;
+        if (c == u'>') {
+            endOfMarkup();
+            return;
+        }
+        if (c == u'/') {
+            if (at(p + 1) != u'>')
+                return;
+            current_.selfClosing = true;
+            pos_ = p + 1;
+            endOfMarkup();
+            return;
+        }
+        // An attribute's name.
+        startAttribute(p);
+        const size_t nameBegin = p;
+        while (p < n) {
+            const char16_t x = s_[p];
+            if (white(x) || x == u'/' || x == u'>' || x == u'=' || x == 0 || x == u'\r' || x == u'"' || x == u'\'' ||
+                x == u'<')
+                break;
+            ++p;
+        }
+        appendLower(attribute_->name, nameBegin, p);
+        pos_ = p;
+        state_ = State::AttributeName;
+        const char16_t after = at(p);
+        if (p >= n || after == 0 || after == u'\r' || after == u'"' || after == u'\'' || after == u'<')
+            return;
+        finishAttributeName();
+        size_t q = p;
+        while (q < n && white(s_[q]))
+            ++q;
+        if (at(q) != u'=') {
+            p = q;
+            state_ = State::AfterAttributeName;
+            if (q >= n || at(q) == 0 || at(q) == u'\r')
+                return;
+            continue; // no value: the next attribute, "/" or ">"
+        }
+        ++q;
+        while (q < n && white(s_[q]))
+            ++q;
+        pos_ = q;
+        state_ = State::BeforeAttributeValue;
+        const char16_t open = at(q);
+        if (q >= n || open == 0 || open == u'\r' || open == u'>' || open == u'&')
+            return;
+        attribute_->hasValue = true;
+        if (open == u'"' || open == u'\'') {
+            attribute_->quote = open;
+            attribute_->valueBegin = uint32_t(q + 1);
+            size_t v = q + 1;
+            while (v < n && s_[v] != open && s_[v] != u'&' && s_[v] != 0 && s_[v] != u'\r')
+                ++v;
+            attribute_->value.assign(s_.substr(q + 1, v - q - 1));
+            attribute_->valueEnd = uint32_t(v);
+            pos_ = v;
+            state_ = open == u'"' ? State::AttributeValueDoubleQuoted : State::AttributeValueSingleQuoted;
+            if (v >= n || s_[v] != open)
+                return;
+            p = v + 1;
+            pos_ = p;
+            state_ = State::AfterAttributeValueQuoted;
+            const char16_t next = at(p);
+            if (!(white(next) || next == u'/' || next == u'>'))
+                return;
+            continue;
+        }
+        attribute_->valueBegin = uint32_t(q);
+        size_t v = q;
+        while (v < n) {
+            const char16_t x = s_[v];
+            if (white(x) || x == u'>' || x == u'&' || x == 0 || x == u'\r' || x == u'"' || x == u'\'' || x == u'<' ||
+                x == u'=' || x == u'`')
+                break;
+            ++v;
+        }
+        attribute_->value.assign(s_.substr(q, v - q));
+        attribute_->valueEnd = uint32_t(v);
+        pos_ = v;
+        state_ = State::AttributeValueUnquoted;
+        if (v >= n || !(white(s_[v]) || s_[v] == u'>'))
+            return;
+        p = v;
+    }
+}
+
 void HtmlTokenizer::dataRun(bool ampersand, bool lessThan)
 {
     // Text up to the next character the state has a rule of its own for.
@@ -551,6 +675,7 @@ void HtmlTokenizer::step()
         } else if (isAlpha(c)) {
             startTag(HtmlTokenKind::StartTag, markupBegin_);
             state_ = State::TagName;
+            scanTag();
         } else if (c == '?') {
             error(HtmlError::UnexpectedQuestionMarkInsteadOfTagName, markupBegin_, 2);
             startComment(markupBegin_);
@@ -569,6 +694,7 @@ void HtmlTokenizer::step()
         if (isAlpha(c)) {
             startTag(HtmlTokenKind::EndTag, markupBegin_);
             state_ = State::TagName;
+            scanTag();
         } else if (c == '>') {
             error(HtmlError::MissingEndTagName, markupBegin_, 3);
             consume();

@@ -94,6 +94,7 @@ private:
     void doctypeAtEndOfText(); // eof-in-doctype: the doctype goes out in quirks mode, then the end
     void commentAtEndOfText();
     void endOfMarkup(); // the ">" that ends a tag, comment or doctype
+    void scanTag();     // a tag from its name on, as far as it is plain
     void startAttribute(size_t at);
     void finishAttributeName();
     void emitCurrent(); // the tag, comment or doctype made; its end is pos_

@@ -124,9 +124,10 @@ void HtmlTree::appendData(uint32_t n, std::u16string_view text, uint32_t at)
     }
 }
 
-void HtmlTree::reserve(size_t nodes)
+void HtmlTree::reserve(size_t nodes, size_t attributes)
 {
     nodes_.reserve(nodes);
+    attributes_.reserve(attributes);
 }
 
 void HtmlTree::append(uint32_t parent, uint32_t child)

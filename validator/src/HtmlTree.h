@@ -131,7 +131,7 @@ public:
     // data stands in the source when it is the source's own characters,
     // UINT32_MAX when not (a character reference decoded ...).
     void appendData(uint32_t n, std::u16string_view text, uint32_t at = UINT32_MAX);
-    void reserve(size_t nodes);
+    void reserve(size_t nodes, size_t attributes);
     void append(uint32_t parent, uint32_t child);
     void insertBefore(uint32_t parent, uint32_t child, uint32_t before);
     void detach(uint32_t child);

@@ -1358,7 +1358,7 @@ HtmlParse parseHtml(std::u16string_view text, const HtmlParseOptions &options)
     if (text.size() >= UINT32_MAX - 1)
         return out; // offsets are 32-bit: no document comes near
     out.tree = HtmlTree(text);
-    out.tree.reserve(text.size() / 16);
+    out.tree.reserve(text.size() / 16, text.size() / 64);
     HtmlTreeBuilder builder(text, options, out);
     builder.run();
     return out;

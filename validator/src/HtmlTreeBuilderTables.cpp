@@ -621,21 +621,24 @@ void HtmlTreeBuilder::inTemplate(HtmlToken &t)
         error(HtmlError::StrayEndTag, t);
         return;
     case HtmlTokenKind::EndOfFile:
+        // Each open template is closed in turn, in a loop: whatever mode the
+        // content of the next one is in sends the end of the text back here
+        // ("in body" does while a template is open), once per nested one.
         if (openCount_[size_t(HtmlTag::Template)] == 0) {
             stopped_ = true;
             return;
         }
-        {
+        error(HtmlError::EofWithOpenElements, t, u"template");
+        while (openCount_[size_t(HtmlTag::Template)] > 0) {
             const size_t index = lastOnStack({HtmlTag::Template});
-            error(HtmlError::EofWithOpenElements, t, u"template");
             errorAt(HtmlError::UnclosedElement, tree().node(open_[index]).begin, tree().node(open_[index]).end,
                     u"template");
             reportUnclosedAbove(index);
+            popUntil(HtmlTag::Template);
+            clearFormattingToMarker();
+            templateModes_.pop_back();
+            resetInsertionMode();
         }
-        popUntil(HtmlTag::Template);
-        clearFormattingToMarker();
-        templateModes_.pop_back();
-        resetInsertionMode();
         processIn(mode_, t);
         return;
     }

@@ -110,7 +110,8 @@ TEST(HtmlParserSoup, NestingFarDeeperThanAnyPageNeedsNoStack)
         const char *open, *close;
     };
     const Case cases[] = {{"<div>", "</div>"}, {"<b>", "</b>"}, {"<table><tr><td>", ""}, {"<svg><g>", ""},
-                          {"<span><p>", "</p></b>"}, {"<template>", ""}, {"<ul><li>", "</ul>"}};
+                          {"<span><p>", "</p></b>"}, {"<template>", ""}, {"<template><table>", ""},
+                          {"<template><tr>", ""}, {"<ul><li>", "</ul>"}};
     for (const Case &c : cases) {
         std::string doc = "<!DOCTYPE html><body>";
         for (int i = 0; i < 100000; ++i)
