@@ -11,16 +11,22 @@ constexpr const char16_t *kFullNames = u"dddd',' MMMM d',' yyyy";
 constexpr const char16_t *kClock = u"h':'mm':'ss tt";
 
 constexpr DateTimeItemRow kRows[] = {
-    {DateTimeItem::DateOnly, "TagsDateTimeDate", u"Date Only", u" \t(&Date Only)", nullptr},
-    {DateTimeItem::TimeOnly, "TagsDateTimeTime", u"Time Only", u" \t(&Time Only)", nullptr},
-    {DateTimeItem::DateThenTime, "TagsDateTimeDateTime", u"Date then Time", u" \t(D&ate then Time)", "Shift+Ctrl+D"},
-    {DateTimeItem::TimeThenDate, "TagsDateTimeTimeDate", u"Time then Date", u" \t(Ti&me then Date)", "Shift+Ctrl+T"},
-    {DateTimeItem::MonthDayYear, "TagsDateTimeDate2", u"Month/Day/Year", u" \t(Month/Day/Year)", nullptr},
+    {DateTimeItem::DateOnly, "TagsDateTimeDate", u"Date Only", u" \t(&Date Only)", nullptr,
+     "Insert today's date in the date format of the template tool."},
+    {DateTimeItem::TimeOnly, "TagsDateTimeTime", u"Time Only", u" \t(&Time Only)", nullptr,
+     "Insert the time in the time format of the template tool."},
+    {DateTimeItem::DateThenTime, "TagsDateTimeDateTime", u"Date then Time", u" \t(D&ate then Time)", "Shift+Ctrl+D",
+     "Insert the date and then the time in the formats of the template tool."},
+    {DateTimeItem::TimeThenDate, "TagsDateTimeTimeDate", u"Time then Date", u" \t(Ti&me then Date)", "Shift+Ctrl+T",
+     "Insert the time and then the date in the formats of the template tool."},
+    {DateTimeItem::MonthDayYear, "TagsDateTimeDate2", u"Month/Day/Year", u" \t(Month/Day/Year)", nullptr,
+     "Insert today's date as month/day/year."},
     {DateTimeItem::DateWithFullNames, "TagsDateTimeDate3", u"Date with Full Names", u" \t(Date with Full Names)",
-     nullptr},
+     nullptr, "Insert today's date with the names of the day and the month."},
     {DateTimeItem::MonthDayYearTime, "TagsDateTimeDateTime2", u"Month/Day/Year Time", u" \t(Month/Day/Year Time)",
-     nullptr},
-    {DateTimeItem::FullNamesTime, "TagsDateTimeDateTime3", u"Date (full names) Time", nullptr, nullptr},
+     nullptr, "Insert today's date as month/day/year and the time with seconds."},
+    {DateTimeItem::FullNamesTime, "TagsDateTimeDateTime3", u"Date (full names) Time", nullptr, nullptr,
+     "Insert today's date with the names of the day and the month, and the time with seconds."},
 };
 
 std::u16string date(const char16_t *picture, const SystemTime &time)

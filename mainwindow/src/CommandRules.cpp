@@ -1,5 +1,7 @@
 #include "mainwindow/CommandRules.h"
 
+#include "mainwindow/ViewToggles.h"
+
 namespace vandrel::mainwindow::rules {
 
 std::optional<bool> anyDocumentModified(const CommandState &s)
@@ -96,6 +98,21 @@ std::optional<bool> documentWritable(const CommandState &s)
     if (!s.hasDocument)
         return std::nullopt;
     return s.documentWritable;
+}
+
+std::optional<bool> anotherDocument(const CommandState &s)
+{
+    return documentNavigation(s.tabCount, s.tabIndex).next;
+}
+
+std::optional<bool> documentBefore(const CommandState &s)
+{
+    return documentNavigation(s.tabCount, s.tabIndex).first;
+}
+
+std::optional<bool> documentAfter(const CommandState &s)
+{
+    return documentNavigation(s.tabCount, s.tabIndex).last;
 }
 
 } // namespace vandrel::mainwindow::rules

@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QShortcutEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -77,27 +77,33 @@ bool CommandSet::shiftHeldWhenChosen()
     return !g_runByKey && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
 }
 
-// A key that is both a command's shortcut and a menu access key is
-// ambiguous to the toolkit, which then runs neither: the command runs.
-class CommandSet::ShortcutPriority final : public QObject {
+// The enabling rules are applied on idle passes and as menus open. A key may
+// come before either (a tab opened and Ctrl+Tab pressed at once, a rule last
+// applied while a menu was open): when a key of a command with a rule is
+// pressed in this window, the rules are applied again before the toolkit
+// looks for the key's command.
+class CommandSet::KeyRules final : public QObject {
 public:
-    explicit ShortcutPriority(CommandSet &set) : set_(set) {}
+    explicit KeyRules(CommandSet &set) : set_(set) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Shortcut)
+        if (event->type() != QEvent::ShortcutOverride)
             return QObject::eventFilter(watched, event);
-        const auto *shortcut = static_cast<QShortcutEvent *>(event);
-        if (!shortcut->isAmbiguous() || QApplication::activeWindow() != &set_.form_)
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != &set_.form_)
             return false;
-        for (QAction *action : set_.actions_) {
-            if (action->shortcut() == shortcut->key() && action->isEnabled()) {
-                RunByKey byKey;
-                action->trigger();
-                return true;
-            }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        int code = key->key();
+        if (code == Qt::Key_Backtab) { // Shift+Tab as the keyboard reports it
+            code = Qt::Key_Tab;
+            modifiers |= Qt::ShiftModifier;
         }
+        const int pressed = QKeyCombination(modifiers, Qt::Key(code)).toCombined();
+        if (std::find(set_.ruledKeys_.begin(), set_.ruledKeys_.end(), pressed) != set_.ruledKeys_.end())
+            set_.applyRules(set_.form_.gatherCommandState());
         return false;
     }
 
@@ -107,19 +113,21 @@ private:
 
 CommandSet::~CommandSet()
 {
-    delete priority_;
+    delete keyRules_;
 }
 
 CommandSet::CommandSet(TZNTQEForm &form, std::span<const CommandRow> rows) : form_(form), rows_(rows)
 {
-    priority_ = new ShortcutPriority(*this);
-    QCoreApplication::instance()->installEventFilter(priority_);
     actions_.reserve(rows.size());
     for (const CommandRow &row : rows_) {
         auto *action = new CommandAction(QString::fromUtf8(row.caption), &form);
         action->setObjectName(QString::fromLatin1(row.name));
-        if (row.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
+        if (row.shortcut) {
+            const QKeySequence keys(QString::fromLatin1(row.shortcut), QKeySequence::PortableText);
+            action->setShortcut(keys);
+            if (row.enabled && !keys.isEmpty())
+                ruledKeys_.push_back(keys[0].toCombined());
+        }
         if (row.hint) {
             action->setStatusTip(QString::fromUtf8(row.hint));
             action->setToolTip(QString::fromUtf8(row.hint));
@@ -129,6 +137,8 @@ CommandSet::CommandSet(TZNTQEForm &form, std::span<const CommandRow> rows) : for
         form.addAction(action);
         actions_.push_back(action);
     }
+    keyRules_ = new KeyRules(*this);
+    QCoreApplication::instance()->installEventFilter(keyRules_);
 }
 
 QMenu *CommandSet::makeMenu(QWidget *parent, std::string_view name, std::string_view caption)

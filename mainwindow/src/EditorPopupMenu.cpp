@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTabBar>
 
 using namespace vandrel::mainwindow;
 
@@ -112,4 +113,26 @@ QMenu *TZNTQEForm::buildEditorPopup(QWidget *view)
                 item->setEnabled(*on);
     }
     return popup;
+}
+
+void TZNTQEForm::installTabStripPopups()
+{
+    // A tab strip shows its editor's pop-up menu. A right click on a tab
+    // first makes its document the current one, so the commands act on the
+    // document the user pointed at.
+    for (auto [strip, view] : {std::pair{LMDTabControl1, LMDEdit1}, std::pair{LMDTabControl2, LMDEdit2}}) {
+        if (!strip || !view)
+            continue;
+        strip->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(strip, &QWidget::customContextMenuRequested, this, [this, strip = strip, view = view](const QPoint &at) {
+            const int index = strip->tabAt(at);
+            if (index >= 0 && index != strip->currentIndex())
+                strip->setCurrentIndex(index); // as a left click would
+            if (view->isVisible())
+                view->setFocus(Qt::PopupFocusReason);
+            QMenu *menu = buildEditorPopup(view);
+            menu->exec(strip->mapToGlobal(at));
+            delete menu;
+        });
+    }
 }

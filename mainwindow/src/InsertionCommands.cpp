@@ -22,7 +22,6 @@
 #include "platform/EditView.h"
 #include "platform/EditViewInsertion.h"
 
-#include <Qsci/qscicommandset.h>
 #include <QApplication>
 #include <QColorDialog>
 #include <QKeyEvent>
@@ -273,6 +272,8 @@ void InsertionCommands::buildTagsMenu()
         action->setObjectName(qs(row.name));
         if (row.shortcut)
             action->setShortcut(QKeySequence(qs(row.shortcut), QKeySequence::PortableText));
+        if (row.hint)
+            action->setStatusTip(qs(row.hint));
         // Actions of the window, so that their keys work while the menu is
         // closed (and while it is hidden).
         form_.addAction(action);
@@ -307,6 +308,25 @@ void InsertionCommands::buildTagsMenu()
     }
     bar->insertMenu(before, tagsMenu_);
     tagsMenu_->menuAction()->setVisible(!prgptr || !prgptr->iface || (prgptr->iface->Flags4 & 0x8000000));
+    applyStrongEmKeys();
+}
+
+void InsertionCommands::applyStrongEmKeys()
+{
+    constexpr uint32_t kStrongEm = 0x4000000; // Flags3: Ctrl+B and Ctrl+I insert strong and em
+    const bool strongEm = !prgptr || !prgptr->iface || (prgptr->iface->Flags3 & kStrongEm);
+    const std::pair<const char *, const char *> pairs[] = {{"TagsBold", "TagsTextSTRONG"},
+                                                           {"TagsItalic", "TagsTextEM"}};
+    const char *keys[] = {"Ctrl+B", "Ctrl+I"};
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        auto *plain = form_.findChild<QAction *>(qs(pairs[i].first));
+        auto *stronger = form_.findChild<QAction *>(qs(pairs[i].second));
+        if (!plain || !stronger)
+            continue;
+        const QKeySequence key(qs(keys[i]), QKeySequence::PortableText);
+        (strongEm ? plain : stronger)->setShortcut(QKeySequence());
+        (strongEm ? stronger : plain)->setShortcut(key);
+    }
 }
 
 void InsertionCommands::buildTimeDateMenu(QMenu *menu)
@@ -317,6 +337,7 @@ void InsertionCommands::buildTimeDateMenu(QMenu *menu)
         if (i == 4) {
             auto *customise = menu->addAction(QStringLiteral("Cu&stomize Time/Date Formats for Above Formats..."));
             customise->setObjectName(QStringLiteral("TagsDateTimeSetFormat"));
+            customise->setStatusTip(QStringLiteral("Change the date and time formats of the items above."));
             connect(customise, &QAction::triggered, this, [this] {
                 if (!ready() || !prgptr || !prgptr->iface)
                     return;
@@ -336,6 +357,7 @@ void InsertionCommands::buildTimeDateMenu(QMenu *menu)
         action->setObjectName(qs(row.objectName));
         if (row.shortcut)
             action->setShortcut(QKeySequence(qs(row.shortcut), QKeySequence::PortableText));
+        action->setStatusTip(qs(row.hint));
         form_.addAction(action);
         menu->addAction(action);
         const editing::DateTimeItem item = row.item;
@@ -364,22 +386,6 @@ void InsertionCommands::watchView(EditView *view)
         return;
     view->installEventFilter(this);
     connect(view, &QsciScintillaBase::SCN_CHARADDED, this, [this, view](int character) { charTyped(view, character); });
-    // The Tags menu's keys belong to the window, not to the editor's own
-    // bindings (Ctrl+U, Shift+Ctrl+U, Shift+Ctrl+L, Ctrl+Return ...).
-    for (const TagsMenuRow &row : tagsMenuRows()) {
-        if (!row.shortcut)
-            continue;
-        const QKeySequence keys(qs(row.shortcut), QKeySequence::PortableText);
-        if (keys.isEmpty())
-            continue;
-        const int sciKey = keys[0].toCombined();
-        if (QsciCommand *command = view->standardCommands()->boundTo(sciKey)) {
-            if (command->key() == sciKey)
-                command->setKey(0);
-            if (command->alternateKey() == sciKey)
-                command->setAlternateKey(0);
-        }
-    }
 }
 
 bool InsertionCommands::eventFilter(QObject *watched, QEvent *event)

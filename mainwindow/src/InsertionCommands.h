@@ -51,6 +51,9 @@ public:
     void TagsColorClick(QObject *sender);
     void InsertAutoEndTag(QObject *sender, int flags);
     void SearchFindMatchingTagClick();
+    // Ctrl+B and Ctrl+I go to "st&rong" and "&em" while the option says so,
+    // else to "&Bold" and "&Italic".
+    void applyStrongEmKeys();
 
     // Chooses the colour of Insert Color (tests give their own); false on
     // cancel.

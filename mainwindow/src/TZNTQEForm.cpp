@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "ElidedLabel.h"
+#include "InsertionCommands.h"
 #include "dialogs/WelcomeDialog.h"
 #include "mainwindow/Caption.h"
 #include "platform/SciTextSource.h"
@@ -127,6 +128,9 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     installToggleCommands();
     installOptionMenus();
     installCommandIcons();
+    installToolbarDropDowns();
+    installTabStripPopups();
+    releaseEditorKeys();
     // Every toolbar exists now: each goes back where it was last.
     LoadToolbarLayout(0);
     constructed_ = true;
@@ -383,7 +387,7 @@ int TZNTQEForm::UpdateInterface(int flags)
     if (flags & 0x1)
         flags |= 0x3FF9FCE;
     // Not built yet: the Validate drop-down (0x20), the documents' parse
-    // lengths (0x4), the Tags shortcuts (0x40000), tab strips (0x100000).
+    // lengths (0x4), tab strips (0x100000).
     if (flags & 0x2000)
         BuildTemplateMenu();
     if (flags & 0x2)
@@ -400,6 +404,8 @@ int TZNTQEForm::UpdateInterface(int flags)
     }
     if (flags & 0x800)
         RememberWindowBounds();
+    if ((flags & 0x40000) && insertion_)
+        insertion_->applyStrongEmKeys();
     if (flags & 0x80000) {
         if (QMenu *menu = commands_->menu("DragAndDropMenu"))
             menu->menuAction()->setVisible(iface().Flags4 & 0x1);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTabBar>
 
 using namespace vandrel::mainwindow;
 
@@ -52,6 +53,13 @@ CommandState TZNTQEForm::gatherCommandState() const
             state.documentHasPreviousVersion = document->previousVersion != nullptr;
             state.documentHasNextVersion = document->nextVersion != nullptr;
         }
+    }
+    QTabBar *strip = getCurrentTabControl();
+    if (!strip)
+        strip = LMDTabControl1;
+    if (strip) {
+        state.tabCount = strip->count();
+        state.tabIndex = strip->currentIndex();
     }
     // Not built yet: the writable view that stands in for a view without the
     // focus, and spelling.

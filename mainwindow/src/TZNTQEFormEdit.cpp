@@ -485,7 +485,7 @@ void TZNTQEForm::EditorPopupOpenFileClick(QObject *)
     StrStoreW path(name.c_str());
     fileinfoclass *current = getCurrentFileInfo();
     if (current && current->isFile && !current->path.isEmpty())
-        path.combinePath(current->path.text(), name.c_str(), 5);
+        path.combinePath(current->path.text(), name.c_str(), 6); // beside the document, with "/"
     // A FIFO or a device would block the window or read without end.
     const QFileInfo info(path.toQString());
     if (!info.isFile()) {

@@ -164,7 +164,9 @@ void TZNTQEForm::OptionsLoggingDeleteClick(QObject *)
                                      u"Vandrel: Log File Will Close", kOkCancel,
                                      u"The log file will close when deleted.", nullptr) == kCancel)
             return;
-        if (CloseFileTab(strip, open, 0x3) == 0)
+        // The tab must really have closed: a document kept open (its save
+        // question was cancelled) keeps its file too.
+        if (CloseFileTab(strip, open, 0x3) != 0)
             return;
     }
     if (!QFile::remove(file.absoluteFilePath()))
@@ -226,6 +228,32 @@ void TZNTQEForm::ViewRefreshMainWindowClick(QObject *)
     repaint();
 }
 
+void TZNTQEForm::releaseEditorKeys()
+{
+    // A key of the window's commands runs its command in the editors too: the
+    // editor's own binding for that key goes (Shift+Ctrl+T copied the line
+    // instead of inserting the time and date). Keys the window gives to
+    // another command later (Ctrl+B, Ctrl+I) are released here already.
+    for (const QAction *command : findChildren<QAction *>()) {
+        if (command->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        for (const QKeySequence &keys : command->shortcuts()) {
+            if (keys.isEmpty())
+                continue;
+            const int key = keys[0].toCombined();
+            for (EditView *view : {LMDEdit1, LMDEdit2}) {
+                QsciCommand *bound = view ? view->standardCommands()->boundTo(key) : nullptr;
+                if (!bound)
+                    continue;
+                if (bound->key() == key)
+                    bound->setKey(0);
+                if (bound->alternateKey() == key)
+                    bound->setAlternateKey(0);
+            }
+        }
+    }
+}
+
 void TZNTQEForm::installOptionMenus()
 {
     if (QMenu *menu = commands_->menu("OptionsValidatorEngineOptions"))
@@ -246,24 +274,6 @@ void TZNTQEForm::installOptionMenus()
         if (auto *button = qobject_cast<QToolButton *>(MainToolbarSPX->widgetForAction(validateItem))) {
             button->setMenu(validate);
             button->setPopupMode(QToolButton::MenuButtonPopup);
-        }
-    }
-    // The Edit menu's line and word commands run from their keys in the
-    // editors too, in place of the editor's own bindings for those keys.
-    for (const char *name : {"EditDeleteLine", "EditDeleteToEndOfLine", "EditDeleteWordToLeft",
-                             "EditDeleteWordToRight", "EditDuplicateLine"}) {
-        const QAction *command = commands_->action(name);
-        if (!command || command->shortcut().isEmpty())
-            continue;
-        const int key = command->shortcut()[0].toCombined();
-        for (EditView *view : {LMDEdit1, LMDEdit2}) {
-            QsciCommand *bound = view ? view->standardCommands()->boundTo(key) : nullptr;
-            if (!bound)
-                continue;
-            if (bound->key() == key)
-                bound->setKey(0);
-            if (bound->alternateKey() == key)
-                bound->setAlternateKey(0);
         }
     }
     // The engine switches tick themselves when clicked.

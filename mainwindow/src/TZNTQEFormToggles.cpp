@@ -167,17 +167,9 @@ void TZNTQEForm::MainViewSubmenuPopup()
 {
     if (shuttingDown())
         return;
-    QTabBar *strip = getCurrentTabControl();
-    if (!strip)
-        strip = LMDTabControl1;
-    const DocumentNavigation items = documentNavigation(strip->count(), strip->currentIndex());
-    const std::pair<const char *, bool> states[] = {{"ViewNextDocument", items.next},
-                                                    {"ViewPreviousDocument", items.previous},
-                                                    {"ViewFirstDocument", items.first},
-                                                    {"ViewLastDocument", items.last}};
-    for (const auto &[name, enabled] : states)
-        if (QAction *item = commands_->action(name))
-            item->setEnabled(enabled);
+    // The document items follow their rules of the command table, as they
+    // do on idle passes and when their keys are pressed.
+    commands_->applyRules(gatherCommandState());
 }
 
 void TZNTQEForm::applyLiveSpelling()

@@ -29,6 +29,7 @@ struct TagsMenuRow {
     // More lines inserted by further calls (declarations), or null.
     const char16_t *second = nullptr;
     const char16_t *third = nullptr;
+    const char *hint = nullptr; // shown on the status line
 };
 
 std::span<const TagsMenuRow> tagsMenuRows();

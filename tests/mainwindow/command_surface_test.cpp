@@ -98,7 +98,7 @@ const MenuItem kMenuItems[] = {
     {"MainFileSubmenu", "FileSaveAll", "Sa&ve All", "", false},
     {"MainFileSubmenu", "FileSaveCopy", "Save Cop&y/Backup...", "", false},
     {"MainFileSubmenu", "FileClose", "&Close", "Ctrl+W", false},
-    {"MainFileSubmenu", "FileCloseComplete", "Close Co&mplete", "Alt+W", false},
+    {"MainFileSubmenu", "FileCloseComplete", "Close Co&mplete", "", false},
     {"MainFileSubmenu", "FileCloseAll", "C&lose All", "Shift+Ctrl+W", false},
     {"MainFileSubmenu", "FileCopyPathToClipboard", "Copy File Path to Clipboard", "", false},
     {"MainFileSubmenu", "FileOpenFileLocation", "Open File Location", "", false},
@@ -447,6 +447,31 @@ TEST_F(CommandSurfaceTest, NoTwoCommandsShareAKeyAndEveryToolbarButtonHasAnImage
         const QIcon icon = widget->defaultAction()->icon();
         for (int size : {16, 24, 32, 48})
             EXPECT_FALSE(icon.pixmap(size, size).isNull()) << size;
+    }
+}
+
+TEST_F(CommandSurfaceTest, NoKeyOfAnyItemIsTheAccessKeyOfAMenuOfTheMenuBar)
+{
+    // Alt and a menu's access key opens that menu, whichever menus show at
+    // the moment: no item of the window may take those keys (Close Complete
+    // once had Alt+W, the View menu's key, and closed documents instead).
+    TZNTQEForm *form = build();
+    std::map<QKeySequence, QString> menuKeys;
+    for (QAction *menu : form->menuBar()->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(menu->text());
+        if (!key.isEmpty())
+            menuKeys.emplace(key, menu->text());
+    }
+    EXPECT_GE(menuKeys.size(), std::size(kMenuBarMenus));
+    for (const auto &[menu, caption] : kMenuBarMenus)
+        EXPECT_TRUE(menuKeys.count(QKeySequence::mnemonic(QString::fromUtf8(caption)))) << caption;
+    for (QAction *action : form->findChildren<QAction *>()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            const auto it = menuKeys.find(key);
+            EXPECT_TRUE(it == menuKeys.end())
+                << action->objectName().toStdString() << " takes " << key.toString().toStdString() << ", the key of "
+                << it->second.toStdString();
+        }
     }
 }
 

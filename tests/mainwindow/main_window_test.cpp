@@ -549,22 +549,24 @@ TEST_F(MainWindowTest, CommandsAreJudgedByTheEditorViewThatHasTheFocus)
     delete view;
 }
 
-TEST_F(MainWindowTest, ACommandsShortcutWinsOverAMenuAccessKey)
+TEST_F(MainWindowTest, AltWOpensTheViewMenuAndClosesNoDocument)
 {
+    // Alt+W was once also Close Complete's key, which closed every document
+    // without problems where the user meant to open the View menu.
     TZNTQEForm *form = build(true);
     form->scheduler().ApplicationEvents1Idle();
-    static const CommandRow rows[] = {
-        COMMAND(FileCloseComplete, FileExitClick, "Close Co&mplete", "Alt+W", nullptr, nullptr),
-        COMMAND(ViewNextDocument, FileExitClick, "Ne&xt Document", nullptr, nullptr, nullptr),
-    };
-    CommandSet set(*form, rows);
-    set.buildMenus(form->menuBar());
-    ASSERT_NE(set.menu("MainViewSubmenu"), nullptr);
-    EXPECT_EQ(set.menu("MainViewSubmenu")->title(), QStringLiteral("Vie&w"));
+    prgptr->vol->ready = 1;
+    ASSERT_EQ(vandrel::test::openInWindow(form, vandrel::test::fixturePath("page.html")), 0);
+    ASSERT_EQ(vandrel::test::openInWindow(form, vandrel::test::fixturePath("style.css")), 0);
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(form->isVisible());
-    QTest::keyClick(form, Qt::Key_W, Qt::AltModifier);
-    EXPECT_FALSE(form->isVisible()); // the command ran
+    auto *view = form->findChild<QMenu *>(QStringLiteral("MainViewSubmenu"));
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), view);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    EXPECT_EQ(form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1"))->count(), 2);
 }
 
 TEST_F(MainWindowTest, CommandsAreJudgedByTheCurrentDocumentToo)

@@ -81,7 +81,7 @@ TEST(EngineOptionsWindow, EditsTheConfigurationOnlyOnOk)
         window->findChild<QRadioButton *>(QStringLiteral("proxyChoice2"))->click();
         window->findChild<QLineEdit *>(QStringLiteral("proxyHost"))->setText(QStringLiteral(" proxy.example.org "));
         window->findChild<QLineEdit *>(QStringLiteral("proxyPort"))->setText(QStringLiteral("99999"));
-        window->findChild<QLineEdit *>(QStringLiteral("timeFormat"))->setText(QStringLiteral("hh:nn"));
+        window->findChild<QLineEdit *>(QStringLiteral("timeFormat"))->setText(QStringLiteral("HH:mm"));
         whenModal([&, window](QWidget *box) {
             warned = qobject_cast<QMessageBox *>(box) != nullptr;
             static_cast<QDialog *>(box)->accept();
@@ -99,8 +99,8 @@ TEST(EngineOptionsWindow, EditsTheConfigurationOnlyOnOk)
     EXPECT_EQ(engine.ZNTGetIntegerEZ(config, ENGINE_CFG_INT_PROXY_MODE), 1);
     EXPECT_EQ(text(engine.ZNTGetStringW(config, 7002)), u"proxy.example.org");
     EXPECT_EQ(text(engine.ZNTGetStringW(config, 7003)), u"3128");
-    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7013)), u"hh:nn");
-    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7014)), u"mmmm d, yyyy");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7013)), u"HH:mm");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7014)), u"MMMM d, yyyy");
 
     // Values the store would not read back at the next start are refused
     // with a warning on their page: a port out of range with no proxy in

@@ -57,8 +57,8 @@ TEST_F(EngineSettings, WhatOneConfigurationStoresAFreshOneReads)
     engine.ZNTSetStringW(first, 7006, u"r\u00e9my");
     engine.ZNTSetStringW(first, 7007, u"s3cret-password");
     engine.ZNTSetStringW(first, 7008, u"/home/someone/validator.log");
-    engine.ZNTSetStringW(first, 7013, u"hh:nn");
-    engine.ZNTSetStringW(first, 7014, u"d mmmm yyyy");
+    engine.ZNTSetStringW(first, 7013, u"HH:mm");
+    engine.ZNTSetStringW(first, 7014, u"d MMMM yyyy");
     ASSERT_EQ(engine.ZNTWriteToRegistry(nullptr, first, 0), 0);
     engine.ZNTFreeHandle(first, 0);
 
@@ -73,8 +73,8 @@ TEST_F(EngineSettings, WhatOneConfigurationStoresAFreshOneReads)
     EXPECT_EQ(text(engine.ZNTGetStringW(second, 7003)), u"8080");
     EXPECT_EQ(text(engine.ZNTGetStringW(second, 7006)), u"r\u00e9my");
     EXPECT_EQ(text(engine.ZNTGetStringW(second, 7008)), u"/home/someone/validator.log");
-    EXPECT_EQ(text(engine.ZNTGetStringW(second, 7013)), u"hh:nn");
-    EXPECT_EQ(text(engine.ZNTGetStringW(second, 7014)), u"d mmmm yyyy");
+    EXPECT_EQ(text(engine.ZNTGetStringW(second, 7013)), u"HH:mm");
+    EXPECT_EQ(text(engine.ZNTGetStringW(second, 7014)), u"d MMMM yyyy");
     // The proxy password never goes into the store.
     EXPECT_EQ(text(engine.ZNTGetStringW(second, 7007)), u"<null>");
     vandrel::Registry registry;
@@ -90,7 +90,7 @@ TEST_F(EngineSettings, WhatOneConfigurationStoresAFreshOneReads)
     const int32_t other = newConfiguration(u"OtherClient");
     EXPECT_EQ(engine.ZNTReadFromRegistry(other, 0), 0);
     EXPECT_EQ(engine.ZNTGetFlag(other, 1021, 0x100000), 0);
-    EXPECT_EQ(text(engine.ZNTGetStringW(other, 7013)), u"h:nn AM/PM");
+    EXPECT_EQ(text(engine.ZNTGetStringW(other, 7013)), u"h:mm tt");
 }
 
 TEST_F(EngineSettings, TheDayOfAnUpdateCheckIsKeptAtOnce)
@@ -142,10 +142,29 @@ TEST_F(EngineSettings, DamagedStoredValuesGiveTheDefaults)
     EXPECT_EQ(engine.ZNTGetIntegerEZ(config, ENGINE_CFG_INT_PROXY_MODE), 0);
     for (const int32_t id : {7002, 7003, 7006, 7008})
         EXPECT_EQ(text(engine.ZNTGetStringW(config, id)), u"<null>") << id;
-    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7013)), u"h:nn AM/PM");
-    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7014)), u"mmmm d, yyyy");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7013)), u"h:mm tt");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7014)), u"MMMM d, yyyy");
     EXPECT_EQ(engine.ZNTGetFlag(config, 1022, 0), 0x7FFFFFFF);
     EXPECT_EQ(engine.ZNTGetFlag(config, 1022, 0x1), 1);
+}
+
+TEST_F(EngineSettings, TheTimeAndDatePicturesOfEarlierVersionsGiveWayToTheDefaults)
+{
+    // Earlier versions offered pictures with letters no formatter reads, and
+    // wrote them back when the options window was confirmed; a picture the
+    // user wrote stays.
+    store(QStringLiteral("TimeFormat"), vandrel::RegistryValue::fromText(u"h:nn AM/PM"));
+    store(QStringLiteral("DateFormat"), vandrel::RegistryValue::fromText(u"mmmm d, yyyy"));
+    int32_t config = newConfiguration();
+    ASSERT_EQ(engine.ZNTReadFromRegistry(config, 0), 0);
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7013)), u"h:mm tt");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7014)), u"MMMM d, yyyy");
+    store(QStringLiteral("TimeFormat"), vandrel::RegistryValue::fromText(u"HH:mm"));
+    store(QStringLiteral("DateFormat"), vandrel::RegistryValue::fromText(u"d. MMMM yyyy"));
+    config = newConfiguration();
+    ASSERT_EQ(engine.ZNTReadFromRegistry(config, 0), 0);
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7013)), u"HH:mm");
+    EXPECT_EQ(text(engine.ZNTGetStringW(config, 7014)), u"d. MMMM yyyy");
 }
 
 TEST_F(EngineSettings, NoUsableClientNameOrStoreMeansFailureNotACrash)

@@ -59,8 +59,8 @@ const std::u16string *configurationString(const Object &config, int32_t id)
     static const std::map<int32_t, std::u16string> defaults = {
         {7000, u"Built-in HTML configuration"},
         {7001, u"15.06"},
-        {7013, u"h:nn AM/PM"},
-        {7014, u"mmmm d, yyyy"},
+        {7013, u"h:mm tt"},
+        {7014, u"MMMM d, yyyy"},
     };
     auto it = defaults.find(id);
     return it == defaults.end() ? nullptr : &it->second;

@@ -40,6 +40,16 @@ constexpr StoredSetting kStoredSettings[] = {
     {Kind::Text, 7014, u"DateFormat"},
 };
 
+// The pictures that earlier versions offered as the time and date defaults
+// (and wrote back when the options window was confirmed). No formatter of
+// the editor reads their letters ("nn", "AM/PM", "mmmm"): found in the store,
+// they give way to the current defaults.
+bool isFormerDefaultPicture(int32_t id, const QString &text)
+{
+    return (id == 7013 && text == QStringLiteral("h:nn AM/PM")) ||
+           (id == 7014 && text == QStringLiteral("mmmm d, yyyy"));
+}
+
 constexpr const char16_t kLastUpdateDayName[] = u"LastUpdateCheckDay";
 constexpr const char16_t kKeyPrefix[] = u"Software\\Orvane\\Vandrel Lite v6\\Validator\\";
 constexpr size_t kMaxClientName = 64;
@@ -98,7 +108,8 @@ void load(Object &config, const StoredSetting &setting, const vandrel::RegistryV
             return;
         const QString text = value.toText();
         if (!isPlainText(text) || (setting.kind == Kind::Port && !isPort(text)) ||
-            (setting.kind == Kind::Path && !text.isEmpty() && !text.startsWith(QLatin1Char('/'))))
+            (setting.kind == Kind::Path && !text.isEmpty() && !text.startsWith(QLatin1Char('/'))) ||
+            isFormerDefaultPicture(setting.id, text))
             return;
         config.strings[setting.id] = u16s(text);
         return;

@@ -161,8 +161,10 @@ QWidget *OptionsWindow::timeTab()
     form->addRow(QStringLiteral("&Time format:"), timeFormat_);
     form->addRow(QStringLiteral("&Date format:"), dateFormat_);
     layout->addLayout(form);
-    auto *hint = new QLabel(QStringLiteral("Used by Insert Time and Insert Date, for example \"h:nn AM/PM\" or "
-                                           "\"mmmm d, yyyy\"."));
+    auto *hint = new QLabel(QStringLiteral(
+        "Used by Insert Time and Insert Date, for example \"h:mm tt\" or \"MMMM d, yyyy\": d day, dddd its name, "
+        "M month, MMMM its name, yy or yyyy year, h hour (H from 0 to 23), mm minutes, ss seconds, tt AM or PM; "
+        "text between single quotes is written as it stands."));
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
     layout->addWidget(hint);

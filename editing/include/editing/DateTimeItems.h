@@ -34,6 +34,7 @@ struct DateTimeItemRow {
     const char16_t *caption;      // caption before the first preview
     const char16_t *previewSuffix; // after the quoted preview; null: none
     const char *shortcut;         // or null
+    const char *hint;             // shown on the status line
 };
 
 // The eight inserting items in menu order ("Customize..." sits between the

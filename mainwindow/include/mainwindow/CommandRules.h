@@ -31,6 +31,10 @@ struct CommandState {
     bool documentWritable = false;
     bool documentHasPreviousVersion = false;
     bool documentHasNextVersion = false;
+    // The current tab strip (the first when none is current): its tabs and
+    // the selected one.
+    int tabCount = 0;
+    int tabIndex = -1;
 };
 
 using EnableRule = std::optional<bool> (*)(const CommandState &);
@@ -54,6 +58,10 @@ std::optional<bool> undo(const CommandState &s);
 std::optional<bool> redo(const CommandState &s);
 std::optional<bool> documentCanReload(const CommandState &s);
 std::optional<bool> documentWritable(const CommandState &s);
+// The View menu's document items (Next and Previous, First, Last).
+std::optional<bool> anotherDocument(const CommandState &s);
+std::optional<bool> documentBefore(const CommandState &s);
+std::optional<bool> documentAfter(const CommandState &s);
 
 } // namespace rules
 

@@ -45,8 +45,6 @@ struct CommandRow {
 
 class CommandSet {
 public:
-    // A command's own shortcut wins over a menu access key with the same
-    // keys (Alt+W runs Close Complete although "Vie&w" names W).
     // Makes one action per row, owned by and added to the window (so that
     // shortcuts of commands not in a menu work too).
     CommandSet(TZNTQEForm &form, std::span<const CommandRow> rows);
@@ -80,14 +78,15 @@ private:
     QMenu *makeMenu(QWidget *parent, std::string_view name, std::string_view caption);
     const CommandRow *rowForButton(std::string_view button) const;
 
-    class ShortcutPriority;
-    friend class ShortcutPriority;
+    class KeyRules;
+    friend class KeyRules;
 
     TZNTQEForm &form_;
     std::span<const CommandRow> rows_;
     std::vector<QAction *> actions_;
     std::vector<QMenu *> menus_;
-    ShortcutPriority *priority_ = nullptr;
+    std::vector<int> ruledKeys_; // the keys of commands with an enabling rule
+    KeyRules *keyRules_ = nullptr;
 };
 
 } // namespace vandrel::mainwindow

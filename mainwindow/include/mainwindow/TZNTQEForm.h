@@ -507,6 +507,12 @@ public:
     // The editor views' pop-up menu with its items enabled for the view
     // judged now (EditorPopupMenu.cpp); the caller shows and frees it.
     QMenu *buildEditorPopup(QWidget *view);
+    // The tab strips show the editor views' pop-up menu.
+    void installTabStripPopups();
+    // The drop-downs of the toolbar buttons (ToolbarDropDowns.cpp).
+    void installToolbarDropDowns();
+    // The editors' own bindings of the window's keys go.
+    void releaseEditorKeys();
 
 protected:
     bool event(QEvent *event) override;
