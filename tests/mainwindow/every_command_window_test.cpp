@@ -560,6 +560,19 @@ QAction *pickItem(QMenu *menu, const std::string &caption)
     return nullptr;
 }
 
+// Every item of a menu and of its submenus that runs something.
+void forEachItem(QMenu *menu, const std::function<void(QAction *)> &visit)
+{
+    for (QAction *item : menu->actions()) {
+        if (item->isSeparator())
+            continue;
+        if (item->menu())
+            forEachItem(item->menu(), visit);
+        else
+            visit(item);
+    }
+}
+
 std::pair<std::string, std::string> splitItem(const std::string &item)
 {
     const std::size_t slash = item.find('/');
@@ -788,23 +801,10 @@ TEST_F(EveryCommandWindowTest, EveryCommandHasARow)
     // The items of the Tags menu and of the Selection submenu, made from
     // tables of their own.
     for (const char *menuName : {"TagsMenu", "EditorPopupSelection"})
-        for (QAction *item : form->findChild<QMenu *>(QString::fromLatin1(menuName))->findChildren<QAction *>()) {
-            (void)item;
-        }
-    const auto walk = [&](QMenu *menu, const auto &self) -> void {
-        for (QAction *item : menu->actions()) {
-            if (item->isSeparator())
-                continue;
-            if (item->menu()) {
-                self(item->menu(), self);
-                continue;
-            }
+        forEachItem(form->findChild<QMenu *>(QString::fromLatin1(menuName)), [&](QAction *item) {
             EXPECT_TRUE(rows.count(item->objectName().toStdString()))
                 << item->objectName().toStdString() << " (" << item->text().toStdString() << ") has no row";
-        }
-    };
-    for (const char *menuName : {"TagsMenu", "EditorPopupSelection"})
-        walk(form->findChild<QMenu *>(QString::fromLatin1(menuName)), walk);
+        });
 }
 
 TEST_F(EveryCommandWindowTest, TheFileMenu) { runRows(kFileRows); }
@@ -973,18 +973,9 @@ TEST_F(EveryCommandWindowTest, TheTabStripShowsTheEditorPopUpMenuForTheTabUnderT
 
 TEST_F(EveryCommandWindowTest, EveryItemOfTheTagsMenuHasAHint)
 {
-    const auto walk = [&](QMenu *menu, const auto &self) -> void {
-        for (QAction *item : menu->actions()) {
-            if (item->isSeparator())
-                continue;
-            if (item->menu()) {
-                self(item->menu(), self);
-                continue;
-            }
-            EXPECT_FALSE(item->statusTip().isEmpty()) << item->objectName().toStdString();
-        }
-    };
-    walk(form->findChild<QMenu *>(QStringLiteral("TagsMenu")), walk);
+    forEachItem(form->findChild<QMenu *>(QStringLiteral("TagsMenu")), [](QAction *item) {
+        EXPECT_FALSE(item->statusTip().isEmpty()) << item->objectName().toStdString();
+    });
     const std::pair<const char *, const char *> hints[] = {
         {"TagsBold", "Render as bold text style."},
         {"TagsHeadingsH1", "Heading 1. Most important heading (largest heading font)."},
