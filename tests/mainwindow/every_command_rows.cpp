@@ -8,11 +8,6 @@ namespace {
 
 namespace tb = vandrel::taskbox;
 
-// The engine's tools write their output with CR LF whatever the document's
-// own line breaks.
-constexpr const char *kToolLineBreaks =
-    "a tool's output takes CR LF line breaks in an LF document: mended with the line-break work";
-
 } // namespace
 
 // The fixtures written for the rows.
@@ -41,8 +36,7 @@ const std::vector<Row> kFileRows = {
     {"FileReloadAll", Start::ChangedOnDisk, {PAGE_TEXT(R"(<p>changed on disk</p>\\n)")}},
     {"FileSave", Start::Changed, {R"(files .*page\.html:109 .*)", R"(status Saved "page\.html"\.)"}},
     {"FileSaveWithEncoding", Start::Changed, {"dialog TFileEncodingDlg: Save File with Encoding"}},
-    {"FileSaveAs", Start::Changed, {"dialog QFileDialog: Save As"}, nullptr, {}, false,
-     "Shift+Ctrl+S reads its own Shift as the Shift that asks for the encoding: mended with the saving work"},
+    {"FileSaveAs", Start::Changed, {"dialog QFileDialog: Save As"}},
     {"FileSaveAsToRecentFolder/#0", Start::Recent, {"dialog QFileDialog: Save As"}},
     {"FileSaveAll", Start::Changed, {R"(files .*page\.html:109 .*)"}},
     {"FileSaveCopy", Start::Page, {"dialog QFileDialog: Save Copy/Backup As"}},
@@ -68,7 +62,7 @@ const std::vector<Row> kEditRows = {
     {"EditRedoHidden", Start::Undone, {PAGE_TEXT(".*<p>xSmile .*")}},
     {"EditUndoLastMajorChange", Start::AfterTool, {PAGE_TEXT(R"(<!DOCTYPE html>\\n<html>.*)")}, nullptr, {tb::Yes}},
     {"EditRedoLastMajorChange", Start::AfterToolUndone, {PAGE_TEXT(R"(<!DOCTYPE html>\\n<HTML>.*)")}, nullptr,
-     {tb::Yes}, false, kToolLineBreaks},
+     {tb::Yes}},
     {"EditCut", Start::Word, {PAGE_TEXT(".*<p> .* here</p>.*"), "clipboard Smile"}},
     {"EditHiddenCut", Start::Word, {PAGE_TEXT(".*<p> .* here</p>.*"), "clipboard Smile"}},
     {"EditCopy", Start::Word, {"clipboard Smile"}},
@@ -187,7 +181,8 @@ const std::vector<Row> kViewRows = {
     // the whole document, with no line to go to).
     {"ViewPreviousMessage", Start::Validated, {"results row 0"}},
     {"ViewNextMessage", Start::Validated, {"results row 2", R"(caret \d+ anchor \d+)"}},
-    {"ViewLog", Start::Log, {TABS(R"(\[page\.html\] \[validator\.log\] current 1)")}},
+    // A log file's type is none the editor knows: it asks before it opens it.
+    {"ViewLog", Start::Log, {TABS(R"(\[page\.html\] \[validator\.log\] current 1)")}, nullptr, {tb::Yes}},
 };
 
 // The Tags menu on page.html, the caret inside "<p>|Smile": each item puts
@@ -321,10 +316,8 @@ const std::vector<Row> kToolsRows = {
     {"ToolsTidy", Start::Page, {R"(box Vandrel: Not Available \| Feature not available\.)"}},
     {"ToolsTidyNoDialog", Start::Page, {R"(box Vandrel: Not Available \| Feature not available\.)"}},
     {"ToolsConvert", Start::Page, {"dialog QFileDialog: Select File to Convert"}},
-    {"ToolsLowercase", Start::Upper, {PAGE_TEXT(R"(<html>\\n<body>\\n<p CLASS="x">Text</p>.*)")}, nullptr, {}, false,
-     kToolLineBreaks},
-    {"ToolsUppercase", Start::Page, {PAGE_TEXT(R"(<!DOCTYPE html>\\n<HTML>\\n<HEAD><TITLE>.*)")}, nullptr, {}, false,
-     kToolLineBreaks},
+    {"ToolsLowercase", Start::Upper, {PAGE_TEXT(R"(<html>\\n<body>\\n<p CLASS="x">Text</p>.*)")}},
+    {"ToolsUppercase", Start::Page, {PAGE_TEXT(R"(<!DOCTYPE html>\\n<HTML>\\n<HEAD><TITLE>.*)")}},
     {"ToolsStrip", Start::Page, {PAGE_TEXT(R"(.*Smile .* here.*)")}},
     {"ToolsTemplate", Start::Plain, {PAGE_TEXT(R"(.*<html.*first line.*)")}},
     {"ToolsQuote", Start::Unquoted, {PAGE_TEXT(R"(.*<p class="x" id="y">Text</p>.*)")}},
@@ -352,7 +345,8 @@ const std::vector<Row> kValidateOptionsHelpRows = {
     {"OptionsEnableNsgmls", Start::Page, {"flip engine1030 1"}},
     {"OptionsEnablePHP", Start::Page, {"flip engine1031 1"}},
     {"OptionsLoggingEnable", Start::Page, {"flip engine1006 8"}},
-    {"OptionsLoggingView", Start::Log, {TABS(R"(\[page\.html\] \[validator\.log\] current 1)")}},
+    {"OptionsLoggingView", Start::Log, {TABS(R"(\[page\.html\] \[validator\.log\] current 1)")}, nullptr,
+     {tb::Yes}},
     {"OptionsLoggingDelete", Start::Log, {R"(files (?!.*validator\.log).*)"}, nullptr, {tb::Yes}},
     // With the log open in a tab: the tab closes and the file goes too.
     {"OptionsLoggingDelete", Start::LogOpen, {TABS(R"(\[page\.html\] current 0)"), R"(files (?!.*validator\.log).*)",

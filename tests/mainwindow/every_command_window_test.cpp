@@ -351,8 +351,11 @@ bool EveryCommandWindowTest::prepare(Start setup)
         writeTestFile(logPath(), "validated page.html: 0 errors\n");
         const std::u16string path = logPath().toStdU16String();
         pfnZNTSetStringW(engineConfigHandle(), 7008, path.c_str());
+        g_answers = {vandrel::taskbox::Yes}; // "Open in editor?": the editor knows no log files
         if (setup == Start::LogOpen && !openFixture("validator.log"))
             return false;
+        g_answers.clear();
+        g_boxes.clear();
         return page();
     }
     case Start::Split:
