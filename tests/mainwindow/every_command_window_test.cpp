@@ -200,7 +200,7 @@ void EveryCommandWindowTest::TearDown()
     TZNTQEForm::openInViewer = nullptr;
     TZNTQEForm::openFolder = nullptr;
     TZNTQEForm::startProgram = nullptr;
-    UpdateCheckState::serverOverride.clear();
+    UpdateCheckState::serverOverride.reset();
     closeWindowAndProgram();
 }
 
