@@ -57,14 +57,18 @@ function(vandrel_benchmark name)
 endfunction()
 
 # vandrel_fuzzer(NAME SOURCES ... [LIBS ...])
-# A libFuzzer target (fuzz/), built only in a clang build with VANDREL_BUILD_FUZZ.
+# A libFuzzer target (fuzz/), built only in a clang build with VANDREL_BUILD_FUZZ,
+# with the shared mutator that makes long lists and deep nesting.
 function(vandrel_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/common/StructureMutator.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE vandrel_options ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE VANDREL_PROGRAM_DIR="${VANDREL_PROGRAM_DIR}"
                                              VANDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(TARGET vandrel_fuzzers)
+    add_dependencies(vandrel_fuzzers ${name})
+  endif()
 endfunction()
