@@ -103,7 +103,7 @@ const std::vector<Row> kSelectionRows = {
     {"EditorPopupInvertCase", Start::Lines, {PAGE_TEXT(R"(BETA LINE\\n  ALPHA .*)")}},
     {"EditorPopupEncloseInLI", Start::Lines, {PAGE_TEXT(R"(<li>beta line</li>\\n.*)")}},
     {"EditorPopupEncloseInP", Start::Lines, {PAGE_TEXT(R"(<p>beta line</p>\\n.*)")}},
-    {"EditorPopupEncloseInCustomElement", Start::Lines, {"dialog QInputDialog: Vandrel: Specify Element Name", PAGE_TEXT(R"(<div>beta line</div>\\n<div>  alpha .*)")}, nullptr, {}, false, nullptr, "div"},
+    {"EditorPopupEncloseInCustomElement", Start::Lines, {"dialog QInputDialog: Vandrel: Specify Element Name", PAGE_TEXT(R"(<div>beta line</div>\\n<div>  alpha .*)")}, nullptr, {}, false, "div"},
     {"EditorPopupRemoveAllBlankLines", Start::Lines, {PAGE_TEXT(R"(beta line\\n  alpha <b>x</b>  \\nbeta line\\ngamma.*)")}},
     {"EditorPopupRemoveEveryOtherLineBreak", Start::Lines, {PAGE_TEXT(R"(beta line\\n  alpha <b>x</b>  \\nbeta line\\n\\ngamma .*)")}},
     {"EditorPopupRemoveDuplicateLines", Start::Lines, {PAGE_TEXT(R"(beta line\\n  alpha <b>x</b>  \\n\\n\\n\\ngamma.*)")}},
@@ -177,10 +177,8 @@ const std::vector<Row> kViewRows = {
     {"ViewNextDocument", Start::Two, {TABS(R"(\[page\.html\] \[style\.css\] current 1)")}},
     {"ViewFirstDocument", Start::TwoSecond, {TABS(R"(\[page\.html\] \[style\.css\] current 0)")}},
     {"ViewLastDocument", Start::Two, {TABS(R"(\[page\.html\] \[style\.css\] current 1)")}},
-    // Validation selected the first error (row 1; row 0 is a message about
-    // the whole document, with no line to go to).
-    {"ViewPreviousMessage", Start::Validated, {"results row 0"}},
-    {"ViewNextMessage", Start::Validated, {"results row 2", R"(caret \d+ anchor \d+)"}},
+    {"ViewPreviousMessage", Start::Validated, {"results row 1", R"(caret \d+ anchor \d+)"}},
+    {"ViewNextMessage", Start::Validated, {"results row 3", R"(caret \d+ anchor \d+)"}},
     // A log file's type is none the editor knows: it asks before it opens it.
     {"ViewLog", Start::Log, {TABS(R"(\[page\.html\] \[validator\.log\] current 1)")}, nullptr, {tb::Yes}},
 };

@@ -63,8 +63,7 @@ struct Row {
     const char *noEffect = nullptr; // why the command shows nothing here
     std::vector<int> answers = {};  // for the boxes it asks, in order
     bool colourDialog = false;      // the colour dialog is answered with red
-    const char *knownFailure = nullptr; // a fault that is not mended yet, with who mends it
-    const char *input = nullptr;        // what is typed into an input box it asks
+    const char *input = nullptr;    // what is typed into an input box it asks
 };
 
 // The files written beside the fixture files for the rows.

@@ -30,7 +30,6 @@
 #include "web/UpdateCheck.h"
 #include "window_test_support.h"
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -333,6 +332,8 @@ bool EveryCommandWindowTest::prepare(Start setup)
         }
         if (!openFixture("validate-faults.html") || !run("ValidateMenuItem"))
             return false;
+        // The third message selected, the caret away from every message.
+        form->resultsWindow()->selectRow(2);
         form->ActiveEditView->setFocus();
         form->ActiveEditView->setCaretPosition(form->ActiveEditView->editDocument()->length());
         settle(5);
@@ -772,22 +773,7 @@ void EveryCommandWindowTest::runRows(const std::vector<Row> &rows)
 {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.item);
-        if (!row.knownFailure) {
-            runRow(row);
-            continue;
-        }
-        // A fault another part of the work mends: the row must still fail,
-        // and says so once it passes.
-        ::testing::TestPartResultArray failures;
-        {
-            ::testing::ScopedFakeTestPartResultReporter intercept(
-                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-            runRow(row);
-        }
-        if (failures.size() == 0)
-            ADD_FAILURE() << "passes now: take off its known-failure mark (" << row.knownFailure << ")";
-        else
-            std::printf("[ KNOWN    ] %s: %s\n", row.item, row.knownFailure);
+        runRow(row);
     }
 }
 
