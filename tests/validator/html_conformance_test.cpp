@@ -452,6 +452,8 @@ TEST_F(HtmlConformance, ValidAriaAndTypedValuesGiveNoError)
         "<a href=\"http://[::1]:8080/a%20b?q=1#top\" hreflang=\"zh-Hant-TW\" type=\"text/html; charset=utf-8\">u</a>",
         "<a href=\"mailto:a@example.org\" target=\"_blank\" ping=\"/p /q\">m</a><a href=\"c:d\" target=\"frame1\">r</a>",
         "<p lang=\"\">x</p><p lang=\"x-klingon\">x</p><p xml:lang=\"en-GB\" lang=\"en-gb\">x</p>",
+        "<p lang=\"de-CH-1996\">x</p><p lang=\"i-klingon\">x</p><p lang=\"zh-yue-HK\">x</p><p lang=\"es-419\">x</p>",
+        "<p lang=\"qaa\">x</p><p lang=\"en-Qaaa-XY\">x</p><p lang=\"en-u-ca-x-priv\">x</p><p lang=\"EN-us\">x</p>",
         "<input type=\"file\" accept=\".png,image/*, application/pdf\"><input disabled=\"disabled\" required>",
         "<img src=\"a.png\" alt=\"\" srcset=\"a.png 1x, b.png 2x\" usemap=\"#m\"><span accesskey=\"a b\">k</span>",
         "<img src=\"a.png\" alt=\"\" srcset=\"a.png 100w, b.png 200w\" sizes=\"(max-width: 600px) 100vw, calc(50vw - 10px)\">",

@@ -1,6 +1,7 @@
 // The value syntaxes of HTML's attributes, as the HTML standard defines
 // them ("Common microsyntaxes"), and URLs as the URL standard does.
 #include "HtmlValueSyntax.h"
+#include "LanguageSubtags.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -404,14 +405,41 @@ bool isFloat(View v, bool &negative, bool &zero)
     return p == v.size();
 }
 
-// A language tag's form (BCP 47): subtags of letters and digits separated by
-// hyphens, a language of two or three letters first (or "x" and "i" for
-// private and old registered tags).
+// A subtag in one of the registry's lists (lower case, sorted).
+template <size_t N>
+bool registered(const std::string_view (&list)[N], View subtag)
+{
+    std::string lower;
+    for (char16_t c : subtag)
+        lower.push_back(char(asciiLower(c)));
+    return std::binary_search(std::begin(list), std::end(list), std::string_view(lower));
+}
+
+// Within a private-use range of the registry ("qaa" to "qtz" ...).
+bool inRange(View subtag, std::string_view from, std::string_view to)
+{
+    if (subtag.size() != from.size())
+        return false;
+    std::string lower;
+    for (char16_t c : subtag)
+        lower.push_back(char(asciiLower(c)));
+    return lower >= from && lower <= to;
+}
+
+bool allOf(View v, bool (*test)(char16_t))
+{
+    return std::all_of(v.begin(), v.end(), test);
+}
+
+// A language tag (BCP 47): subtags of letters and digits separated by
+// hyphens, each where the tag's grammar puts it and in IANA's registry: a
+// language, extended languages, a script, a region, variants, then
+// extensions and private use.
 bool isLanguageTag(View v, std::u16string &reason)
 {
     const std::vector<View> subtags = split(v, u'-');
     for (View s : subtags) {
-        if (s.empty() || !std::all_of(s.begin(), s.end(), isAlnum)) {
+        if (s.empty() || !allOf(s, isAlnum)) {
             reason = u"a language tag is made of letters and digits separated by hyphens (as \"en-US\")";
             return false;
         }
@@ -420,13 +448,59 @@ bool isLanguageTag(View v, std::u16string &reason)
             return false;
         }
     }
-    const View first = subtags.front();
-    const bool language = (first.size() == 2 || first.size() == 3) && std::all_of(first.begin(), first.end(), isAsciiAlpha);
-    const bool special = first.size() == 1 && (asciiLower(first[0]) == u'x' || asciiLower(first[0]) == u'i') &&
-                         subtags.size() > 1;
-    if (!language && !special) {
-        reason = u"\"" + std::u16string(first) + u"\" is not a language (a code of two or three letters, as \"en\")";
+    if (registered(kGrandfatheredTags, v))
+        return true;
+    auto fault = [&](View subtag, const char16_t *what) {
+        reason = u"\"" + std::u16string(subtag) + u"\" is not " + what + u" of IANA's language subtag registry";
         return false;
+    };
+    size_t i = 0;
+    const View first = subtags[0];
+    if (first.size() == 1 && asciiLower(first[0]) == u'x')
+        return subtags.size() > 1 || fault(first, u"a language");
+    if (first.size() < 2 || first.size() == 4 || !allOf(first, isAsciiAlpha) ||
+        !(registered(kLanguageSubtags, first) || inRange(first, "qaa", "qtz")))
+        return fault(first, u"a language");
+    ++i;
+    for (int extlangs = 0; extlangs < 3 && i < subtags.size() && subtags[i].size() == 3 &&
+                           allOf(subtags[i], isAsciiAlpha);
+         ++extlangs, ++i)
+        if (!registered(kExtlangSubtags, subtags[i]))
+            return fault(subtags[i], u"an extended language");
+    if (i < subtags.size() && subtags[i].size() == 4 && allOf(subtags[i], isAsciiAlpha)) {
+        if (!registered(kScriptSubtags, subtags[i]) && !inRange(subtags[i], "qaaa", "qabx"))
+            return fault(subtags[i], u"a script");
+        ++i;
+    }
+    if (i < subtags.size() && ((subtags[i].size() == 2 && allOf(subtags[i], isAsciiAlpha)) ||
+                               (subtags[i].size() == 3 && allOf(subtags[i], isAsciiDigit)))) {
+        const View r = subtags[i];
+        if (!registered(kRegionSubtags, r) && !inRange(r, "aa", "aa") && !inRange(r, "qm", "qz") &&
+            !inRange(r, "xa", "xz") && !inRange(r, "zz", "zz"))
+            return fault(r, u"a region");
+        ++i;
+    }
+    for (; i < subtags.size() && (subtags[i].size() >= 5 || (subtags[i].size() == 4 && isAsciiDigit(subtags[i][0])));
+         ++i)
+        if (!registered(kVariantSubtags, subtags[i]))
+            return fault(subtags[i], u"a variant");
+    // Extensions: a registered singleton and its subtags of two to eight
+    // characters; after "x" anything is private.
+    while (i < subtags.size()) {
+        const View singleton = subtags[i];
+        if (singleton.size() != 1)
+            return fault(singleton, u"a subtag in this place");
+        ++i;
+        if (asciiLower(singleton[0]) == u'x')
+            return i < subtags.size() || fault(singleton, u"a subtag in this place");
+        // The extensions registered: Unicode locales ("u") and transformed content ("t").
+        if (asciiLower(singleton[0]) != u'u' && asciiLower(singleton[0]) != u't')
+            return fault(singleton, u"an extension");
+        const size_t begin = i;
+        while (i < subtags.size() && subtags[i].size() >= 2)
+            ++i;
+        if (i == begin)
+            return fault(singleton, u"a subtag in this place");
     }
     return true;
 }
