@@ -64,12 +64,11 @@ int startupStatus(const char16_t *text, int flags)
 }
 
 // Help addresses go to the engine while its entry point is bound.
-bool engineHelp(QWidget *owner, int command, const char16_t *address)
+std::optional<bool> engineHelp(QWidget *owner, int command, const char16_t *address)
 {
     if (!pfnZNTDisplayHelpW)
-        return false;
-    pfnZNTDisplayHelpW(owner, command, address, 0);
-    return true;
+        return std::nullopt;
+    return pfnZNTDisplayHelpW(owner, command, address, 0) >= 0;
 }
 
 } // namespace

@@ -32,6 +32,12 @@ bool dynamicHelpOn() { return prgptr && prgptr->iface && (prgptr->iface->Flags5 
 
 QAction *dynamicHelpItem() { return prgptr && prgptr->vol ? prgptr->vol->dynamicHelpItem : nullptr; }
 
+// F1's page: the engine's page of the word (MDN Web Docs).
+QString engineHelpPageAddress(int kind, const char16_t *word)
+{
+    return QString::fromStdU16String(engineHelpPage(kind, word ? std::u16string_view(word) : std::u16string_view()));
+}
+
 } // namespace
 
 void TZNTQEForm::AddDynamicHelpItem()
@@ -46,6 +52,7 @@ void TZNTQEForm::AddDynamicHelpItem()
     item->setShortcut(QKeySequence(Qt::Key_F1));
     connect(item, &QAction::triggered, this, [this, item]() { DynamicHelpItemClick(item); });
     prgptr->vol->dynamicHelpItem = item;
+    helpPageAddress = &engineHelpPageAddress;
     UpdateDynamicHelpItem();
     EditorMainMenuSPX->addSeparator();
     EditorMainMenuSPX->addAction(item);
@@ -162,8 +169,12 @@ void TZNTQEForm::DynamicHelpItemClick(QObject *)
         return;
     }
     SetStatusMessage(u"Opening dynamic help web page, please wait...", StatusSuccess);
+    // The wait ends with the request: a failure to open the page is told by
+    // a box of its own.
     if (!openOnlineHelp(token.kind, token.word.c_str()))
         SetStatusMessage(u"A problem occurred opening the help page.", StatusError);
+    else
+        SetStatusMessage(u"The help page for \"" + token.word + u"\" was handed to your web browser.", StatusSuccess);
 }
 
 void TZNTQEForm::PauseDynamicHelp(bool pause)

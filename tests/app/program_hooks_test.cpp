@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(g_helpTarget, onlineHelpAddress(12, u"editor options.htm"));
         // Without the engine the caller opens the address itself.
         pfnZNTDisplayHelpW = nullptr;
-        QVERIFY(!engineDisplayHelp(nullptr, 35001, u"https://example.org/"));
+        QVERIFY(!engineDisplayHelp(nullptr, 35001, u"https://example.org/").has_value());
     }
 };
 

@@ -27,12 +27,13 @@
 namespace {
 
 std::vector<std::u16string> g_helpAddresses;
+bool g_helpFails = false; // the engine could not open the page (and said so)
 
-bool recordHelp(QWidget *, int command, const char16_t *address)
+std::optional<bool> recordHelp(QWidget *, int command, const char16_t *address)
 {
     if (command == 35001)
         g_helpAddresses.push_back(address ? address : u"");
-    return true; // nothing is opened
+    return !g_helpFails; // nothing is opened
 }
 
 int realEngine(QWidget *owner) { return loadDLL(owner, 0); }
@@ -42,7 +43,7 @@ int noBox(void *, const char16_t *, const char16_t *, unsigned, const char16_t *
 const char kPage[] = "<!DOCTYPE html>\n"
                      "<html><head><title>t</title>\n"
                      "<style>p { color: red; }</style>\n"
-                     "<script>var n = parseInt(s, 10);</script>\n"
+                     "<script>var n = parseInt(s, 10); document.getElementById(\"x\");</script>\n"
                      "</head><body><table border=\"1\"><tr><td>x</td></tr></table>\n"
                      "plain words here\n"
                      "</body></html>\n";
@@ -222,11 +223,35 @@ TEST_F(DynamicHelpWindowTest, AnotherDocumentInTheViewForgetsTheCaretPlace)
 TEST_F(DynamicHelpWindowTest, F1OpensTheHelpPageOfTheWordOrSaysWhyNot)
 {
     openPage(QStringLiteral("page.html"));
+    // Each word's entry in the MDN Web Docs reference.
+    struct Case {
+        int line;
+        const char16_t *before;
+        const char *address;
+    };
+    const Case cases[] = {
+        {4, u"<tab", "https://developer.mozilla.org/docs/Web/HTML/Reference/Elements/table"},
+        {2, u"col", "https://developer.mozilla.org/docs/Web/CSS/Reference/Properties/color"},
+        {3, u"getElem", "https://developer.mozilla.org/docs/Web/API/Document/getElementById"},
+        {3, u"parse", "https://developer.mozilla.org/docs/Web/JavaScript/Reference/Global_Objects/parseInt"},
+        {0, u"<!DOC", "https://developer.mozilla.org/docs/Glossary/Doctype"},
+    };
+    for (const Case &c : cases) {
+        g_helpAddresses.clear();
+        tickAt(c.line, c.before);
+        form->DynamicHelpItemClick(item());
+        ASSERT_EQ(g_helpAddresses.size(), 1u) << c.address;
+        EXPECT_EQ(QString::fromStdU16String(g_helpAddresses[0]).toStdString(), c.address);
+        // The wait is over once the page was handed over.
+        EXPECT_TRUE(form->statusText().endsWith(QStringLiteral("\" was handed to your web browser.")))
+            << form->statusText().toStdString();
+    }
+    // A word the engine knows without a page of its own: MDN's search.
+    EXPECT_EQ(onlineHelpAddress(5, u"keys"), QStringLiteral("https://developer.mozilla.org/en-US/search?q=keys"));
+    helpPageAddress = nullptr;
+    EXPECT_EQ(onlineHelpAddress(2, u"a b"), QStringLiteral("https://developer.mozilla.org/en-US/search?q=a+b"));
+    g_helpAddresses.clear();
     tickAt(2, u"col");
-    form->DynamicHelpItemClick(item());
-    EXPECT_EQ(form->statusText(), QStringLiteral("Opening dynamic help web page, please wait..."));
-    ASSERT_EQ(g_helpAddresses.size(), 1u);
-    EXPECT_EQ(QString::fromStdU16String(g_helpAddresses[0]), onlineHelpAddress(1, u"color"));
 
     form->ViewMenusDynamicHelpClick(nullptr); // off: the word is dropped
     form->DynamicHelpItemClick(item());
@@ -236,7 +261,15 @@ TEST_F(DynamicHelpWindowTest, F1OpensTheHelpPageOfTheWordOrSaysWhyNot)
     form->DynamicHelpItemClick(item());
     EXPECT_EQ(form->statusText(),
               QStringLiteral("Move cursor near a recognized tag or CSS property before using dynamic help."));
-    EXPECT_EQ(g_helpAddresses.size(), 1u);
+    EXPECT_TRUE(g_helpAddresses.empty());
+
+    // A page that could not be opened leaves no wait behind either.
+    form->ForgetDynamicHelpPosition();
+    tickAt(2, u"col");
+    g_helpFails = true;
+    form->DynamicHelpItemClick(item());
+    g_helpFails = false;
+    EXPECT_EQ(form->statusText(), QStringLiteral("A problem occurred opening the help page."));
 }
 
 TEST_F(DynamicHelpWindowTest, TheOptionHidesTheItemAndStopsTheTimerAndBackAgainMakesNoSecondTimer)

@@ -13,6 +13,7 @@
 #include "engine/EngineBinding.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
+#include "web/UpdateCheck.h"
 #include "test_env.h"
 #include "box_recorder.h"
 #include "window_test_support.h"
@@ -27,7 +28,9 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSysInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <deque>
@@ -248,4 +251,102 @@ TEST_F(HelpWindowTest, ReportDescribesTheRunningProgram)
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].title, u"Vandrel: Information Copied");
     EXPECT_EQ(g_boxes[0].instruction, u"Program information has been copied.");
+}
+
+namespace {
+
+// The box the engine shows when the desktop cannot open a page or file; it
+// is closed again. Empty when none came within the time.
+QString desktopFailureBox()
+{
+    QMessageBox *box = nullptr;
+    (void)QTest::qWaitFor(
+        [&box] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("DesktopOpenFailureBox") && window->isVisible())
+                    box = qobject_cast<QMessageBox *>(window);
+            return box != nullptr;
+        },
+        5000);
+    if (!box)
+        return {};
+    const QString text = box->text();
+    box->close();
+    QApplication::processEvents();
+    return text;
+}
+
+// PATH, BROWSER and DEFAULT_BROWSER as the test sets them, put back after.
+struct DesktopEnvironment {
+    QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    explicit DesktopEnvironment(const QString &folder)
+    {
+        qputenv("PATH", folder.toLocal8Bit());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+    }
+    ~DesktopEnvironment()
+    {
+        qputenv("PATH", path);
+        for (auto [name, value] : {std::pair{"BROWSER", browser}, std::pair{"DEFAULT_BROWSER", defaultBrowser}})
+            if (!value.isNull())
+                qputenv(name, value);
+    }
+};
+
+} // namespace
+
+// Without xdg-open or a browser, Help > Getting Started, Help Contents and
+// View with Browser each say in a box which file could not be opened and
+// what is missing; with an xdg-open that finds no browser, its own words
+// follow.
+TEST_F(HelpWindowTest, WithoutABrowserTheHelpItemsSayWhatIsMissing)
+{
+    pfnZNTDisplayHelpW = realHelp;
+    TZNTQEForm::openInViewer = nullptr;
+    const QString page = writeFile(QStringLiteral("page.html"), "<p>x</p>\n");
+    ASSERT_EQ(vandrel::test::openInWindow(form, page), 0);
+    const QString guide = QString::fromStdString(vandrel::test::programDir().string()) +
+                          QStringLiteral("/Documentation/getting_started.htm");
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    {
+        DesktopEnvironment nothing(bin.path());
+        for (const char *item : {"HelpGettingStarted", "HelpContents"}) {
+            form->commands().action(item)->trigger();
+            const QString text = desktopFailureBox();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("The file \"") + guide + QStringLiteral("\" could not be opened")))
+                << item << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("xdg-open"))) << text.toStdString();
+        }
+        form->ViewExternalBtnClick(nullptr);
+        const QString text = desktopFailureBox();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The file \"") + page + QStringLiteral("\" could not be opened")))
+            << text.toStdString();
+    }
+    // An xdg-open that finds no program for the file.
+    const QString fake = bin.filePath(QStringLiteral("xdg-open"));
+    vandrel::test::writeTestFile(fake, "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    DesktopEnvironment noBrowser(bin.path());
+    form->commands().action("HelpGettingStarted")->trigger();
+    const QString text = desktopFailureBox();
+    EXPECT_TRUE(text.contains(QStringLiteral("no program is set up to open files of its type"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("xdg-open: no method available for opening '") + guide +
+                              QStringLiteral("'")))
+        << text.toStdString();
+}
+
+// Help > Check for Updates in a build without an update server: one box
+// that says so, and no request.
+TEST_F(HelpWindowTest, CheckForUpdatesSaysNoServerIsConfigured)
+{
+    UpdateCheckState::serverOverride = QString();
+    form->commands().action("HelpCheckVersion")->trigger();
+    UpdateCheckState::serverOverride.reset();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Update Check");
+    EXPECT_EQ(g_boxes[0].instruction, u"No update server is configured.");
+    EXPECT_FALSE(updateCheckState()->client);
+    EXPECT_FALSE(updateCheckState()->checking);
 }

@@ -6,10 +6,7 @@
 #include <string>
 
 namespace zntengine {
-namespace {
 
-// The folder this library was loaded from (the program loads it by absolute
-// path).
 std::string ownFolder()
 {
     Dl_info info{};
@@ -19,8 +16,6 @@ std::string ownFolder()
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
-
-} // namespace
 
 void *companionEntry(const char *fileName, const char *entryName, int flags)
 {

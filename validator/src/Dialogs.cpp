@@ -23,9 +23,12 @@ bool canShowWindows()
     return app && app->inherits("QApplication");
 }
 
+// The program folder: the engine's own (the program loads it from there),
+// else the running program's.
 QString programFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    const std::string own = ownFolder();
+    return own.empty() ? QCoreApplication::applicationDirPath() : QString::fromStdString(own);
 }
 
 // The companion library with the windows, loaded on first use.
@@ -133,7 +136,8 @@ int32_t displayHelp(void *, int32_t action, const std::u16string &target, int32_
         if (text.isEmpty() || text.contains(QLatin1Char('/')) || text.startsWith(QLatin1Char('.')))
             return -1;
         const QString path = programFolder() + QLatin1String("/Documentation/") + text;
-        return isSafeLocalFile(path) ? openChecked(path, true) : -1;
+        // A missing page is reported by the opener, like any file it cannot open.
+        return isSafeLocalFile(path) || !QFileInfo::exists(path) ? openChecked(path, true) : -1;
     }
     return -1;
 }

@@ -379,6 +379,9 @@ ZNT_EXPORT const ZNTChar *ZNTGetString5W(int32_t id, const ZNTChar *key)
         case 24008: return scratchAscii(cssPropertyDescription(view(key)));
         case 24009: return scratchAscii(elementDescription(view(key)));
         case 24011: return scratchAscii(functionDescription(view(key)));
+        case 24108: return scratchAscii(cssPropertyPage(view(key)));
+        case 24109: return scratchAscii(elementPage(view(key)));
+        case 24111: return scratchAscii(functionPage(view(key)));
         default: return nullptr;
         }
     });

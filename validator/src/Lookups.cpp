@@ -1,5 +1,6 @@
 #include "Lookups.h"
 
+#include "HelpPages.h"
 #include "HelpTables.h"
 #include "Text.h"
 
@@ -28,6 +29,30 @@ const T *findName(const T *table, size_t count, std::u16string_view name, bool i
 const HelpElement *findElement(std::u16string_view name)
 {
     return findName(kHelpElements, kHelpElementCount, name, true);
+}
+
+constexpr std::string_view kMdnDocs = "https://developer.mozilla.org/docs/";
+constexpr std::string_view kMdnSearch = "https://developer.mozilla.org/en-US/search?q=";
+
+// The page of a known word: its own, else MDN's search for it.
+std::string pageAddress(const HelpPage *page, std::u16string_view word)
+{
+    if (page)
+        return std::string(kMdnDocs) + std::string(page->path);
+    std::string address(kMdnSearch);
+    for (char16_t c : word) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'-' || c == u'_' || c == u'.';
+        if (plain) {
+            address.push_back(char(c));
+        } else if (c < 0x80) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            address += '%';
+            address += kHex[c >> 4];
+            address += kHex[c & 0xF];
+        }
+    }
+    return address;
 }
 
 } // namespace
@@ -76,6 +101,31 @@ std::string_view functionDescription(std::u16string_view name)
 {
     const HelpEntry *e = findName(kHelpFunctions, kHelpFunctionCount, name, false);
     return e ? e->text : std::string_view();
+}
+
+std::string cssPropertyPage(std::u16string_view name)
+{
+    if (!isKnownCssProperty(name))
+        return {};
+    return pageAddress(findName(kCssPropertyPages, kCssPropertyPageCount, name, true), name);
+}
+
+std::string elementPage(std::u16string_view name)
+{
+    if (elementDescription(name).empty())
+        return {};
+    const HelpPage *page = findName(kElementPages, kElementPageCount, name, true);
+    if (!page)
+        page = findName(kDeclarationPages, kDeclarationPageCount, name, true);
+    // A comment's own search: "!--" says nothing to a search box.
+    return pageAddress(page, name == u"!--" ? std::u16string_view(u"HTML comment") : name);
+}
+
+std::string functionPage(std::u16string_view name)
+{
+    if (!isKnownFunction(name))
+        return {};
+    return pageAddress(findName(kFunctionPages, kFunctionPageCount, name, false), name);
 }
 
 bool isBinaryMediaType(std::u16string_view mediaType)

@@ -23,6 +23,13 @@ std::string_view cssPropertyDescription(std::u16string_view name);
 bool isKnownFunction(std::u16string_view name);
 std::string_view functionDescription(std::u16string_view name);
 
+// Help pages (24108, 24109, 24111): the address of the word's entry in the
+// MDN Web Docs reference, or of MDN's search for a word the tables know
+// without a page of its own; empty for a word the table does not know.
+std::string cssPropertyPage(std::u16string_view name);
+std::string elementPage(std::u16string_view name);
+std::string functionPage(std::u16string_view name);
+
 // 25013: nonzero when a media type names binary content.
 bool isBinaryMediaType(std::u16string_view mediaType);
 

@@ -2,10 +2,10 @@
 // opener for web pages and help files, and the options window. The engine
 // checks every address before handing it over and calls in here only when a
 // widget application is running.
+#include "DesktopLauncher.h"
 #include "OptionsWindow.h"
 #include "UiBridge.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -62,9 +62,7 @@ int32_t showMessage(void *owner, int32_t dialogId, int32_t flags)
 
 int32_t openUrl(const char16_t *url, int32_t length, int32_t localFile)
 {
-    const QString text = QString::fromUtf16(url, length);
-    const QUrl target = localFile ? QUrl::fromLocalFile(text) : QUrl(text, QUrl::StrictMode);
-    return QDesktopServices::openUrl(target) ? 1 : 0;
+    return zntui::openWithDesktop(QString::fromUtf16(url, length), localFile != 0) ? 1 : 0;
 }
 
 int32_t openOptions(void *owner, const ZntUiSettings *settings, int32_t page)

@@ -19,10 +19,6 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
-#ifndef VANDREL_HELP_HOST
-#define VANDREL_HELP_HOST "www.vandrel.example"
-#endif
-
 namespace {
 
 bool programShuttingDown()
@@ -171,15 +167,14 @@ int shellOpenDocument(QWidget *owner, const char16_t *document)
 
 QString onlineHelpAddress(int number, const char16_t *topic)
 {
+    if (helpPageAddress) {
+        const QString page = helpPageAddress(number, topic);
+        if (!page.isEmpty())
+            return page;
+    }
     StrStoreW encodedTopic;
     encodedTopic.urlEncode(topic ? topic : u"", 0);
-    StrStoreW version;
-    version.urlEncode(u"15.0600", 0);
-    StrStoreW edition;
-    edition.urlEncode(u" Lite", 0);
-    return QStringLiteral("https://") + QStringLiteral(VANDREL_HELP_HOST) + QStringLiteral("/help.php?m=") +
-           QString::number(number) + QStringLiteral("&h=") + encodedTopic.toQString() + QStringLiteral("&v=") +
-           version.toQString() + edition.toQString();
+    return QStringLiteral("https://developer.mozilla.org/en-US/search?q=") + encodedTopic.toQString();
 }
 
 int openOnlineHelp(int number, const char16_t *topic)
@@ -189,9 +184,11 @@ int openOnlineHelp(int number, const char16_t *topic)
     const QString address = onlineHelpAddress(number, topic);
     const StrStoreW text(address);
     QWidget *window = QApplication::activeWindow();
-    if (!engineDisplayHelp || !engineDisplayHelp(window, 35001, text.text()))
-        shellOpenDocument(window, text.text());
-    return 1;
+    const std::optional<bool> shown =
+        engineDisplayHelp ? engineDisplayHelp(window, 35001, text.text()) : std::optional<bool>();
+    if (!shown)
+        return shellOpenDocument(window, text.text());
+    return *shown ? 1 : 0;
 }
 
 void copyToolbarItem(QAction *from, QAction *to)

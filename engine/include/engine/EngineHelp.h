@@ -11,3 +11,7 @@
 bool engineKnowsHelpWord(int lookup, std::u16string_view word);
 // Text 24008, 24009 or 24011 for a word; empty when the engine has none.
 std::u16string engineHelpText(int textId, std::u16string_view word);
+// The address of the word's help page for a dynamic-help kind (1 and 4 a
+// CSS property, 2 an element, 5 a function): 24108, 24109 or 24111; empty
+// when the engine has none.
+std::u16string engineHelpPage(int kind, std::u16string_view word);

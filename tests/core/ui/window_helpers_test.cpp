@@ -164,21 +164,28 @@ private Q_SLOTS:
 
     void onlineHelp()
     {
-        QCOMPARE(onlineHelpAddress(12, u"editor options.htm"),
-                 QStringLiteral("https://www.vandrel.example/help.php?m=12&h=editor+options.htm&v=15.0600+Lite"));
+        // Without a page of its own, MDN Web Docs' search for the word.
+        QCOMPARE(onlineHelpAddress(2, u"editor options"),
+                 QStringLiteral("https://developer.mozilla.org/en-US/search?q=editor+options"));
+        helpPageAddress = [](int kind, const char16_t *word) {
+            return kind == 2 ? QStringLiteral("https://pages.invalid/") + QString::fromUtf16(word) : QString();
+        };
+        QCOMPARE(onlineHelpAddress(2, u"table"), QStringLiteral("https://pages.invalid/table"));
+        QCOMPARE(onlineHelpAddress(5, u"x"), QStringLiteral("https://developer.mozilla.org/en-US/search?q=x"));
+        helpPageAddress = nullptr;
         QCOMPARE(openOnlineHelp(-1, u"x.htm"), 0);
         QCOMPARE(openOnlineHelp(3, u""), 0);
         QCOMPARE(openOnlineHelp(3, nullptr), 0);
         static QString seen;
         static int command = 0;
-        engineDisplayHelp = [](QWidget *, int c, const char16_t *address) {
+        engineDisplayHelp = [](QWidget *, int c, const char16_t *address) -> std::optional<bool> {
             command = c;
             seen = QString::fromUtf16(address);
             return true;
         };
         QCOMPARE(openOnlineHelp(35, u"\u00e9t\u00e9/a&b"), 1);
         QCOMPARE(command, 35001);
-        QCOMPARE(seen, QStringLiteral("https://www.vandrel.example/help.php?m=35&h=%C3%A9t%C3%A9%2Fa%26b&v=15.0600+Lite"));
+        QCOMPARE(seen, QStringLiteral("https://developer.mozilla.org/en-US/search?q=%C3%A9t%C3%A9%2Fa%26b"));
         engineDisplayHelp = nullptr;
     }
 

@@ -215,6 +215,10 @@ inline constexpr int32_t ENGINE_RESULT_NAMED_STR = 20000;              // R
 inline constexpr int32_t ENGINE_HELP_TEXT_KIND1 = 24008;               // G
 inline constexpr int32_t ENGINE_HELP_TEXT_TAG = 24009;                 // G
 inline constexpr int32_t ENGINE_HELP_TEXT_FUNCTION = 24011;            // G
+// The address of a word's help page (MDN Web Docs): kinds 1 and 4, 2, 5.
+inline constexpr int32_t ENGINE_HELP_PAGE_KIND1 = 24108;               // G
+inline constexpr int32_t ENGINE_HELP_PAGE_TAG = 24109;                 // G
+inline constexpr int32_t ENGINE_HELP_PAGE_FUNCTION = 24111;            // G
 inline constexpr int32_t ENGINE_NAME_MESSAGE_TYPE = 27000;             // G, code = message type
 inline constexpr int32_t ENGINE_NAME_JOB_TYPE = 27002;                 // G, code = job type
 // Other identifiers

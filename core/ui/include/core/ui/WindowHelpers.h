@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QTreeWidget;
@@ -60,15 +61,22 @@ private:
 // and file addresses and local files only); 1 when opened, else 0 after an
 // error box.
 int shellOpenDocument(QWidget *owner, const char16_t *document);
-// The online help page for a topic; 0 for a negative number or an empty topic.
+// The online help page for a topic (dynamic help: number is the word's
+// kind, topic the word); 1 when it was handed over, 0 for a negative number,
+// an empty topic or a page that could not be opened (the user was told).
 int openOnlineHelp(int number, const char16_t *topic);
-// The address openOnlineHelp opens.
+// The address openOnlineHelp opens: the page helpPageAddress names, else
+// MDN Web Docs' search for the topic.
 QString onlineHelpAddress(int number, const char16_t *topic);
+// The help page of a topic, empty when there is none (installed by the main
+// window: the engine's page of the word).
+inline QString (*helpPageAddress)(int number, const char16_t *topic) = nullptr;
 
 // Shows the help address through the engine's help entry point: (owner,
-// command, address); false when that entry point is not bound, and the
-// caller then opens the address itself. Installed by the program entry.
-inline bool (*engineDisplayHelp)(QWidget *owner, int command, const char16_t *address) = nullptr;
+// command, address); none when that entry point is not bound, and the
+// caller then opens the address itself; else whether the engine opened it
+// (when it could not, it told the user). Installed by the program entry.
+inline std::optional<bool> (*engineDisplayHelp)(QWidget *owner, int command, const char16_t *address) = nullptr;
 
 // Copies caption, action, hint and icon of a toolbar item.
 void copyToolbarItem(QAction *from, QAction *to);
