@@ -118,6 +118,45 @@ TEST_F(BadInput, NestingWithImpliedEndTagsIsNotDepth)
         EXPECT_EQ(m.text.find(u"nested more than"), std::u16string::npos);
 }
 
+// The DTD validator lists the open elements with each message it makes: deep
+// nesting is refused, and a flood of errors in deep elements is cut short.
+TEST_F(BadInput, DtdValidationStopsAtDeepNestingAndFloodsOfErrors)
+{
+    engine.ZNTSetFlag(engine.config(), 1030, 0x1, 1);
+    const std::string xhtml = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x\">\n"
+                              "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>\n";
+    auto repeated = [](const std::string &s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case {
+        const char *what;
+        std::string doc;
+        const char16_t *stop; // the message the DTD validation stops with
+    };
+    const Case cases[] = {
+        {"100,000 elements deep", xhtml + repeated("<div>", 100000) + "\n</body></html>\n",
+         u"Elements are nested more than 1000 levels deep here; the document was not validated against its DTD further."},
+        {"errors 900 elements deep", xhtml + repeated("<div>", 900) + "\n" + repeated("<bogus/>\n", 20000) +
+                                         repeated("</div>", 900) + "</body></html>\n",
+         u"Validation against the DTD stopped here: too many errors in elements nested this deep."},
+        {"titles never closed", xhtml + repeated("<head><title>t<\n", 3000) + "</body></html>\n",
+         u"Elements are nested more than 1000 levels deep here; the document was not validated against its DTD further."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = linesOf(c.doc);
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines, u"/tmp/a.html");
+        expectSaneMessages(o, lines.size());
+        EXPECT_EQ(std::count_if(o.messages.begin(), o.messages.end(),
+                                [&](const EngineMessage &m) { return m.text == c.stop; }),
+                  1);
+    }
+    engine.ZNTSetFlag(engine.config(), 1030, 0x1, 0);
+}
+
 TEST_F(BadInput, TwoMegabyteSingleLine)
 {
     std::string line = "<!DOCTYPE html><html><head><title>t</title></head><body>";

@@ -53,17 +53,61 @@ std::u16string fromSp(const SGMLApplication::CharString &s)
     return out;
 }
 
+// Elements nested deeper than this are not followed: the parser gives up.
+constexpr int kMaxDepth = 1000;
+// The parser lists the open elements with each message it makes, so a
+// message costs as much as the elements are deep; past this many elements
+// listed (a few tenths of a second) it gives up.
+constexpr long kMaxListed = 2000000;
+
 class Collector : public SGMLApplication {
 public:
-    Collector(const Source &source, Result &result) : source_(source), result_(result) {}
+    Collector(const Source &source, Result &result, EventGenerator &generator)
+        : source_(source), result_(result), generator_(generator)
+    {
+    }
 
     void openEntityChange(const OpenEntityPtr &entity) override { entity_ = entity; }
 
+    void startElement(const StartElementEvent &event) override
+    {
+        if (++depth_ > kMaxDepth)
+            stop(event.pos, u"Elements are nested more than " + number(int64_t(kMaxDepth)) +
+                                u" levels deep here; the document was not validated against its DTD further.");
+    }
+
+    void endElement(const EndElementEvent &) override { --depth_; }
+
     void error(const ErrorEvent &event) override
     {
+        if (stopped_)
+            return;
+        listed_ += depth_ + 1;
+        if (listed_ > kMaxListed) {
+            stop(event.pos, u"Validation against the DTD stopped here: too many errors in elements nested this deep.");
+            return;
+        }
         if (event.type == ErrorEvent::info)
             return;
-        std::u16string text = fromSp(event.message);
+        add(event.type == ErrorEvent::warning ? 2 : 1, event.pos, fromSp(event.message));
+        if (result_.perType[1] >= Result::kMaxMessages && result_.perType[2] >= Result::kMaxMessages)
+            stop(event.pos, {}); // no more messages are kept
+    }
+
+private:
+    // Halts the parser, with a message at pos unless text is empty.
+    void stop(Position pos, std::u16string text)
+    {
+        if (stopped_)
+            return;
+        stopped_ = true;
+        if (!text.empty())
+            add(1, pos, std::move(text));
+        generator_.halt();
+    }
+
+    void add(int32_t type, Position pos, std::u16string text)
+    {
         // "file:line:column:E: text": the text alone.
         for (const char16_t *kind : {u":E: ", u":W: ", u":X: ", u":I: "}) {
             const size_t at = text.find(kind);
@@ -74,14 +118,13 @@ public:
         }
         int32_t line = 0, character = 0;
         if (entity_) {
-            const Location where(entity_, event.pos);
+            const Location where(entity_, pos);
             // Only messages about the document itself have a place in it.
             if (where.entityName.len == 0) {
                 line = int32_t(where.lineNumber);
                 character = int32_t(where.columnNumber) + 1;
             }
         }
-        const int32_t type = event.type == ErrorEvent::warning ? 2 : 1;
         if (line < 1 || line > source_.lineCount()) {
             result_.add(type, 0, 0, 0, std::move(text));
             return;
@@ -90,10 +133,13 @@ public:
         result_.add(type, line, character, 1, std::move(text));
     }
 
-private:
     const Source &source_;
     Result &result_;
+    EventGenerator &generator_;
     OpenEntityPtr entity_;
+    int depth_ = 0;
+    long listed_ = 0;
+    bool stopped_ = false;
 };
 
 // The doctype declaration at the start of the text: its offsets and the
@@ -246,7 +292,7 @@ void checkSgml(const Source &source, Result &result)
     char *files[] = {const_cast<char *>(input.c_str())};
     std::unique_ptr<EventGenerator> generator(kit.makeEventGenerator(1, files));
     generator->inhibitMessages(true); // they come to the collector, not to the error stream
-    Collector collector(source, result);
+    Collector collector(source, result, *generator);
     generator->run(collector);
 }
 
