@@ -59,6 +59,39 @@ uint32_t HtmlTree::nextSkippingChildren(uint32_t n) const
     return kNone;
 }
 
+std::string HtmlTree::firstBrokenLink(size_t textSize) const
+{
+    std::vector<uint8_t> seen(nodes_.size());
+    size_t visited = 0;
+    for (uint32_t n = firstChild(kDocument); n != kNone; n = next(n)) {
+        if (seen[n]++)
+            return "node " + std::to_string(n) + " is met twice in document order";
+        if (++visited > nodes_.size())
+            return "the walk in document order does not end";
+    }
+    for (uint32_t n = 0; n < nodes_.size(); ++n) {
+        const HtmlNode &x = nodes_[n];
+        uint32_t previous = kNone;
+        size_t count = 0;
+        for (uint32_t c = x.firstChild; c != kNone; c = nodes_[c].next) {
+            if (nodes_[c].parent != n)
+                return "child " + std::to_string(c) + " does not name its parent " + std::to_string(n);
+            if (nodes_[c].previous != previous)
+                return "the sibling links of " + std::to_string(c) + " disagree";
+            previous = c;
+            if (++count > nodes_.size())
+                return "the children of " + std::to_string(n) + " form a ring";
+        }
+        if (x.lastChild != previous)
+            return "the last child of " + std::to_string(n) + " is wrong";
+        if (x.kind == HtmlNodeKind::Text && data(n).empty())
+            return "text node " + std::to_string(n) + " is empty";
+        if (x.kind == HtmlNodeKind::Element && (x.begin > x.end || x.end > textSize))
+            return "element " + std::to_string(n) + " lies outside the text";
+    }
+    return "";
+}
+
 uint32_t HtmlTree::addNode(const HtmlNode &node)
 {
     nodes_.push_back(node);

@@ -120,6 +120,12 @@ public:
     // The same without going into n's children.
     uint32_t nextSkippingChildren(uint32_t n) const;
 
+    // The first way in which the nodes do not hold together (a child that
+    // does not name its parent, sibling links that disagree, a ring, a node
+    // outside [0, textSize) of the text), or "" when they do. For tests and
+    // fuzzing.
+    std::string firstBrokenLink(size_t textSize) const;
+
     // Building (the parser's side).
     uint32_t addNode(const HtmlNode &node);
     HtmlNode &mutableNode(uint32_t n) { return nodes_[n]; }

@@ -20,34 +20,9 @@ namespace {
 // The first broken invariant, or "".
 std::string checkTree(const HtmlParse &parse, size_t textSize)
 {
-    const HtmlTree &tree = parse.tree;
-    std::vector<uint8_t> seen(tree.size());
-    size_t visited = 0;
-    for (uint32_t n = tree.firstChild(HtmlTree::kDocument); n != HtmlTree::kNone; n = tree.next(n)) {
-        if (seen[n]++)
-            return "node " + std::to_string(n) + " met twice";
-        if (++visited > tree.size())
-            return "the walk does not end";
-    }
-    for (uint32_t n = 0; n < tree.size(); ++n) {
-        const HtmlNode &x = tree.node(n);
-        uint32_t previous = HtmlTree::kNone, count = 0;
-        for (uint32_t c = x.firstChild; c != HtmlTree::kNone; c = tree.nextSibling(c)) {
-            if (tree.parent(c) != n)
-                return "child " + std::to_string(c) + " does not name its parent " + std::to_string(n);
-            if (tree.previousSibling(c) != previous)
-                return "sibling links of " + std::to_string(c) + " disagree";
-            previous = c;
-            if (++count > tree.size())
-                return "the children of " + std::to_string(n) + " form a ring";
-        }
-        if (x.lastChild != previous)
-            return "the last child of " + std::to_string(n) + " is wrong";
-        if (x.kind == HtmlNodeKind::Text && tree.data(n).empty())
-            return "empty text node " + std::to_string(n);
-        if (x.kind == HtmlNodeKind::Element && (x.begin > x.end || x.end > textSize))
-            return "element " + std::to_string(n) + " lies outside the text";
-    }
+    const std::string tree = parse.tree.firstBrokenLink(textSize);
+    if (!tree.empty())
+        return tree;
     for (const HtmlParseError &e : parse.errors)
         if (e.begin > e.end || e.end > textSize)
             return std::string("error ") + std::string(htmlErrorName(e.code)) + " lies outside the text";
