@@ -66,6 +66,15 @@ std::shared_ptr<const CodeRegex> ParserCore::bindBlockEnd(TSyntaxBlock *b, const
 void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexMatch &m, const uint32_t *codes,
                            int first, int last, bool dontCreate)
 {
+    // Blocks nested deeper than this are not followed: each line's work and
+    // each stack kept for later lines grow with the blocks open, so that a
+    // file of many thousand unclosed elements took minutes and gigabytes.
+    constexpr size_t kMaxOpenBlocks = 256;
+    size_t open = 0;
+    for (const TContextItem &item : st.Items)
+        open += item.OpenSyntaxBlocks.size();
+    if (open >= kMaxOpenBlocks)
+        return;
     TContextItem &c = st.LastItem();
     TOpenBlock ob;
     ob.Block = block;

@@ -92,6 +92,27 @@ TEST(Folding, OpenRegionAtTheEndEndsOnTheLastLine)
     EXPECT_EQ(d.parser.GetFoldEnd(0), d.source.lineCount() - 1);
 }
 
+TEST(Folding, BlocksLeftOpenByTheThousandFoldTheOuterOnesOnly)
+{
+    // Each line opens a block that never closes, in a curly-brace language
+    // and in HTML: the first 256 are followed and fold, those inside them do
+    // not, and the whole file parses in proportion to its length (it took
+    // minutes and gigabytes).
+    for (const char *syntax : {"JavaScript", "HTML"}) {
+        const std::string open = std::string(syntax) == "HTML" ? "<div>\n" : "{\n";
+        std::string text;
+        for (int i = 0; i < 100000; ++i)
+            text += open;
+        Doc d(text.c_str(), syntax);
+        const int last = d.source.lineCount() - 1;
+        d.parser.GetParsedLine(last);
+        EXPECT_EQ(d.parser.FoldDepth(100), 100) << syntax;
+        EXPECT_EQ(d.parser.FoldDepth(last / 2), 256) << syntax;
+        EXPECT_TRUE(d.parser.KnownFoldStart(255)) << syntax;
+        EXPECT_FALSE(d.parser.KnownFoldStart(256)) << syntax;
+    }
+}
+
 TEST(Folding, EditAfterARegionKeepsItAndEditInsideReopensIt)
 {
     std::string text;
