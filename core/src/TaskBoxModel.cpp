@@ -162,7 +162,7 @@ Plan planMessageBox(const Input &input)
     // A task dialog without any button shows OK, so that it can be closed.
     if (plan.standardButtons.empty() && plan.customButtons.empty())
         plan.standardButtons.push_back(Ok);
-    plan.escapeAllowed = escapeAllowed(plan.standardButtons);
+    plan.escapeAllowed = escapeAllowed(plan.standardButtons) || (plan.displayFlags & EscapeCancels);
 
     if (input.info) {
         plan.allowLinks = plan.displayFlags & Hyperlinks;

@@ -112,7 +112,7 @@ void TZNTQEForm::ViewExternalBtnClick(QObject *)
             QVTDInfo info(this);
             info.addButton(u"&Save");
             info.addButton(u"Do&n't Save");
-            info.displayFlags |= vandrel::taskbox::RemoveOk;
+            info.displayFlags |= vandrel::taskbox::RemoveOk | vandrel::taskbox::EscapeCancels;
             info.setVerifyText(u"Enable automatic saving and don't ask again");
             const int answer = vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Save Document Now?", 0x20,
                                                         u"Save document now?", &info);

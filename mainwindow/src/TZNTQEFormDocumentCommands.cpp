@@ -136,7 +136,7 @@ void TZNTQEForm::PromptSaveBefore(QObject *, fileinfoclass *document, std::u16st
     QVTDInfo info(this);
     info.addButton(u"&Save");
     info.addButton(u"Do&n't Save");
-    info.displayFlags |= vandrel::taskbox::RemoveOk;
+    info.displayFlags |= vandrel::taskbox::RemoveOk | vandrel::taskbox::EscapeCancels;
     info.setFooterInfo(u"Automatic saving can be enabled in the Editor Options so that this question is not asked.",
                        0);
     if (vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Save Document Now?", 0x20, u"Save document now?",

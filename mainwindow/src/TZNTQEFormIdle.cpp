@@ -229,9 +229,8 @@ bool TZNTQEForm::CanRunHourlyUpdateCheck() const
 
 bool TZNTQEForm::userIsInAnEditor() const
 {
-    // The start-up tips take no activation, so the editor keeps the focus
-    // while they are up; the user is reading them, not editing, and a
-    // dialog over them would hide them.
+    // While the start-up tips are up the user is reading them, not editing,
+    // and a dialog over them would hide them.
     if (QVTipForm && QVTipForm->isVisible())
         return false;
     if (modalDialogOpen())

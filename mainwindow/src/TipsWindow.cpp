@@ -4,8 +4,10 @@
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "core/ui/FormPlacement.h"
+#include "mainwindow/TZNTQEForm.h"
 #include "mainwindow/TipTable.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -29,7 +31,9 @@ TQVTipForm::TQVTipForm(QWidget *owner, const std::vector<std::u16string> *tips) 
 {
     setObjectName(QStringLiteral("QVTipForm"));
     setWindowTitle(QStringLiteral("Tip"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // It stays above the window it belongs to (its parent), never above the
+    // boxes that window opens: a box under it could not be seen, and the
+    // window would look frozen.
     setMinimumSize(500, 200);
     resize(560, vandrel::scaleForDpi(300));
     auto *side = new QLabel(QStringLiteral("T\nI\nP\nS"), this);
@@ -169,14 +173,13 @@ void TQVTipForm::done(int result)
 void ShowStartupTips(QWidget *mainWindow, const std::vector<std::u16string> &tips, int flags)
 {
     interfaceclass *iface = interfaceState();
-    auto show = [flags](TQVTipForm *form) {
-        if (flags & 0x2) {
-            form->show();
-            form->raise();
-            form->activateWindow();
-        } else {
-            vandrel::showWithoutActivating(form);
-        }
+    // Shown with the focus, also at start-up: its OK is the default button,
+    // and keys meant for it must not go into the document beneath.
+    auto show = [](TQVTipForm *form) {
+        form->show();
+        form->raise();
+        form->activateWindow();
+        form->OKBtn->setFocus();
     };
     if (QVTipForm && QVTipForm->tipsMode()) {
         show(QVTipForm);
@@ -213,7 +216,15 @@ void showHint(QWidget *owner, const std::u16string &text, uint32_t *flagWord, ui
     if (!(((*flagWord & bit) && ready) || (flags & 0x1)))
         return;
     delete QVTipForm;
-    auto *form = new TQVTipForm(owner, nullptr);
+    // Without an owner it is not modal, but it still belongs to a window: the
+    // modal dialog that asked for it (which would otherwise block it), else
+    // the main window.
+    QWidget *parent = owner;
+    if (!parent)
+        parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = ZNTQEForm;
+    auto *form = new TQVTipForm(parent, nullptr);
     QVTipForm = form;
     form->flagWord = flagWord;
     form->flagBit = bit;

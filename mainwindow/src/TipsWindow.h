@@ -54,8 +54,9 @@ private:
 // The window shown last (tips or hint), or null.
 extern TQVTipForm *QVTipForm;
 
-// Flags: 0x1 show even when the tips are off at start-up; 0x2 activate the
-// window. tips must outlive the window.
+// Flags: 0x1 show even when the tips are off at start-up. The window comes
+// activated with the focus on OK (0x2 is no longer needed for that). tips
+// must outlive the window.
 void ShowStartupTips(QWidget *mainWindow, const std::vector<std::u16string> &tips, int flags);
 // The start-up tips option was set elsewhere (the options dialog): an open
 // tips window's check box follows it, so that closing the window keeps it.

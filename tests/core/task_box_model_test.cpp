@@ -86,6 +86,15 @@ TEST(TaskBoxModel, EscapeRule)
     EXPECT_FALSE(escapeAllowed({No}));
     EXPECT_FALSE(escapeAllowed({Retry}));
     EXPECT_FALSE(escapeAllowed({Ok, Yes, No}));
+
+    // A Save and Don't Save question without Cancel: only with EscapeCancels.
+    for (const bool cancels : {false, true}) {
+        Input input = withInfo(0x20, RemoveOk | (cancels ? EscapeCancels : 0u));
+        input.info->customButtons = {QStringLiteral("&Save"), QStringLiteral("Do&n't Save")};
+        const Plan plan = planMessageBox(input);
+        EXPECT_TRUE(plan.standardButtons.empty());
+        EXPECT_EQ(plan.escapeAllowed, cancels);
+    }
 }
 
 TEST(TaskBoxModel, DisplayFlagTable)

@@ -141,14 +141,9 @@ protected:
     {
         ASSERT_TRUE(temp.isValid());
         BoxRecorder::instance().install();
-        new prgclass(prgptr);
-        vandrel::test::pointProgramFolderAtBuild();
-        TZNTQEForm::loadEngine = [](QWidget *owner) { return loadDLL(owner, 0); };
         TZNTQEForm::askSaveName = [this](const QString &, const QString &) { return saveName; };
-        form = new TZNTQEForm();
+        form = vandrel::test::startReadyWindow([](QWidget *owner) { return loadDLL(owner, 0); });
         ASSERT_NE(prgptr->vol->engineModule, nullptr);
-        form->scheduler().ApplicationEvents1Idle();
-        prgptr->vol->ready = 1;
         form->resize(1000, 700);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));

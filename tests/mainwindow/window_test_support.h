@@ -51,6 +51,19 @@ inline int standInEngine(QWidget *)
     return 0;
 }
 
+// A program object and its window with the given engine (the stand-in by
+// default), past the first idle pass and ready for commands.
+inline TZNTQEForm *startReadyWindow(int (*engine)(QWidget *) = &standInEngine)
+{
+    new prgclass(prgptr);
+    pointProgramFolderAtBuild();
+    TZNTQEForm::loadEngine = engine;
+    auto *form = new TZNTQEForm();
+    form->scheduler().ApplicationEvents1Idle();
+    prgptr->vol->ready = 1;
+    return form;
+}
+
 inline QString fixturePath(const char *name)
 {
     return QString::fromStdString(fixture(std::string("mainwindow/fixtures/") + name).string());

@@ -5,10 +5,13 @@
 // scaling, where CTest sets QT_SCALE_FACTOR).
 #include "engine_client.h"
 #include "layout_fit.h"
+#include "modal_driver.h"
 #include "test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,16 +31,6 @@ namespace {
 
 std::u16string text(const ZNTChar *t) { return t ? std::u16string(t) : u"<null>"; }
 
-// Runs step on the modal window as soon as it is up.
-void whenModal(std::function<void(QWidget *)> step)
-{
-    QTimer::singleShot(10, [step] {
-        if (QWidget *window = QApplication::activeModalWidget())
-            step(window);
-        else
-            whenModal(step);
-    });
-}
 
 // The application of one test, offscreen.
 struct OffscreenApplication {
@@ -160,6 +153,31 @@ TEST(EngineOptionsWindow, ShowsEveryTabAndTextWhole)
     });
     engine.ZNTOpenValidatorOptions(nullptr, engine.config(), 0);
     EXPECT_EQ(pages, 4);
+}
+
+TEST(EngineOptionsWindow, EscapeClosesTheAboutBox)
+{
+    OffscreenApplication app;
+    EngineClient engine(engineLibraryPath());
+    ASSERT_TRUE(engine.loaded()) << engine.loadError();
+    // With its "Check for Updates" button (flag 1) and without.
+    for (const int32_t flags : {1, 0}) {
+        QString title;
+        whenModal([&](QWidget *box) {
+            title = box->windowTitle();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+            // Still up: Escape did nothing; closed here so the test ends.
+            QTimer::singleShot(500, [box = QPointer<QWidget>(box)] {
+                if (box && box->isVisible()) {
+                    ADD_FAILURE() << "Escape left the box open";
+                    static_cast<QDialog *>(box.data())->done(0);
+                }
+            });
+        });
+        EXPECT_EQ(engine.ZNTDisplayMessage(nullptr, 34001, flags), 0) << flags; // closed, no update check
+        EXPECT_EQ(title, QStringLiteral("Vandrel: About"));
+    }
 }
 
 } // namespace

@@ -43,6 +43,8 @@ int32_t showMessage(void *owner, int32_t dialogId, int32_t flags)
         QPushButton *check = nullptr;
         if (flags & 1)
             check = box.addButton(QStringLiteral("Check for &Updates"), QMessageBox::ActionRole);
+        // Escape closes it as OK does, also beside the second button.
+        box.setEscapeButton(QMessageBox::Ok);
         box.exec();
         return (check && box.clickedButton() == check) ? 1 : 0;
     }

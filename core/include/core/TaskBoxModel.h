@@ -27,6 +27,10 @@ enum DisplayFlag : uint32_t {
     NoCancel = 0x400,
     ReloadButtons = 0x800,
     ReloadAll = 0x1000,
+    // Escape and the close button cancel the box (result Cancel) although it
+    // has no Cancel button: for a question whose other answers only skip a
+    // step, such as saving before an outside program reads the document.
+    EscapeCancels = 0x2000,
 };
 
 // Result identifiers of the standard buttons; custom buttons give 100 + index.

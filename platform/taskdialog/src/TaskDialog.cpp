@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QCommandLinkButton>
 #include <QFrame>
 #include <QGridLayout>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +61,29 @@ TaskDialogIcon footerIconKind(int footerIcon)
     default: return TaskDialogIcon::None;
     }
 }
+
+// A command link that shows when it has the focus: the desktop's style draws
+// no focus on command links at all, so the choice Enter would take could not
+// be seen.
+class CommandLink : public QCommandLinkButton {
+public:
+    using QCommandLinkButton::QCommandLinkButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QCommandLinkButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        focus.rect = rect().adjusted(2, 2, -2, -2);
+        focus.backgroundColor = palette().color(QPalette::Button);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+};
 
 } // namespace
 
@@ -128,7 +154,7 @@ TaskDialog::TaskDialog(const TaskDialogPage &page, QWidget *parent)
         auto *links = new QVBoxLayout();
         links->setSpacing(2);
         for (const TaskDialogButton &custom : page_.customButtons) {
-            auto *link = new QCommandLinkButton(custom.caption, body);
+            auto *link = new CommandLink(custom.caption, body);
             links->addWidget(link);
             addButton(link, custom.id);
         }
@@ -250,6 +276,15 @@ void TaskDialog::reject()
 {
     if (page_.escapeAllowed)
         done(page_.escapeResult);
+}
+
+void TaskDialog::showEvent(QShowEvent *event)
+{
+    // A box is answered with the keyboard as often as with the mouse: the
+    // button that has the focus shows its frame from the start, not only
+    // after Tab was pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
 }
 
 void TaskDialog::closeEvent(QCloseEvent *event)
