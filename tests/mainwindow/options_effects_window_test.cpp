@@ -540,10 +540,16 @@ std::vector<Row> OptionsEffectsTest::rows()
          QStringLiteral("1,2,4")},
         {"AutoJumpCheckBox", nullptr,
          [this] {
-             view()->setCaretPosition(page->document->length());
-             validatePage();
-             return QString::number(page->document->lineFromPosition(view()->caretPosition()));
-         }},
+             // A document of its own each time: a message selected again
+             // within a moment is not jumped to again.
+             fileinfoclass *document = scratch(kPage);
+             view()->setCaretPosition(document->document->length());
+             validate(document);
+             const QString line = QString::number(document->document->lineFromPosition(view()->caretPosition()));
+             close(document);
+             return line;
+         },
+         QStringLiteral("5")},
         {"UseLargerFontSizeCheckBox", nullptr,
          [this] {
              return QStringLiteral("%1 %2").arg(results().ResultsListView->font().pointSizeF()).arg(
