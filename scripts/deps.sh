@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libhunspell-dev hunspell-en-us libmozjs-102-dev php-cli
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring tidy fonts-dejavu-core openssl
+  xvfb xauth dbus dbus-x11 gnome-keyring tidy fonts-dejavu-core openssl poppler-utils
   breeze-icon-theme adwaita-icon-theme libqt6svg6
 )
 

@@ -176,6 +176,9 @@ int EditorPrinter::printView(QWidget *view, QPainter &painter)
     }
     copy.setWhitespaceVisibility(options_.specialChars ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
     copy.setEolVisibility(options_.specialChars);
+    // Pages are white: the text keeps the scheme's colours, and neither the
+    // editor's background nor a style's own comes onto the paper.
+    copy.SendScintilla(Sci::SCI_SETPRINTCOLOURMODE, static_cast<unsigned long>(Sci::SC_PRINT_COLOURONWHITE));
 
     // A sizing pass first, so that every footer can name the page count.
     const QPageRanges chosen = pageRanges();

@@ -751,3 +751,25 @@ TEST_F(OptionsEffectsTest, ATipsWindowOpenMeanwhileKeepsTheStartupTipsOption)
         EXPECT_EQ((prgptr->iface->TipFlags & 0x2) != 0, on);
     }
 }
+
+TEST_F(OptionsEffectsTest, ScriptAndStyleRegionsKeepTheirShadeOverTheChosenBackground)
+{
+    // The page's script region has a faint background of its own in the
+    // shipped colour scheme; it stays a faint shade of whatever the editor's
+    // background is, instead of a white box.
+    form->selectTab(form->getCurrentTabControl(), page, nullptr, 0x2);
+    const int at = int(QString::fromStdU16String(kPage).indexOf(QStringLiteral("var counter")));
+    const auto regionPaper = [this, at] {
+        view()->SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+        const long style = view()->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(at));
+        return bgr(view()->SendScintilla(Sci::SCI_STYLEGETBACK, static_cast<unsigned long>(style)));
+    };
+    prgptr->config->EditorBackgroundColor = 0xFFFFFF;
+    form->UpdateInterface(0x8);
+    const QColor onWhite = regionPaper();
+    ASSERT_NE(onWhite, QColor(Qt::white)) << "the region has a shade of its own";
+    prgptr->config->EditorBackgroundColor = 0x403020; // #203040
+    form->UpdateInterface(0x8);
+    const QColor onDark = regionPaper();
+    EXPECT_EQ(onDark, QColor(0x20 + onWhite.red() - 255, 0x30 + onWhite.green() - 255, 0x40 + onWhite.blue() - 255));
+}

@@ -1,7 +1,8 @@
 // Printing from the main window, offscreen, to PDF files: the title and the
 // footers of a known document, its page count, the three print options and
-// what each changes in the output, the message viewer's title, the settings
-// kept in the registry store, and the commands' guards.
+// what each changes in the output, white pages in the scheme's text colours
+// (a page rendered to an image with poppler's pdftoppm), the message viewer's
+// title, the settings kept in the registry store, and the commands' guards.
 #include "mainwindow/TZNTQEForm.h"
 
 #include "core/MessageSink.h"
@@ -26,7 +27,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -85,6 +88,26 @@ struct Pdf {
         return text.toLatin1();
     }
 };
+
+// The first page of a PDF file as an image, 150 pixels to the inch.
+QImage firstPage(const QString &pdf)
+{
+    const QString prefix = pdf + QStringLiteral(".page");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("150"),
+                                              QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        ADD_FAILURE() << "pdftoppm (poppler-utils) could not render " << pdf.toStdString() << ": "
+                      << render.errorString().toStdString();
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// How far apart two colours are, channel by channel.
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
 
 class PrintWindowTest : public ::testing::Test {
 protected:
@@ -206,6 +229,43 @@ TEST_F(PrintWindowTest, EachPrintOptionChangesTheOutput)
     // The view on screen keeps its own settings.
     EXPECT_FALSE(view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 50));
     EXPECT_EQ(view->whitespaceVisibility(), QsciScintilla::WsInvisible);
+}
+
+TEST_F(PrintWindowTest, PagesAreWhiteInTheSchemesTextColours)
+{
+    ASSERT_EQ(vandrel::test::openInWindow(form, knownPage(30)), 0);
+    EditView *view = form->ActiveEditView;
+    // A dark editor background, as some users choose.
+    prgptr->config->EditorBackgroundColor = 0x201008;
+    form->UpdateInterface(0x8);
+    using Sci = QsciScintillaBase;
+    ASSERT_EQ(view->SendScintilla(Sci::SCI_STYLEGETBACK, 0UL), 0x201008) << "the view shows the background";
+    // The colour the scheme gives the tags ("<li>").
+    view->SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+    const QString text = view->text();
+    const int li = int(text.indexOf(QStringLiteral("<li>")));
+    ASSERT_GE(li, 0);
+    const long tagStyle = view->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(li + 1));
+    const long bgr = view->SendScintilla(Sci::SCI_STYLEGETFORE, static_cast<unsigned long>(tagStyle));
+    const QRgb tagColour = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    ASSERT_GT(distance(tagColour, qRgb(0, 0, 0)), 60) << "the tags have a colour of their own";
+
+    print(view);
+    const QImage page = firstPage(temp.filePath(QStringLiteral("out%1.pdf").arg(printCount)));
+    ASSERT_FALSE(page.isNull());
+    qsizetype white = 0, background = 0, tag = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            white += distance(row[x], qRgb(255, 255, 255)) < 12;
+            background += distance(row[x], qRgb(0x08, 0x10, 0x20)) < 24;
+            tag += distance(row[x], tagColour) < 60;
+        }
+    }
+    const qsizetype all = qsizetype(page.width()) * page.height();
+    EXPECT_EQ(background, 0) << "the editor's background is on the page";
+    EXPECT_GT(white, all * 9 / 10);
+    EXPECT_GT(tag, 50) << "no text in the tags' colour";
 }
 
 TEST_F(PrintWindowTest, TheMessageViewerAndOtherViewsHaveTheirTitles)

@@ -1,7 +1,8 @@
 // The printer of the main window: QScintilla's printer with the program's
 // footer ("Page 1 of 3 - title") and the three print options. A view is
 // printed through a print-only copy of its text and styles, so that the
-// options never touch the view on screen.
+// options never touch the view on screen. It prints on white, in the text
+// colours of the view's styles.
 #pragma once
 
 #include "mainwindow/PrintRules.h"

@@ -43,12 +43,20 @@ void SchemeLexer::applyStyle(int number)
         return;
     }
     setColor(s->hasColor ? s->color : defaultColor(), number);
-    setPaper(s->hasPaper ? s->paper : defaultPaper(), number);
+    setPaper(s->hasPaper ? shadeOfPaper(s->paper) : defaultPaper(), number);
     QFont f = defaultFont();
     f.setBold(s->fontStyle & schemes::TLMDEditAttributes::Bold);
     f.setItalic(s->fontStyle & schemes::TLMDEditAttributes::Italic);
     f.setUnderline(s->fontStyle & schemes::TLMDEditAttributes::Underline);
     setFont(f, number);
+}
+
+QColor SchemeLexer::shadeOfPaper(const QColor &shade) const
+{
+    const QColor paper = defaultPaper();
+    const auto channel = [](int base, int tint) { return std::clamp(base + tint - 255, 0, 255); };
+    return {channel(paper.red(), shade.red()), channel(paper.green(), shade.green()),
+            channel(paper.blue(), shade.blue())};
 }
 
 void SchemeLexer::setBaseLook(const QFont &font, const QColor &text, const QColor &paper)

@@ -43,6 +43,10 @@ public:
     // given to every style: the attributes keep only their own colours and
     // font styles on top of them.
     void setBaseLook(const QFont &font, const QColor &text, const QColor &paper);
+    // A background a scheme gives (the faint tint of a script or style
+    // region, written for white paper) over the paper the view has: the same
+    // difference from it as the scheme's colour has from white.
+    QColor shadeOfPaper(const QColor &shade) const;
 
     // Points the lexer at another document's parser (a view that shows
     // another document keeps its lexer: setting a new one would restyle the
