@@ -38,8 +38,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -351,8 +353,15 @@ std::vector<Row> OptionsEffectsTest::rows()
              return text;
          },
          QStringLiteral("<U></U>")},
-        {"UseStrongAndEmCheckBox", nullptr, nullptr, {}, nullptr,
-         "Ctrl+B and Ctrl+I follow it once the Tags menu's shortcuts are set from it"},
+        {"UseStrongAndEmCheckBox", nullptr,
+         [this] {
+             QStringList owners;
+             for (QAction *action : form->findChildren<QAction *>())
+                 if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+B")))
+                     owners << action->objectName();
+             return owners.join(QLatin1Char(','));
+         },
+         QStringLiteral("TagsBold")},
         {"EndTagCompletion2CheckBox", nullptr, [this] { return typed(u"<p>x", "</"); }, QStringLiteral("<p>x</")},
         {"EndTagCompletionCheckBox", nullptr, [this] { return typed(u"", "<p>"); }, QStringLiteral("<p></p>")},
         // Line Highlighting
@@ -448,8 +457,18 @@ std::vector<Row> OptionsEffectsTest::rows()
         {"LiveSpellingCheckBox", nullptr, [this, flag] { return flag(form->editing().speller().options.liveSpelling); },
          QStringLiteral("off")},
         // File Options
-        {"AutoValidateOnReload", nullptr, nullptr, {}, nullptr,
-         "Reload validates the document again as the reload is rebuilt for web documents"},
+        {"AutoValidateOnReload", nullptr,
+         [this, flag] {
+             // A validated document reloaded from disk: validated again, or
+             // left without messages.
+             fileinfoclass *document = scratch(kPage);
+             validate(document);
+             form->ReloadDocument(document, 0);
+             const QString state = flag(document->resultHandle >= 0);
+             close(document);
+             return state;
+         },
+         QStringLiteral("off")},
         {"AutoSaveBeforeViewingCheckBox", nullptr,
          [this, flag] {
              BoxRecorder::instance().install();
@@ -501,8 +520,17 @@ std::vector<Row> OptionsEffectsTest::rows()
          },
          QString()},
         // File Types
-        {"DefaultExtEdit", nullptr, nullptr, {}, nullptr,
-         "Save As adds it to a name without an extension, as Save As is mended to do"},
+        {"DefaultExtEdit", typeInto("DefaultExtEdit", "xhtml", "File Types"),
+         [this] {
+             // Save As with a name that has no extension.
+             fileinfoclass *document = scratch(u"<p>a</p>");
+             saveName = temp.filePath(QStringLiteral("named%1").arg(++handle));
+             form->SaveFileTabAt(nullptr, -1, 0x1, nullptr);
+             const QString saved = QFileInfo(document->path.toQString()).suffix();
+             close(document);
+             return saved;
+         },
+         QStringLiteral("xhtml")},
         {"NoExtensionFileTypeComboBox",
          [](TEditorOptionsForm &dialog) {
              dialog.selectPage(QStringLiteral("File Types"));
