@@ -1,6 +1,8 @@
 // The main window's idle work, timers and exit sequence.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "mainwindow/DropWindows.h"
+
 #include "web/UpdateCheck.h"
 
 #include "BusyCursor.h"
@@ -329,7 +331,11 @@ bool TZNTQEForm::ExitSequence()
         ui.Flags40 |= 0x4000;
     else
         ui.Flags40 &= ~0x4000u;
-    // Not built yet: the drag-and-drop window's place.
+    // The drop window's place, while it is shown (hiding it keeps its place too).
+    if (DragDropForm && (ui.Flags40 & 0x1000)) {
+        ui.DragDropWindowTop = DragDropForm->y();
+        ui.DragDropWindowLeft = DragDropForm->x();
+    }
     saveRecentListsToRegistry();
     if (vol.inserters)
         vol.inserters->deleteAll();

@@ -9,6 +9,7 @@
 #include "core/QVTDInfo.h"
 #include "core/TaskBoxModel.h"
 #include "core/interfaceclass.h"
+#include "core/Settings.h"
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/toolsclass.h"
@@ -305,4 +306,25 @@ TEST_F(DropWindowTest, WindowIsShownHiddenAndItsMenuFollowsTheChoices)
     EXPECT_EQ(prgptr->config->Flags40 & (kUseTool | kUseValidator), kUseValidator);
     window->popupMenu()->findChild<QAction *>(QStringLiteral("DragDropHide"))->trigger();
     EXPECT_FALSE(window->isVisible());
+}
+
+// The drop window shown at exit keeps the place it was moved to: the next
+// start shows it there.
+TEST_F(DropWindowTest, ThePlaceOfTheShownWindowIsKeptAtExit)
+{
+    form->DragDropForm->move(60, 45);
+    ASSERT_TRUE(form->ExitSequence());
+    vandrel::test::closeWindowAndProgram();
+    vandrel::test::BoxRecorder::instance().install();
+    new prgclass(prgptr);
+    ASSERT_TRUE(LoadConfiguration());
+    vandrel::test::pointProgramFolderAtBuild();
+    TZNTQEForm::loadEngine = &realEngine;
+    form = new TZNTQEForm();
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_EQ(prgptr->iface->DragDropWindowLeft, 60);
+    EXPECT_EQ(prgptr->iface->DragDropWindowTop, 45);
+    ASSERT_TRUE(prgptr->iface->Flags40 & 0x1000);
+    ASSERT_NE(form->DragDropForm, nullptr);
+    EXPECT_EQ(form->DragDropForm->pos(), QPoint(60, 45));
 }
