@@ -12,7 +12,7 @@ namespace {
 
 constexpr char16_t kEndTags[] = u"End tag completion:";
 constexpr char16_t kHighlight[] = u"Highlight:";
-constexpr char16_t kIncludeInMain[] = u"Include in Main tab:";
+constexpr char16_t kIncludeInMain[] = u"Include in the results list:";
 
 constexpr CheckRow kChecks[] = {
     {kDocumentTabs, "ColorTabsErrorsWarningsCheckBox",
@@ -32,7 +32,7 @@ constexpr CheckRow kChecks[] = {
      Word::Flags3, 0x400, kEndTags},
     {kLineHighlighting, "HighlightErrorLinesCheckBox", u"&Error lines in maroon (default: checked)", Word::Options40,
      0x1000000, kHighlight},
-    {kLineHighlighting, "HighlightWarningLinesCheckBox", u"&Warnings lines in yellow (default: checked)",
+    {kLineHighlighting, "HighlightWarningLinesCheckBox", u"&Warning lines in yellow (default: checked)",
      Word::Options40, 0x2000000, kHighlight},
     {kLineHighlighting, "HighlightMessageLinesCheckBox",
      u"&Message (not errors or warnings) lines in blue (default: checked)", Word::Options40, 0x100000, kHighlight},
@@ -77,8 +77,8 @@ constexpr CheckRow kChecks[] = {
     {kMiscellaneous, "EnablePasswordSecurityCheckBox",
      u"Enable &password security (don't store passwords) (default: checked)", Word::Flags3, 0x40},
     {kMiscellaneous, "AutoUpdateCheckBox",
-     u"Enable auto &update (updates are downloaded and ran by Vandrel) (default: checked)", Word::Flags5, 0x400000},
-    {kResultsWindow, "SortByTypeCheckBox", u"So&rt messages in the Main tab by message type (default: unchecked)",
+     u"Enable auto &update (updates are downloaded and run by Vandrel) (default: checked)", Word::Flags5, 0x400000},
+    {kResultsWindow, "SortByTypeCheckBox", u"So&rt messages in the results list by message type (default: unchecked)",
      Word::Flags2V45, 0x20},
     {kResultsWindow, "AutoJumpCheckBox",
      u"Automatically &jump to the first error or warning message after validating (default: checked)",
@@ -91,7 +91,7 @@ constexpr CheckRow kChecks[] = {
     {kStartup, "NewVersionCheckBox", u"&Periodically ask to check for a new version (default: checked)",
      Word::Options40, 0x8000000},
     {kStartup, "NewInstanceQueryCheckBox",
-     u"&If an instance of ZNT is already running then ask to run a separate instance (default: checked)",
+     u"&If an instance of Vandrel is already running then ask to run a separate instance (default: checked)",
      Word::Flags2V45, 0x10000000},
     {kStartup, "OpenLastCheckBox",
      u"Re&open documents that were open at the last shutdown (default: checked)", Word::Options40, 0x400000},

@@ -17,8 +17,9 @@ namespace {
 
 using namespace vandrel;
 
-constexpr char16_t kPrivilegesFooter[] = u"This program may need to have higher privileges or be run with "
-                                         u"administrator privileges so that the registry changes can be made.";
+constexpr char16_t kPrivilegesFooter[] = u"The associations are files of your own: a desktop entry in "
+                                         u"~/.local/share/applications, a MIME package and ~/.config/mimeapps.list. "
+                                         u"They need no administrator rights, only those folders to be writable.";
 
 int box(void *owner, const QString &content, const char16_t *title, unsigned style, const char16_t *instruction,
         QVTDInfo *info)
@@ -37,8 +38,8 @@ bool GetPathFromRegistry(void *owner, QString &program)
         QVTDInfo info(static_cast<QWidget *>(owner));
         info.ownerOverride = owner != nullptr;
         showTaskMessage(owner,
-                        u"GetPathFromRegistry() failed. The registry is missing expected entries. Please try "
-                        u"reinstalling Vandrel using the setup program.",
+                        u"GetPathFromRegistry() failed. The settings store is missing expected entries. Please try "
+                        u"reinstalling Vandrel.",
                         u"Vandrel: GetPathFromRegistry() Failed", taskbox::StyleError, u"Failed!", &info);
         return false;
     }
@@ -62,15 +63,16 @@ bool GetPathFromRegistry(void *owner, QString &program)
 bool AddFileAssociations(void *owner, bool fromCommand, bool report)
 {
     QString content = QStringLiteral(
-        "Would you like to add associations and actions to the registry so that you can right-click on an HTML "
-        "document and edit it or validate it with Vandrel Lite?\n\n");
+        "Would you like to add Vandrel Lite to your desktop's applications for web documents, so that you can "
+        "right-click an HTML document in your file manager and open it with Vandrel Lite to edit and validate "
+        "it?\n\n");
     if (fromCommand)
-        content += QStringLiteral("If you decide not to do this now, you can do it later by selecting 'Add File "
-                                  "ssociations to the Registry' in the 'Options->File Associations' menu.\n\n");
+        content += QStringLiteral("If you decide not to do this now, you can do it later with 'Add File "
+                                  "Associations' on the File Associations page of the Editor Options.\n\n");
     content += QStringLiteral("Answering 'Yes' is recommended.");
     {
         QVTDInfo question;
-        if (box(owner, content, u"Vandrel: Add Associations To The Registry?", taskbox::StyleYesNoQuestion,
+        if (box(owner, content, u"Vandrel: Add File Associations?", taskbox::StyleYesNoQuestion,
                 u"Add file associations?", &question) != taskbox::Yes)
             return true;
     }
@@ -99,12 +101,11 @@ bool AddFileAssociations(void *owner, bool fromCommand, bool report)
         if (nothingAdded) {
             info.setFooterInfo(kPrivilegesFooter, 0);
             box(owner,
-                QStringLiteral("The Vandrel file associations could not be added successfully to the registry."
-                               "\n\nIn some cases, reinstalling Vandrel with the setup program may correct the "
-                               "problem."),
+                QStringLiteral("The Vandrel file associations could not be added successfully to your desktop's "
+                               "applications.\n\nIn some cases, reinstalling Vandrel may correct the problem."),
                 u"Vandrel: Error", taskbox::StyleError, u"Error adding file associations.", &info);
         } else {
-            QString done = QStringLiteral("The Vandrel file associations were successfully added to the registry.");
+            QString done = QStringLiteral("The Vandrel file associations were successfully added to your desktop's applications.");
             if (const auto failed = outcome.failedGroups.size())
                 done += QStringLiteral("\n\nNOTE: %1 error%2 occurred so not all associations may have been "
                                        "added successfully.")
@@ -126,14 +127,14 @@ bool RemoveFileAssociations(void *owner, bool report)
         info.ownerOverride = owner != nullptr;
         if (removed)
             showTaskMessage(owner,
-                            u"The Vandrel Lite file associations were successfully removed from the registry.",
+                            u"The Vandrel Lite file associations were successfully removed from your desktop's "
+                            u"applications.",
                             u"Vandrel: Success", taskbox::StyleInformation, u"Success!", &info);
         else
             showTaskMessage(owner,
-                            u"Not all Vandrel Lite file associations were successfully removed from the registry."
-                            u"\n\nSome or all file associations may have already been removed or this program may "
-                            u"need to have higher privileges or be run with administrator privileges so that the "
-                            u"registry changes can be made.",
+                            u"Not all Vandrel Lite file associations were successfully removed from your desktop's "
+                            u"applications.\n\nSome or all file associations may have already been removed, or the "
+                            u"files that hold them (in ~/.local/share and ~/.config) could not be written.",
                             u"Vandrel: Status", taskbox::StyleInformation, u"Not all associations removed.", &info);
     }
     return removed;

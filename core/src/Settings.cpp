@@ -99,11 +99,11 @@ void setDerivedFolders(prgclass &program)
         global.dataFolder = global.programFolder;
 }
 
-const char16_t *defaultEditorFontName(const prgclass &program)
+// The desktop's fixed-width font: fontconfig's "monospace" (DejaVu Sans
+// Mono on a Debian desktop).
+const char16_t *defaultEditorFontName(const prgclass &)
 {
-    if (program.vol->osVersion.major >= 6 && fontFamilyAvailable && fontFamilyAvailable(u"Consolas"))
-        return u"Consolas";
-    return u"Courier New";
+    return u"monospace";
 }
 
 // Reads the rows of one key; false when the key could not be opened or any
@@ -377,10 +377,11 @@ void DeleteOpenFromWebCredentials(QWidget *owner, int which, int flags)
     }
     if (which == 1 && (flags & 1)) {
         if (ok)
-            vandrel::showTaskMessage(owner, u"The username and password registry keys have been deleted successfully.",
+            vandrel::showTaskMessage(owner, u"The stored usernames and passwords have been deleted (the usernames from the settings store, the passwords "
+                                     u"from the desktop's secret store).",
                                      u"Vandrel: Success", 0x10040, u"Success!", nullptr);
         else
-            vandrel::showTaskMessage(owner, u"An error occurred deleting the username and password registry keys.",
+            vandrel::showTaskMessage(owner, u"An error occurred deleting the stored usernames and passwords.",
                                      u"Vandrel: Error Occurred", 0x10010, u"Delete failed.", nullptr);
     }
 }

@@ -97,18 +97,17 @@ SourceViewerChoice MakeSourceViewer(void *form)
     QVTDInfo question(static_cast<QWidget *>(form));
     question.ownerOverride = form != nullptr;
     question.addButton(u"Open in &Editor");
-    question.addButton(u"Use &Notepad");
+    question.addButton(u"&Validate Only");
     question.displayFlags |= taskbox::RemoveOk | taskbox::AddCancel;
-    question.setFooterInfo(u"Registry changes which may require administrator privileges will be made unless "
-                           u"cancelled.",
+    question.setFooterInfo(u"The choice is written to Vandrel's settings store unless cancelled. Browsers on Linux "
+                           u"do not read it.",
                            0);
     const int answer = showTaskMessage(
         form,
-        u"Select 'Open in Editor' to open the source in Vandrel's editor. Select 'Use Notepad' to validate the source "
-        u"and display the results in Notepad (unless configured to use a different viewer).\n\nSelecting 'Use "
-        u"Notepad' will result in using the older method that was used in Vandrel v8.0 and earlier.",
+        u"Select 'Open in Editor' to open the source in Vandrel's editor. Select 'Validate Only' to validate the "
+        u"source and show only the results.",
         u"Vandrel: What Would You Like Vandrel to Do?", taskbox::StyleQuestion,
-        u"What would you like Vandrel to do when choosing 'View Source' in Internet Explorer?", &question);
+        u"What would you like Vandrel to do with a page's source from a browser's 'View Source'?", &question);
     if (answer != taskbox::FirstCustom && answer != taskbox::FirstCustom + 1)
         return SourceViewerChoice::None;
 
@@ -134,15 +133,13 @@ SourceViewerChoice MakeSourceViewer(void *form)
     info.ownerOverride = form != nullptr;
     if (ok) {
         showTaskMessage(form, u"", u"Vandrel", taskbox::StyleInformation,
-                        u"This change usually takes effect immediately. However, if it does not, then please try "
-                        u"restarting Internet Explorer.",
+                        u"The source viewer is recorded in Vandrel's settings store. Browsers on Linux do not read "
+                        u"it, so their 'View Source' is unchanged.",
                         &info);
         return answer == taskbox::FirstCustom ? SourceViewerChoice::Editor : SourceViewerChoice::Validator;
     }
-    info.setFooterInfo(u"You may be able to run this program with administrator privileges by right-clicking on the "
-                       u"program shortcut or EXE and choosing 'Run as administrator'.",
-                       0);
-    showTaskMessage(form, u"A problem occurred making the needed changes. Administrator privileges may be required.",
+    showTaskMessage(form, u"A problem occurred making the needed changes: Vandrel's settings store could not be "
+                    u"written.",
                     u"Vandrel: Problem", taskbox::StyleError, u"A problem occurred.", &info);
     return SourceViewerChoice::None;
 }
@@ -153,9 +150,9 @@ int RestoreSourceViewer(void *owner, bool quiet)
     if (!quiet) {
         QVTDInfo question(static_cast<QWidget *>(owner));
         question.ownerOverride = owner != nullptr;
-        question.setFooterInfo(u"Making this registry change may require administrator privileges.", 0);
-        if (showTaskMessage(owner, u"Would you like to restore the source viewer in Internet Explorer?",
-                            u"Vandrel: Restore Source Viewer in Internet Explorer?", taskbox::StyleYesNoQuestion,
+        question.setFooterInfo(u"The change is made in Vandrel's settings store.", 0);
+        if (showTaskMessage(owner, u"Would you like to restore the previous source viewer?",
+                            u"Vandrel: Restore Source Viewer?", taskbox::StyleYesNoQuestion,
                             u"Restore source viewer?", &question) != taskbox::Yes)
             return 1;
     }
@@ -175,15 +172,13 @@ int RestoreSourceViewer(void *owner, bool quiet)
     }
     if (ok) {
         showTaskMessage(owner,
-                        u"This change usually takes effect immediately. However, if it does not, then please try "
-                        u"restarting Internet Explorer.",
+                        u"The previous source viewer is recorded again in Vandrel's settings store. Browsers on Linux "
+                        u"do not read it.",
                         u"Vandrel: Source Viewer Restored", taskbox::StyleInformation,
-                        u"A browser restart may be needed.", &info);
+                        u"Source viewer restored.", &info);
     } else {
-        info.setFooterInfo(u"You may be able to run this program with administrator privileges by right-clicking on "
-                           u"the program shortcut or EXE and choosing 'Run as administrator'.",
-                           0);
-        showTaskMessage(owner, u"A problem occurred making the needed changes. Administrator privileges may be required.",
+        showTaskMessage(owner, u"A problem occurred making the needed changes: Vandrel's settings store could not be "
+                               u"written.",
                         u"Vandrel: Restore Source Viewer Failed", taskbox::StyleError, u"The restore failed.", &info);
     }
     return 1;

@@ -84,7 +84,7 @@ StrStoreW programFolder()
 
 int loadDLLUnguarded(volatileclass &vol, void *owner)
 {
-    startupStatus(u"Loading DLL...", 1);
+    startupStatus(u"Loading the validator library...", 1);
     if (vol.engineModule) {
         void *held = vol.engineModule;
         vol.engineModule = nullptr;
@@ -99,27 +99,27 @@ int loadDLLUnguarded(volatileclass &vol, void *owner)
         text.append(vol.dllName1.text());
         text.append(u"\" or \"");
         text.append(vol.dllName2.text());
-        text.append(u"\" on your system?\n\nReinstalling this software using the setup program may correct the "
+        text.append(u"\" on your system?\n\nReinstalling this software may correct the "
                     u"problem.");
-        showLoadError(owner, text, u"Vandrel: Can't Load Required DLL", u"Can't load a required DLL.");
+        showLoadError(owner, text, u"Vandrel: Can't Load Required Library", u"Can't load a required library.");
         vol.requestQuit();
         return -1;
     }
     vol.engineModule = module;
     volatileclass::unloadEngine = closeModule;
 
-    startupStatus(u"Initializing DLL pointers...", 0);
+    startupStatus(u"Binding the validator library...", 0);
     StrStoreW missing;
     if (bindEngineEntryPoints(module, &missing) != 0) {
-        StrStoreW text(u"Cannot initialize DLL pointers. This is usually caused by an older version of \"");
+        StrStoreW text(u"Cannot bind the validator library's entry points. This is usually caused by an older version of \"");
         text.append(vol.dllName1.text());
         text.append(u"\" or \"");
         text.append(vol.dllName2.text());
         text.append(u"\" on your system.\n\nPlease try reinstalling and/or upgrading to the latest version so that "
-                    u"the DLL is updated.");
+                    u"the library is updated.");
         StrStoreW details(u"Entry points not found: ");
         details.append(missing.text());
-        showLoadError(owner, text, u"Vandrel: DLL Pointer Initialization Error", u"Can't initialize DLL pointers.",
+        showLoadError(owner, text, u"Vandrel: Library Binding Error", u"Can't bind the validator library.",
                       &details);
         vol.requestQuit();
         return -2;
@@ -132,12 +132,12 @@ int loadDLLUnguarded(volatileclass &vol, void *owner)
     pfnZNTSetString3W(ENGINE_GLOBAL_STR_EDITION, edition.text());
 
     if (vol.engineVersion + 50 < kEditorVersionNumber) {
-        StrStoreW text(u"The validator DLL version (");
+        StrStoreW text(u"The validator library version (");
         text.append(versionText(vol.engineVersion).text());
         text.append(u") is too old for this version of the integrated editor (");
         text.append(kEditorVersionText);
-        text.append(u"). Reinstalling this software using the setup program may correct the problem.");
-        showLoadError(owner, text, u"Vandrel: DLL Version Is Too Old", u"Validator DLL is too old.");
+        text.append(u"). Reinstalling this software may correct the problem.");
+        showLoadError(owner, text, u"Vandrel: Library Version Is Too Old", u"Validator library is too old.");
         vol.requestQuit();
         return -3;
     }
@@ -192,9 +192,9 @@ int loadDLL(void *owner, int /*flags*/)
     } catch (const std::exception &error) {
         // A half-loaded engine must not be used: say so and quit like the
         // other load failures do.
-        StrStoreW text(u"The validator DLL could not be loaded because of an unexpected error:\n\n");
+        StrStoreW text(u"The validator library could not be loaded because of an unexpected error:\n\n");
         text.appendA(error.what());
-        showLoadError(owner, text, u"Vandrel: Can't Load Required DLL", u"Can't load a required DLL.");
+        showLoadError(owner, text, u"Vandrel: Can't Load Required Library", u"Can't load a required library.");
         if (vol->engineModule) {
             void *held = vol->engineModule;
             vol->engineModule = nullptr;
@@ -210,12 +210,12 @@ int loadDLLConfig()
     volatileclass *vol = prgptr ? prgptr->vol : nullptr;
     if (!vol || !vol->engineModule) {
         if (!vol || loadDLL(nullptr, 0) < 0 || !vol->engineModule)
-            throw Exception(u"volatileclass::loadDLLConfig(): DLL missing or bad");
+            throw Exception(u"volatileclass::loadDLLConfig(): validator library missing or bad");
     }
     // A module counted as loaded whose entry points were never bound (the
     // stand-in engine of unattended runs) has no configuration to make.
     if (!pfnZNTGetNewHandle)
-        throw Exception(u"volatileclass::loadDLLConfig(): DLL missing or bad");
+        throw Exception(u"volatileclass::loadDLLConfig(): validator library missing or bad");
     if (vol->configHandle >= 0) {
         pfnZNTFreeHandle(vol->configHandle, 0);
         vol->configHandle = -1;

@@ -57,7 +57,11 @@ const StandardNotice kNotices[] = {
     {0x1, u"There are no messages available.", u"Vandrel: No Messages", u"No messages available."},
     {0x2, u"This feature is not yet implemented.", u"Vandrel: Feature Not Available",
      u"Feature not yet available."},
-    {0x8, u"HTML Tidy is not available in this program.", u"Vandrel: Not Available",
+    {0x8,
+     u"Pretty Print/Fix is not part of Vandrel Lite's editor, so it cannot tidy the document you are editing. "
+     u"The Drag and Drop window can: choose \"HTML Tidy\" as its tool (its menu, Drag and Drop Options) and drop "
+     u"the saved file on it.",
+     u"Vandrel: Not Available",
      u"Feature not available."},
     {0x20, u"Nsgmls is not available in this program.", u"Vandrel: Not Available",
      u"Feature not available."},

@@ -38,7 +38,7 @@ std::span<const CommandRow> TZNTQEForm::commandRows()
                 nullptr, nullptr),
         // Alt+W is the View menu's key: no key of its own closes documents.
         COMMAND(FileCloseComplete, FileCloseCompleteClick, "Close Co&mplete", nullptr, nullptr, nullptr),
-        COMMAND(EditWithUltraEdit, EditWithUltraEditClick, "Edit with UEStudio/UltraEdit", nullptr, r::notBlank,
+        COMMAND(EditWithUltraEdit, EditWithUltraEditClick, "Edit with Outside Editor", nullptr, r::notBlank,
                 nullptr),
         COMMAND(FileCopyPathToClipboard, FileCopyPathToClipboardClick, "Copy File Path to Clipboard", nullptr, nullptr,
                 nullptr),

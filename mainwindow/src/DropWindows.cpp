@@ -150,9 +150,11 @@ TDragDropForm::TDragDropForm(TZNTQEForm &form, QWidget *owner)
     connect(options, &QAction::triggered, this, [this, options] { form_.ShowDragDropToolDialog(options, 2); });
     QAction *engine = addItem("DragDropEngineOptions", "Validator &Engine Options...", "Ctrl+F4");
     connect(engine, &QAction::triggered, this, [this] { OpenValidatorOptions(this, 4); });
-    addItem("DragDropConfigurationEditor", "C&onfiguration Editor...", "Ctrl+F5"); // does nothing
+    // Neither item does anything in this edition: they are shown disabled.
+    addItem("DragDropConfigurationEditor", "C&onfiguration Editor...", "Ctrl+F5")->setEnabled(false);
     popup_->addSeparator();
     QAction *batch = addItem("DragDropBatchWizard", "&Batch Wizard", "F2");
+    batch->setEnabled(false);
     connect(batch, &QAction::triggered, this, [this, batch] { form_.BatchWizardClick(batch); });
     connect(popup_, &QMenu::aboutToShow, this, [this] { popupMenuOpening(); });
 }

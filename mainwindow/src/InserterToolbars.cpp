@@ -260,7 +260,8 @@ void InserterToolbars::addNode(inserterclass &inserter, QWidget *parent, const e
             submenu = new QMenu(qs(node.caption), toolbar);
             auto *button = new QToolButton(toolbar);
             // The caption without access keys: these toolbars take no keys.
-            button->setText(qs(editing::withoutMnemonics(node.caption)));
+            // A "&" left in the caption is shown as itself, not as an access key.
+            button->setText(qs(editing::withoutMnemonics(node.caption)).replace(QLatin1Char('&'), QStringLiteral("&&")));
             button->setPopupMode(QToolButton::InstantPopup);
             button->setToolButtonStyle(node.image ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
             button->setIcon(icon(node.image));

@@ -16,7 +16,7 @@ std::u16string buildProgramInfoReport(const ProgramInfo &info)
     line(u"VERSIONSTRING: ", u"15.06");
     line(u"VERSIONINTERNALSTRING: ", u"15.0600");
     line(u"PLATFORM: ", u"Linux");
-    line(u"DLLVERSIONSTRING: ", info.engineVersion);
+    line(u"ENGINEVERSIONSTRING: ", info.engineVersion);
     line(u"ZNTCFGVERSION: ", info.configurationVersion);
     line(u"DATE: ", info.date);
     line(u"TIME: ", info.time);
@@ -24,7 +24,7 @@ std::u16string buildProgramInfoReport(const ProgramInfo &info)
     line(u"PORTABLE MODE: NOT AVAILABLE");
     line(u"TAdvTaskDialog: v", info.taskDialogVersion);
     if (info.spellCheckerVersion)
-        line(u"Addict: v", *info.spellCheckerVersion);
+        line(u"Hunspell: v", *info.spellCheckerVersion);
     line(u"WebConnectionType: ", info.connectionType);
     line(u"ComputerName: ", info.computerName);
     line(u"OSName: ", info.osName);
@@ -35,7 +35,7 @@ std::u16string buildProgramInfoReport(const ProgramInfo &info)
     line(u"APP DATA FOLDER: ", info.dataFolder);
     line(u"DOC FOLDER: ", info.documentationFolder);
     line(u"INSTALL FOLDER: ", info.programFolder);
-    line(u"WINDOWS TEMP FOLDER: ", info.tempFolder);
+    line(u"TEMP FOLDER: ", info.tempFolder);
     line(u"MESSAGEWINDOWNAME: ", info.messageWindowName ? *info.messageWindowName : kDefaultMessageWindowName);
     line(u"ISUPDATEREADYTOINSTALL: NA");
     return out;

@@ -144,7 +144,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
             // keep pointing at this window.
             vandrel::startup::setCommandActions(nullptr);
             ZNTQEForm = nullptr;
-            throw Exception(u"Cannot continue - cannot load required DLL - please try reinstalling");
+            throw Exception(u"Cannot continue - cannot load required library - please try reinstalling");
         }
     }
     // The engine learns the program's window: the low 32 bits of its id (all
@@ -281,11 +281,11 @@ int TZNTQEForm::reportEngineMissing()
     text.append(state.dllName1.text());
     text.append(u"\" or \"");
     text.append(state.dllName2.text());
-    text.append(u"\" on your system?\n\nReinstalling this software using the setup program may correct the problem.");
+    text.append(u"\" on your system?\n\nReinstalling this software may correct the problem.");
     QVTDInfo info(this);
     info.ownerOverride = true;
-    vandrel::showTaskMessage(this, text.text(), u"Vandrel: Can't Load Required DLL", 0x10010,
-                             u"Can't load a required DLL.", &info);
+    vandrel::showTaskMessage(this, text.text(), u"Vandrel: Can't Load Required Library", 0x10010,
+                             u"Can't load a required library.", &info);
     vol().requestQuit();
     return -1;
 }

@@ -152,19 +152,20 @@ void TZNTQEForm::EditWithUltraEditClick(QObject *sender)
         outsideEditorPath_ = outsideEditorSetting();
     if (outsideEditorPath_.isEmpty()) {
         QVTDInfo info(this);
-        info.setFooterInfo(u"Choose the editor to use with the setting UltraEditPath under Editor\\Options.", 0);
+        info.setFooterInfo(u"The outside editor is the value UltraEditPath in the key Editor\\Options of Vandrel's "
+                           u"settings store (in ~/.config/vandrel): the full path of a program that "
+                           u"opens the file it is given.",
+                           0);
         vandrel::showTaskMessage(this,
-                                 u"This feature requires UltraEdit or UEStudio. Neither were found on this system.\n\n"
-                                 u"UltraEdit is a text, HEX, HTML, and programmer's editor with integrated support "
-                                 u"for Vandrel. UEStudio includes all the features of UltraEdit plus more.",
-                                 u"Vandrel: UltraEdit/UEStudio Not Found", 0x40, u"A required program was not found.",
+                                 u"This feature hands the document to an outside editor, and none is set.",
+                                 u"Vandrel: Outside Editor Not Set", 0x40, u"A required program was not found.",
                                  &info);
         return;
     }
     fileinfoclass *document = getCurrentFileInfo();
     if (!document)
         return;
-    PromptSaveBefore(sender, document, u" before editing in UltraEdit");
+    PromptSaveBefore(sender, document, u" before editing in the outside editor");
     // A document never saved, or with changes the user kept, is not handed over.
     if (!savedLocalFile(document))
         return;
@@ -175,7 +176,7 @@ void TZNTQEForm::EditWithUltraEditClick(QObject *sender)
     if (!started) {
         const std::u16string text =
             u"An error occurred opening this document with \"" + outsideEditorPath_.toStdU16String() + u"\".";
-        vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Could Not Open With UltraEdit/UEStudio", 0x10,
+        vandrel::showTaskMessage(this, text.c_str(), u"Vandrel: Could Not Open With Outside Editor", 0x10,
                                  u"Can't open document.", nullptr);
     }
 }

@@ -41,8 +41,8 @@ void offerToTurnOffOpenInEditor(QWidget *owner)
     QVTDInfo info(owner);
     info.ownerOverride = owner != nullptr;
     if (vandrel::showTaskMessage(owner,
-                        u"To open in Notepad (or the configured viewer) the 'Open in editor instead' option in the "
-                        u"Classic page of the Validator Engine Options should be disabled.",
+                        u"To validate only, the 'Open in editor instead' option on the Validation page of the "
+                        u"Validator Engine Options should be disabled.",
                         u"Vandrel: Disable Option and Save?", vandrel::taskbox::StyleYesNoQuestion,
                         u"Disable this option now and save the validator options?", &info) != vandrel::taskbox::Yes)
         return;

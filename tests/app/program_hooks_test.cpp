@@ -13,6 +13,7 @@
 #include "test_env.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QtTest>
 
 #include <memory>
@@ -60,9 +61,9 @@ private slots:
         new prgclass(prgptr);
         prgptr->vol->osVersion.major = 6;
         QVERIFY(LoadConfiguration());
-        const bool consolas = families.contains(QStringLiteral("Consolas"), Qt::CaseInsensitive);
-        QCOMPARE(prgptr->config->EditorFont.family(),
-                 consolas ? QStringLiteral("Consolas") : QStringLiteral("Courier New"));
+        // The desktop's fixed-width font, through fontconfig's alias.
+        QCOMPARE(prgptr->config->EditorFont.family(), QStringLiteral("monospace"));
+        QVERIFY(QFontInfo(prgptr->config->EditorFont).fixedPitch());
         delete prgptr;
         prgptr = nullptr;
     }

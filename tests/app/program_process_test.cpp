@@ -134,10 +134,9 @@ TEST_F(ProgramProcessTest, WithTheEngineMissingTheUserIsToldAndTheProgramEnds)
 {
     EXPECT_EQ(run({}, false, {}, programWithoutEngine()), 0);
     const QString boxes = readText(boxLog());
-    EXPECT_TRUE(boxes.contains(QStringLiteral("Vandrel: Can't Load Required DLL\nCan't load a required DLL.\n"
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Vandrel: Can't Load Required Library\nCan't load a required library.\n"
                                               "Is \"zntvalidatorliteV150.so\" or \"zntvalidator.so\" on your "
-                                              "system?\n\nReinstalling this software using the setup program may "
-                                              "correct the problem.\n")))
+                                              "system?\n\nReinstalling this software may correct the problem.\n")))
         << boxes.toStdString();
     EXPECT_TRUE(sockets().isEmpty());
 }

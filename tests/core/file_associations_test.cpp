@@ -253,7 +253,8 @@ TEST_F(FileAssociationsTest, QuestionAnsweredNoChangesNothing)
     EXPECT_TRUE(AddFileAssociations(nullptr, true, true));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].instruction, QStringLiteral("Add file associations?"));
-    EXPECT_TRUE(g_boxes[0].content.contains(QStringLiteral("'Add File ssociations to the Registry'")));
+    EXPECT_TRUE(g_boxes[0].content.contains(
+        QStringLiteral("'Add File Associations' on the File Associations page of the Editor Options")));
     EXPECT_FALSE(QFileInfo::exists(places.desktopFile()));
 }
 

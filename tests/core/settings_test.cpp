@@ -118,9 +118,9 @@ TEST(Settings, FirstRunWritesEveryDefault)
         const auto found = stored(value.key, value.name.c_str());
         EXPECT_EQ(found.has_value(), value.load != Load::N);
     }
-    EXPECT_EQ(program->config->EditorFont.family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(program->config->EditorFont.family(), QStringLiteral("monospace"));
     EXPECT_EQ(program->config->EditorFont.pointSize(), 10);
-    EXPECT_EQ(stored(kInterfaceKey, u"EditorFontName"), vandrel::RegistryValue::fromText(u"Courier New"));
+    EXPECT_EQ(stored(kInterfaceKey, u"EditorFontName"), vandrel::RegistryValue::fromText(u"monospace"));
     EXPECT_EQ(stored(kInterfaceKey, u"EditorFontSize"), vandrel::RegistryValue::fromNumber32(10));
     EXPECT_TRUE(program->vol->boundsValid);
     // The second start is not a first run.

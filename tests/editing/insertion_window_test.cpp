@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QToolBar>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -55,10 +56,17 @@ TEST_F(InsertionWindowTest, TheHtmlInserterToolbarIsBuiltFromItsFile)
     auto *toolbar = form_->findChild<QToolBar *>(QStringLiteral("TagInserterMenuSPX"));
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->windowTitle(), QStringLiteral("HTML Inserter"));
+    // Each button's caption as the toolbar shows it: "&&" is a "&", a lone
+    // "&" would underline the next character.
     QStringList buttons;
     for (QToolButton *button : toolbar->findChildren<QToolButton *>())
-        if (button->menu())
-            buttons << button->text();
+        if (button->menu()) {
+            QString shown = button->text();
+            shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+            buttons << shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+            EXPECT_FALSE(button->text().contains(QRegularExpression(QStringLiteral("(^|[^&])&([^&]|$)"))))
+                << button->text().toStdString();
+        }
     EXPECT_TRUE(buttons.contains(QStringLiteral("Structure")));
     EXPECT_TRUE(buttons.contains(QStringLiteral("Links & Media")));
     EXPECT_TRUE(buttons.contains(QStringLiteral("Inserter")));

@@ -20,17 +20,17 @@ using namespace enginetest;
 namespace {
 
 const std::u16string kMissingFileText =
-    u"Is \"zntvalidatorliteV150.so\" or \"zntvalidator.so\" on your system?\n\nReinstalling this software using the "
-    u"setup program may correct the problem.";
+    u"Is \"zntvalidatorliteV150.so\" or \"zntvalidator.so\" on your system?\n\nReinstalling this software may correct "
+    u"the problem.";
 
 const std::u16string kMissingNameText =
-    u"Cannot initialize DLL pointers. This is usually caused by an older version of \"zntvalidatorliteV150.so\" or "
-    u"\"zntvalidator.so\" on your system.\n\nPlease try reinstalling and/or upgrading to the latest version so that "
-    u"the DLL is updated.";
+    u"Cannot bind the validator library's entry points. This is usually caused by an older version of "
+    u"\"zntvalidatorliteV150.so\" or \"zntvalidator.so\" on your system.\n\nPlease try reinstalling and/or upgrading "
+    u"to the latest version so that the library is updated.";
 
 const std::u16string kTooOldText =
-    u"The validator DLL version (15.0549) is too old for this version of the integrated editor (15.0600). "
-    u"Reinstalling this software using the setup program may correct the problem.";
+    u"The validator library version (15.0549) is too old for this version of the integrated editor (15.0600). "
+    u"Reinstalling this software may correct the problem.";
 
 bool quitRequested()
 {
@@ -47,10 +47,11 @@ TEST(EngineLoader, EachFailureShowsItsBoxAndRequestsQuit)
         std::u16string text, title, instruction, expanded;
     };
     const Case cases[] = {
-        {nullptr, -1, kMissingFileText, u"Vandrel: Can't Load Required DLL", u"Can't load a required DLL.", u""},
-        {"missing", -2, kMissingNameText, u"Vandrel: DLL Pointer Initialization Error",
-         u"Can't initialize DLL pointers.", u"Entry points not found: ZNTSpellCheck3W"},
-        {"old", -3, kTooOldText, u"Vandrel: DLL Version Is Too Old", u"Validator DLL is too old.", u""},
+        {nullptr, -1, kMissingFileText, u"Vandrel: Can't Load Required Library", u"Can't load a required library.",
+         u""},
+        {"missing", -2, kMissingNameText, u"Vandrel: Library Binding Error", u"Can't bind the validator library.",
+         u"Entry points not found: ZNTSpellCheck3W"},
+        {"old", -3, kTooOldText, u"Vandrel: Library Version Is Too Old", u"Validator library is too old.", u""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.variant ? c.variant : "no file");
@@ -150,7 +151,7 @@ TEST(EngineLoader, ConfigurationWithoutEngineThrows)
         loadDLLConfig();
         FAIL() << "no exception";
     } catch (const Exception &error) {
-        EXPECT_EQ(error.message(), u"volatileclass::loadDLLConfig(): DLL missing or bad");
+        EXPECT_EQ(error.message(), u"volatileclass::loadDLLConfig(): validator library missing or bad");
     }
     EXPECT_EQ(engineConfigHandle(), -1);
 }

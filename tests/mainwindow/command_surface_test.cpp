@@ -210,7 +210,7 @@ const MenuItem kMenuItems[] = {
     {"Tools1", "ToolsStrip", "Quick &Remove Tags/Extract Text", "Ctrl+F8", false},
     {"Tools1", "ToolsUppercase", "Quick &Uppercase Tags", "", false},
     {"Tools1", "ToolsTemplate", "&Template", "Ctrl+F7", false},
-    {"Tools1", "EditWithUltraEdit", "Edit with UEStudio/UltraEdit", "", false},
+    {"Tools1", "EditWithUltraEdit", "Edit with Outside Editor", "", false},
     {"Tools1", "ToolsToolsOptions", "Tools &Options...", "", false},
     {"Tools1", "ToolsHelp", "&Help with Tools", "", false},
     {"Options", "OptionsLiveSpell", "Live Spelling", "", false},

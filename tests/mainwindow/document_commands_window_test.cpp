@@ -421,7 +421,7 @@ TEST_F(DocumentCommandsWindowTest, OutsideEditorRunsOnlyTheSetProgramWithThePath
     g_boxes.clear();
     form->EditWithUltraEditClick(nullptr);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].title, u"Vandrel: UltraEdit/UEStudio Not Found");
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Outside Editor Not Set");
     EXPECT_EQ(g_boxes[0].instruction, u"A required program was not found.");
     EXPECT_TRUE(starts.empty());
 
@@ -447,7 +447,7 @@ TEST_F(DocumentCommandsWindowTest, OutsideEditorRunsOnlyTheSetProgramWithThePath
     EXPECT_EQ(g_boxes[0].instruction, u"Save document now?");
     EXPECT_EQ(QString::fromStdU16String(g_boxes[0].content),
               QStringLiteral("\"") + QFileInfo(page).fileName() +
-                  QStringLiteral("\" must be saved before editing in UltraEdit.\n\nDo you want to save this document "
+                  QStringLiteral("\" must be saved before editing in the outside editor.\n\nDo you want to save this document "
                                  "now?"));
     EXPECT_EQ(starts.size(), 1u);
     // Save: saved, then handed over.
@@ -465,7 +465,7 @@ TEST_F(DocumentCommandsWindowTest, OutsideEditorRunsOnlyTheSetProgramWithThePath
     g_boxes.clear();
     form->EditWithUltraEditClick(nullptr);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Could Not Open With UltraEdit/UEStudio");
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Could Not Open With Outside Editor");
     EXPECT_EQ(QString::fromStdU16String(g_boxes[0].content),
               QStringLiteral("An error occurred opening this document with \"") + editor + QStringLiteral("\"."));
 

@@ -293,6 +293,9 @@ TEST_F(DropWindowTest, WindowIsShownHiddenAndItsMenuFollowsTheChoices)
         EXPECT_EQ(form->commands().action("DragDropUseTool")->isChecked(), c.tool);
         EXPECT_EQ(form->commands().action("DragDropUseValidator")->isChecked(), c.validator);
     }
+    // The two items that do nothing here are shown disabled.
+    for (const char *name : {"DragDropConfigurationEditor", "DragDropBatchWizard"})
+        EXPECT_FALSE(window->popupMenu()->findChild<QAction *>(QString::fromLatin1(name))->isEnabled()) << name;
     QAction *revalidate = window->popupMenu()->findChild<QAction *>(QStringLiteral("DragDropRevalidate"));
     prgptr->tools->LastValidateToolFile = StrStoreW();
     window->popupMenuOpening();

@@ -319,7 +319,7 @@ const std::vector<Row> kToolsRows = {
     {"ToolsStrip", Start::Page, {PAGE_TEXT(R"(.*Smile .* here.*)")}},
     {"ToolsTemplate", Start::Plain, {PAGE_TEXT(R"(.*<html.*first line.*)")}},
     {"ToolsQuote", Start::Unquoted, {PAGE_TEXT(R"(.*<p class="x" id="y">Text</p>.*)")}},
-    {"EditWithUltraEdit", Start::Page, {R"(box Vandrel: UltraEdit/UEStudio Not Found \| A required program was not found\.)"}},
+    {"EditWithUltraEdit", Start::Page, {R"(box Vandrel: Outside Editor Not Set \| A required program was not found\.)"}},
     {"ToolsToolsOptions", Start::Page, {"dialog QDialog: Vandrel: Validator Engine Options"}},
     {"ToolsHelp", Start::Page, {"outside help 35002 tools.htm"}},
 };

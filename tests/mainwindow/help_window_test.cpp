@@ -216,7 +216,7 @@ TEST_F(HelpWindowTest, ReportDescribesTheRunningProgram)
         QStringLiteral("VERSIONSTRING: 15.06"),
         QStringLiteral("VERSIONINTERNALSTRING: 15.0600"),
         QStringLiteral("PLATFORM: Linux"),
-        QStringLiteral("DLLVERSIONSTRING: ") + QString::fromStdU16String(pfnZNTGetString3W(17000)),
+        QStringLiteral("ENGINEVERSIONSTRING: ") + QString::fromStdU16String(pfnZNTGetString3W(17000)),
         QStringLiteral("ZNTCFGVERSION: 15.06"),
         lines[6], // the date and time of the copy
         lines[7],
@@ -242,11 +242,11 @@ TEST_F(HelpWindowTest, ReportDescribesTheRunningProgram)
     EXPECT_NE(pfnZNTGetString3W(17000)[0], u'\0');
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("DATE: ")) && lines[6].size() > 6);
     EXPECT_TRUE(lines[7].startsWith(QStringLiteral("TIME: ")) && lines[7].size() > 6);
-    EXPECT_TRUE(lines[11].startsWith(QStringLiteral("Addict: v1.")));
+    EXPECT_TRUE(lines[11].startsWith(QStringLiteral("Hunspell: v1.")));
     EXPECT_TRUE(QStringList({QStringLiteral("WebConnectionType: LAN"), QStringLiteral("WebConnectionType: Modem"),
                              QStringLiteral("WebConnectionType: None"), QStringLiteral("WebConnectionType: Unknown")})
                     .contains(lines[12]));
-    EXPECT_TRUE(lines[21].startsWith(QStringLiteral("WINDOWS TEMP FOLDER: ") + folder(prgptr->vol->tempFolder)));
+    EXPECT_TRUE(lines[21].startsWith(QStringLiteral("TEMP FOLDER: ") + folder(prgptr->vol->tempFolder)));
     EXPECT_TRUE(lines[21].endsWith(QLatin1Char('/')));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].title, u"Vandrel: Information Copied");
@@ -349,4 +349,20 @@ TEST_F(HelpWindowTest, CheckForUpdatesSaysNoServerIsConfigured)
     EXPECT_EQ(g_boxes[0].instruction, u"No update server is configured.");
     EXPECT_FALSE(updateCheckState()->client);
     EXPECT_FALSE(updateCheckState()->checking);
+}
+
+// Pretty Print/Fix (Ctrl+F11, Ctrl+F12) stays enabled as the menu rules say,
+// and its box says why it does nothing here and what does it instead.
+TEST_F(HelpWindowTest, PrettyPrintSaysWhyItIsNotAvailable)
+{
+    ASSERT_EQ(vandrel::test::openInWindow(form, writeFile(QStringLiteral("t.html"), "<p>x</p>\n")), 0);
+    for (const char *item : {"ToolsTidy", "ToolsTidyNoDialog"}) {
+        g_boxes.clear();
+        QAction *action = form->commands().action(item);
+        action->trigger();
+        ASSERT_EQ(g_boxes.size(), 1u) << item;
+        EXPECT_EQ(g_boxes[0].title, u"Vandrel: Not Available");
+        EXPECT_NE(g_boxes[0].content.find(u"not part of Vandrel Lite's editor"), std::u16string::npos);
+        EXPECT_NE(g_boxes[0].content.find(u"Drag and Drop window"), std::u16string::npos);
+    }
 }

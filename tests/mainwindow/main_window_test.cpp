@@ -112,10 +112,10 @@ TEST_F(MainWindowTest, WithoutTheEngineTheWindowStaysHiddenAndTheFirstPassCloses
     EXPECT_EQ(ZNTQEForm, form);
     EXPECT_FALSE(form->isVisible());
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Can't Load Required DLL");
-    EXPECT_EQ(g_boxes[0].instruction, u"Can't load a required DLL.");
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Can't Load Required Library");
+    EXPECT_EQ(g_boxes[0].instruction, u"Can't load a required library.");
     EXPECT_EQ(g_boxes[0].content, u"Is \"zntvalidatorliteV150.so\" or \"zntvalidator.so\" on your system?\n\n"
-                                  u"Reinstalling this software using the setup program may correct the problem.");
+                                  u"Reinstalling this software may correct the problem.");
     EXPECT_NE(prgptr->vol->flags & RunFlag::EngineNotLoaded, 0u);
     ASSERT_EQ(prgptr->vol->commandQueue.count, 1u);
     EXPECT_EQ(prgptr->vol->commandQueue.at(0)->text.toQString(), QStringLiteral("-Quit"));
@@ -420,7 +420,7 @@ TEST_F(MainWindowTest, ALoadReportedAsDoneWithoutTheEngineStopsTheStart)
         message = error.message();
     }
     pfnZNTSetInteger3 = nullptr;
-    EXPECT_EQ(message, u"Cannot continue - cannot load required DLL - please try reinstalling");
+    EXPECT_EQ(message, u"Cannot continue - cannot load required library - please try reinstalling");
     EXPECT_TRUE(g_engineGlobals.empty());
     EXPECT_EQ(ZNTQEForm, nullptr);
 }

@@ -1,5 +1,5 @@
 // The options dialog with the main window's hooks, offscreen. The "Make
-// Source Viewer" button: after "Use Notepad" the engine's "Open in editor
+// Source Viewer" button: after "Validate Only" the engine's "Open in editor
 // instead" option is offered to be turned off (only when an engine is set up
 // and the option is on), Yes turns it off and stores the engine's settings,
 // and the one-time View Source hint follows; "Open in Editor" asks nothing
@@ -89,7 +89,7 @@ protected:
     TZNTQEForm *form = nullptr;
 };
 
-TEST_F(OptionsWindowTest, UseNotepadOffersToTurnOffOpenInEditorThenShowsTheHint)
+TEST_F(OptionsWindowTest, ValidateOnlyOffersToTurnOffOpenInEditorThenShowsTheHint)
 {
     struct Case {
         const char *what;
@@ -133,15 +133,14 @@ TEST_F(OptionsWindowTest, UseNotepadOffersToTurnOffOpenInEditorThenShowsTheHint)
             EXPECT_EQ(boxes.boxes[2].title, u"Vandrel: Disable Option and Save?");
             EXPECT_EQ(boxes.boxes[2].instruction, u"Disable this option now and save the validator options?");
             EXPECT_EQ(boxes.boxes[2].content,
-                      u"To open in Notepad (or the configured viewer) the 'Open in editor instead' option in the "
-                      u"Classic page of the Validator Engine Options should be disabled.");
+                      u"To validate only, the 'Open in editor instead' option on the Validation page of the "
+                      u"Validator Engine Options should be disabled.");
         }
         EXPECT_EQ(g_engineFlags[option], c.turnedOff ? 0 : (c.optionOn ? 1 : 0));
         EXPECT_EQ(g_writes, c.turnedOff ? 1 : 0) << "the engine's settings stored";
         const QString hint = shownHint();
-        EXPECT_EQ(hint.contains(QStringLiteral("If you hold down the shift key while selecting 'View Source'")), c.hint)
+        EXPECT_EQ(hint.contains(QStringLiteral("'Validate Only' is recorded as the source viewer's choice.")), c.hint)
             << hint.toStdString();
-        EXPECT_EQ(hint.contains(QStringLiteral("The default is Notepad.")), c.hint);
     }
     // Once "Do not show this again" cleared its bit the hint stays away.
     closeHints();

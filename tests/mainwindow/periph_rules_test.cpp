@@ -60,14 +60,14 @@ TEST(ProgramInfoReportText, TwentyFourLabelledLinesEndedByLineFeedsOnly)
         u"VERSIONSTRING: 15.06",
         u"VERSIONINTERNALSTRING: 15.0600",
         u"PLATFORM: Linux",
-        u"DLLVERSIONSTRING: 15.0600 engine",
+        u"ENGINEVERSIONSTRING: 15.0600 engine",
         u"ZNTCFGVERSION: 15.06",
         u"DATE: Wednesday, December 16, 2026",
         u"TIME: 8:10:11 PM",
         u"EUREKALOG: NO",
         u"PORTABLE MODE: NOT AVAILABLE",
         u"TAdvTaskDialog: v15.06",
-        u"Addict: v1.7.1",
+        u"Hunspell: v1.7.1",
         u"WebConnectionType: LAN",
         u"ComputerName: desk",
         u"OSName: Debian GNU/Linux 12 (bookworm)",
@@ -77,7 +77,7 @@ TEST(ProgramInfoReportText, TwentyFourLabelledLinesEndedByLineFeedsOnly)
         u"APP DATA FOLDER: /home/u/.local/share/Orvane/Vandrel Lite/15.0",
         u"DOC FOLDER: /opt/vandrel/Documentation",
         u"INSTALL FOLDER: /opt/vandrel",
-        u"WINDOWS TEMP FOLDER: /tmp/",
+        u"TEMP FOLDER: /tmp/",
         u"MESSAGEWINDOWNAME: ZNT Editor Message Window",
         u"ISUPDATEREADYTOINSTALL: NA",
     };
@@ -92,7 +92,7 @@ TEST(ProgramInfoReportText, OptionalLinesAndEmptyValues)
     info.messageWindowName = u"Second Window";
     const std::vector<std::u16string> lines = splitLines(buildProgramInfoReport(info));
     ASSERT_EQ(lines.size(), 23u);
-    EXPECT_EQ(lines[4], u"DLLVERSIONSTRING: ");
+    EXPECT_EQ(lines[4], u"ENGINEVERSIONSTRING: ");
     // Without a spell checker the connection line follows the task dialog's.
     EXPECT_EQ(lines[10], u"TAdvTaskDialog: v15.06");
     EXPECT_EQ(lines[11], u"WebConnectionType: LAN");

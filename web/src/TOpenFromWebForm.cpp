@@ -138,7 +138,7 @@ TOpenFromWebForm::TOpenFromWebForm(QWidget *owner) : QDialog(owner)
     addOption(OptionsMenu, QStringLiteral("Enable Cookies"), &interfaceclass::Flags5, kEnableCookiesFlag5);
     addOption(OptionsMenu, QStringLiteral("Default to HTTP/1.1"), &interfaceclass::Flags4, kDefaultHttp11Flag4);
     OptionsMenu->addSeparator();
-    connect(OptionsMenu->addAction(QStringLiteral("&Delete Passwords From Registry")), &QAction::triggered, this,
+    connect(OptionsMenu->addAction(QStringLiteral("&Delete Stored Usernames and Passwords")), &QAction::triggered, this,
             [this] { DeletePasswordsClick(); });
     connect(OptionsMenu->addAction(QStringLiteral("Edit/View &Proxy Options")), &QAction::triggered, this,
             [this] { OpenValidatorOptions(this, 2); });
@@ -286,8 +286,8 @@ void TOpenFromWebForm::DeletePasswordsClick()
 {
     if (vandrel::showTaskMessage(this,
                                  u"Deleted usernames and passwords will no longer appear as choices in this dialog.",
-                                 u"Vandrel: Delete Registry Entries?", vandrel::taskbox::StyleYesNoQuestion,
-                                 u"Delete usernames and passwords from registry?",
+                                 u"Vandrel: Delete Stored Entries?", vandrel::taskbox::StyleYesNoQuestion,
+                                 u"Delete stored usernames and passwords?",
                                  nullptr) != vandrel::taskbox::Yes)
         return;
     DeleteOpenFromWebCredentials(this, 1, 1);

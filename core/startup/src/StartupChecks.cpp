@@ -144,7 +144,7 @@ int StartupChecks(SingleInstance &instance, bool &stop)
     if (vol.hasCommandLine && RunCommandLineOperation(nullptr, vol.commandLine) != 1)
         return ExitCommandLineOperation;
 
-    status(u"Reading registry...");
+    status(u"Reading settings...");
     if (!LoadConfiguration())
         return ExitSettingsUnreadable;
 

@@ -65,7 +65,7 @@ constexpr NodeRow kNodes[] = {
     {kFileAssociations, u"Files", u"editor_file_associations_node.htm"},
     {kFileOptions, u"Files", u"editor_file_options_node.htm"},
     {kFileTypes, u"Files", u"editor_file_types_node.htm"},
-    {kInternetExplorer, nullptr, u"editor_ie_node.htm"},
+    {kSourceViewerPage, nullptr, u"editor_ie_node.htm"},
     {kMiscellaneous, nullptr, u"editor_miscellaneous_node.htm"},
     {kResultsWindow, nullptr, u"editor_results_window_node.htm"},
     {kStartup, nullptr, u"editor_startup_node.htm"},
@@ -232,7 +232,7 @@ void TEditorOptionsForm::buildPages()
             page = fileTypesPage();
         else if (node == qs(kFileAssociations))
             page = fileAssociationsPage();
-        else if (node == qs(kInternetExplorer))
+        else if (node == qs(kSourceViewerPage))
             page = internetExplorerPage();
         else if (node == qs(kSpellChecking))
             page = spellingPage();

@@ -88,10 +88,8 @@ constexpr uint32_t kFocusLine = 0x400000;   // Flags4
 // The one-time hint after the validator became the source viewer (TipFlags).
 constexpr uint32_t kViewSourceHintBit = 0x800;
 constexpr char16_t kViewSourceHint[] =
-    u"If you hold down the shift key while selecting 'View Source' in Internet Explorer, then the source document "
-    u"will be displayed without validating it. This feature can be enabled or disabled in the Validator Engine "
-    u"Options (it is enabled by default).\n\nAlso, the output viewer can be changed in the 'Classic' page of the "
-    u"Validator Engine Options. The default is Notepad.";
+    u"'Validate Only' is recorded as the source viewer's choice. Whether the validator opens a source in the editor "
+    u"after all is its option 'Open in editor instead' on the Validation page of the Validator Engine Options.";
 
 } // namespace
 
@@ -206,7 +204,7 @@ QWidget *TEditorOptionsForm::resultsPage()
         if (!filling_)
             working.resultsFont = font.family();
     });
-    auto *label = new QLabel(QStringLiteral("&Font to use in Results Window (default: Verdana)"));
+    auto *label = new QLabel(QStringLiteral("&Font to use in Results Window (default: the desktop's sans-serif font)"));
     label->setWordWrap(true);
     label->setBuddy(resultsFont_);
     layout->addWidget(label);
@@ -236,11 +234,13 @@ QWidget *TEditorOptionsForm::internetExplorerPage()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(plainLabel(QStringLiteral(
-        "Administrator privileges are usually required to make the registry changes needed to change the behavior "
-        "of 'View Source' in Internet Explorer. If a change does not work, run the program with administrator "
-        "rights, use the buttons below and restart the program. Press Help for more information.")));
-    auto *make = button("IEMakeSourceViewerBtn", u"&Make Source Viewer in Internet Explorer");
-    auto *restore = button("IERestoreSourceViewerBtn", u"&Restore Source Viewer in Internet Explorer");
+        "Vandrel keeps the program that a browser's 'View Source' should run in its settings store (the "
+        "machine-wide part, which needs no administrator rights here). Browsers on Linux do not read this "
+        "setting, so the buttons below change only what Vandrel records. To work on a page's source, open its "
+        "address with File > Open from the Web, or save the page from the browser and open the file. Press Help "
+        "for more information.")));
+    auto *make = button("IEMakeSourceViewerBtn", u"&Make Vandrel the Source Viewer");
+    auto *restore = button("IERestoreSourceViewerBtn", u"&Restore the Previous Source Viewer");
     connect(make, &QPushButton::clicked, this, [this] {
         if (MakeSourceViewer(this) != SourceViewerChoice::Validator)
             return;

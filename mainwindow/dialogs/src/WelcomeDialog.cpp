@@ -49,7 +49,7 @@ int ShowWelcomeDialog(QWidget *owner, const WelcomeActions &actions)
         flags5 &= ~kWelcomeAtStart;
     const auto reminder = [owner] {
         QVTDInfo box(owner);
-        showTaskMessage(owner, u"Don't forgot, after the document is opened, just press F6 to validate it.",
+        showTaskMessage(owner, u"Don't forget, after the document is opened, just press F6 to validate it.",
                         u"Vandrel: Press F6 to Validate", taskbox::StyleInformation, nullptr, &box);
     };
     switch (answer) {

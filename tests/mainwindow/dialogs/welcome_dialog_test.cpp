@@ -77,7 +77,7 @@ protected:
     WelcomeActions actions;
 };
 
-const std::string kReminder = "Don't forgot, after the document is opened, just press F6 to validate it.";
+const std::string kReminder = "Don't forget, after the document is opened, just press F6 to validate it.";
 
 TEST_F(WelcomeTest, EachChoiceStartsItsStepAndTheOptionFollowsTheBox)
 {

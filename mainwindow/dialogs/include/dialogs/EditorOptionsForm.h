@@ -46,7 +46,7 @@ public:
         std::function<void(QWidget *owner, const char16_t *topic)> helpTopic;
         std::function<void(QWidget *owner)> deleteWebCredentials; // after OK with password security on
         std::function<void(quint32 bit, const char16_t *text)> showHint; // one-time hint of TipFlags
-        // After "Use Notepad" became the source viewer: the engine's option
+        // After "Validate Only" became the source viewer: the engine's option
         // that would open the source in the editor instead is offered to be
         // turned off.
         std::function<void(QWidget *owner)> validatorViewerChosen;
