@@ -114,15 +114,15 @@ namespace {
 std::u16string obsoleteHint(std::string_view lowerName, std::string_view attribute)
 {
     if (attribute == "name" && (lowerName == "a" || lowerName == "img" || lowerName == "embed"))
-        return u"; put an \"id\" on the element instead";
+        return u": put an \"id\" on the element instead";
     if (attribute == "language" || attribute == "charset" || attribute == "event" || attribute == "for" ||
         attribute == "type" || attribute == "version" || attribute == "profile" || attribute == "scheme")
-        return u"; leave it out";
+        return u": leave it out";
     if (attribute == "longdesc")
-        return u"; link to the description instead";
+        return u": link to the description instead";
     if (attribute == "summary")
-        return u"; describe the table in a <caption> or beside it instead";
-    return u"; use CSS instead";
+        return u": describe the table in a <caption> or beside it instead";
+    return u": use CSS instead";
 }
 
 // "charset=" in a content value, and the encoding that follows it.
