@@ -157,6 +157,46 @@ TEST_F(BadInput, DtdValidationStopsAtDeepNestingAndFloodsOfErrors)
     engine.ZNTSetFlag(engine.config(), 1030, 0x1, 0);
 }
 
+// Tidy reads an attribute name again for each of its characters: a page
+// whose names are that long is checked without it (each took it minutes),
+// and the Tidy tool refuses it.
+TEST_F(BadInput, LongAttributeNamesAreNamedAndTheRestChecked)
+{
+    const std::string head = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n";
+    const std::string after = "\n<p><tt>after</tt></p>\n</body></html>\n";
+    struct Case {
+        const char *what;
+        std::string tags;   // on line 3
+        const char *named;  // part of the message's text
+    };
+    std::string many;
+    for (int i = 0; i < 60; ++i) // a page past the size tidy reads beside the engine's own checks
+        many += "<b title=\"x\" " + std::string(5000, 'n') + "=\"1\">x</b>";
+    const Case cases[] = {
+        {"one name of 80,000 characters", "<p " + std::string(80000, 'v') + ">x</p>",
+         "an attribute name of 80000 characters"},
+        {"sixty names of 5,000", many, "an attribute name of 5000 characters"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = linesOf(head + c.tags + after);
+        const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines, u"/tmp/page.html");
+        expectSaneMessages(o, lines.size());
+        EXPECT_TRUE(std::any_of(o.messages.begin(), o.messages.end(), [&](const EngineMessage &m) {
+            return m.type == 1 && m.line == 3 && m.character == 1 && utf8of(m.text).find(c.named) != std::string::npos;
+        })) << "the tag is named";
+        EXPECT_TRUE(std::any_of(o.messages.begin(), o.messages.end(), [](const EngineMessage &m) {
+            return m.type == 1 && m.line == 4 && m.character == 4;
+        })) << "later checks still run";
+        const JobOutcome tidied = engine.run(ENGINE_JOB_TIDY, lines, u"/tmp/page.html");
+        EXPECT_TRUE(tidied.toolError);
+        ASSERT_FALSE(tidied.messages.empty());
+        EXPECT_NE(utf8of(tidied.messages.front().text).find("characters long (line 3); Tidy cannot process the document."),
+                  std::string::npos)
+            << utf8of(tidied.messages.front().text);
+    }
+}
+
 TEST_F(BadInput, TwoMegabyteSingleLine)
 {
     std::string line = "<!DOCTYPE html><html><head><title>t</title></head><body>";

@@ -34,6 +34,10 @@ struct XmlCheckOptions {
 inline constexpr size_t kMaxNestingDepth = 1000;
 // A start tag with more attributes than this is not handed to tidy.
 inline constexpr size_t kMaxAttributesPerTag = 2000;
+// Tidy's time on an attribute name grows with the square of its length (a
+// name of 80,000 characters took it 13 s): a page whose names' squares add
+// up to more than this, a name of 10,000 characters, is not handed to tidy.
+inline constexpr uint64_t kMaxAttributeNameSquares = 100000000;
 
 void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result);
 void checkXml(const Source &source, Result &result, const XmlCheckOptions &options = {});

@@ -492,7 +492,9 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     conformance.maxDepth = kMaxNestingDepth;
     const DepthReport depth =
         small ? checkHtmlConformance(source, checked, conformance, own) : measureNestingDepth(checked, kMaxNestingDepth);
-    answer.give(!depth.exceeded && depth.mostAttributes <= kMaxAttributesPerTag);
+    const bool tooManyAttributes = depth.mostAttributes > kMaxAttributesPerTag;
+    const bool tooLongAttributeNames = depth.attributeNameSquares > kMaxAttributeNameSquares;
+    answer.give(!depth.exceeded && !tooManyAttributes && !tooLongAttributeNames);
     auto addOwnMessages = [&] {
         for (Message &m : own.messages)
             result.add(m.type, m.line, m.character, m.length, std::move(m.text), m.category);
@@ -508,14 +510,19 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     };
     if (depth.exceeded) {
         tooDeep(depth);
-    } else if (depth.mostAttributes > kMaxAttributesPerTag) {
-        // Tidy compares each attribute of a tag with every other one: a tag
-        // with tens of thousands would keep it busy for a long time.
-        const int32_t line = source.lineOf(depth.mostAttributesAt);
-        const int32_t character = source.characterOf(depth.mostAttributesAt);
+    } else if (tooManyAttributes || tooLongAttributeNames) {
+        // Tidy compares each attribute of a tag with every other one, and
+        // reads an attribute name again for each of its characters: a tag
+        // with tens of thousands of attributes, or a name as long, would keep
+        // it busy for a long time.
+        const size_t at = tooManyAttributes ? depth.mostAttributesAt : depth.longestAttributeNameAt;
+        const int32_t line = source.lineOf(at);
+        const int32_t character = source.characterOf(at);
         result.add(1, line, character, 1,
-                   u"This tag has " + number(int64_t(depth.mostAttributes)) + u" attributes, more than " +
-                       number(int64_t(kMaxAttributesPerTag)) +
+                   (tooManyAttributes ? u"This tag has " + number(int64_t(depth.mostAttributes)) +
+                                            u" attributes, more than " + number(int64_t(kMaxAttributesPerTag))
+                                      : u"This tag has an attribute name of " +
+                                            number(int64_t(depth.longestAttributeName)) + u" characters") +
                        u": the markup parser's checks were left out; the other checks ran.");
         if (small)
             addOwnMessages();
@@ -564,6 +571,16 @@ bool tidyDocument(const Source &source, std::u16string &output, Result &result, 
     if (depth.exceeded) {
         error = u"Elements are nested more than " + number(int64_t(kMaxNestingDepth)) +
                 u" levels deep (line " + number(source.lineOf(depth.offset)) + u"); Tidy cannot process the document.";
+        return false;
+    }
+    if (depth.mostAttributes > kMaxAttributesPerTag) {
+        error = u"A tag has more than " + number(int64_t(kMaxAttributesPerTag)) + u" attributes (line " +
+                number(source.lineOf(depth.mostAttributesAt)) + u"); Tidy cannot process the document.";
+        return false;
+    }
+    if (depth.attributeNameSquares > kMaxAttributeNameSquares) {
+        error = u"An attribute name is " + number(int64_t(depth.longestAttributeName)) + u" characters long (line " +
+                number(source.lineOf(depth.longestAttributeNameAt)) + u"); Tidy cannot process the document.";
         return false;
     }
     TidyRun run;

@@ -654,6 +654,9 @@ DepthReport checkHtmlConformance(const Source &source, std::u16string_view text,
             depth.mostAttributes = x.count;
             depth.mostAttributesAt = x.begin;
         }
+        if (x.kind == HtmlNodeKind::Element && !(x.flags & (kHtmlCopy | kHtmlImplied))) // tags of the text only
+            for (const HtmlAttribute &a : parse.tree.attributes(n))
+                depth.noteAttributeName(a.nameEnd - a.nameBegin, x.begin);
     }
     if (depth.exceeded)
         return depth; // the caller reports that alone

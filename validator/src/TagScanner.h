@@ -59,6 +59,19 @@ struct DepthReport {
     size_t offset = 0; // of the start tag that went past the limit
     size_t mostAttributes = 0;    // the most attributes one start tag has
     size_t mostAttributesAt = 0;  // offset of that tag
+    // Attribute names of start tags: the sum of the squares of their
+    // lengths (tidy's time on a name), and the longest with its tag.
+    uint64_t attributeNameSquares = 0;
+    size_t longestAttributeName = 0;
+    size_t longestAttributeNameAt = 0;
+    void noteAttributeName(size_t length, size_t tagAt)
+    {
+        attributeNameSquares += uint64_t(length) * length;
+        if (length > longestAttributeName) {
+            longestAttributeName = length;
+            longestAttributeNameAt = tagAt;
+        }
+    }
 };
 DepthReport measureNestingDepth(std::u16string_view text, size_t limit);
 
