@@ -151,6 +151,15 @@ int fileinfoclass::fillMessageList(ResultsSink *list, unsigned f) {
     }
     list->shownDocument = this;
     sortMessageList(list, -1, 0);
+    // The detail pane shows this document's chosen message as it stands now
+    // (its line may have moved), selected in the list again; or nothing,
+    // never what the pane showed for another document or an older result.
+    if (selectedMessage && selectedMessage->loaded) {
+        list->showSelected(selectedMessage);
+        showMessageDetail(selectedMessage);
+    } else {
+        list->setDetailText({});
+    }
     list->endUpdate();
     return 0;
 }
@@ -237,9 +246,12 @@ void fileinfoclass::autoJumpToFirstProblem(void *, unsigned f) {
         return;
     const int errors = messages.counters.size() > 1 ? messages.counters[1] : 0;
     const int warnings = messages.counters.size() > 2 ? messages.counters[2] : 0;
+    // Cleared before the jump: the jump gives the editor the focus, and the
+    // editor taking the focus refreshes the results again, which would jump
+    // a second time, on to the next problem.
+    flags &= ~ValidatedSinceJump;
     if (errors + warnings != 0 && DocumentHost::goToNextMessage)
         DocumentHost::goToNextMessage(static_cast<int>(f | 6));
-    flags &= ~ValidatedSinceJump;
 }
 
 std::u16string fileinfoclass::exportText(unsigned f) {

@@ -217,10 +217,15 @@ int ValidateDocument(EngineDocument *document, int mode, int flags)
         else if (StrStoreW path = document->localPath(); !path.isEmpty())
             prgptr->tools->LastValidateToolFile = path;
     }
-    if (document)
+    if (document) {
         document->setResultHandle(result);
-    else
+    } else {
+        // No document keeps a file's result: the window shows it (unless
+        // told to be quiet), then it is freed.
+        if (!quiet && EngineHost::fileValidated)
+            EngineHost::fileValidated(filePath.text(), result);
         EngineFreeHandle(result, 0);
+    }
     EngineFreeHandle(job, 0);
 
     if (!quiet && !(flags & ValidateFlag::NoCountStatus) && EngineHost::refreshMessageCountStatus)

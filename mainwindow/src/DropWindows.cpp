@@ -263,6 +263,7 @@ void TDragDropForm::HandleDroppedFiles(const QList<QUrl> &urls)
         return;
     }
     const QString statusBefore = form_.statusText();
+    form_.forgetFileValidations();
     for (int i = 0; i < count; ++i) {
         const QUrl &url = urls[i];
         const QString name = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
@@ -288,6 +289,8 @@ void TDragDropForm::HandleDroppedFiles(const QList<QUrl> &urls)
     uint32_t answers = 0;
     form_.CheckForFileTimeChange(0, &answers);
     form_.setStatusLabelText(statusBefore);
+    // What the validator found in the files, in one box once they are done.
+    form_.showFileValidations(this);
     handling_ = false;
 }
 

@@ -292,9 +292,9 @@ void ApplyEditorColors(QWidget *target, int flags, const QFont *resultsFont)
     const QFont font = config().EditorFont;
     applyFontAndColours(view, font, text, paper);
     SetSpecialSymbolGlyphs(view, font.family());
-    // Opaque, so it lies under the text; on a message or flash line the
-    // view draws it as a frame (EditView::caretLineFramed).
-    view->setCaretLineBackgroundColor(vandrel::colorFromBgr(config().EditorSelectedLineBgColor));
+    // Under the text; on a message or flash line only a frame
+    // (EditView::showCaretLine).
+    view->setCaretLineColour(vandrel::colorFromBgr(config().EditorSelectedLineBgColor));
     view->setMarginsForegroundColor(vandrel::colorFromBgr(config().EditorLineNumberColor));
     setFoldBarLines(view);
     // The number bar's width follows the font.
@@ -324,7 +324,7 @@ void applyViewOptions(EditView *view)
                         static_cast<unsigned long>(flags40 & 0x20000 ? 0 : 3));
     view->setAutoIndent(flags40 & 0x800000);
     view->setKeepTrailingBlanks(iface().Flags3 & 0x1);
-    view->setCaretLineVisible(iface().Flags4 & 0x100000);
+    view->showCaretLine(iface().Flags4 & 0x100000);
     ApplyGutterSettings(view, 0);
     if (!(flags40 & 0x2))
         view->setWrapMode(QsciScintilla::WrapNone);

@@ -61,6 +61,32 @@ std::u16string validateAllSummaryText(const ValidateAllTally &tally)
     return out;
 }
 
+std::u16string fileValidationsText(const std::vector<FileValidation> &files)
+{
+    std::u16string out;
+    for (const FileValidation &file : files) {
+        if (!out.empty())
+            out += u'\n';
+        out += file.name + u": " + file.counts;
+    }
+    return out;
+}
+
+std::u16string fileValidationsDetails(const std::vector<FileValidation> &files)
+{
+    std::u16string out;
+    for (const FileValidation &file : files) {
+        if (!out.empty())
+            out += u"\n\n";
+        out += file.name;
+        for (const std::u16string &line : file.lines)
+            out += u'\n' + line;
+        if (file.more > 0)
+            out += u"\n" + counted(file.more, u"more message") + u".";
+    }
+    return out;
+}
+
 int nextMessageRow(const std::vector<int> &types, int selected, bool onlyProblems)
 {
     const int count = static_cast<int>(types.size());

@@ -304,6 +304,21 @@ msginfoclass *ResultsWindow::selectedMessage() const
     return itemMessage(ResultsListView->currentItem());
 }
 
+void ResultsWindow::showSelected(msginfoclass *message)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        QTreeWidgetItem *item = ResultsListView->topLevelItem(row);
+        if (itemMessage(item) != message)
+            continue;
+        ++updateDepth_;
+        ResultsListView->setCurrentItem(item);
+        item->setSelected(true);
+        ResultsListView->scrollToItem(item);
+        --updateDepth_;
+        return;
+    }
+}
+
 int ResultsWindow::rowCount() const
 {
     return ResultsListView->topLevelItemCount();

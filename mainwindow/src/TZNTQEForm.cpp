@@ -1,5 +1,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
+#include "mainwindow/ViewToggles.h"
+
 #include "BusyCursor.h"
 #include "ElidedLabel.h"
 #include "InsertionCommands.h"
@@ -188,6 +190,9 @@ void TZNTQEForm::buildLayout()
     EditorAndResultsPanel->setChildrenCollapsible(false);
     BothLMDEditsPanel = new QSplitter(Qt::Horizontal, EditorAndResultsPanel);
     BothLMDEditsPanel->setObjectName(QStringLiteral("BothLMDEditsPanel"));
+    // The results panel may take up to 85 % of the height, however little
+    // that leaves the editors (their own minimum would stop it short).
+    BothLMDEditsPanel->setMinimumHeight(1);
     auto makeStrip = [this](const char *panelName, const char *stripName, QTabBar *&strip) {
         auto *panel = new QWidget(BothLMDEditsPanel);
         panel->setObjectName(QString::fromLatin1(panelName));
@@ -466,16 +471,20 @@ int TZNTQEForm::ShowResultsPanel(int show, int flags)
     } else if (show == 1 && (!visible || (flags & 0x1))) {
         ResultsPanel->show();
         int &height = iface().HorzSplit1Position;
-        if (height < 150)
-            height = 150;
-        else if (EditorAndResultsPanel->height() * 0.85 < height)
-            height = int(EditorAndResultsPanel->height() * 0.85);
-        const int whole = EditorAndResultsPanel->height();
-        EditorAndResultsPanel->setSizes({qMax(0, whole - height), height});
+        height = resultsPanelHeight(height, EditorAndResultsPanel->height());
+        fitResultsPanel(height);
     }
     // Message lines may be coloured only while the results window shows.
     UpdateMessageLineHighlighting();
     return 0;
+}
+
+void TZNTQEForm::fitResultsPanel(int height)
+{
+    // The splitter's handle takes its share of the area: the editors get
+    // what is left beside the panel and the handle.
+    const int editors = EditorAndResultsPanel->height() - EditorAndResultsPanel->handleWidth() - height;
+    EditorAndResultsPanel->setSizes({qMax(0, editors), height});
 }
 
 int TZNTQEForm::SetWindowStateCommand(QWidget *form, int state)

@@ -21,6 +21,7 @@
 #include "web/UpdateCheck.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -266,9 +267,15 @@ void TZNTQEForm::installOptionMenus()
         if (QMenu *engine = commands_->menu("OptionsValidatorEngineOptions"))
             validate->addMenu(engine);
         if (QAction *full = commands_->action("ValidateModeFull")) {
-            // Full is the one validation mode of this edition.
+            // A radio item: Full is the one validation mode of this edition,
+            // and documents keep no mode of their own (-1), so it is the
+            // chosen one whenever the drop-down opens.
+            auto *modes = new QActionGroup(full);
+            modes->setExclusive(true);
             full->setCheckable(true);
+            modes->addAction(full);
             full->setChecked(true);
+            connect(validate, &QMenu::aboutToShow, full, [full] { full->setChecked(true); });
         }
         QAction *validateItem = commands_->action("ValidateMenuItem");
         if (auto *button = qobject_cast<QToolButton *>(MainToolbarSPX->widgetForAction(validateItem))) {

@@ -186,8 +186,7 @@ void TZNTQEForm::EditorResultsSplitterMoved()
         return;
     int &position = prgptr->iface->HorzSplit1Position;
     position = resultsPanelHeight(ResultsPanel->height(), EditorAndResultsPanel->height());
-    const int whole = EditorAndResultsPanel->height();
-    EditorAndResultsPanel->setSizes({qMax(0, whole - position), position});
+    fitResultsPanel(position);
 }
 
 void TZNTQEForm::LMDEditsSplitterMoved()

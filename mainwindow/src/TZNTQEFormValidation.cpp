@@ -8,13 +8,17 @@
 #include "mainwindow/Caption.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/ResultsWindow.h"
+#include "mainwindow/TabRules.h"
 #include "mainwindow/ViewHelpers.h"
 
+#include "core/MessageSink.h"
 #include "core/QVTDInfo.h"
+#include "core/TaskBoxModel.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "documents/DocumentHost.h"
+#include "documents/DocumentMessages.h"
 #include "documents/FileInfoEngineDocument.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
@@ -23,6 +27,7 @@
 #include "foundation/Exception.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
+#include "platform/EditViewEditing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,6 +138,27 @@ void goToSelectedForDocuments(int flags)
         ZNTQEForm->GoToMessage(nullptr, flags);
 }
 
+void fileValidatedForWindow(const char16_t *path, int resultHandle)
+{
+    if (ZNTQEForm)
+        ZNTQEForm->noteFileValidation(path, resultHandle);
+}
+
+// A message of a file's result as one line, as the clipboard export writes
+// a message: "Error in line 3 at character 5: text".
+std::u16string fileMessageLine(const EngineMessage &message)
+{
+    msginfoclass shown;
+    shown.typeLabel = std::u16string(message.typeName.view());
+    shown.line = message.line;
+    shown.character = message.character;
+    shown.text = std::u16string(message.text.view());
+    std::u16string line = documents::formatMessageLine(&shown, -1);
+    if (!line.empty() && line.back() == u'\n')
+        line.pop_back();
+    return line;
+}
+
 // Puts the caret of the active editor on a message: the flagged range is
 // scrolled into view, then selected or the caret stays at its start.
 void showMessagePosition(fileinfoclass *document, int position, int end, bool select)
@@ -155,6 +181,8 @@ void showMessagePosition(fileinfoclass *document, int position, int end, bool se
         if (select)
             view->selectRange(position, end);
     }
+    // All of the message's line in sight, not just the caret's row of it.
+    editview::showCaretLineWhole(*view);
     view->viewport()->update();
 }
 
@@ -213,6 +241,7 @@ void TZNTQEForm::initValidation()
     EngineHost::mainWindowIsActive = &mainWindowActive;
     EngineHost::mainWindowMessageBox = &engineMessageBox;
     EngineHost::refreshMessageCountStatus = &refreshCountStatus;
+    EngineHost::fileValidated = &fileValidatedForWindow;
 }
 
 void TZNTQEForm::finishValidation()
@@ -251,6 +280,7 @@ void TZNTQEForm::finishValidation()
     EngineHost::mainWindowIsActive = nullptr;
     EngineHost::mainWindowMessageBox = nullptr;
     EngineHost::refreshMessageCountStatus = nullptr;
+    EngineHost::fileValidated = nullptr;
     messageTimer_.reset();
 }
 
@@ -378,10 +408,45 @@ void TZNTQEForm::ValidateWithMode(QObject *sender)
         ValidateIt(sender, nullptr, ValidateItFlag::Current, item->data().toInt());
 }
 
-void TZNTQEForm::RevalidateLastDocument1Click(QObject *)
+void TZNTQEForm::RevalidateLastDocument1Click(QObject *sender)
 {
-    if (isReady())
-        RevalidateLastDocument();
+    if (!isReady())
+        return;
+    forgetFileValidations();
+    RevalidateLastDocument();
+    // The drop window's own menu item: the box belongs to that window.
+    auto *owner = qobject_cast<QWidget *>(sender ? sender->parent() : nullptr);
+    showFileValidations(owner && owner->isWindow() && owner != this ? owner : this);
+}
+
+void TZNTQEForm::noteFileValidation(const char16_t *path, int resultHandle)
+{
+    const EngineResultCounts counts = readResultCounts(resultHandle);
+    FileValidation file;
+    file.name = fileNameOf(path ? std::u16string(path) : std::u16string());
+    file.counts = messageCountText(std::max(0, counts.errors), std::max(0, counts.warnings),
+                                   std::max(0, counts.messageKind), std::max(0, counts.comments));
+    const std::vector<EngineMessage> messages = readEngineMessages(resultHandle);
+    for (const EngineMessage &message : messages) {
+        if (int(file.lines.size()) < kFileValidationLines)
+            file.lines.push_back(fileMessageLine(message));
+        else
+            ++file.more;
+    }
+    fileValidations_.push_back(std::move(file));
+}
+
+void TZNTQEForm::showFileValidations(QWidget *owner)
+{
+    if (fileValidations_.empty())
+        return;
+    const std::u16string text = fileValidationsText(fileValidations_);
+    const std::u16string details = fileValidationsDetails(fileValidations_);
+    fileValidations_.clear();
+    QVTDInfo info(owner);
+    info.setExpandedText(details.c_str(), 0);
+    vandrel::showTaskMessage(owner, text.c_str(), u"Vandrel: Validation Results", vandrel::taskbox::StyleInformation,
+                             u"Validation results.", &info);
 }
 
 void TZNTQEForm::SetMessagesPanelText(QLabel *panel, int flags)

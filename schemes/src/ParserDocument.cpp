@@ -103,6 +103,10 @@ void ParserDocument::applySchemes()
 
 void ParserDocument::setMaxLineLengthToParse(int value)
 {
+    // The same length again changes nothing: the views are not told, so the
+    // text is not coloured again from its top.
+    if (value == parser_->MaxLineLengthToParse())
+        return;
     ViewsNotified notified(viewsBeforeChange, viewsAfterChange);
     parser_->SetMaxLineLengthToParse(value);
 }

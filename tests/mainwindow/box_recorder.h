@@ -21,6 +21,7 @@ struct RecordedBox {
     std::u16string title, instruction, content;
     bool verifyShown = false;
     std::u16string footer;
+    std::u16string expanded; // the text shown under "More..."
 };
 
 struct BoxRecorder {
@@ -49,11 +50,13 @@ struct BoxRecorder {
         if (title && std::u16string_view(title) == u"Vandrel: Welcome!")
             return vandrel::taskbox::Cancel;
         BoxRecorder &r = instance();
-        RecordedBox box{title ? title : u"", instruction ? instruction : u"", content ? content : u"", false, {}};
+        RecordedBox box{title ? title : u"", instruction ? instruction : u"", content ? content : u"", false, {}, {}};
         if (info) {
             box.verifyShown = info->verifyText && info->verifyText->length > 0;
             if (info->footer)
                 box.footer = std::u16string(info->footer->view());
+            if (info->expandedText)
+                box.expanded = std::u16string(info->expandedText->view());
             info->result = r.tickVerify ? 1 : 0;
         }
         r.boxes.push_back(box);

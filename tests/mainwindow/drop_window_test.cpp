@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -113,17 +114,38 @@ protected:
 
 } // namespace
 
-TEST_F(DropWindowTest, DroppedLocalFilesAreValidatedInDropOrder)
+// What the validator found in the dropped files shows once they are done:
+// one box, a line for each file in drop order with its counts, and under
+// "More..." each file's messages.
+TEST_F(DropWindowTest, DroppedLocalFilesAreValidatedInDropOrderAndTheirResultsShown)
 {
     use(kUseValidator);
     const QString first = writeFile(QStringLiteral("a.html"), "<!DOCTYPE html>\n<title>a</title>\n<p>a\n");
     const QString second = writeFile(QStringLiteral("b.css"), "p { color: red; }\n");
+    const QString faults = vandrel::test::fixturePath("validate-faults.html");
     form->setStatusLabelText(QStringLiteral("before the drop"));
-    drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-    EXPECT_TRUE(g_boxes.empty());
-    EXPECT_EQ(lastValidated(), second);
+    drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(faults)});
+    EXPECT_EQ(lastValidated(), faults);
     EXPECT_EQ(form->statusText(), QStringLiteral("before the drop"));
 
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Validation Results");
+    const QStringList lines = QString::fromStdU16String(g_boxes[0].content).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    const QRegularExpression counts(
+        QStringLiteral("^(.+): (\\d+) errors?, (\\d+) warnings?, (\\d+) messages?, (\\d+) comments?\\.$"));
+    int errors = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QRegularExpressionMatch m = counts.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(m.captured(1), QStringList({"a.html", "b.css", "validate-faults.html"})[i]);
+        errors += m.captured(2).toInt();
+    }
+    EXPECT_EQ(lines[1], QStringLiteral("b.css: 0 errors, 0 warnings, 0 messages, 0 comments."));
+    EXPECT_GT(counts.match(lines[2]).captured(2).toInt(), 0) << "the fixture's faults";
+    const QString details = QString::fromStdU16String(g_boxes[0].expanded);
+    EXPECT_TRUE(details.contains(QStringLiteral("\n\nvalidate-faults.html\n"))) << details.toStdString();
+    EXPECT_EQ(details.count(QStringLiteral("Error in line")), errors);
 }
 
 TEST_F(DropWindowTest, ItemsThatAreNoReadableLocalFileAreReported)
@@ -177,7 +199,11 @@ TEST_F(DropWindowTest, AFailedFileAsksWhetherToGoOn)
         g_answers = {answer};
         prgptr->tools->LastValidateToolFile = StrStoreW();
         drop({missing, QUrl::fromLocalFile(good)});
-        ASSERT_EQ(g_boxes.size(), 1u);
+        // Going on, the good file is validated and its result shown.
+        ASSERT_EQ(g_boxes.size(), answer == vandrel::taskbox::Yes ? 2u : 1u);
+        if (answer == vandrel::taskbox::Yes) {
+            EXPECT_EQ(g_boxes[1].title, u"Vandrel: Validation Results");
+        }
         EXPECT_EQ(g_boxes[0].instruction, u"Continue processing?");
         EXPECT_NE(g_boxes[0].content.find(u"Do you want to continue processing the rest of the dropped files?"),
                   std::u16string::npos);

@@ -460,8 +460,11 @@ Capture EveryCommandWindowTest::capture()
                         std::to_string(view->selectionAnchor()));
         std::string marks = "markers";
         std::string hidden = "hidden lines";
+        // The caret line's markers are how views draw the caret's line while
+        // they have the focus, not marks of the text.
+        const unsigned caretLines = ((1u << EditView::kFlashSlots) - 1) << EditView::kCaretMarkerBase;
         for (int line = 0; line < view->lines(); ++line) {
-            if (const unsigned mask = view->markersAtLine(line))
+            if (const unsigned mask = view->markersAtLine(line) & ~caretLines)
                 marks += " " + std::to_string(line) + ":" + hex(mask);
             if (!view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)))
                 hidden += " " + std::to_string(line);

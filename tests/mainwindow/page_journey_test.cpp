@@ -18,6 +18,7 @@
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
 #include "mainwindow/EditorViewSettings.h"
+#include "mainwindow/FindReplaceDialog.h"
 #include "mainwindow/ResultsWindow.h"
 #include "mainwindow/tabinfoclass.h"
 #include "manual_time.h"
@@ -30,9 +31,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QDialog>
@@ -554,4 +560,197 @@ TEST_F(PageJourneyTest, TheLineNumberBarFitsTheNumbersOfThePageShownAndFollowsIt
     EXPECT_EQ(view()->marginWidth(0), narrow);
     clickTab(large);
     expectNumbersFit("the long page again");
+}
+
+// F6 goes to the first error or warning of the page, wherever the focus is:
+// pressed again from the results list, after the author clicked a row, it
+// does not move on to the next problem.
+TEST_F(PageJourneyTest, F6AlwaysGoesToTheFirstProblemEvenFromTheResultsList)
+{
+    const QString path = writeFile(QStringLiteral("three.html"),
+                                   "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>Three faults</title>\n"
+                                   "</head>\n<body>\n<foo>one</foo>\n<p>fine</p>\n<bar>two</bar>\n<p>fine</p>\n"
+                                   "<baz>three</baz>\n</body>\n</html>\n");
+    ASSERT_EQ(open(path), 0);
+    fileinfoclass *page = current();
+    pressF6();
+    ASSERT_GE(page->resultHandle, 0);
+    std::vector<int> problemLines;
+    for (int row = 0; row < results().rowCount(); ++row)
+        if (const msginfoclass *m = results().messageAt(row); m->type == 1 || m->type == 2)
+            problemLines.push_back(m->line);
+    ASSERT_EQ(problemLines, (std::vector<int>{7, 9, 11}));
+    auto selectedLine = [this] {
+        const int row = results().selectedRow();
+        return row < 0 ? -1 : results().messageAt(row)->line;
+    };
+    EXPECT_EQ(selectedLine(), 7);
+    EXPECT_EQ(caret().first, 7);
+
+    // The author clicks the last problem in the list, then presses F6 there.
+    QTreeWidget *list = results().ResultsListView;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        timers.advance(1000);
+        QTreeWidgetItem *last = list->topLevelItem(results().rowCount() - 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(last).center());
+        ASSERT_TRUE(list->hasFocus());
+        timers.advance(1000);
+        QTest::keyClick(list, Qt::Key_F6);
+        EXPECT_EQ(selectedLine(), 7);
+        EXPECT_EQ(caret().first, 7);
+    }
+}
+
+// The Message Window shows the message chosen in the current page's list as
+// the page stands now: a tab without messages shows none, the page shows its
+// own again when it comes back, and the lines it names follow lines typed
+// above the message and taken away again.
+TEST_F(PageJourneyTest, TheMessageWindowFollowsTheCurrentPageAndItsCurrentLines)
+{
+    ASSERT_EQ(open(copyFixture("journey.html")), 0);
+    fileinfoclass *page = current();
+    ASSERT_EQ(open(writeFile(QStringLiteral("never.html"), "<!DOCTYPE html>\n<html><body><p>x</p></body></html>\n")),
+              0);
+    fileinfoclass *never = current();
+    ASSERT_EQ(open(writeFile(QStringLiteral("clean.css"), "body { color: red; }\n")), 0);
+    fileinfoclass *clean = current();
+    pressF6();
+    ASSERT_GE(clean->resultHandle, 0);
+    ASSERT_EQ(results().rowCount(), 0) << "a style sheet without faults";
+
+    clickTab(page);
+    pressF6();
+    // The message on line 16 (the unknown element).
+    int row = 0;
+    while (row < results().rowCount() && results().messageAt(row)->line != 16)
+        ++row;
+    ASSERT_LT(row, results().rowCount());
+    const msginfoclass *chosen = results().messageAt(row);
+    timers.advance(1000);
+    results().selectRow(row);
+    const std::u16string detail = results().detailText();
+    ASSERT_NE(detail.find(chosen->text), std::u16string::npos);
+    ASSERT_NE(detail.find(u"for line 16"), std::u16string::npos);
+
+    for (fileinfoclass *other : {clean, never}) {
+        SCOPED_TRACE(other == clean ? "validated, no messages" : "never validated");
+        clickTab(other);
+        EXPECT_EQ(results().detailText(), u"");
+    }
+    clickTab(page);
+    EXPECT_EQ(results().selectedRow(), row);
+    EXPECT_EQ(results().detailText(), detail);
+
+    // A line typed above the message: after an idle pass the window names
+    // the line the message stands on now; undone, the line it had.
+    auto namesLine = [this](int line) {
+        const std::u16string shown = results().detailText();
+        return shown.find(u"for line " + QString::number(line).toStdU16String()) != std::u16string::npos;
+    };
+    const int lines = page->document->lineCount();
+    view()->setCaretPosition(page->document->lineStart(11));
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key_Return);
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_TRUE(namesLine(17)) << QString::fromStdU16String(results().detailText()).toStdString();
+    EXPECT_EQ(results().selectedRow(), row);
+    form->commands().action("EditUndo")->trigger(); // Edit > Undo
+    form->scheduler().ApplicationEvents1Idle();
+    ASSERT_EQ(page->document->lineCount(), lines);
+    EXPECT_TRUE(namesLine(16)) << QString::fromStdU16String(results().detailText()).toStdString();
+    EXPECT_EQ(results().detailText(), detail);
+}
+
+// A jump to a message, or to what Find found, shows the whole line it lands
+// on, every wrapped row of it, not only the caret's row at the bottom of
+// the view.
+TEST_F(PageJourneyTest, AJumpToAMessageOrAFindResultShowsTheWholeWrappedLine)
+{
+    ASSERT_NE(view()->wrapMode(), QsciScintilla::WrapNone) << "word wrap is on as shipped";
+    QByteArray text = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>Wrapped</title>\n</head>\n<body>\n";
+    for (int i = 0; i < 80; ++i)
+        text += "<p>short line " + QByteArray::number(i) + "</p>\n";
+    QByteArray prose;
+    for (int i = 0; i < 60; ++i)
+        prose += "words that wrap ";
+    const int longLine = 86; // 0-based: after the 6 lines of the head and the 80 short ones
+    text += "<p><foo>x</foo> " + prose + "</p>\n";
+    for (int i = 0; i < 40; ++i)
+        text += "<p>more " + QByteArray::number(i) + "</p>\n";
+    text += "</body>\n</html>\n";
+    ASSERT_EQ(open(writeFile(QStringLiteral("wrapped.html"), text)), 0);
+    // Every row of the line between the first and the last row in sight.
+    auto wholeLineInSight = [this](int line) {
+        const long first =
+            view()->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+        const long rows = view()->SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+        const long top = view()->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long shown = view()->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        EXPECT_GE(rows, 3) << "the line wraps";
+        return first >= top && first + rows <= top + shown;
+    };
+
+    // F6 jumps to the unknown element at the start of the long line.
+    pressF6();
+    ASSERT_EQ(caret().first, longLine + 1);
+    EXPECT_TRUE(wholeLineInSight(longLine));
+
+    // Find from the top of the page.
+    view()->setTopLine(0);
+    view()->setCaretPosition(0);
+    vandrel::mainwindow::FindReplaceDialog::execHook = [](vandrel::mainwindow::FindReplaceDialog &d) {
+        d.searchBox->setEditText(QStringLiteral("words that wrap"));
+        d.entireButton->setChecked(true);
+        d.find();
+        return 0;
+    };
+    form->SearchFindClick(nullptr);
+    vandrel::mainwindow::FindReplaceDialog::execHook = nullptr;
+    ASSERT_EQ(caret().first, longLine + 1);
+    EXPECT_TRUE(wholeLineInSight(longLine));
+}
+
+// Files dropped on the editor's text open in tabs, as they do on the tab
+// strip; the text they were dropped on stays as it was. Text dragged onto
+// the editor is still the editor's own.
+TEST_F(PageJourneyTest, FilesDroppedOnTheTextOpenInTabs)
+{
+    ASSERT_EQ(open(copyFixture("journey.html")), 0);
+    fileinfoclass *page = current();
+    const std::u16string text = page->document->text();
+    const QString first = writeFile(QStringLiteral("first.html"), "<!DOCTYPE html>\n<p>first</p>\n");
+    const QString second = writeFile(QStringLiteral("second.css"), "p { color: red; }\n");
+
+    // A drag as the window system makes one: entering, moving over the
+    // text, then the drop.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    QWidget *target = view()->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the window takes the files";
+    QDragMoveEvent move(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent dropped(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+
+    EXPECT_EQ(page->document->text(), text);
+    ASSERT_EQ(strip()->count(), 3);
+    EXPECT_EQ(current()->path.toQString(), second) << "the last file dropped is shown";
+    EXPECT_EQ(getFileInfoOfTab(strip(), 1)->path.toQString(), first);
+
+    // Text dragged onto the text is inserted there.
+    clickTab(page);
+    QMimeData words;
+    words.setText(QStringLiteral("dropped words"));
+    QDragEnterEvent enterText(at, Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enterText);
+    QDragMoveEvent moveText(at, Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &moveText);
+    QDropEvent dropText(at, Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropText);
+    EXPECT_NE(page->document->text().find(u"dropped words"), std::u16string::npos);
+    EXPECT_EQ(strip()->count(), 3);
 }

@@ -1,6 +1,7 @@
 // The results window's rules without widgets: the count text, the rows that
 // Next and Previous Message select, the Validate All summary, the job flags,
-// the blank-document boxes and the 750 ms guard on a manual clock.
+// the blank-document boxes, the box of files validated without a document
+// and the 750 ms guard on a manual clock.
 #include "mainwindow/ResultsRules.h"
 
 #include "manual_time.h"
@@ -72,6 +73,26 @@ TEST(ResultsRules, ValidateAllSummaryCountsDocumentsAndTotals)
                                                          u"0 documents with warnings\n"
                                                          u"0 total errors\n"
                                                          u"0 total warnings");
+}
+
+TEST(ResultsRules, FilesValidatedWithoutADocumentGetALineEachAndTheirMessagesAsDetails)
+{
+    const std::vector<FileValidation> files = {
+        {u"a.html", u"2 errors, 0 warnings, 0 messages, 0 comments.",
+         {u"Error in line 3: one", u"Error in line 9 at character 2: two"}, 0},
+        {u"b.css", u"0 errors, 0 warnings, 0 messages, 0 comments.", {}, 0},
+        {u"big.html", u"60 errors, 0 warnings, 0 messages, 0 comments.", {u"Error in line 1: first"}, 59},
+        {u"c.html", u"51 errors, 0 warnings, 0 messages, 0 comments.", {u"Error in line 1: first"}, 1},
+    };
+    EXPECT_EQ(fileValidationsText(files), u"a.html: 2 errors, 0 warnings, 0 messages, 0 comments.\n"
+                                          u"b.css: 0 errors, 0 warnings, 0 messages, 0 comments.\n"
+                                          u"big.html: 60 errors, 0 warnings, 0 messages, 0 comments.\n"
+                                          u"c.html: 51 errors, 0 warnings, 0 messages, 0 comments.");
+    EXPECT_EQ(fileValidationsDetails(files), u"a.html\nError in line 3: one\nError in line 9 at character 2: two\n\n"
+                                             u"b.css\n\n"
+                                             u"big.html\nError in line 1: first\n59 more messages.\n\n"
+                                             u"c.html\nError in line 1: first\n1 more message.");
+    EXPECT_EQ(fileValidationsText({}), u"");
 }
 
 TEST(ResultsRules, JobFlagsAndBlankDocumentBoxes)

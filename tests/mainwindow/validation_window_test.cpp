@@ -30,7 +30,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QActionGroup>
 #include <QMenu>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -522,8 +524,47 @@ TEST_F(ValidationWindowTest, RevalidateLastDocumentNeedsAValidationFirst)
     ASSERT_GE(current()->resultHandle, 0);
     g_boxes.clear();
     form->findChild<QAction *>(QStringLiteral("RevalidateLastDocument1"))->trigger();
-    EXPECT_TRUE(g_boxes.empty());
-    // The file was validated again; the page's own result stays.
+    // The file was validated again: what the validator found is shown; the
+    // page's own result stays.
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].title, u"Vandrel: Validation Results");
     EXPECT_GE(current()->resultHandle, 0);
     EXPECT_EQ(form->statusText().toStdString(), "6 errors, 0 warnings, 1 message, 0 comments.");
+    EXPECT_EQ(g_boxes[0].content, u"validate-faults.html: " + form->statusText().toStdU16String());
+}
+
+// The results panel never takes more than 85 % of the area it shares with
+// the editors, whether shown with a stored height or dragged open; the
+// Validate drop-down's "Full" is a radio item that stays chosen.
+TEST_F(ValidationWindowTest, TheResultsPanelKeepsTo85PercentAndFullIsARadioItem)
+{
+    form->resize(1000, 800);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    auto *area = form->findChild<QSplitter *>(QStringLiteral("EditorAndResultsPanel"));
+    // The area made 600 pixels high.
+    form->resize(1000, form->height() + 600 - area->height());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area->height(), 600);
+
+    prgptr->iface->HorzSplit1Position = 560;
+    form->commands().action("ViewResults")->trigger(); // F9
+    ASSERT_TRUE(form->ResultsPanel->isVisible());
+    EXPECT_EQ(form->ResultsPanel->height(), 510);
+    EXPECT_EQ(prgptr->iface->HorzSplit1Position, 510);
+
+    // Dragged to 95 % of the area, it settles at 85 %.
+    area->setSizes({30, 570});
+    form->EditorResultsSplitterMoved();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ResultsPanel->height(), 510);
+    EXPECT_EQ(prgptr->iface->HorzSplit1Position, 510);
+
+    QAction *full = form->commands().action("ValidateModeFull");
+    ASSERT_NE(full->actionGroup(), nullptr);
+    EXPECT_TRUE(full->actionGroup()->isExclusive());
+    EXPECT_TRUE(full->isChecked());
+    emit form->commands().menu("ValidateMenu")->aboutToShow();
+    full->trigger(); // choosing the chosen mode again keeps it chosen
+    EXPECT_TRUE(full->isChecked());
 }

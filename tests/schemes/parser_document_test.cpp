@@ -144,16 +144,19 @@ TEST(ParserDocument, LimitAndTextChangesReachTheParser)
     d.doc.parser().EnsureLineParsed(7);
     ASSERT_GE(d.impl().LastValidLine(), 7);
 
-    // The limit already set invalidates nothing; a new one everything.
+    // The limit already set invalidates nothing and tells the views nothing
+    // (they would colour the whole text again); a new one invalidates
+    // everything.
     const int limit = d.doc.parser().MaxLineLengthToParse();
     const int told = d.before;
     d.doc.setMaxLineLengthToParse(limit);
     EXPECT_GE(d.impl().LastValidLine(), 7);
-    EXPECT_EQ(d.before, told + 1);
-    EXPECT_EQ(d.after, told + 1);
+    EXPECT_EQ(d.before, told);
+    EXPECT_EQ(d.after, told);
     d.doc.setMaxLineLengthToParse(2000);
     EXPECT_EQ(d.doc.parser().MaxLineLengthToParse(), 2000);
     EXPECT_LT(d.impl().LastValidLine(), 0);
+    EXPECT_EQ(d.after, told + 1);
 
     d.doc.parser().EnsureLineParsed(7);
     d.doc.textChanged(5, 0);

@@ -42,4 +42,7 @@ public:
     virtual bool messagesPageActive() const { return true; }
     // The message of the list's selected item; null when none.
     virtual msginfoclass *selectedMessage() const { return nullptr; }
+    // Selects the message's item and brings it into sight, without going to
+    // the message (no selection handler runs); nothing when it is not listed.
+    virtual void showSelected(msginfoclass *message) { (void)message; }
 };

@@ -28,6 +28,10 @@ inline int (*mainWindowMessageBox)(const char16_t *text, const char16_t *caption
                                    const char16_t *instruction, QVTDInfo *info) = nullptr;
 // Refreshes the main window's message-count status after a validation.
 inline void (*refreshMessageCountStatus)() = nullptr;
+// The result of a validation of a file (no document holds it: a dropped
+// file, Revalidate Last Document), before the job frees it; path is the
+// file validated.
+inline void (*fileValidated)(const char16_t *path, int resultHandle) = nullptr;
 // Raises (+1) or lowers (-1) the main window's busy counter.
 inline void (*changeBusyDepth)(int delta) = nullptr;
 // True while the splash is shown (loading then keeps the normal cursor).

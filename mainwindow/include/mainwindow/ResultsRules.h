@@ -33,6 +33,22 @@ struct ValidateAllTally {
 // The summary box's content, one item a line.
 std::u16string validateAllSummaryText(const ValidateAllTally &tally);
 
+// What a validation of a file, not of a document, found (a dropped file,
+// Revalidate Last Document): no document keeps the result, so a box shows it.
+struct FileValidation {
+    std::u16string name;               // the file's name, without its folder
+    std::u16string counts;             // messageCountText of its result
+    std::vector<std::u16string> lines; // its first messages, one line each
+    int more = 0;                      // how many messages come after those
+};
+// The messages a box lists of one file; the rest are counted.
+inline constexpr int kFileValidationLines = 50;
+// The box's text: one line a file, its name and its counts.
+std::u16string fileValidationsText(const std::vector<FileValidation> &files);
+// The box's details: each file's name and its messages, one a line, then how
+// many more it has; files apart by an empty line.
+std::u16string fileValidationsDetails(const std::vector<FileValidation> &files);
+
 // The row Next Message selects among rows whose message types are given in
 // list order; -1 selects nothing. The search starts after the selected row
 // (-1 none) and wraps to the first row past the end; with onlyProblems it

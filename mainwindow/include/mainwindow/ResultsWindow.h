@@ -44,6 +44,7 @@ public:
     void setDetailText(const std::u16string &text) override;
     bool messagesPageActive() const override;
     msginfoclass *selectedMessage() const override;
+    void showSelected(msginfoclass *message) override;
 
     // The list's rows.
     int rowCount() const;

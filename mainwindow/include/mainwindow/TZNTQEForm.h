@@ -388,6 +388,13 @@ public:
     // An item of the Validate drop-down: its data is the validation mode.
     void ValidateWithMode(QObject *sender);
     void RevalidateLastDocument1Click(QObject *sender);
+    // A file validated without a document (dropped, or validated again by
+    // Revalidate Last Document) is noted with its counts and messages for
+    // the box that showFileValidations shows, owned by owner, once the files
+    // are done.
+    void noteFileValidation(const char16_t *path, int resultHandle);
+    void showFileValidations(QWidget *owner);
+    void forgetFileValidations() { fileValidations_.clear(); }
     void ViewNextMessageClick(QObject *sender);
     void ViewPreviousMessageClick(QObject *sender);
     // Flags: 2 only errors and warnings, 0x40 the focus stays in the list.
@@ -486,6 +493,8 @@ public:
     void MainViewSubmenuPopup();
     void applyLiveSpelling();
     void EditorResultsSplitterMoved();
+    // Gives the results panel that height and the editors the rest.
+    void fitResultsPanel(int height);
     void LMDEditsSplitterMoved();
     void EngineOptionClick(QObject *sender); // the seven engine switches
     void OptionsValidatorEngineOptionsPopup();
@@ -610,6 +619,7 @@ private:
     vandrel::mainwindow::ResultsWindow *ResultsPageControl = nullptr;
     vandrel::mainwindow::TimerFactory *messageTimers_ = nullptr;
     std::unique_ptr<vandrel::mainwindow::MessageJumpGuard> messageTimer_;
+    std::vector<vandrel::mainwindow::FileValidation> fileValidations_;
     std::u16string CaptionText;
     vandrel::mainwindow::EditingCommands *editing_ = nullptr; // owned by the window as its child
     void installEditingCommands();

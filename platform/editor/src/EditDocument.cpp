@@ -498,7 +498,7 @@ bool EditDocument::setLineKind(int line, int kind) {
 }
 
 void EditDocument::paintLineKind(int line) {
-    const int kind = lineKind(line);
+    const int kind = lineKindTextColoured_ ? lineKind(line) : 0;
     const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long end = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     for (int k = 0; k < 3; ++k) {
@@ -544,6 +544,25 @@ void EditDocument::repaintLineKinds() {
         return;
     for (int line = first; line <= last; ++line)
         paintLineKind(line);
+}
+
+void EditDocument::setLineKindTextColoured(bool coloured) {
+    if (coloured == lineKindTextColoured_)
+        return;
+    lineKindTextColoured_ = coloured;
+    if (!coloured) {
+        const long total = send(QsciScintillaBase::SCI_GETLENGTH);
+        for (int k = 0; k < 3; ++k) {
+            send(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kLineKindIndicatorBase + k));
+            send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, total);
+        }
+        return;
+    }
+    // The lines that have a kind, one after another.
+    const long mask = 7L << kLineKindMarkerBase;
+    for (long line = send(QsciScintillaBase::SCI_MARKERNEXT, 0UL, mask); line >= 0;
+         line = send(QsciScintillaBase::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), mask))
+        paintLineKind(static_cast<int>(line));
 }
 
 int EditDocument::lineKind(int line) const {

@@ -11,7 +11,10 @@
 #include <Qsci/qscilexer.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -48,32 +51,56 @@ EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &EditView::dropTrailingBlanksOfLineLeft);
     defineLineKindMarkers(this);
     defineMessageLineLook();
+    // The text of a message line takes its kind's colour; the document lays
+    // the indicator over those lines only while views show message lines
+    // (EditDocument::setLineKindTextColoured).
+    for (int kind = 1; kind <= 3; ++kind) {
+        const unsigned long indicator = static_cast<unsigned long>(EditDocument::kLineKindIndicatorBase + kind - 1);
+        SendScintilla(SCI_INDICSETSTYLE, indicator, static_cast<long>(INDIC_TEXTFORE));
+        SendScintilla(SCI_INDICSETFORE, indicator, messageLineColors(kind).text);
+    }
+    // The caret line is a frame for good; the colour under the text is the
+    // caret marker's (see showCaretLine).
+    SendScintilla(SCI_SETCARETLINEFRAME, static_cast<unsigned long>(kCaretLineFrameWidth));
     // Views take the flash slots in turn: the two views of a window never
     // share one.
     static int nextFlashSlot = 0;
     flashSlot_ = nextFlashSlot;
     nextFlashSlot = (nextFlashSlot + 1) % kFlashSlots;
     defineFlashMarkers();
+    // A flash's text is white unless told otherwise: set now, so that the
+    // first flash changes nothing of how the view draws.
+    flashText_ = QColor(Qt::white);
+    SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(flashIndicator()), flashText_);
+}
+
+EditView::~EditView() {
+    // The caret marker is in the document, which other views may show later.
+    dropCaretLineMark();
 }
 
 // How the message lines look: the background from the line's marker, the
 // text colour from the indicator the document lays over its text. Hidden,
-// the markers draw nothing and the indicators leave the text's colours.
+// the markers draw nothing and the document takes its indicators away, so
+// the text keeps its own colours. (Markers can change how they look without
+// the text being laid out again; indicators cannot.)
 void EditView::defineMessageLineLook() {
     for (int kind = 1; kind <= 3; ++kind) {
         const int marker = EditDocument::kLineKindMarkerBase + kind - 1;
-        const unsigned long indicator = static_cast<unsigned long>(EditDocument::kLineKindIndicatorBase + kind - 1);
         if (!messageLinesShown_) {
             markerDefine(QsciScintilla::Invisible, marker);
-            SendScintilla(SCI_INDICSETSTYLE, indicator, static_cast<long>(INDIC_HIDDEN));
             continue;
         }
-        const MessageLineColors colors = messageLineColors(kind);
         markerDefine(QsciScintilla::Background, marker);
-        setMarkerBackgroundColor(colors.background, marker);
-        SendScintilla(SCI_INDICSETSTYLE, indicator, static_cast<long>(INDIC_TEXTFORE));
-        SendScintilla(SCI_INDICSETFORE, indicator, colors.text);
+        setMarkerBack(marker, messageLineColors(kind).background);
     }
+}
+
+// QsciScintilla::setMarkerBackgroundColor sets the marker's transparency
+// too, and any such change makes Scintilla lay the whole text out again;
+// the colour alone does not.
+void EditView::setMarkerBack(int marker, const QColor &colour) {
+    SendScintilla(SCI_MARKERSETBACK, static_cast<unsigned long>(marker), colour);
 }
 
 void EditView::setMessageLinesShown(bool shown) {
@@ -81,19 +108,24 @@ void EditView::setMessageLinesShown(bool shown) {
         return;
     messageLinesShown_ = shown;
     defineMessageLineLook();
+    if (document_)
+        document_->setLineKindTextColoured(shown);
     viewport()->update();
 }
 
-// This view's flash marker paints a background; the other views' flash
-// markers and indicators, which the same document may carry, show nothing
-// here.
+// This view's flash and caret markers paint a background; the other views'
+// flash and caret markers and flash indicators, which the same document may
+// carry, show nothing here.
 void EditView::defineFlashMarkers() {
     for (int slot = 0; slot < kFlashSlots; ++slot) {
         const bool own = slot == flashSlot_;
         markerDefine(own ? QsciScintilla::Background : QsciScintilla::Invisible, kFlashMarkerBase + slot);
+        markerDefine(own ? QsciScintilla::Background : QsciScintilla::Invisible, kCaretMarkerBase + slot);
         SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(kFlashIndicatorBase + slot),
                       static_cast<long>(own ? INDIC_TEXTFORE : INDIC_HIDDEN));
     }
+    if (caretLineColour_.isValid())
+        setMarkerBack(caretMarker(), caretLineColour_);
 }
 
 void EditView::clearFlashLines() {
@@ -108,8 +140,16 @@ void EditView::clearFlashLines() {
 void EditView::setFlashLines(const std::vector<int> &lines, const QColor &background, const QColor &text) {
     clearFlashLines();
     const long lineCount = SendScintilla(SCI_GETLINECOUNT);
-    setMarkerBackgroundColor(background, flashMarker());
-    SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(flashIndicator()), text);
+    // The colours come from an option: they are set when they change, not
+    // at every flash (see showCaretLine).
+    if (background != flashBackground_) {
+        flashBackground_ = background;
+        setMarkerBack(flashMarker(), background);
+    }
+    if (text != flashText_) {
+        flashText_ = text;
+        SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(flashIndicator()), text);
+    }
     SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(flashIndicator()));
     for (int line : lines) {
         if (line < 0 || line >= lineCount)
@@ -133,8 +173,10 @@ void EditView::setEditDocument(EditDocument *document) {
         return;
     if (document_)
         rememberPlace();
-    // The flash lines belong to the text shown so far.
+    // The flash lines and the caret line's marker belong to the text shown
+    // so far.
     clearFlashLines();
+    dropCaretLineMark();
     document_ = document;
     caretBytes_ = -1;
     // The view's textChanged follows the document (the view itself is told
@@ -160,7 +202,10 @@ void EditView::setEditDocument(EditDocument *document) {
     defineLineKindMarkers(this);
     defineMessageLineLook();
     defineFlashMarkers();
+    if (document)
+        document->setLineKindTextColoured(messageLinesShown_);
     restorePlace();
+    followCaretLine();
 }
 
 // Scintilla draws a byte that is not part of valid UTF-8 as a badge ("xE4"),
@@ -216,6 +261,7 @@ void EditView::restorePlace() {
 }
 
 void EditView::followCaret() {
+    followCaretLine();
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     if (caret == caretBytes_)
         return;
@@ -273,26 +319,102 @@ void EditView::showEvent(QShowEvent *event) {
 }
 
 void EditView::paintEvent(QPaintEvent *event) {
-    // The caret or the markers may have moved since the last paint; the
-    // caret line's look follows before the lines are drawn.
-    frameCaretLineOnColouredLines();
+    // The caret may have moved since the last paint (moves that tell of no
+    // update as well): its line's marker follows before the lines are drawn.
+    followCaretLine();
     QsciScintilla::paintEvent(event);
 }
 
-void EditView::frameCaretLineOnColouredLines() {
-    unsigned long colouredMarkers = 1UL << flashMarker();
-    if (messageLinesShown_)
-        colouredMarkers |= 7UL << EditDocument::kLineKindMarkerBase;
-    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
-    const bool coloured = (static_cast<unsigned long>(SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(caretLine))) &
-                           colouredMarkers) != 0;
-    // Each change restyles the view: only a change is sent.
-    if (coloured != caretLineFramed())
-        setCaretLineFrameWidth(coloured ? kCaretLineFrameWidth : 0);
+namespace {
+
+bool carriesFiles(const QMimeData *data) {
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+// Ignored, a drag of files goes on to the widgets that hold the view.
+template <class Event, class Handler>
+void unlessFiles(Event *event, Handler handler) {
+    if (carriesFiles(event->mimeData()))
+        event->ignore();
+    else
+        handler(event);
+}
+
+} // namespace
+
+void EditView::dragEnterEvent(QDragEnterEvent *event) {
+    unlessFiles(event, [this](QDragEnterEvent *e) { QsciScintilla::dragEnterEvent(e); });
+}
+
+void EditView::dragMoveEvent(QDragMoveEvent *event) {
+    unlessFiles(event, [this](QDragMoveEvent *e) { QsciScintilla::dragMoveEvent(e); });
+}
+
+void EditView::dropEvent(QDropEvent *event) {
+    unlessFiles(event, [this](QDropEvent *e) { QsciScintilla::dropEvent(e); });
+}
+
+void EditView::focusInEvent(QFocusEvent *event) {
+    QsciScintilla::focusInEvent(event);
+    followCaretLine();
+}
+
+void EditView::focusOutEvent(QFocusEvent *event) {
+    QsciScintilla::focusOutEvent(event);
+    followCaretLine();
+}
+
+void EditView::showCaretLine(bool shown) {
+    if (shown == caretLineShown_)
+        return;
+    caretLineShown_ = shown;
+    setCaretLineVisible(shown); // the frame
+    followCaretLine();
+}
+
+void EditView::setCaretLineColour(const QColor &colour) {
+    if (colour == caretLineColour_)
+        return;
+    caretLineColour_ = colour;
+    setCaretLineBackgroundColor(colour); // the frame's colour
+    setMarkerBack(caretMarker(), colour);
+}
+
+// Puts the caret marker on the caret's line while the caret line shows (as
+// Scintilla shows its frame: with the focus), and takes it away otherwise.
+// A marker moves with its line as the text is edited; the lines it leaves
+// and reaches are painted again.
+void EditView::followCaretLine() {
+    long line = -1;
+    if (caretLineShown_ && document_ && hasFocus())
+        line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    const long marked =
+        caretMark_ < 0 ? -1 : SendScintilla(SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(caretMark_));
+    if (marked == line)
+        return;
+    dropCaretLineMark();
+    if (line >= 0)
+        caretMark_ = static_cast<int>(
+            SendScintilla(SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(caretMarker())));
+}
+
+void EditView::dropCaretLineMark() {
+    if (caretMark_ >= 0)
+        SendScintilla(SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(caretMark_));
+    caretMark_ = -1;
 }
 
 bool EditView::caretLineFramed() const {
-    return SendScintilla(SCI_GETCARETLINEFRAME) != 0;
+    if (!caretLineShown_ || !document_)
+        return false;
+    unsigned long coloured = 1UL << flashMarker();
+    if (messageLinesShown_)
+        coloured |= 7UL << EditDocument::kLineKindMarkerBase;
+    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    return (static_cast<unsigned long>(SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(caretLine))) & coloured) != 0;
 }
 
 void EditView::applyWrapMode() {

@@ -98,6 +98,35 @@ void showRange(EditView &view, int start, int end)
 {
     view.selectRange(start, end);
     send(view, Sci::SCI_SCROLLCARET);
+    showCaretLineWhole(view);
+}
+
+void showCaretLineWhole(EditView &view)
+{
+    const long caret = send(view, Sci::SCI_GETCURRENTPOS);
+    const long line = send(view, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const long first = send(view, Sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const long rows = std::max(1L, send(view, Sci::SCI_WRAPCOUNT, static_cast<unsigned long>(line)));
+    const long top = send(view, Sci::SCI_GETFIRSTVISIBLELINE);
+    const long shown = std::max(1L, send(view, Sci::SCI_LINESONSCREEN));
+    // The caret's row within its line, from where the two stand on screen.
+    const long rowHeight = std::max(1L, send(view, Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
+    const long lineStart = send(view, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long caretRow =
+        first + std::clamp((send(view, Sci::SCI_POINTYFROMPOSITION, 0, caret) -
+                            send(view, Sci::SCI_POINTYFROMPOSITION, 0, lineStart)) / rowHeight,
+                           0L, rows - 1);
+    long wanted = top;
+    if (rows <= shown) {
+        if (first < wanted)
+            wanted = first;
+        else if (first + rows > wanted + shown)
+            wanted = first + rows - shown;
+    } else if (caretRow < wanted || caretRow >= wanted + shown) {
+        wanted = std::max(first, caretRow - shown + 1);
+    }
+    if (wanted != top)
+        send(view, Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(wanted));
 }
 
 void run(EditView &view, Command command)

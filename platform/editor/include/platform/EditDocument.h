@@ -117,6 +117,11 @@ public:
     bool setLineKind(int line, int kind);
     int lineKind(int line) const;
     void clearLineKinds();
+    // Whether the text of those lines carries its kind's indicator (the
+    // views that show it follow their message-line setting). Without it the
+    // lines keep their kinds and the text its own colours.
+    void setLineKindTextColoured(bool coloured);
+    bool lineKindTextColoured() const { return lineKindTextColoured_; }
 
     // For EditView and this layer only.
     QsciScintilla *host() const { return host_; }
@@ -171,6 +176,7 @@ private:
     bool lastReported_ = false;
     MarkerSet sets_[2];
     bool lineKindsSet_ = false; // a line kind was set since the last clearLineKinds
+    bool lineKindTextColoured_ = true;
     long kindsFrom_ = -1, kindsTo_ = -1; // bytes whose lines take their kinds' indicator again
     mutable UnitMark mark_; // where the last conversion landed; dropped by a change before it
     bool rebuildIndex_ = false; // the change under way leaves the UTF-16 line index wrong

@@ -9,6 +9,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QColor>
 #include <QPointer>
 
 #include <unordered_map>
@@ -29,6 +30,7 @@ public:
     // cursorPositionChanged gives the caret's line and its offset in UTF-16
     // units from the line's start.
     explicit EditView(QWidget *parent = nullptr);
+    ~EditView() override;
 
     void setEditDocument(EditDocument *document);
     EditDocument *editDocument() const { return document_; }
@@ -72,10 +74,25 @@ public:
     WrapMode wrapMode() const { return wrapMode_; }
     static constexpr int kMinWrapWidth = 200; // pixels of text area
 
-    // The caret line is painted under the text in its colour, except on a
-    // line that shows a message's or a flash's colours: there it is only a
-    // frame, so that line keeps its background and readable text.
+    // The caret's line, while the view has the focus, is painted under the
+    // text in its colour, except on a line that shows a message's or a
+    // flash's colours: there it is only a frame, so that line keeps its
+    // background and readable text.
+    //
+    // Any change to how a view draws (the caret line's frame, colour or
+    // visibility, an indicator's look) makes Scintilla lay every line of the
+    // text out again, wrapped: seconds of a busy processor for megabytes.
+    // So none of them changes as the caret moves. The frame is Scintilla's
+    // caret line, framed for good; the colour under the text is a marker of
+    // this view that follows the caret's line, numbered below the coloured
+    // lines' markers so that they win over it. Both setters below change
+    // the view's look only when the value changes.
     static constexpr int kCaretLineFrameWidth = 2;
+    static constexpr int kCaretMarkerBase = 3; // one per view slot (3 to 7)
+    void showCaretLine(bool shown);
+    bool caretLineShown() const { return caretLineShown_; }
+    void setCaretLineColour(const QColor &colour);
+    // True while the caret's line shows only the frame (it is coloured).
     bool caretLineFramed() const;
 
     // ENTER leaves the blanks (spaces and tabs) at the end of the line it
@@ -96,6 +113,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // Files dragged over the text are not text to insert: the view lets them
+    // pass to the window that holds it, which opens them. Text dragged in
+    // is the view's own business, as ever.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     struct Place {
@@ -110,7 +135,10 @@ private:
     void clearFlashLines();
     void defineMessageLineLook();
     void applyWrapMode();
-    void frameCaretLineOnColouredLines();
+    void followCaretLine();
+    void setMarkerBack(int marker, const QColor &colour);
+    int caretMarker() const { return kCaretMarkerBase + flashSlot_; }
+    void dropCaretLineMark();
     void followCaret();
     bool editLongLine(QKeyEvent *event);
     void showCaretNow();
@@ -121,6 +149,10 @@ private:
     std::unordered_map<const EditDocument *, Place> places_;
     int flashSlot_ = 0;
     std::vector<int> flashLines_;
+    QColor flashBackground_, flashText_; // the colours the flash marker and indicator have
+    bool caretLineShown_ = false;
+    QColor caretLineColour_;
+    int caretMark_ = -1; // the handle of the caret line's marker in the shown document
     bool messageLinesShown_ = true;
     bool keepTrailingBlanks_ = true;
     bool breakingLine_ = false; // a key that breaks the line is being handled

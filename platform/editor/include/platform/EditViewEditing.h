@@ -22,8 +22,13 @@ std::u16string selectedText(const EditView &view);
 void replaceSelection(EditView &view, std::u16string_view text);
 // Replaces units [start, start + length) of the view's document as one undo step.
 void replaceRange(EditView &view, int start, int length, std::u16string_view text);
-// Selects [start, end) and scrolls it into view.
+// Selects [start, end) and scrolls it into view, with the whole line of the
+// caret (showCaretLineWhole).
 void showRange(EditView &view, int start, int end);
+// Scrolls as little as needed to bring every row of the caret's line into
+// sight, wrapped rows included; a line taller than the view shows from its
+// first row, or as far down as keeps the caret in sight.
+void showCaretLineWhole(EditView &view);
 
 // ---- The editor's own commands ----
 enum class Command {
