@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <climits>
 
@@ -95,9 +96,26 @@ Obtained obtain(const QString &name, const SchemeLoader &loader, const QString &
     return o;
 }
 
+// Scheme documents nest a few levels. QDomDocument takes time in the square
+// of the nesting (tens of thousands of open elements took it minutes), so a
+// document nested deeper than this is refused before it is read.
+constexpr int kMaxXmlDepth = 256;
+
 template <typename Fail>
 QDomDocument parseXml(const QByteArray &text, Fail fail)
 {
+    QXmlStreamReader reader(text);
+    for (int depth = 0; !reader.atEnd();) {
+        const QXmlStreamReader::TokenType t = reader.readNext();
+        if (t == QXmlStreamReader::EndElement)
+            --depth;
+        else if (t == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth)
+            fail(QStringLiteral("EXmlParseError"), QStringLiteral("Elements are nested more than %1 levels deep "
+                                                                  "(line %2, column %3)")
+                                                       .arg(kMaxXmlDepth)
+                                                       .arg(reader.lineNumber())
+                                                       .arg(reader.columnNumber()));
+    }
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;

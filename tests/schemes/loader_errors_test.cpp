@@ -141,6 +141,29 @@ TEST(SchemeLoadErrors, LoaderErrorsAndUnsafeNames)
     EXPECT_TRUE(f.message.contains(QStringLiteral("Not a plain scheme name")));
 }
 
+TEST(SchemeLoadErrors, DocumentsNestedDeepAreRefusedBeforeTheyAreRead)
+{
+    // Tens of thousands of open elements took the XML reader minutes.
+    QByteArray deep = "<?xml version=\"1.0\"?>\n<SchemeList root=\"Main\">\n";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<S ot=\"Main\">";
+    const QByteArray color = QByteArray::fromStdString(vandrel::test::readBytes(schemeFixtures() / "color" / "default.xml"));
+    for (const bool deepSyntax : {true, false}) {
+        TParserImpl p;
+        p.SetSchemeLoaders([&](const QString &) { return deepSyntax ? deep : QByteArray(); },
+                           [&](const QString &) { return deepSyntax ? color : deep; });
+        try {
+            p.LoadSchemeDoc(QStringLiteral("Deep"), QStringLiteral("default"));
+            FAIL();
+        } catch (const ELMDEditParserError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Original message: Elements are nested more than 256 levels "
+                                                            "deep (line 3, column ")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(p.SchemeLoaded());
+    }
+}
+
 TEST(SchemeLoadErrors, ABrokenDocumentLeavesOtherParsersLoading)
 {
     Failure f = loadFailure(QStringLiteral("Cyclic"), QStringLiteral("default"), dir("errors/syntax"), dir("color"));
