@@ -76,6 +76,24 @@ QString outsideEditorSetting()
 
 } // namespace
 
+QString TZNTQEForm::outsideEditor() const
+{
+    return outsideEditorSetting();
+}
+
+bool TZNTQEForm::setOutsideEditor(const QString &program)
+{
+    QVRegistryExW *registry = prgptr->globalConfig.registry;
+    if (!registry)
+        return false;
+    registry->reset(false);
+    const StrStoreW value(program.trimmed().toStdU16String().c_str());
+    const bool ok = registry->openKey(vandrel::settings::kOptionsKey, true) && registry->writeString(u"UltraEditPath", value);
+    registry->close();
+    outsideEditorPath_ = program.trimmed(); // the next Edit with Outside Editor takes it
+    return ok;
+}
+
 void TZNTQEForm::CopyDocumentPath(fileinfoclass *document)
 {
     const std::u16string place = placeOf(document);
@@ -152,9 +170,8 @@ void TZNTQEForm::EditWithUltraEditClick(QObject *sender)
         outsideEditorPath_ = outsideEditorSetting();
     if (outsideEditorPath_.isEmpty()) {
         QVTDInfo info(this);
-        info.setFooterInfo(u"The outside editor is the value UltraEditPath in the key Editor\\Options of Vandrel's "
-                           u"settings store (in ~/.config/vandrel): the full path of a program that "
-                           u"opens the file it is given.",
+        info.setFooterInfo(u"Choose the outside editor in Options > Editor Options, on the Other Editor page: the "
+                           u"program that opens the file it is given.",
                            0);
         vandrel::showTaskMessage(this,
                                  u"This feature hands the document to an outside editor, and none is set.",

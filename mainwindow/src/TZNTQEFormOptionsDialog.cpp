@@ -65,6 +65,8 @@ void TZNTQEForm::installOptionsDialog()
             pfnZNTDisplayHelpW(owner, kOpenTopic, topic, 0);
     };
     hooks.deleteWebCredentials = [](QWidget *owner) { DeleteOpenFromWebCredentials(owner, 2, 0); };
+    hooks.outsideEditor = [this] { return outsideEditor(); };
+    hooks.setOutsideEditor = [this](const QString &program) { setOutsideEditor(program); };
     hooks.validatorViewerChosen = &offerToTurnOffOpenInEditor;
     hooks.editorViewSettings = [](EditView *view) {
         vandrel::mainwindow::ApplyEditViewSettings(view, vandrel::mainwindow::kCommonSettingsOnly);

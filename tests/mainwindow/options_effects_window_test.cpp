@@ -519,6 +519,23 @@ std::vector<Row> OptionsEffectsTest::rows()
              return asked;
          },
          QString()},
+        // Other Editor: Tools > Edit with Outside Editor starts the program.
+        {"OutsideEditorEdit", typeInto("OutsideEditorEdit", "/opt/editor/bin/edit", "Other Editor"),
+         [this] {
+             fileinfoclass *document = scratch(u"<p>a</p>");
+             QString started;
+             TZNTQEForm::startProgram = [&started](const QString &program, const QStringList &) {
+                 started = program;
+                 return true;
+             };
+             prgptr->vol->ready = 1;
+             form->commands().action("EditWithUltraEdit")->trigger();
+             TZNTQEForm::startProgram = nullptr;
+             BoxRecorder::instance().install(); // the box of an editor not set
+             close(document);
+             return started;
+         },
+         QStringLiteral("/opt/editor/bin/edit")},
         // File Types
         {"DefaultExtEdit", typeInto("DefaultExtEdit", "xhtml", "File Types"),
          [this] {

@@ -238,6 +238,8 @@ void TEditorOptionsForm::buildPages()
             page = spellingPage();
         else if (node == qs(kResultsWindow))
             page = resultsPage();
+        else if (node == qs(kOtherEditor))
+            page = otherEditorPage();
         else if (row.parent || node == qs(kMiscellaneous) || node == qs(kStartup))
             page = checkPage(row.node);
         addPage(row.node, row.parent, page, row.topic);
@@ -319,6 +321,8 @@ void TEditorOptionsForm::fillControls()
             if (row.values[item] == stored[group])
                 radios_[group]->button(item)->setChecked(true);
     }
+    if (outsideEditor_)
+        outsideEditor_->setText(hooks.outsideEditor ? hooks.outsideEditor() : QString());
     if (resultsFont_) {
         // The family the results list is drawn in: the stored name as the
         // desktop resolves it, or the desktop's own font when there is none.
@@ -369,6 +373,9 @@ void TEditorOptionsForm::accept()
     }
     entries.resultsFont = working.resultsFont;
     applyToProgram(working, entries, *prgptr);
+    if (outsideEditor_ && hooks.setOutsideEditor && hooks.outsideEditor &&
+        outsideEditor_->text().trimmed() != hooks.outsideEditor())
+        hooks.setOutsideEditor(outsideEditor_->text().trimmed());
     if ((prgptr->iface->Flags3 & 0x40) && hooks.deleteWebCredentials)
         hooks.deleteWebCredentials(this);
     QDialog::accept();

@@ -212,6 +212,23 @@ QWidget *TEditorOptionsForm::resultsPage()
     return checkPage(kResultsWindow, extra);
 }
 
+QWidget *TEditorOptionsForm::otherEditorPage()
+{
+    auto *extra = new QWidget;
+    auto *layout = new QVBoxLayout(extra);
+    layout->setContentsMargins(0, 0, 0, 0);
+    outsideEditor_ = new QLineEdit;
+    outsideEditor_->setObjectName(QStringLiteral("OutsideEditorEdit"));
+    outsideEditor_->setPlaceholderText(QStringLiteral("/usr/bin/gedit"));
+    auto *label = new QLabel(QStringLiteral("Outside &editor for Tools > Edit with Outside Editor (the full path of a "
+                                            "program that opens the file it is given; default: none)"));
+    label->setWordWrap(true);
+    label->setBuddy(outsideEditor_);
+    layout->addWidget(label);
+    layout->addWidget(outsideEditor_);
+    return checkPage(kOtherEditor, extra);
+}
+
 QWidget *TEditorOptionsForm::fileAssociationsPage()
 {
     auto *page = new QWidget;

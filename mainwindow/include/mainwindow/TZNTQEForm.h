@@ -193,6 +193,9 @@ public:
     // Hands the current document, saved first, to the outside editor the
     // user set (the interface value UltraEditPath).
     void EditWithUltraEditClick(QObject *sender);
+    // The outside editor as the user set it (Editor Options, Other Editor).
+    QString outsideEditor() const;
+    bool setOutsideEditor(const QString &program);
     // Makes sure a document is saved before an outside program reads it.
     void PromptSaveBefore(QObject *sender, fileinfoclass *document, std::u16string_view what);
     // Starts an outside program with its arguments, never through a shell;

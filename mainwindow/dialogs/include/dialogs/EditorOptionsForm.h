@@ -45,6 +45,9 @@ public:
         std::function<void(QWidget *owner)> spellOptions; // the spell checker's own options
         std::function<void(QWidget *owner, const char16_t *topic)> helpTopic;
         std::function<void(QWidget *owner)> deleteWebCredentials; // after OK with password security on
+        // The outside editor of Tools > Edit with Outside Editor.
+        std::function<QString()> outsideEditor;
+        std::function<void(const QString &program)> setOutsideEditor;
         std::function<void(quint32 bit, const char16_t *text)> showHint; // one-time hint of TipFlags
         // After "Validate Only" became the source viewer: the engine's option
         // that would open the source in the editor instead is offered to be
@@ -90,6 +93,7 @@ private:
     QWidget *internetExplorerPage();
     QWidget *spellingPage();
     QWidget *resultsPage();
+    QWidget *otherEditorPage();
     void addPage(const char16_t *node, const char16_t *parent, QWidget *page, const char16_t *helpTopic);
     void showPage(QTreeWidgetItem *node);
     void fillControls();
@@ -115,6 +119,7 @@ private:
     QTreeWidget *fileTypes_ = nullptr;
     QComboBox *noExtension_ = nullptr;
     QLineEdit *defaultExtension_ = nullptr;
+    QLineEdit *outsideEditor_ = nullptr;
     QFontComboBox *resultsFont_ = nullptr;
     QLabel *fontLabel_ = nullptr;
     EditDocument *previewDocument_ = nullptr;
