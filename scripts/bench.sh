@@ -4,6 +4,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# What only the benchmarks need: the X client library of the start-up
+# benchmark, KSyntaxHighlighting (the parse benchmark's anchor) and the real
+# texts of the benchmark pages (bench/common/bench_pages.h).
+bench_packages=(libxcb1-dev libkf5syntaxhighlighting-dev git-doc libjs-jquery)
+bench_missing=()
+for p in "${bench_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || bench_missing+=("$p")
+done
+if [ ${#bench_missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${bench_missing[@]}"
+fi
 if [ ! -f build-bench/build.ninja ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BUILD_BENCH=ON -DVANDREL_BUILD_TESTS=OFF
 fi

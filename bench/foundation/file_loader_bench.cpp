@@ -1,12 +1,16 @@
 // Loading 20 MB text files with code-page detection and cutting them into
-// lines, beside a baseline that reads the file, converts it with one ICU call
-// and cuts it into lines the same way, turn about in one loop (each side
-// first in every other round). Each side's
-// peak memory of one load per MB of file is reported too.
+// lines, beside a baseline that reads the file, decodes it with Qt's own
+// decoder (QStringDecoder) and cuts it into lines the same way, turn about in
+// one loop (each side first in every other round). Each side's peak memory of
+// one load per MB of file is reported too.
 #include "foundation/FileLoader.h"
 #include "foundation/FileStoreW.h"
 
 #include <benchmark/benchmark.h>
+#include <QFile>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
 #include <malloc.h>
 #include <unicode/ucnv.h>
 
@@ -27,7 +31,8 @@ constexpr size_t kFileBytes = 20u * 1024u * 1024u;
 
 struct Sample {
     const char *kind;
-    const char *icuName;
+    const char *icuName; // to write the file
+    const char *qtName;  // to read it back with Qt's decoder
     std::string path;
 };
 
@@ -69,7 +74,9 @@ std::vector<Sample> &samples()
     static std::vector<Sample> all = [] {
         const auto dir = std::filesystem::temp_directory_path() / "vandrel-bench-loader";
         std::filesystem::create_directories(dir);
-        std::vector<Sample> s = {{"utf8", "UTF-8", ""}, {"windows1252", "windows-1252", ""}, {"utf16le", "UTF-16LE", ""}};
+        std::vector<Sample> s = {{"utf8", "UTF-8", "UTF-8", ""},
+                                  {"windows1252", "windows-1252", "windows-1252", ""},
+                                  {"utf16le", "UTF-16LE", "UTF-16LE", ""}};
         for (Sample &x : s) {
             x.path = (dir / (std::string(x.kind) + ".txt")).string();
             const bool wide = std::string(x.kind) == "utf16le";
@@ -119,33 +126,28 @@ void loadOnce(const Sample &s)
     benchmark::DoNotOptimize(store.count);
 }
 
-// The plain way to the same result: read the file, convert it with one ICU
-// call, and cut the text into lines as the loader does (CR LF, a lone CR or
-// LF), one string per line.
+// The plain way to the same result with Qt: read the file, decode it with
+// Qt's own decoder (QStringDecoder, by the encoding's name), and cut the text
+// into lines as the loader does (CR LF, a lone CR or LF), one string per
+// line.
 void baselineOnce(const Sample &s)
 {
-    std::FILE *f = std::fopen(s.path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    const size_t size = size_t(std::ftell(f));
-    std::fseek(f, 0, SEEK_SET);
-    std::unique_ptr<char[]> bytes(new char[size]);
-    if (std::fread(bytes.get(), 1, size, f) != size)
+    QFile file(QString::fromStdString(s.path));
+    if (!file.open(QIODevice::ReadOnly))
         std::abort();
-    std::fclose(f);
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter *cnv = ucnv_open(s.icuName, &status);
-    std::unique_ptr<UChar[]> text(new UChar[size + 1]);
-    const int32_t n = ucnv_toUChars(cnv, text.get(), int32_t(size + 1), bytes.get(), int32_t(size), &status);
-    ucnv_close(cnv);
-    if (U_FAILURE(status))
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(s.qtName);
+    if (!decoder.isValid())
         std::abort();
-    std::vector<std::unique_ptr<std::u16string>> lines;
-    const char16_t *t = reinterpret_cast<const char16_t *>(text.get());
-    for (int32_t start = 0; start < n;) {
-        int32_t i = start;
+    const QString text = decoder(bytes);
+    QStringList lines;
+    const QChar *t = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype start = 0; start < n;) {
+        qsizetype i = start;
         while (i < n && t[i] != u'\r' && t[i] != u'\n')
             ++i;
-        lines.push_back(std::make_unique<std::u16string>(t + start, size_t(i - start)));
+        lines.append(QString(t + start, i - start));
         if (i >= n)
             break;
         start = (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n') ? i + 2 : i + 1;

@@ -8,6 +8,8 @@
 // something then ended (a timer, an X event, a posted event). The main
 // thread's figure is the one that counts; the rest are Qt's and the system
 // libraries' own threads.
+#include "x_session.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -26,11 +28,6 @@
 namespace {
 
 constexpr int kWatchMs = 10000;
-
-QString program()
-{
-    return QStringLiteral(VANDREL_PROGRAM_DIR "/vandrel");
-}
 
 struct Usage {
     double cpuMs = 0;        // all threads
@@ -121,48 +118,9 @@ Usage usageBetween(const Sample &before, const Sample &after, qint64 pid)
     return u;
 }
 
-// A private X server for the whole run.
-class XServer {
-public:
-    XServer()
-    {
-        for (int n = 71; n < 200 && display_.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            server_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                                   QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!server_.waitForStarted(5000))
-                return;
-            QDeadlineTimer deadline(10000);
-            while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !deadline.hasExpired() &&
-                   server_.state() == QProcess::Running)
-                QThread::msleep(20);
-            if (server_.state() == QProcess::Running && !deadline.hasExpired())
-                display_ = QStringLiteral(":%1").arg(n);
-            else
-                server_.kill(), server_.waitForFinished();
-        }
-    }
-    ~XServer()
-    {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(5000))
-                server_.kill(), server_.waitForFinished();
-        }
-    }
-    const QString &display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
-
-XServer &xServer()
+vandrel::bench::XServer &xServer()
 {
-    static XServer server;
+    static vandrel::bench::XServer server;
     return server;
 }
 
@@ -240,31 +198,11 @@ Run watchIdle(const QString &page)
     const QString display = xServer().display();
     if (display.isEmpty() || page.isEmpty())
         return run;
-    QTemporaryDir home;
-    for (const char *sub : {"home/.config", "home/.local/share", "home/.cache", "home/.local/state", "run", "tmp",
-                            "registry"})
-        QDir().mkpath(home.path() + QLatin1Char('/') + QLatin1String(sub));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home.path() + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/home/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/home/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/home/.cache"));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home.path() + QStringLiteral("/home/.local/state"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
-    env.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("VANDREL_REGISTRY_DIR"), home.path() + QStringLiteral("/registry"));
-    // the message boxes of a first start are written down, not shown
-    env.insert(QStringLiteral("VANDREL_MESSAGE_BOX_LOG"), home.path() + QStringLiteral("/boxes.log"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-
+    vandrel::bench::PrivateProfile profile(display);
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(profile.environment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program(), {page});
+    process.start(vandrel::bench::programPath(), {page});
     if (!process.waitForStarted(10000))
         return run;
     const qint64 pid = process.processId();
@@ -343,9 +281,5 @@ BENCHMARK(BM_IdleLongLinePage)->Iterations(1)->Repetitions(3)->UseManualTime()->
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vandrel::bench::runOutsideBenchmarks(argc, argv);
 }

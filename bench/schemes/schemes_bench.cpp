@@ -7,6 +7,7 @@
 // "Ours" is set up as the program sets up a document and its view: an
 // EditDocument (with its hidden host widget) whose schemes parse its text,
 // and an EditView showing it through the document's parser.
+#include "bench_pages.h"
 #include "mixed_page.h"
 #include "documents/DocumentSchemes.h"
 #include "platform/EditDocument.h"
@@ -20,13 +21,18 @@
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace vandrel;
@@ -153,13 +159,22 @@ void BM_QsciLexerHtmlColourise(benchmark::State &state) { BM_FullStyle<HtmlView>
 // fold level handed to Scintilla) beside QsciLexerHTML styling and folding
 // the same text. ratio = our time / its time (below 1: ours is faster).
 //
-// Where our time goes, each a median of the same rounds: the parse alone
-// (parse_ms), and what Scintilla itself takes to receive the page's styles
-// and fold levels once they are known (scintilla_ms: the same bytes and
-// levels handed to the same view in pieces of a megabyte and line by line,
-// with its notices and its search for each changed line's place on the
-// screen held back as the lexer holds them). The rest (handover_ms) is the
-// lexer's own work between the two.
+// The first styling of a process (first_*): what the user waits for when the
+// first page of a session is styled whole (its lines wrapped, the end of the
+// page reached). Each round starts this program afresh for each side, turn
+// about; the child sets up the page and its view as below (not timed), then
+// styles the whole page once and tells its processor time.
+//
+// Warm re-styles (the other counters): the page styled again in one process,
+// after a first styling that is not counted. Where our time goes, each a
+// median of the same rounds, each part done as the lexer does it within a
+// styling: the parse (parse_ms: the parser asked for the whole range, then
+// each line's tokens, as SchemeLexer::styleText asks), and what Scintilla
+// itself takes to receive the page's styles and fold levels once they are
+// known (scintilla_ms: the same bytes handed over in pieces of a megabyte and
+// the same levels set line by line, with the notices held back as the lexer
+// holds them). The rest (handover_ms = ours_ms - parse_ms - scintilla_ms) is
+// the lexer's own work between the two: turning tokens into style bytes.
 struct Received {
     std::string styles;
     std::vector<long> levels;
@@ -194,11 +209,63 @@ void handOver(QsciScintilla &e, const Received &r)
     e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
 }
 
+// The parse a whole-page styling asks of the parser, reading the text as it
+// reads it then: in one styling pass over the page's bytes held in one piece.
+void parseAsTheLexerDoes(ProgramView &v, int lineCount)
+{
+    v.restart();
+    auto *source = dynamic_cast<SciTextSource *>(v.parser().impl().Document());
+    source->beginPass();
+    const long length = v.editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    source->holdBytes(0, source->bytesAt(0, length), length);
+    v.parser().impl().ParseRange(0, lineCount - 1);
+    for (int l = 0; l < lineCount; ++l)
+        benchmark::DoNotOptimize(v.parser().GetParsedLine(l));
+    source->endPass();
+}
+
+// In a child process: the page and its view set up, then its first whole
+// styling, whose processor time is written to standard output in ms.
+template <class View> int firstStylingChild()
+{
+    View v;
+    const double t = threadSeconds();
+    restyleAll(v.editor);
+    std::printf("%.3f\n", (threadSeconds() - t) * 1000.0);
+    return 0;
+}
+
+// Starts this program as a child that times one side's first styling.
+double firstStylingInAFreshProcess(const char *side)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-styling"), QString::fromLatin1(side)});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
 void BM_FullStyleRatio(benchmark::State &state)
 {
+    // First stylings, each in a fresh process, turn about.
+    std::vector<double> firstOurs, firstHtml;
+    for (int round = 0; round < 7; ++round) {
+        const bool oursFirst = round % 2 == 0;
+        for (const char *side : {oursFirst ? "ours" : "html", oursFirst ? "html" : "ours"}) {
+            const double ms = firstStylingInAFreshProcess(side);
+            if (ms < 0) {
+                state.SkipWithError("the child that times a first styling failed");
+                return;
+            }
+            (std::strcmp(side, "ours") == 0 ? firstOurs : firstHtml).push_back(ms);
+        }
+    }
+
     ProgramView ours;
     HtmlView html;
     restyleAll(ours.editor);
+    restyleAll(html.editor);
     const Received styled = received(ours.editor);
     const int lineCount = ours.editor.lines();
     std::vector<double> tOurs, tHtml, tParse, tScintilla;
@@ -224,22 +291,26 @@ void BM_FullStyleRatio(benchmark::State &state)
             timeOurs();
         }
         oursFirst = !oursFirst;
-        double a = 0, b = 0, c = 0;
         state.PauseTiming();
-        a = threadSeconds();
-        ours.restart();
-        for (int l = 0; l < lineCount; ++l)
-            benchmark::DoNotOptimize(ours.parser().GetParsedLine(l));
-        b = threadSeconds();
+        const double a = threadSeconds();
+        parseAsTheLexerDoes(ours, lineCount);
+        const double b = threadSeconds();
         handOver(ours.editor, styled);
-        c = threadSeconds();
+        const double c = threadSeconds();
         tParse.push_back(b - a);
         tScintilla.push_back(c - b);
+        // the page as the lexer leaves it, for the next round
+        ours.restart();
+        restyleAll(ours.editor);
         state.ResumeTiming();
     }
     const double lines = static_cast<double>(lineCount);
     const double mo = percentile(tOurs, 0.5), mh = percentile(tHtml, 0.5);
     const double mp = percentile(tParse, 0.5), ms = percentile(tScintilla, 0.5);
+    const double fo = percentile(firstOurs, 0.5), fh = percentile(firstHtml, 0.5);
+    state.counters["first_ours_ms"] = fo;
+    state.counters["first_html_ms"] = fh;
+    state.counters["first_time_ratio"] = fo / fh;
     state.counters["ours_lines/s"] = lines / mo;
     state.counters["html_lines/s"] = lines / mh;
     state.counters["time_ratio"] = mo / mh;
@@ -437,6 +508,106 @@ void BM_LoadHtmlSchemes(benchmark::State &state)
     }
 }
 
+// The first parse of a page beside KSyntaxHighlighting's (the engine of
+// KDE's editors) with its HTML definition, on each page of bench_pages.h
+// (the argument): every line parsed in turn from the top, tokens and fold
+// regions taken as they come. Each round starts a fresh process for each
+// side, turn about (this program with --first-parse, and ksh_parse_anchor,
+// built against Qt 5): each loads its schemes or definitions first (not
+// timed), then times its first pass over the page and a few more passes
+// from a fresh start (warm), in processor time. Counters (medians):
+// ours_first_ms, ksh_first_ms, first_speed_ratio (how many times faster
+// ours is), and the same for the warm passes.
+int firstParseChild(const char *file, int warmPasses)
+{
+    QFile f(QString::fromLocal8Bit(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return 3;
+    TLMDEditParser parser;
+    installLoaders(parser);
+    parser.LoadSchemeDoc(QStringLiteral("HTML"), QStringLiteral("default"));
+    U16TextSource src(QString::fromUtf8(f.readAll()).toStdU16String());
+    parser.SetDocument(&src);
+    parser.SetMaxLineLengthToParse(2000);
+    auto pass = [&] {
+        const double t = threadSeconds();
+        for (int l = 0; l < src.lineCount(); ++l)
+            benchmark::DoNotOptimize(parser.GetParsedLine(l));
+        return (threadSeconds() - t) * 1000.0;
+    };
+    const double first = pass();
+    std::vector<double> warm;
+    for (int i = 0; i < warmPasses; ++i) {
+        parser.Refresh();
+        warm.push_back(pass());
+    }
+    std::printf("%.3f %.3f\n", first, percentile(warm, 0.5));
+    return 0;
+}
+
+// The first and warm times a child process tells, or nothing when it failed.
+std::optional<std::pair<double, double>> childTimes(const QString &program, const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, arguments);
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+    if (figures.size() < 2)
+        return std::nullopt;
+    return std::pair{figures[0].toDouble(), figures[1].toDouble()};
+}
+
+void BM_FirstParseBesideKSyntaxHighlighting(benchmark::State &state)
+{
+#ifndef VANDREL_KSH_ANCHOR
+    state.SkipWithError("built without KSyntaxHighlighting (package libkf5syntaxhighlighting-dev)");
+    return;
+#else
+    static QTemporaryDir dir;
+    const auto page = static_cast<vandrel::bench::Page>(state.range(0));
+    const QString file = vandrel::bench::pageFile(page, dir.path());
+    if (file.isEmpty()) {
+        state.SkipWithError("the page's source is missing (packages git-doc and libjs-jquery)");
+        return;
+    }
+    state.SetLabel(vandrel::bench::pageName(page));
+    const QString warm = QStringLiteral("3");
+    std::vector<double> firstOurs, firstKsh, warmOurs, warmKsh;
+    int round = 0;
+    for (auto _ : state) {
+        auto ours = [&] {
+            return childTimes(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-parse"), file, warm});
+        };
+        auto ksh = [&] { return childTimes(QStringLiteral(VANDREL_KSH_ANCHOR), {file, warm}); };
+        std::optional<std::pair<double, double>> a, b;
+        if (round++ % 2 == 0) {
+            a = ours();
+            b = ksh();
+        } else {
+            b = ksh();
+            a = ours();
+        }
+        if (!a || !b) {
+            state.SkipWithError("a child that parses the page failed");
+            return;
+        }
+        firstOurs.push_back(a->first);
+        warmOurs.push_back(a->second);
+        firstKsh.push_back(b->first);
+        warmKsh.push_back(b->second);
+        state.SetIterationTime(a->first / 1000.0);
+    }
+    state.counters["ours_first_ms"] = percentile(firstOurs, 0.5);
+    state.counters["ksh_first_ms"] = percentile(firstKsh, 0.5);
+    state.counters["first_speed_ratio"] = percentile(firstKsh, 0.5) / percentile(firstOurs, 0.5);
+    state.counters["ours_warm_ms"] = percentile(warmOurs, 0.5);
+    state.counters["ksh_warm_ms"] = percentile(warmKsh, 0.5);
+    state.counters["warm_speed_ratio"] = percentile(warmKsh, 0.5) / percentile(warmOurs, 0.5);
+#endif
+}
+
 } // namespace
 
 BENCHMARK(BM_ParserFullParse)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -450,6 +621,13 @@ BENCHMARK(BM_KeystrokeEnd)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iter
 BENCHMARK(BM_HostWidgetKeystroke)->Arg(10)->Arg(kLines / 2)->Arg(kLines - 70)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 BENCHMARK(BM_EditOpenCommentNearTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
 BENCHMARK(BM_LoadHtmlSchemes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstParseBesideKSyntaxHighlighting)
+    ->Arg(static_cast<int>(vandrel::bench::Page::Mixed))
+    ->Arg(static_cast<int>(vandrel::bench::Page::RealRepeated))
+    ->Arg(static_cast<int>(vandrel::bench::Page::Scripts))
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -458,6 +636,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The program's file-type table and scheme collections, as at start-up.
     DocumentSchemes::initFileTypeTable(QStringLiteral(VANDREL_PROGRAM_DIR));
+    if (argc == 4 && std::strcmp(argv[1], "--first-parse") == 0)
+        return firstParseChild(argv[2], std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--first-styling") == 0)
+        return std::strcmp(argv[2], "ours") == 0 ? firstStylingChild<ProgramView>() : firstStylingChild<HtmlView>();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
