@@ -22,10 +22,11 @@ if [ ! -f build-bench/build.ninja ]; then
 fi
 cmake --build build-bench -j "$(nproc)"
 # The references of the accuracy benchmarks: the Nu checker (npm's vnu-jar)
-# on Java, node, real sheets and scripts from npm, and real pages: two Debian
-# documentation packages and the documentation, examples and test pages of
-# npm packages (versions pinned so that the figures compare across runs).
-if [ ! -f build-bench/accuracy/.installed-2 ]; then
+# on Java, node, real sheets and scripts from npm (classic scripts, CommonJS
+# and packages of modules), and real pages: two Debian documentation packages
+# and the documentation, examples and test pages of npm packages (versions
+# pinned so that the figures compare across runs).
+if [ ! -f build-bench/accuracy/.installed-3 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   command -v java >/dev/null || $sudo apt-get install -y -q --no-install-recommends default-jre-headless
@@ -34,8 +35,9 @@ if [ ! -f build-bench/accuracy/.installed-2 ]; then
   mkdir -p build-bench/accuracy
   npm install --prefix build-bench/accuracy --no-audit --no-fund vnu-jar bootstrap@5 normalize.css bulma \
     animate.css purecss @picocss/pico semantic-ui-css spectre.css jquery@3 lodash@4 moment d3@7 chart.js@4 \
-    npm@10.9.4 uikit@3.25.6 jsoneditor@10.4.1 mathjax@2.7.9 dojo@1.17.3
-  touch build-bench/accuracy/.installed-2
+    npm@10.9.4 uikit@3.25.6 jsoneditor@10.4.1 mathjax@2.7.9 dojo@1.17.3 \
+    lit@3.1.2 preact@10.19.6 vue@3.4.21 three@0.162.0 execa@8.0.1 chalk@5.3.0 zx@7.2.3
+  touch build-bench/accuracy/.installed-3
 fi
 if [ $# -gt 0 ]; then
   name=$1; shift

@@ -20,7 +20,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -188,6 +190,61 @@ int nodeLine(const QString &file, bool &available)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// node's answers are kept between runs, per node version, file, size and
+// modification time: the real scripts are pinned versions, and node takes
+// most of a run's time.
+class NodeVerdicts {
+public:
+    NodeVerdicts()
+    {
+        QString version;
+        int code = 0;
+        if (!run("node", {"--version"}, version, code) || code != 0)
+            return;
+        file_ = accuracyDir() + "/node-check-" + version.trimmed() + ".txt";
+        QFile in(file_);
+        if (in.open(QIODevice::ReadOnly))
+            while (!in.atEnd()) {
+                const QString line = QString::fromUtf8(in.readLine()).chopped(1);
+                const qsizetype tab = line.lastIndexOf('\t');
+                if (tab > 0)
+                    known_[line.left(tab)] = line.mid(tab + 1).toInt();
+            }
+    }
+    ~NodeVerdicts()
+    {
+        QFile out(file_);
+        if (added_ && !file_.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            for (const auto &[key, line] : known_)
+                out.write((key + '\t' + QString::number(line) + '\n').toUtf8());
+    }
+    NodeVerdicts(const NodeVerdicts &) = delete;
+    NodeVerdicts &operator=(const NodeVerdicts &) = delete;
+
+    int line(const QString &file, bool &available)
+    {
+        available = !file_.isEmpty();
+        if (!available)
+            return 0;
+        const QFileInfo info(file);
+        const QString key = file + '\t' + QString::number(info.size()) + '\t' +
+                            QString::number(info.lastModified().toMSecsSinceEpoch());
+        if (const auto it = known_.find(key); it != known_.end())
+            return it->second;
+        const int l = nodeLine(file, available);
+        if (available) {
+            known_[key] = l;
+            added_ = true;
+        }
+        return l;
+    }
+
+private:
+    QString file_;
+    std::map<QString, int> known_;
+    bool added_ = false;
+};
+
 bool hit(const LineSet &lines, const Seeded &s)
 {
     for (int l : lines)
@@ -253,32 +310,41 @@ void BM_CssAndScriptAccuracy(benchmark::State &state)
 
         // Scripts.
         const std::vector<Seeded> scripts = seededFaults("js");
+        NodeVerdicts verdicts;
         size_t mineFound = 0, nodeFound = 0;
         bool node = true;
         for (const Seeded &s : scripts) {
             mineFound += hit(engine.check(s.path), s);
             bool available = false;
-            const int l = nodeLine(s.path, available);
+            const int l = verdicts.line(s.path, available);
             node = node && available;
             nodeFound += l >= s.first && l <= s.last;
         }
-        const QStringList realScripts = filesUnder(accuracyDir() + "/node_modules", {"*.js"},
-                                                   {".min.js", "/vnu-jar/", "/test/", "/src/", ".esm", ".mjs"});
+        // Classic scripts, CommonJS and modules: node reads each as its
+        // extension and nearest package.json say.
+        const QStringList realScripts = filesUnder(accuracyDir() + "/node_modules", {"*.js", "*.mjs", "*.cjs"},
+                                                   {".min.js", "/vnu-jar/", "/test/", "/src/"});
         const QStringList cleanScripts = filesUnder(sourceDir() + "/tests/validator/fixtures/seeded/clean", {"*.js"});
         size_t scriptErrors = 0, nodeRejected = 0, checked = 0;
+        QStringList falseErrors;
         for (const QString &f : realScripts + cleanScripts) {
             bool available = false;
-            if (nodeLine(f, available) != 0) {
+            if (verdicts.line(f, available) != 0) {
                 ++nodeRejected; // not a script node takes as it stands: left out
                 continue;
             }
-            scriptErrors += engine.check(f).size();
+            const LineSet errors = engine.check(f);
+            for (int l : errors)
+                falseErrors << QString("%1:%2").arg(QString(f).remove(accuracyDir() + "/node_modules/")).arg(l);
+            scriptErrors += errors.size();
             ++checked;
         }
         std::printf("Scripts: %zu seeded faults, %zu real and clean scripts node accepts (%zu it rejects, left out)\n",
                     scripts.size(), checked, nodeRejected);
         std::printf("  engine:          recall %5.1f%%  false errors on accepted scripts %zu\n",
                     percent(mineFound, scripts.size()), scriptErrors);
+        for (qsizetype i = 0; i < falseErrors.size() && i < 20; ++i)
+            std::printf("    false error: %s\n", qPrintable(falseErrors[i]));
         if (node)
             std::printf("  node --check:    recall %5.1f%%\n", percent(nodeFound, scripts.size()));
         else

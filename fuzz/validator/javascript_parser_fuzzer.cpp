@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Latin-1 bytes, so that both plain code and odd units get through.
     if (size == 0)
         return 0;
-    const int32_t goal = data[0] % 3;
+    const int32_t goal = (data[0] & 0x7F) % 5;
     std::u16string text;
     if (data[0] & 0x80) {
         for (size_t i = 1; i + 1 < size; i += 2)

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,114 @@ std::u16string fromUtf8(const char *s)
             out += char16_t(cp);
         }
     }
+    return out;
+}
+
+// Goals compiled as the body of a function.
+bool isFunctionBody(int32_t goal)
+{
+    return goal == ZNT_JS_HANDLER || goal == ZNT_JS_COMMONJS;
+}
+
+// The offset of a line (1-based) and column (0-based, in code points).
+size_t offsetAt(std::u16string_view text, int32_t line, int32_t column)
+{
+    size_t at = 0;
+    for (int32_t l = 1; l < line && at < text.size(); ++at)
+        if (text[at] == u'\n')
+            ++l;
+    for (int32_t c = 0; c < column && at < text.size(); ++c)
+        at += (at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF) ? 2 : 1;
+    return at;
+}
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v' || c == 0xA0 ||
+           c == 0xFEFF;
+}
+
+// A "}" with nothing open closes a function body early, and the compiler
+// reports what follows it as garbage after the function: the error is the
+// "}" itself, the last one before that place.
+void pointAtStrayBrace(std::u16string_view text, ZntJsProblem &problem)
+{
+    if (!std::u16string_view(problem.message).starts_with(u"Unexpected garbage after function body"))
+        return;
+    const size_t brace = text.substr(0, offsetAt(text, problem.line, problem.column)).rfind(u'}');
+    if (brace == std::u16string_view::npos)
+        return;
+    problem.line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < brace; ++i)
+        if (text[i] == u'\n') {
+            ++problem.line;
+            lineStart = i + 1;
+        }
+    problem.column = 0;
+    for (size_t i = lineStart; i < brace; ++i)
+        problem.column += (text[i] >= 0xDC00 && text[i] <= 0xDFFF && i > lineStart) ? 0 : 1;
+    copyMessage(&problem, u"Unexpected '}': nothing is open here.");
+}
+
+// "with" at the offset opens import attributes: a module name's closing
+// quote before it, "{" after it.
+bool isAttributesKeyword(std::u16string_view text, size_t at)
+{
+    if (at == 0 || text.substr(at, 4) != u"with")
+        return false;
+    size_t after = at + 4;
+    while (after < text.size() && isBlank(text[after]))
+        ++after;
+    size_t before = at;
+    while (before > 0 && isBlank(text[before - 1]))
+        --before;
+    return after < text.size() && text[after] == u'{' && before > 0 &&
+           (text[before - 1] == u'"' || text[before - 1] == u'\'');
+}
+
+// Where the text given to the compiler differs from the document's: the
+// span [begin, end) of the compiler's text replaced a "with", and a column
+// after end on end's line is shift more in the document.
+struct Rewrite {
+    size_t begin, end;
+    int32_t shift;
+};
+
+// The text with the first limit import attributes' "with" read as "assert".
+// That keyword must stand on the module name's line, so a line break before
+// "with" moves to after "assert".
+std::u16string withAssertions(std::u16string_view text, size_t limit, std::vector<Rewrite> &rewrites)
+{
+    std::u16string out;
+    out.reserve(text.size() + 64);
+    size_t done = 0;
+    for (size_t at = text.find(u"with"); at != std::u16string_view::npos && rewrites.size() < limit;
+         at = text.find(u"with", at + 4)) {
+        if (!isAttributesKeyword(text, at))
+            continue;
+        size_t from = at;
+        while (isBlank(text[from - 1]))
+            --from; // stops at the quote
+        const size_t lastBreak = text.substr(from, at - from).rfind(u'\n');
+        if (lastBreak == std::u16string_view::npos)
+            from = at; // all on one line: only the word changes
+        out.append(text.substr(done, from - done));
+        Rewrite r{out.size(), 0, -2};
+        if (lastBreak == std::u16string_view::npos) {
+            out += u"assert";
+        } else {
+            out += u" assert";
+            for (size_t i = from; i < at; ++i)
+                if (text[i] == u'\n' || text[i] == u'\r')
+                    out += text[i];
+            r.shift = int32_t(at + 4 - (from + lastBreak + 1));
+        }
+        r.end = out.size();
+        rewrites.push_back(r);
+        done = at + 4;
+    }
+    out.append(text.substr(done));
     return out;
 }
 
@@ -195,22 +305,27 @@ private:
 
     // One compile for a goal; true when it succeeded. On failure the
     // exception stays pending.
-    static bool compileAs(JSContext *cx, const Request &request, int32_t goal)
+    static bool compileAs(JSContext *cx, std::u16string_view text, int32_t goal)
     {
         JS::CompileOptions options(cx);
         options.setFileAndLine("document", 1);
+        options.importAssertions = true; // "assert {type: 'json'}" after a module name
         JS::SourceText<char16_t> source;
-        if (!source.init(cx, request.text, request.length, JS::SourceOwnership::Borrowed))
+        if (!source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed))
             return false;
         if (goal == ZNT_JS_MODULE) {
             JS::RootedObject module(cx, JS::CompileModule(cx, options, source));
             return module != nullptr;
         }
-        if (goal == ZNT_JS_HANDLER) {
+        if (isFunctionBody(goal)) {
             JS::RootedObjectVector scope(cx);
-            const char *arguments[] = {"event"};
-            JS::RootedFunction handler(cx, JS::CompileFunction(cx, scope, options, "handler", 1, arguments, source));
-            return handler != nullptr;
+            // node runs a CommonJS file as the body of a function of these.
+            static const char *const commonJs[] = {"exports", "require", "module", "__filename", "__dirname"};
+            static const char *const handler[] = {"event"};
+            const bool cjs = goal != ZNT_JS_HANDLER;
+            JS::RootedFunction function(cx, JS::CompileFunction(cx, scope, options, cjs ? "module" : "handler",
+                                                                cjs ? 5 : 1, cjs ? commonJs : handler, source));
+            return function != nullptr;
         }
         JS::RootedScript script(cx, JS::Compile(cx, options, source));
         return script != nullptr;
@@ -254,28 +369,101 @@ private:
         return true;
     }
 
-    static bool needsModule(const ZntJsProblem &problem)
+    // The script failed for module syntax that only a module may hold:
+    // import and export declarations, import.meta.
+    static bool hasModuleSyntax(const ZntJsProblem &problem)
     {
         const std::u16string_view text(problem.message);
         return text.find(u"may only appear at top level of a module") != std::u16string_view::npos ||
-               text.find(u"import.meta may only appear in a module") != std::u16string_view::npos ||
-               text.find(u"await is only valid in async functions") != std::u16string_view::npos;
+               text.find(u"mport.meta may only appear in a module") != std::u16string_view::npos;
+    }
+
+    // The script failed where a module would not: an await at its top level,
+    // or (CommonJS) a name node gives the file's function declared again.
+    static bool failsOnlyOutsideModules(const ZntJsProblem &problem)
+    {
+        const std::u16string_view text(problem.message);
+        if (text.find(u"wait is only valid in async functions") != std::u16string_view::npos ||
+            text.find(u"await (... of ...) is only valid in async functions") != std::u16string_view::npos)
+            return true;
+        if (!text.starts_with(u"Redeclaration of formal parameter "))
+            return false;
+        const std::u16string_view name = text.substr(34, text.find_last_not_of(u'.') - 33);
+        for (std::u16string_view own : {u"exports", u"require", u"module", u"__filename", u"__dirname"})
+            if (name == own)
+                return true;
+        return false;
+    }
+
+    // Compiles for the request's goal, trying a module where the goal says
+    // a module may be meant. 0: compiled; 1: the error is in problem; -1 the
+    // compiler failed.
+    static int32_t compileForGoal(JSContext *cx, std::u16string_view text, int32_t goal, ZntJsProblem &problem)
+    {
+        const int32_t first = goal == ZNT_JS_COMMONJS_OR_MODULE ? ZNT_JS_COMMONJS : goal;
+        if (compileAs(cx, text, first))
+            return 0;
+        if (!takeError(cx, &problem, isFunctionBody(first)))
+            return -1;
+        if (isFunctionBody(first))
+            pointAtStrayBrace(text, problem);
+        if (goal != ZNT_JS_SCRIPT && goal != ZNT_JS_COMMONJS_OR_MODULE)
+            return 1;
+        const bool moduleSyntax = hasModuleSyntax(problem);
+        if (!moduleSyntax && !failsOnlyOutsideModules(problem))
+            return 1;
+        if (compileAs(cx, text, ZNT_JS_MODULE))
+            return 0;
+        // The module's own error is the better one once module syntax was
+        // what the script needed; otherwise the script's stands.
+        ZntJsProblem asModule{};
+        if (takeError(cx, &asModule) && moduleSyntax)
+            problem = asModule;
+        return 1;
     }
 
     static int32_t compile(JSContext *cx, Request &request)
     {
-        if (compileAs(cx, request, request.goal))
-            return 0;
-        if (!takeError(cx, request.problem, request.goal == ZNT_JS_HANDLER))
-            return -1;
-        if (request.goal == ZNT_JS_SCRIPT && needsModule(*request.problem)) {
-            ZntJsProblem asModule{};
-            if (compileAs(cx, request, ZNT_JS_MODULE))
-                return 0;
-            // The module's own error is the better one once module syntax
-            // was what the script needed.
-            if (takeError(cx, &asModule))
-                *request.problem = asModule;
+        std::u16string_view text(request.text, request.length);
+        // A "#!" line is a comment to node; a function body knows none.
+        std::u16string withoutHashbang;
+        if ((request.goal == ZNT_JS_COMMONJS || request.goal == ZNT_JS_COMMONJS_OR_MODULE) &&
+            text.starts_with(u"#!")) {
+            withoutHashbang = text;
+            withoutHashbang[0] = withoutHashbang[1] = u'/';
+            text = withoutHashbang;
+        }
+        ZntJsProblem &problem = *request.problem;
+        const int32_t status = compileForGoal(cx, text, request.goal, problem);
+        if (status != 1 || !isAttributesKeyword(text, offsetAt(text, problem.line, problem.column)))
+            return status;
+        // Import attributes ("with {type: 'json'}") are newer than this
+        // compiler, which reads the same clause after "assert": read every
+        // clause that way. Should the compiler then stumble on one of them,
+        // the clauses before it are read so, and it is left as written for
+        // an error in the document's own words.
+        size_t limit = std::u16string::npos;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<Rewrite> rewrites;
+            const std::u16string asAssertions = withAssertions(text, limit, rewrites);
+            ZntJsProblem again{};
+            const int32_t retried = compileForGoal(cx, asAssertions, request.goal, again);
+            if (retried != 1)
+                return retried;
+            const size_t at = offsetAt(asAssertions, again.line, again.column);
+            const auto inside = std::find_if(rewrites.begin(), rewrites.end(),
+                                             [&](const Rewrite &r) { return at >= r.begin && at < r.end; });
+            if (inside != rewrites.end() && pass == 0) {
+                limit = size_t(inside - rewrites.begin());
+                continue;
+            }
+            if (inside != rewrites.end())
+                return 1; // the first error stands
+            for (const Rewrite &r : rewrites)
+                if (r.end <= at && asAssertions.find(u'\n', r.end) >= at)
+                    again.column += r.shift;
+            problem = again;
+            return 1;
         }
         return 1;
     }

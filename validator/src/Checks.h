@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "JsBridge.h"
 #include "Source.h"
 
 #include <pthread.h>
@@ -45,9 +46,9 @@ void checkXml(const Source &source, Result &result, const XmlCheckOptions &optio
 void checkCss(const Source &source, size_t begin, size_t end, Result &result);
 // The declarations of a style attribute's value over [begin, end).
 void checkCssDeclarations(const Source &source, size_t begin, size_t end, Result &result);
-// A script is compiled as a classic script (module syntax is taken where
-// only a module could hold it), or as a module.
-void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result, bool module = false);
+// A script is compiled for a goal: by default as a classic script (module
+// syntax is taken where only a module could hold it).
+void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result, ZntJsGoal goal = ZNT_JS_SCRIPT);
 // The code of an event attribute's value over [begin, end): the body of a
 // function, character references decoded.
 void checkJavaScriptHandler(const Source &source, size_t begin, size_t end, Result &result);

@@ -5,6 +5,8 @@
 #include "Engine.h"
 #include "MarkupTools.h"
 #include "PhpLint.h"
+#include "RegularFile.h"
+#include "ScriptGoal.h"
 #include "Source.h"
 #include "validator/ZntValidatorApi.h"
 
@@ -52,36 +54,20 @@ bool isOneOf(std::u16string_view value, std::initializer_list<std::u16string_vie
 
 bool readFile(const std::u16string &path, std::string &bytes, std::u16string &error)
 {
-    const std::string native = toUtf8(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    switch (readRegularFile(toUtf8(path), kMaxFileBytes, bytes)) {
+    case FileRead::Read:
+        return true;
+    case FileRead::NotOpened:
         error = u"The file \"" + path + u"\" could not be opened.";
         return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    case FileRead::NotRegular:
         error = u"\"" + path + u"\" is not a regular file.";
         return false;
-    }
-    if (st.st_size > kMaxFileBytes) {
-        ::close(fd);
+    case FileRead::TooLarge:
         error = u"The file \"" + path + u"\" is too large to check.";
         return false;
     }
-    bytes.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
-    return true;
+    return false;
 }
 
 // Writes a file through a temporary file beside it, so the old contents stay
@@ -245,7 +231,7 @@ int32_t validate(const Object &config, const Object &job, Input &input, int32_t 
         checkCss(source, 0, source.text().size(), result);
         break;
     case Language::JavaScript:
-        checkJavaScript(source, 0, source.text().size(), result, extensionOf(input.name) == u"mjs");
+        checkJavaScript(source, 0, source.text().size(), result, scriptGoalOf(input.name, extensionOf(input.name)));
         break;
     case Language::Xml:
         checkXml(source, result);

@@ -11,9 +11,13 @@
 extern "C" {
 
 enum ZntJsGoal : int32_t {
-    ZNT_JS_SCRIPT = 0,  // a classic script; module syntax is tried when only a module could hold it
-    ZNT_JS_MODULE = 1,  // a module
-    ZNT_JS_HANDLER = 2, // the body of an event handler (a function with the argument "event")
+    ZNT_JS_SCRIPT = 0,   // a classic script; module syntax is tried when only a module could hold it
+    ZNT_JS_MODULE = 1,   // a module
+    ZNT_JS_HANDLER = 2,  // the body of an event handler (a function with the argument "event")
+    ZNT_JS_COMMONJS = 3, // a CommonJS file as node reads it: the body of a function of exports, require,
+                         // module, __filename and __dirname
+    ZNT_JS_COMMONJS_OR_MODULE = 4, // a file no package type names: CommonJS, or a module where only
+                                   // a module could hold it (node's detection of module syntax)
 };
 
 struct ZntJsProblem {
@@ -33,7 +37,7 @@ typedef const ZntJsFunctions *(*ZntJsEntry)(void);
 }
 
 namespace zntengine {
-inline constexpr int32_t kJsVersion = 1;
+inline constexpr int32_t kJsVersion = 2;
 inline constexpr const char *kJsLibraryName = "zntvalidatorjs.so";
 inline constexpr const char *kJsEntryName = "zntValidatorJsFunctions";
 } // namespace zntengine

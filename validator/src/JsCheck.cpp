@@ -311,12 +311,12 @@ private:
 
 } // namespace
 
-void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result, bool module)
+void checkJavaScript(const Source &source, size_t begin, size_t end, Result &result, ZntJsGoal goal)
 {
     end = std::min(end, source.text().size());
     if (begin >= end)
         return;
-    if (!parse(source, plainText(source.text(), begin, end), module ? ZNT_JS_MODULE : ZNT_JS_SCRIPT, begin, result))
+    if (!parse(source, plainText(source.text(), begin, end), goal, begin, result))
         JsChecker(source, begin, end, result).run();
 }
 
