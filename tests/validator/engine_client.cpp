@@ -98,6 +98,24 @@ JobOutcome EngineClient::run(int32_t type, const std::vector<std::u16string> &li
     return finish(job);
 }
 
+JobOutcome EngineClient::runFromWeb(int32_t type, const std::vector<std::u16string> &lines, const std::u16string &url,
+                                    int32_t codePage, const std::u16string &contentType,
+                                    const std::u16string &charset)
+{
+    const int32_t job = ZNTGetNewHandle(ENGINE_HANDLE_JOB);
+    ZNTSetInteger(job, ENGINE_JOB_INT_TYPE, type);
+    ZNTSetInteger(job, ENGINE_JOB_INT_CODE_PAGE, codePage);
+    if (!charset.empty())
+        ZNTSetStringW(job, ENGINE_JOB_STR_CHARSET, charset.c_str());
+    if (!contentType.empty())
+        ZNTSetStringW(job, ENGINE_JOB_STR_CONTENT_TYPE, contentType.c_str());
+    for (const auto &line : lines)
+        ZNTSetStringW(job, ENGINE_JOB_STR_TEXT_LINE, line.c_str());
+    ZNTSetFlag(job, 2000, 0x2000, 1);
+    ZNTSetStringW(job, ENGINE_JOB_STR_DOCUMENT_NAME, url.c_str());
+    return finish(job);
+}
+
 JobOutcome EngineClient::runFile(int32_t type, const std::filesystem::path &file)
 {
     const int32_t job = ZNTGetNewHandle(ENGINE_HANDLE_JOB);

@@ -52,6 +52,11 @@ public:
     // every result value, free both handles.
     JobOutcome run(int32_t type, const std::vector<std::u16string> &lines,
                    const std::u16string &name = u"Not Available", const std::u16string &contentType = {});
+    // The same for a page from the web, as the program sends one: its URL,
+    // the code page its text was read in, and the HTTP header's Content-Type
+    // and charset (empty: not sent).
+    JobOutcome runFromWeb(int32_t type, const std::vector<std::u16string> &lines, const std::u16string &url,
+                          int32_t codePage, const std::u16string &contentType, const std::u16string &charset);
     // The same on a file on disk (file mode).
     JobOutcome runFile(int32_t type, const std::filesystem::path &file);
 

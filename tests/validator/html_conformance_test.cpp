@@ -398,6 +398,38 @@ TEST_F(HtmlConformance, ACharsetThatTheBytesContradictIsReported)
     std::filesystem::remove(file);
 }
 
+TEST_F(HtmlConformance, APageFromTheWebIsInTheCharsetItsHeaderNames)
+{
+    // The page's text as the program read it, in the code page the header's
+    // charset gave; the page itself names none.
+    const std::string page = "<!DOCTYPE html>\n<html lang=\"fr\"><head><title>t</title></head><body>\n"
+                             "<p>caf\xC3\xA9</p>\n</body></html>\n";
+    struct Case {
+        const char *what;
+        int32_t codePage;
+        std::u16string contentType, charset;
+        std::vector<int32_t> errorLines;
+    };
+    const Case cases[] = {
+        {"Latin-1 by the header's charset", 28591, u"text/html; charset=iso-8859-1", u"iso-8859-1", {}},
+        {"Latin-1 by the Content-Type alone", 28591, u"text/html;charset=\"ISO-8859-1\"", u"", {}},
+        {"windows-1252 by the header", 1252, u"text/html; charset=windows-1252", u"windows-1252", {}},
+        // The header says UTF-8 and the text was not: the bytes were not UTF-8.
+        {"UTF-8 by the header, bytes that were not", 1252, u"text/html; charset=utf-8", u"utf-8", {3}},
+        {"no charset anywhere", 1252, u"text/html", u"", {3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const JobOutcome o = engine.runFromWeb(ENGINE_JOB_VALIDATE, linesOf(page), u"http://127.0.0.1/page.html",
+                                               c.codePage, c.contentType, c.charset);
+        std::vector<int32_t> lines;
+        for (const EngineMessage &m : o.messages)
+            if (m.type == 1 && m.text.find(u"not UTF-8") != std::u16string::npos)
+                lines.push_back(m.line);
+        EXPECT_EQ(lines, c.errorLines) << listed(o);
+    }
+}
+
 } // namespace
 
 // The second corpus: ARIA, typed attribute values and content models, one

@@ -21,6 +21,7 @@ struct HtmlCheckOptions {
     bool checkScripts = false;
     bool xmlSyntax = false;     // read as XML (an .xhtml file, an XHTML media type)
     int32_t codePage = -1;      // how the document's bytes were read; -1 unknown
+    std::u16string httpCharset; // the charset the HTTP header gave a page from the web; empty: none
     bool sgml = false;          // also validate against the DTD the doctype names
 };
 

@@ -451,6 +451,7 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     ConformanceOptions conformance;
     conformance.xmlSyntax = options.xmlSyntax;
     conformance.codePage = options.codePage;
+    conformance.httpCharset = options.httpCharset;
     // A page small enough for one thread has its nesting measured on the
     // pass of the engine's own checks, before tidy; a larger one first, while
     // tidy's thread makes its UTF-8 copy, so that tidy can parse as soon as

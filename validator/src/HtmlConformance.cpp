@@ -593,7 +593,8 @@ std::u16string hex4(char16_t c)
 }
 
 // Characters no document may hold, and lines whose characters were read from
-// bytes that are not UTF-8 although the document says (or HTML assumes) UTF-8.
+// bytes that are not UTF-8 although the HTTP header or the document says (or
+// HTML assumes) UTF-8.
 void checkCharacters(const Source &source, std::u16string_view text, const ConformanceOptions &options,
                      ConformanceReport &report)
 {
@@ -602,7 +603,10 @@ void checkCharacters(const Source &source, std::u16string_view text, const Confo
                          options.codePage != 1201 && options.codePage != 12000 && options.codePage != 12001 &&
                          options.codePage != 65000;
     bool declaredOther = false;
-    if (notUtf8) {
+    if (notUtf8 && !options.httpCharset.empty()) {
+        // The HTTP header's charset is the page's, whatever the page says.
+        declaredOther = !asciiLower(options.httpCharset).starts_with(u"utf-8");
+    } else if (notUtf8) {
         const std::u16string head = asciiLower(text.substr(0, 4096));
         const size_t at = head.find(u"charset=");
         if (at != std::u16string::npos) {

@@ -21,6 +21,7 @@ struct HtmlElementInfo;
 struct ConformanceOptions {
     bool xmlSyntax = false; // read as XML: "/>" closes any element, no doctype needed
     int32_t codePage = -1;  // how the document's bytes were read (65001 UTF-8); -1 unknown
+    std::u16string httpCharset; // the charset the HTTP header gave the page; empty: none
     // Open elements past which the document is not checked (0: no limit).
     size_t maxDepth = 0;
 };

@@ -149,6 +149,25 @@ bool looksLikeXhtml(std::u16string_view head)
            lower.find(u"http://www.w3.org/1999/xhtml") != std::u16string::npos;
 }
 
+// The charset the HTTP header gave a page from the web: the program's own
+// value, else the Content-Type's parameter.
+std::u16string httpCharset(const Object &job)
+{
+    if (const std::u16string *charset = job.string(ENGINE_JOB_STR_CHARSET); charset && !charset->empty())
+        return *charset;
+    const std::u16string *contentType = job.string(ENGINE_JOB_STR_CONTENT_TYPE);
+    if (!contentType)
+        return {};
+    const std::u16string lower = asciiLower(*contentType);
+    const size_t parameters = lower.find(u';');
+    const size_t at = parameters == std::u16string::npos ? parameters : lower.find(u"charset=", parameters);
+    if (at == std::u16string::npos)
+        return {};
+    std::u16string value = lower.substr(at + 8, lower.find(u';', at) - (at + 8));
+    std::erase_if(value, [](char16_t c) { return c == u'"' || c == u'\'' || isSpace(c); });
+    return value;
+}
+
 // An XHTML document that browsers read as XML: by its extension or media type.
 bool readAsXml(const Object &job, const Input &input)
 {
@@ -246,6 +265,7 @@ int32_t validate(const Object &config, const Object &job, Input &input, int32_t 
         options.phpShortTags = isOneOf(extensionOf(input.name), {u"php", u"php3", u"php4", u"php5", u"phtml"});
         options.xmlSyntax = readAsXml(job, input);
         options.codePage = input.codePage;
+        options.httpCharset = httpCharset(job);
         options.sgml = (config.flagWord(1030) & 0x1) != 0;
         checkHtml(source, options, result);
         checkEmbeddedAttributes(source, options, result);
