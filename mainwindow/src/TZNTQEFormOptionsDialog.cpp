@@ -72,7 +72,7 @@ void TZNTQEForm::installOptionsDialog()
         vandrel::mainwindow::ApplyEditViewSettings(view, vandrel::mainwindow::kCommonSettingsOnly);
         vandrel::mainwindow::ApplyGutterSettings(view, 0);
     };
-    hooks.showHint = [this](quint32 bit, const char16_t *text) {
+    hooks.showHint = [](quint32 bit, const char16_t *text) {
         vandrel::mainwindow::showHint(nullptr, text, &prgptr->iface->TipFlags, bit, 0, prgptr->vol->ready != 0);
     };
 

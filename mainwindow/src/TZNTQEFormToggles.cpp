@@ -216,7 +216,9 @@ void TZNTQEForm::installToggleCommands()
         {EditorToolbarSPX, {FlagWord::Flags2V45, 0x8000000}},
     };
     for (const auto &[toolbar, bit] : toolbars) {
-        const auto [which, mask] = bit;
+        // Copies for the lambda: clang does not let it capture a structured binding.
+        const FlagWord which = bit.first;
+        const std::uint32_t mask = bit.second;
         connect(toolbar->toggleViewAction(), &QAction::triggered, this, [this, which, mask](bool shown) {
             if (shuttingDown())
                 return;
