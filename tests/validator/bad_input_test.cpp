@@ -157,25 +157,40 @@ TEST_F(BadInput, DtdValidationStopsAtDeepNestingAndFloodsOfErrors)
     engine.ZNTSetFlag(engine.config(), 1030, 0x1, 0);
 }
 
-// Tidy reads an attribute name again for each of its characters: a page
-// whose names are that long is checked without it (each took it minutes),
-// and the Tidy tool refuses it.
-TEST_F(BadInput, LongAttributeNamesAreNamedAndTheRestChecked)
+// Tidy compares each attribute of a tag with every other one, and reads an
+// attribute name again for each of its characters: a page where that adds up
+// is checked without it (each of these took it seconds to minutes), the tag
+// is named, and the Tidy tool refuses the page.
+TEST_F(BadInput, AttributesTidyWouldTakeLongOnAreNamedAndTheRestChecked)
 {
     const std::string head = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n";
     const std::string after = "\n<p><tt>after</tt></p>\n</body></html>\n";
+    auto repeated = [](const std::string &s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    std::string attributes;
+    for (int i = 0; i < 1999; ++i)
+        attributes += " data-a" + std::to_string(i);
     struct Case {
         const char *what;
-        std::string tags;   // on line 3
-        const char *named;  // part of the message's text
+        std::string tags;  // on line 3, the first the one named
+        const char *named; // part of the message's text
+        const char *tool;  // part of the Tidy tool's refusal
     };
-    std::string many;
-    for (int i = 0; i < 60; ++i) // a page past the size tidy reads beside the engine's own checks
-        many += "<b title=\"x\" " + std::string(5000, 'n') + "=\"1\">x</b>";
     const Case cases[] = {
         {"one name of 80,000 characters", "<p " + std::string(80000, 'v') + ">x</p>",
-         "an attribute name of 80000 characters"},
-        {"sixty names of 5,000", many, "an attribute name of 5000 characters"},
+         "an attribute name of 80000 characters", "characters long (line 3)"},
+        // A page past the size tidy reads beside the engine's own checks.
+        {"sixty names of 5,000", repeated("<b title=\"x\" " + std::string(5000, 'n') + "=\"1\">x</b>", 60),
+         "an attribute name of 5000 characters", "characters long (line 3)"},
+        // The HTML parser keeps one of them; tidy reads all.
+        {"one attribute 3,000 times", "<p" + repeated(" title", 3000) + ">x</p>", "3000 attributes, more than 2000",
+         "(one on line 3 has 3000)"},
+        {"ten tags of 1,999", repeated("<b" + attributes + ">x</b>", 10),
+         "1999 attributes, and other tags of the page have many too", "(one on line 3 has 1999)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,10 +206,25 @@ TEST_F(BadInput, LongAttributeNamesAreNamedAndTheRestChecked)
         const JobOutcome tidied = engine.run(ENGINE_JOB_TIDY, lines, u"/tmp/page.html");
         EXPECT_TRUE(tidied.toolError);
         ASSERT_FALSE(tidied.messages.empty());
-        EXPECT_NE(utf8of(tidied.messages.front().text).find("characters long (line 3); Tidy cannot process the document."),
-                  std::string::npos)
-            << utf8of(tidied.messages.front().text);
+        const std::string refusal = utf8of(tidied.messages.front().text);
+        EXPECT_NE(refusal.find(c.tool), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("Tidy cannot process the document."), std::string::npos) << refusal;
     }
+}
+
+// A "<" that starts no tag is a message each, marking up to the next ">":
+// on a line of a megabyte without one, each looked to its end.
+TEST_F(BadInput, MessagesOnALineOfAMegabyteMarkAFewCharacters)
+{
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body><p>";
+    for (int i = 0; i < 350000; ++i)
+        page += "< a";
+    const auto lines = linesOf(page);
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines, u"/tmp/page.html");
+    expectSaneMessages(o, lines.size());
+    EXPECT_GT(o.messages.size(), 1000u);
+    for (const EngineMessage &m : o.messages)
+        EXPECT_LE(m.length, 1000) << utf8of(m.text);
 }
 
 TEST_F(BadInput, TwoMegabyteSingleLine)

@@ -34,8 +34,11 @@ struct XmlCheckOptions {
 // tidy's time on a page grows with the depth of what is open (about a second
 // per megabyte at this depth, many more beyond), and no real page comes near.
 inline constexpr size_t kMaxNestingDepth = 1000;
-// A start tag with more attributes than this is not handed to tidy.
+// A start tag with more attributes than this is not handed to tidy, nor a
+// page whose tags' attribute counts squared add up to more than this (five
+// such tags: a megabyte of them took it five seconds).
 inline constexpr size_t kMaxAttributesPerTag = 2000;
+inline constexpr uint64_t kMaxAttributeSquares = 20000000;
 // Tidy's time on an attribute name grows with the square of its length (a
 // name of 80,000 characters took it 13 s): a page whose names' squares add
 // up to more than this, a name of 10,000 characters, is not handed to tidy.

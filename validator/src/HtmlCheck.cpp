@@ -411,6 +411,10 @@ int32_t tokenLengthAt(std::u16string_view line, size_t index)
 {
     if (index >= line.size())
         return 0;
+    // A message marks at most this much: on a line of megabytes with a
+    // message at each "<", looking for each one's ">" took minutes.
+    constexpr size_t kMaxMarked = 1000;
+    line = line.substr(0, std::min(line.size(), index + kMaxMarked));
     if (line[index] == u'<') {
         const size_t close = line.find(u'>', index);
         return int32_t((close == std::u16string_view::npos ? line.size() : close + 1) - index);
@@ -427,8 +431,8 @@ int32_t tokenLengthAt(std::u16string_view line, size_t index)
 void addCodePointMessage(Result &result, const Source &source, int32_t type, int32_t line, int32_t column,
                          std::u16string text, int32_t category)
 {
-    if (line < 1 || line > source.lineCount()) {
-        result.add(type, 0, 0, 0, std::move(text), category);
+    if (line < 1 || line > source.lineCount() || result.perType[(type >= 1 && type <= 4) ? type : 0] >= Result::kMaxMessages) {
+        result.add(type, 0, 0, 0, std::move(text), category); // no place, or only counted as lost
         return;
     }
     const std::u16string_view lineText = source.line(line);
@@ -491,9 +495,20 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     } answer{parse};
     Result own;
     conformance.maxDepth = kMaxNestingDepth;
-    const DepthReport depth =
+    DepthReport depth =
         small ? checkHtmlConformance(source, checked, conformance, own) : measureNestingDepth(checked, kMaxNestingDepth);
-    const bool tooManyAttributes = depth.mostAttributes > kMaxAttributesPerTag;
+    if (small && depth.droppedAttributes > 0 && !depth.exceeded) {
+        // The tree keeps one of each repeated attribute; tidy reads them all.
+        const DepthReport raw = measureNestingDepth(checked, kMaxNestingDepth);
+        depth.mostAttributes = raw.mostAttributes;
+        depth.mostAttributesAt = raw.mostAttributesAt;
+        depth.attributeSquares = raw.attributeSquares;
+        depth.attributeNameSquares = raw.attributeNameSquares;
+        depth.longestAttributeName = raw.longestAttributeName;
+        depth.longestAttributeNameAt = raw.longestAttributeNameAt;
+    }
+    const bool tooManyAttributes =
+        depth.mostAttributes > kMaxAttributesPerTag || depth.attributeSquares > kMaxAttributeSquares;
     const bool tooLongAttributeNames = depth.attributeNameSquares > kMaxAttributeNameSquares;
     answer.give(!depth.exceeded && !tooManyAttributes && !tooLongAttributeNames);
     auto addOwnMessages = [&] {
@@ -520,10 +535,13 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
         const int32_t line = source.lineOf(at);
         const int32_t character = source.characterOf(at);
         result.add(1, line, character, 1,
-                   (tooManyAttributes ? u"This tag has " + number(int64_t(depth.mostAttributes)) +
-                                            u" attributes, more than " + number(int64_t(kMaxAttributesPerTag))
-                                      : u"This tag has an attribute name of " +
-                                            number(int64_t(depth.longestAttributeName)) + u" characters") +
+                   (!tooManyAttributes ? u"This tag has an attribute name of " +
+                                             number(int64_t(depth.longestAttributeName)) + u" characters"
+                    : depth.mostAttributes > kMaxAttributesPerTag
+                        ? u"This tag has " + number(int64_t(depth.mostAttributes)) + u" attributes, more than " +
+                              number(int64_t(kMaxAttributesPerTag))
+                        : u"This tag has " + number(int64_t(depth.mostAttributes)) +
+                              u" attributes, and other tags of the page have many too") +
                        u": the markup parser's checks were left out; the other checks ran.");
         if (small)
             addOwnMessages();
@@ -574,9 +592,9 @@ bool tidyDocument(const Source &source, std::u16string &output, Result &result, 
                 u" levels deep (line " + number(source.lineOf(depth.offset)) + u"); Tidy cannot process the document.";
         return false;
     }
-    if (depth.mostAttributes > kMaxAttributesPerTag) {
-        error = u"A tag has more than " + number(int64_t(kMaxAttributesPerTag)) + u" attributes (line " +
-                number(source.lineOf(depth.mostAttributesAt)) + u"); Tidy cannot process the document.";
+    if (depth.mostAttributes > kMaxAttributesPerTag || depth.attributeSquares > kMaxAttributeSquares) {
+        error = u"Tags have too many attributes (one on line " + number(source.lineOf(depth.mostAttributesAt)) +
+                u" has " + number(int64_t(depth.mostAttributes)) + u"); Tidy cannot process the document.";
         return false;
     }
     if (depth.attributeNameSquares > kMaxAttributeNameSquares) {

@@ -658,10 +658,14 @@ DepthReport checkHtmlConformance(const Source &source, std::u16string_view text,
             depth.mostAttributes = x.count;
             depth.mostAttributesAt = x.begin;
         }
-        if (x.kind == HtmlNodeKind::Element && !(x.flags & (kHtmlCopy | kHtmlImplied))) // tags of the text only
+        if (x.kind == HtmlNodeKind::Element && !(x.flags & (kHtmlCopy | kHtmlImplied))) { // tags of the text only
+            depth.noteStartTag(x.count);
             for (const HtmlAttribute &a : parse.tree.attributes(n))
                 depth.noteAttributeName(a.nameEnd - a.nameBegin, x.begin);
+        }
     }
+    for (const HtmlParseError &e : parse.errors)
+        depth.droppedAttributes += e.code == HtmlError::DuplicateAttribute ? 1 : 0;
     if (depth.exceeded)
         return depth; // the caller reports that alone
     TreeCheck(source, text, options, result, parse).run();

@@ -320,9 +320,11 @@ bool NestingDepthMeter::add(const MarkupToken &t, const HtmlElementInfo *element
         report_.mostAttributes = t.attributes.size();
         report_.mostAttributesAt = t.begin;
     }
-    if (t.kind == TokenKind::StartTag)
+    if (t.kind == TokenKind::StartTag) {
+        report_.noteStartTag(t.attributes.size());
         for (const MarkupAttribute &a : t.attributes)
             report_.noteAttributeName(a.nameEnd - a.nameBegin, t.begin);
+    }
     const uint32_t id = element ? uint32_t(element - kHtmlElements)
                                 : idOf(text_.substr(t.nameBegin, t.nameEnd - t.nameBegin));
     if (t.kind == TokenKind::EndTag) {

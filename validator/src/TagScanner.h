@@ -59,11 +59,16 @@ struct DepthReport {
     size_t offset = 0; // of the start tag that went past the limit
     size_t mostAttributes = 0;    // the most attributes one start tag has
     size_t mostAttributesAt = 0;  // offset of that tag
-    // Attribute names of start tags: the sum of the squares of their
-    // lengths (tidy's time on a name), and the longest with its tag.
+    // Tidy compares each attribute of a tag with every other one, and reads
+    // an attribute name again for each of its characters: the sums of the
+    // squares of the start tags' attribute counts and of their names'
+    // lengths, with the longest name and its tag.
+    uint64_t attributeSquares = 0;
     uint64_t attributeNameSquares = 0;
     size_t longestAttributeName = 0;
     size_t longestAttributeNameAt = 0;
+    size_t droppedAttributes = 0; // repeated attributes the HTML parser left out of the tree
+    void noteStartTag(size_t attributes) { attributeSquares += uint64_t(attributes) * attributes; }
     void noteAttributeName(size_t length, size_t tagAt)
     {
         attributeNameSquares += uint64_t(length) * length;
