@@ -68,7 +68,7 @@ struct SpellChecker::Dictionary {
 };
 
 SpellChecker::SpellChecker() = default;
-SpellChecker::~SpellChecker() = default;
+SpellChecker::~SpellChecker() { finishLoading(); }
 
 std::vector<std::string> SpellChecker::dictionaryFolders()
 {
@@ -80,15 +80,24 @@ std::vector<std::string> SpellChecker::dictionaryFolders()
     return folders;
 }
 
-bool SpellChecker::loadDictionaries()
+// What an opening of the main dictionaries makes.
+struct SpellChecker::Loaded {
+    std::vector<std::unique_ptr<Dictionary>> dictionaries;
+    std::u16string error;
+};
+
+// Opens the dictionaries by name, each with the personal words added. Reads
+// nothing of the checker: it may run on a thread of its own.
+std::unique_ptr<SpellChecker::Loaded> SpellChecker::load(const std::vector<std::u16string> &names,
+                                                         const std::set<std::u16string> &personal)
 {
-    dictionaries_.clear();
-    error_.clear();
-    for (const std::u16string &name : mainDictionaries) {
+    auto loaded = std::make_unique<Loaded>();
+    std::u16string &error = loaded->error;
+    for (const std::u16string &name : names) {
         const std::string base = qs(name).toStdString();
         // A name is a file name in a dictionary folder, never a path.
         if (base.empty() || base.find('/') != std::string::npos || base.find("..") != std::string::npos) {
-            error_ = u"\"" + name + u"\" is not a dictionary name.";
+            error = u"\"" + name + u"\" is not a dictionary name.";
             continue;
         }
         std::string aff, dic;
@@ -105,9 +114,9 @@ bool SpellChecker::loadDictionaries()
             QString folders;
             for (const std::string &folder : dictionaryFolders())
                 folders += (folders.isEmpty() ? "" : ", ") + QString::fromStdString(folder);
-            error_ = u16(QStringLiteral("The spelling dictionary \"%1\" was not found (looked in %2). Install its "
-                                        "Hunspell dictionary package, for example hunspell-en-us.")
-                             .arg(qs(name), folders));
+            error = u16(QStringLiteral("The spelling dictionary \"%1\" was not found (looked in %2). Install its "
+                                       "Hunspell dictionary package, for example hunspell-en-us.")
+                            .arg(qs(name), folders));
             continue;
         }
         auto d = std::make_unique<Dictionary>();
@@ -117,25 +126,65 @@ bool SpellChecker::loadDictionaries()
             UErrorCode status = U_ZERO_ERROR;
             d->converter = ucnv_open(encoding.c_str(), &status);
             if (U_FAILURE(status)) {
-                error_ = u"The spelling dictionary \"" + name + u"\" uses a code page this program cannot read (" +
-                         u16(QString::fromStdString(encoding)) + u").";
+                error = u"The spelling dictionary \"" + name + u"\" uses a code page this program cannot read (" +
+                        u16(QString::fromStdString(encoding)) + u").";
                 continue;
             }
         }
-        for (const std::u16string &word : personal_) {
+        for (const std::u16string &word : personal) {
             std::string bytes;
             if (d->encode(word, bytes))
                 d->hunspell->add(bytes);
         }
-        dictionaries_.push_back(std::move(d));
+        loaded->dictionaries.push_back(std::move(d));
     }
+    return loaded;
+}
+
+bool SpellChecker::loadDictionaries()
+{
+    finishLoading();
+    dictionaries_.clear();
+    std::unique_ptr<Loaded> loaded = load(mainDictionaries, personal_);
+    dictionaries_ = std::move(loaded->dictionaries);
+    error_ = std::move(loaded->error);
     return error_.empty() && !dictionaries_.empty();
 }
 
-bool SpellChecker::hasDictionary() const { return !dictionaries_.empty(); }
+void SpellChecker::loadDictionariesInBackground()
+{
+    finishLoading();
+    dictionaries_.clear();
+    error_.clear();
+    loading_ = std::async(std::launch::async, [names = mainDictionaries, personal = personal_] {
+        return load(names, personal);
+    });
+}
+
+void SpellChecker::finishLoading() const
+{
+    if (!loading_.valid())
+        return;
+    std::unique_ptr<Loaded> loaded = loading_.get();
+    dictionaries_ = std::move(loaded->dictionaries);
+    error_ = std::move(loaded->error);
+}
+
+const std::u16string &SpellChecker::error() const
+{
+    finishLoading();
+    return error_;
+}
+
+bool SpellChecker::hasDictionary() const
+{
+    finishLoading();
+    return !dictionaries_.empty();
+}
 
 bool SpellChecker::openPersonalDictionary(const std::string &path)
 {
+    finishLoading();
     personalPath_ = path;
     personal_.clear();
     QFile file(QString::fromStdString(path));
@@ -163,6 +212,7 @@ bool SpellChecker::openPersonalDictionary(const std::string &path)
 
 bool SpellChecker::addToPersonal(std::u16string_view word)
 {
+    finishLoading();
     if (word.empty())
         return true;
     const std::u16string w(word);
@@ -200,6 +250,7 @@ bool SpellChecker::isIgnored(std::u16string_view word) const { return ignored_.c
 
 bool SpellChecker::dictionaryAccepts(std::u16string_view word) const
 {
+    finishLoading();
     if (dictionaries_.empty())
         return true;
     for (const auto &d : dictionaries_) {
@@ -231,6 +282,7 @@ bool SpellChecker::isAcceptable(std::u16string_view word) const
 
 std::vector<std::u16string> SpellChecker::suggest(std::u16string_view word) const
 {
+    finishLoading();
     std::vector<std::u16string> out;
     for (const auto &d : dictionaries_) {
         std::string bytes;

@@ -144,10 +144,11 @@ void EditingCommands::install()
     SpellService::checkHandler = &editing::EngineSpellService::callback;
     SpellService::dictionaryNameHandler = &editing::EngineSpellService::nameCallback;
     // Live spelling needs the dictionary from the start; a missing one is
-    // told about when a check is asked for.
+    // told about when a check is asked for. It is opened while the window
+    // comes up: the first check waits for what is left of that.
     if (speller().options.liveSpelling) {
         spellerLoaded_ = true;
-        speller_->loadDictionaries();
+        speller_->loadDictionariesInBackground();
     }
 }
 

@@ -375,6 +375,40 @@ TEST(Spelling, AMissingDictionaryGivesAClearMessage)
     EXPECT_NE(narrow(checker.error()).find("is not a dictionary name"), std::string::npos);
 }
 
+// Dictionaries opened in the background answer as those opened at once,
+// with the personal words known before the opening and the ones added
+// while it runs, and a missing dictionary gives the same message.
+TEST(Spelling, DictionariesOpenedInTheBackgroundAnswerAsThoseOpenedAtOnce)
+{
+    vandrel::test::writeBytes(personalFile(), "Vandrelish\n");
+    SpellChecker atOnce, background;
+    for (SpellChecker *checker : {&atOnce, &background}) {
+        ASSERT_TRUE(checker->openPersonalDictionary(personalFile()));
+        checker->options.dualCaps = false;
+    }
+    ASSERT_TRUE(atOnce.loadDictionaries());
+    background.loadDictionariesInBackground();
+    EXPECT_TRUE(background.addToPersonal(u"Orvanish"));
+    ASSERT_TRUE(atOnce.addToPersonal(u"Orvanish"));
+    EXPECT_TRUE(background.hasDictionary());
+    EXPECT_TRUE(background.error().empty()) << narrow(background.error());
+    for (const char16_t *word : {u"paragraph", u"paragraf", u"Vandrelish", u"Orvanish", u"tesst"})
+        EXPECT_EQ(background.isAcceptable(word), atOnce.isAcceptable(word)) << narrow(word);
+    EXPECT_FALSE(background.isAcceptable(u"paragraf"));
+    EXPECT_EQ(background.suggest(u"paragraf"), atOnce.suggest(u"paragraf"));
+    EXPECT_FALSE(background.suggest(u"paragraf").empty());
+
+    SpellChecker missing;
+    missing.mainDictionaries = {u"xx_XX"};
+    missing.loadDictionariesInBackground();
+    EXPECT_FALSE(missing.hasDictionary());
+    EXPECT_NE(narrow(missing.error()).find("The spelling dictionary \"xx_XX\" was not found"), std::string::npos);
+    EXPECT_TRUE(missing.isAcceptable(u"tesst"));
+    // a checker that goes before its opening ends waits for it
+    SpellChecker leaving;
+    leaving.loadDictionariesInBackground();
+}
+
 TEST(Spelling, DualCapitals)
 {
     auto checker = englishChecker();

@@ -422,6 +422,9 @@ TEST_F(EditingWindowTest, ToolsCommandsAndBookmarksOnTheView)
 
 TEST_F(EditingWindowTest, SpellCheckTheFixturePageWithItsDialog)
 {
+    // With live spelling on, the window opened the dictionary in the
+    // background as it came up: the check given at once waits for it.
+    ASSERT_TRUE(form->editing().speller().options.liveSpelling);
     const std::string page = vandrel::test::readBytes(vandrel::test::fixture("editing/fixtures/spelling_page.html"));
     openText(QStringLiteral("spelling_page.html"), QByteArray::fromStdString(page));
     form->ActiveEditView->setCaretPosition(0);

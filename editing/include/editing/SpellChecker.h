@@ -4,6 +4,7 @@
 // and the engine's spelling callbacks.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,8 +34,13 @@ public:
     // them; a missing or unreadable one gives error() and is left out.
     std::vector<std::u16string> mainDictionaries{std::u16string(kDefaultDictionary)};
     bool loadDictionaries();
+    // Opens them on a thread of their own (tens of milliseconds for a large
+    // dictionary) and returns at once: whatever asks the checker anything
+    // later waits for the rest of the opening first, and finds everything
+    // as loadDictionaries would have left it.
+    void loadDictionariesInBackground();
     bool hasDictionary() const;
-    const std::u16string &error() const { return error_; }
+    const std::u16string &error() const;
 
     // The personal dictionary: a UTF-8 file of one word a line. A missing
     // file is an empty dictionary; one that cannot be read gives false.
@@ -59,12 +65,19 @@ public:
 
 private:
     struct Dictionary;
+    struct Loaded;
+    static std::unique_ptr<Loaded> load(const std::vector<std::u16string> &names,
+                                        const std::set<std::u16string> &personal);
+    // Takes over what an opening on its thread made, once it is done.
+    void finishLoading() const;
     bool dictionaryAccepts(std::u16string_view word) const;
-    std::vector<std::unique_ptr<Dictionary>> dictionaries_;
+    // Set from an opening on its thread when the checker is next asked.
+    mutable std::vector<std::unique_ptr<Dictionary>> dictionaries_;
+    mutable std::u16string error_;
+    mutable std::future<std::unique_ptr<Loaded>> loading_;
     std::set<std::u16string> personal_;
     std::set<std::u16string> ignored_;
     std::string personalPath_;
-    std::u16string error_;
 };
 
 } // namespace vandrel::editing
