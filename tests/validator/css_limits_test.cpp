@@ -158,4 +158,27 @@ TEST_F(CssLimits, DeepNestingInAMegabyteEndsQuickly)
     EXPECT_EQ(o.messages.back().text, u"\"10pz\" is not a valid value of \"width\" here.");
 }
 
+// A declaration whose value holds a block is a nested rule ("a:hover { }").
+// Its block is read once, as the rule's, and not first as a value at every
+// level it is nested in: a bracket left open deep inside is told once, and a
+// megabyte of such rules, each one opening the next, ends quickly.
+TEST_F(CssLimits, NestedRulesWrittenLikeDeclarationsAreReadOnce)
+{
+    const JobOutcome deep =
+        sheet("a {\n" + nested("b:c d {\n", "width: f(1px;\n}\n", "}\n", 50) + "}\nb { width: 10pz }");
+    int unclosed = 0;
+    for (const EngineMessage &m : deep.messages)
+        unclosed += m.text == u"The '(' opened here is not closed." ? 1 : 0;
+    EXPECT_EQ(unclosed, 1) << texts(deep.messages);
+    ASSERT_FALSE(deep.messages.empty());
+    EXPECT_EQ(deep.messages.back().text, u"\"10pz\" is not a valid value of \"width\" here.");
+
+    const std::string chained = ".f { padding: 1em 2em; border-top: 1px st { background: #fff; }\n";
+    const std::string closed = "a:hover { color: red; ";
+    for (const std::string &text : {repeated(chained, "", 16000), nested(closed, "width: 1px;", "}", 40000)}) {
+        sheet(text);
+        styleAttribute(text.substr(0, 200000));
+    }
+}
+
 } // namespace

@@ -35,6 +35,7 @@ public:
         tokens_ = tokenizeCss(s_, begin, end, problems);
         for (CssTokenProblem &p : problems)
             report(1, p.offset, p.length, std::move(p.text));
+        matchCurlies();
     }
 
     void sheet()
@@ -403,11 +404,11 @@ private:
             return true;
         }
         ++pos_;
-        std::vector<CssComponent> value = componentsUntil({CssTok::Semicolon}, true);
-        if (kind == BlockKind::Style && !nameTok.value.starts_with(u"--") && holdsBlockAndMore(value)) {
+        if (kind == BlockKind::Style && !nameTok.value.starts_with(u"--") && valueHoldsBlockAndMore()) {
             pos_ = start; // "a:hover { ... }"
             return false;
         }
+        std::vector<CssComponent> value = componentsUntil({CssTok::Semicolon}, true);
         checkDeclaration(nameTok, value, kind, rule);
         return true;
     }
@@ -430,12 +431,60 @@ private:
         return false;
     }
 
-    static bool holdsBlockAndMore(const std::vector<CssComponent> &value)
+    // Whether the value at pos_ holds a "{ }" block beside other components,
+    // which makes the declaration a nested rule. Told from the tokens, going
+    // over each block by its matching "}", so that a block is read once, as
+    // the rule's, and not first as a value at every level it is nested in.
+    bool valueHoldsBlockAndMore() const
     {
+        std::vector<CssTok> closers; // of the round and square brackets open
+        size_t components = 0;
         bool block = false;
-        for (const CssComponent &c : value)
-            block = block || c.token->kind == CssTok::OpenCurly;
-        return block && value.size() > 1;
+        for (size_t k = pos_; k < tokens_.size(); ++k) {
+            const CssTok t = tokens_[k].kind;
+            if (t == CssTok::OpenCurly) {
+                if (closers.empty()) {
+                    block = true;
+                    ++components;
+                }
+                k = curlyEnd_[k];
+            } else if (t == CssTok::CloseCurly && (closers.empty() || curlyDepth_ > 0)) {
+                break; // the end of the value; a bracket left open inside a block gives up here
+            } else if (!closers.empty()) {
+                if (t == closers.back())
+                    closers.pop_back();
+                else if (t == CssTok::Function || t == CssTok::OpenParen || t == CssTok::OpenSquare)
+                    closers.push_back(closerOf(t));
+            } else if (t == CssTok::Semicolon) {
+                break;
+            } else if (t != CssTok::Whitespace) {
+                ++components;
+                if (t == CssTok::Function || t == CssTok::OpenParen || t == CssTok::OpenSquare)
+                    closers.push_back(closerOf(t));
+            }
+            if (block && components > 1)
+                return true;
+        }
+        return false;
+    }
+
+    // For each "{", the index of the "}" that closes it (past the last token
+    // where none does); other tokens keep their own index.
+    void matchCurlies()
+    {
+        curlyEnd_.resize(tokens_.size());
+        std::vector<size_t> open;
+        for (size_t k = 0; k < tokens_.size(); ++k) {
+            curlyEnd_[k] = k;
+            if (tokens_[k].kind == CssTok::OpenCurly) {
+                open.push_back(k);
+            } else if (tokens_[k].kind == CssTok::CloseCurly && !open.empty()) {
+                curlyEnd_[open.back()] = k;
+                open.pop_back();
+            }
+        }
+        for (size_t k : open)
+            curlyEnd_[k] = tokens_.size();
     }
 
     void skipDeclaration() { componentsUntil({CssTok::Semicolon}, true); }
@@ -656,6 +705,7 @@ private:
     Result &result_;
     const std::vector<size_t> *origin_;
     std::vector<CssToken> tokens_;
+    std::vector<size_t> curlyEnd_; // see matchCurlies()
     size_t pos_ = 0;
     CssValueMatcher values_; // with the value-matching steps left for this text
     int curlyDepth_ = 0;
