@@ -151,13 +151,20 @@ std::u16string fill(std::u16string_view pattern, const HtmlParseError &e, std::u
 {
     const std::u16string_view source = text.substr(e.begin, e.end - e.begin);
     std::u16string out;
-    for (size_t i = 0; i < pattern.size();) {
+    out.reserve(pattern.size() + source.size() + e.name.size() + e.other.size());
+    // Plain text up to each "{" is copied at once: a page may have a
+    // hundred thousand of these messages.
+    while (!pattern.empty()) {
+        const size_t brace = pattern.find(u'{');
+        out += pattern.substr(0, brace);
+        if (brace == std::u16string_view::npos)
+            break;
+        pattern.remove_prefix(brace);
         auto take = [&](std::u16string_view key) {
-            if (pattern.substr(i).starts_with(key)) {
-                i += key.size();
-                return true;
-            }
-            return false;
+            if (!pattern.starts_with(key))
+                return false;
+            pattern.remove_prefix(key.size());
+            return true;
         };
         if (take(u"{name}"))
             out += tagOf(e.name);
@@ -167,12 +174,12 @@ std::u16string fill(std::u16string_view pattern, const HtmlParseError &e, std::u
             out += tagOf(e.other);
         else if (take(u"{/other}"))
             out += endTagOf(e.other);
-        else if (take(u"{source}"))
+        else if (take(u"{source}") || take(u"{rawname}"))
             out += source;
-        else if (take(u"{rawname}"))
-            out += source;
-        else
-            out.push_back(pattern[i++]);
+        else {
+            out.push_back(u'{');
+            pattern.remove_prefix(1);
+        }
     }
     return out;
 }
