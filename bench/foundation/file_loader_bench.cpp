@@ -178,10 +178,12 @@ void BM_LoadBesideBaseline(benchmark::State &state)
     state.SetLabel(s.kind);
     const size_t bytes = std::filesystem::file_size(s.path);
     std::vector<double> tLoad, tBase;
-    // Each side goes first in every other round: the one that runs second
-    // finds the allocator holding what the first freed, which would favour
-    // it every time.
+    // Each side goes first in every other round, and each starts with the
+    // heap trimmed: otherwise one side finds the pages the other freed still
+    // mapped and pays no page faults for them, and which side that favours
+    // changes with how the two happen to interleave their allocations.
     auto timed = [](const std::function<void()> &work) {
+        malloc_trim(0);
         const double start = threadSeconds();
         work();
         return threadSeconds() - start;

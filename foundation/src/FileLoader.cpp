@@ -1,6 +1,7 @@
 #include "foundation/FileLoader.h"
 
 #include "CodecCore.h"
+#include "FastDecoding.h"
 
 #include "foundation/CodePages.h"
 #include "foundation/FileStoreW.h"
@@ -57,9 +58,54 @@ bool looksLikeUtf16(const unsigned char *bytes, size_t size, bool &signature)
     return size > 0;
 }
 
-// Converts bytes straight into the string's own buffer with one ICU call
-// (no intermediate copy of a large file). Returns the length, or -1 when the
-// code page is refused or the conversion fails.
+// Cuts wholeText at CR LF, a lone CR or LF into lines (LF then CR gives an
+// empty line between them, as the line reader does).
+void cutIntoLines(FileStoreW &store)
+{
+    const char16_t *text = store.wholeText.text();
+    const size_t n = store.wholeText.length;
+    size_t start = 0;
+    while (start < n) {
+        const size_t i = vandrel::detail::findLineBreak(text, start, n);
+        auto *line = new StrStoreW(0, i - start + 1);
+        line->setStringAndStringLength(text + start, static_cast<int>(i - start));
+        store.appendLine(line);
+        if (i >= n)
+            break;
+        start = (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? i + 2 : i + 1;
+    }
+}
+
+// Decodes well-formed UTF-8 (utf8) or a single-byte code page (through its
+// table) into a buffer the string adopts. Returns the length, or -1 when the
+// bytes are not well-formed UTF-8 or the memory is not there.
+int decodeInto(StrStoreW &text, bool utf8, const char16_t *table, const char *bytes, size_t n)
+{
+    if (n >= size_t(INT32_MAX))
+        return -1;
+    // Both give at most one unit per byte.
+    auto *units = static_cast<char16_t *>(qvAlloc((n + 1) * sizeof(char16_t)));
+    if (!units)
+        return -1;
+    const auto *from = reinterpret_cast<const unsigned char *>(bytes);
+    std::ptrdiff_t length = static_cast<std::ptrdiff_t>(n);
+    if (utf8)
+        length = vandrel::detail::decodeWellFormedUtf8(from, n, units);
+    else
+        vandrel::detail::decodeSingleByte(from, n, table, units);
+    if (length < 0) {
+        qvFree(units);
+        return -1;
+    }
+    units[length] = 0;
+    text.adoptBuffer(units, static_cast<int>(length));
+    return static_cast<int>(length);
+}
+
+// Decodes bytes straight into the string's own buffer (no intermediate copy
+// of a large file): well-formed UTF-8 and the single-byte code pages here,
+// anything else (and UTF-8 that is broken) with one ICU call. Returns the
+// length, or -1 when the code page is refused or the conversion fails.
 int convertInto(StrStoreW &text, unsigned codePage, const char *bytes, size_t n)
 {
     if (!canDecodeCodePage(codePage))
@@ -68,8 +114,15 @@ int convertInto(StrStoreW &text, unsigned codePage, const char *bytes, size_t n)
         text.setStringAndStringLength(u"", 0);
         return 0;
     }
+    const bool utf8 = codePage == 0 || codePage == 65001;
+    const char16_t *table = utf8 ? nullptr : vandrel::detail::singleByteTable(codePage);
+    if (utf8 || table) {
+        const int length = decodeInto(text, utf8, table, bytes, n);
+        if (length >= 0)
+            return length;
+    }
     const CodePageInfo *info = findCodePage(codePage);
-    const char *icuName = (codePage == 0 || codePage == 65001) ? "UTF-8" : (info ? info->icuName : nullptr);
+    const char *icuName = utf8 ? "UTF-8" : (info ? info->icuName : nullptr);
     if (!icuName || n >= size_t(INT32_MAX) / 2)
         return text.setStringFromCodePage(bytes, static_cast<int64_t>(n), codePage);
     UErrorCode status = U_ZERO_ERROR;
@@ -111,26 +164,6 @@ void takeUnits(StrStoreW &text, const char *from, size_t units, bool swap)
         ++n;
     copy[n] = 0;
     text.adoptBuffer(copy, static_cast<int>(n));
-}
-
-// Cuts wholeText at CR LF, a lone CR or LF into lines (LF then CR gives an
-// empty line between them, as the line reader does).
-void cutIntoLines(FileStoreW &store)
-{
-    const char16_t *text = store.wholeText.text();
-    const size_t n = store.wholeText.length;
-    size_t start = 0;
-    while (start < n) {
-        size_t i = start;
-        while (i < n && text[i] != u'\r' && text[i] != u'\n')
-            ++i;
-        auto *line = new StrStoreW(0, i - start + 1);
-        line->setStringAndStringLength(text + start, static_cast<int>(i - start));
-        store.appendLine(line);
-        if (i >= n)
-            break;
-        start = (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? i + 2 : i + 1;
-    }
 }
 
 } // namespace
@@ -214,13 +247,17 @@ int loadWholeFile(FileStoreW &store, std::FILE *file, int codePage, int flags)
     switch (chosen) {
     case 0: {
         const size_t n = std::strlen(data);
-        if (isValidUtf8(data, n)) {
-            convertInto(text, 65001, data, n);
-        } else {
-            // Not UTF-8 and nothing else decided: windows-1252, kept as the
-            // file's code page so that saving writes the same bytes.
-            convertInto(text, 1252, data, n);
-            recorded = 1252;
+        if (n == 0) {
+            text.setStringAndStringLength(u"", 0);
+        } else if (decodeInto(text, true, nullptr, data, n) < 0) {
+            if (isValidUtf8(data, n)) {
+                convertInto(text, 65001, data, n);
+            } else {
+                // Not UTF-8 and nothing else decided: windows-1252, kept as
+                // the file's code page so that saving writes the same bytes.
+                convertInto(text, 1252, data, n);
+                recorded = 1252;
+            }
         }
         store.info[0] = static_cast<int>(size);
         break;

@@ -6,8 +6,10 @@
 #include "test_env.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,101 @@ TEST(FileLoader, FailuresAreRecorded)
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(detectFileCodePage(missing.c_str(), 0), -1);
     EXPECT_EQ(detectFileCodePage(u"", 0), -1);
+}
+
+// The loader decodes UTF-8 and the single-byte code pages itself; what it
+// gives must be exactly what the code page's converter gives (decodeCodePage),
+// unit for unit, on every byte value, at every place in a block of sixteen,
+// for well-formed and broken UTF-8 alike.
+TEST(FileLoader, DecodesExactlyAsTheConverter)
+{
+    std::mt19937 random(20240611);
+    auto pick = [&random](unsigned n) { return unsigned(random() % n); };
+    // UTF-8 of a code point
+    auto utf8 = [](char32_t c) {
+        std::string s;
+        if (c < 0x80) {
+            s += char(c);
+        } else if (c < 0x800) {
+            s += char(0xC0 | (c >> 6));
+            s += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += char(0xE0 | (c >> 12));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        } else {
+            s += char(0xF0 | (c >> 18));
+            s += char(0x80 | ((c >> 12) & 0x3F));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        }
+        return s;
+    };
+    // Runs of ASCII of every length up to 40 between other characters, so
+    // that each lands at every place of a block of sixteen.
+    auto wellFormed = [&] {
+        std::string s = "<"; // never a byte-order mark first
+        const char32_t others[] = {0xE9, 0x7FF, 0x800, 0xFEFF, 0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x10FFFF, 0x1F600};
+        for (int run = 0; run <= 40; ++run) {
+            for (int k = 0; k < run; ++k)
+                s += char('a' + pick(26));
+            s += utf8(others[pick(sizeof others / sizeof others[0])]);
+            if (run % 7 == 0)
+                s += run % 2 ? "\r\n" : "\n";
+        }
+        for (int k = 0; k < 2000; ++k) {
+            const unsigned kind = pick(4);
+            s += utf8(kind == 0 ? char32_t(1 + pick(0x7F)) : kind == 1 ? char32_t(0x80 + pick(0x780))
+                      : kind == 2 ? char32_t(0xE000 + pick(0x2000)) : char32_t(0x10000 + pick(0x100000)));
+        }
+        return s;
+    };
+    std::vector<std::string> texts;
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += char(b == 0 ? ' ' : b); // a zero byte ends a text read as code page 0
+    texts.push_back(everyByte + everyByte.substr(1) + everyByte.substr(7));
+    texts.push_back(wellFormed());
+    // well-formed but for one sequence: overlong, a surrogate, above U+10FFFF,
+    // cut short, a stray continuation byte, a byte UTF-8 never has
+    for (const char *broken : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82",
+                               "\x80", "\xF5\x80\x80\x80", "\xFF"}) {
+        for (bool atEnd : {false, true}) {
+            std::string t = wellFormed();
+            t.insert(atEnd ? t.size() : t.size() / 2, broken);
+            texts.push_back(t);
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        std::string noise;
+        for (int i = 0; i < 3000; ++i)
+            noise += char(1 + pick(255));
+        texts.push_back(noise);
+    }
+    const auto file = std::filesystem::temp_directory_path() / ("vandrel-loader-decode-" + std::to_string(::getpid()));
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const std::string &bytes = texts[t];
+        vandrel::test::writeBytes(file, bytes);
+        for (int cp : {65001, 1252, 1250, 1251, 1253, 874, 20127, 28591, 28592, 28595, 28605, 932}) {
+            if (!canDecodeCodePage(unsigned(cp)))
+                continue;
+            std::u16string expected;
+            ASSERT_TRUE(decodeCodePage(unsigned(cp), bytes.data(), bytes.size(), expected));
+            FileStoreW store;
+            // (flag 2: no test for UTF-16 without a mark)
+            ASSERT_EQ(loadFileEx(store, pathOf(file).c_str(), "rb", cp, 2), 1);
+            EXPECT_TRUE(store.wholeText.view() == expected) << "text " << t << " code page " << cp;
+        }
+        // Nothing decided: UTF-8 when it is UTF-8, else windows-1252.
+        FileStoreW store;
+        ASSERT_EQ(loadFileEx(store, pathOf(file).c_str(), "rb", -1, 2), 1);
+        const bool isUtf8 = isValidUtf8(bytes.data(), bytes.size());
+        EXPECT_EQ(store.codePage, isUtf8 ? 0 : 1252) << "text " << t;
+        std::u16string expected;
+        ASSERT_TRUE(decodeCodePage(isUtf8 ? 65001u : 1252u, bytes.data(), bytes.size(), expected));
+        EXPECT_TRUE(store.wholeText.view() == expected) << "text " << t;
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(FileLoader, RetriedOpenNamesFiveTries)
