@@ -5,11 +5,11 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "mainwindow/CommandRules.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/EditingCommands.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QTabBar>
 
 using namespace vandrel::mainwindow;
 

@@ -7,6 +7,7 @@
 #include "InsertionCommands.h"
 #include "dialogs/WelcomeDialog.h"
 #include "mainwindow/Caption.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "platform/SciTextSource.h"
 
 #include "core/MessageSink.h"
@@ -42,7 +43,6 @@
 #include <QRandomGenerator>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -193,16 +193,14 @@ void TZNTQEForm::buildLayout()
     // The results panel may take up to 85 % of the height, however little
     // that leaves the editors (their own minimum would stop it short).
     BothLMDEditsPanel->setMinimumHeight(1);
-    auto makeStrip = [this](const char *panelName, const char *stripName, QTabBar *&strip) {
+    auto makeStrip = [this](const char *panelName, const char *stripName, DocumentTabStrip *&strip) {
         auto *panel = new QWidget(BothLMDEditsPanel);
         panel->setObjectName(QString::fromLatin1(panelName));
         auto *layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        strip = new QTabBar(panel);
+        strip = new DocumentTabStrip(panel);
         strip->setObjectName(QString::fromLatin1(stripName));
-        strip->setDocumentMode(true);
-        strip->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(strip);
         return panel;
     };
@@ -392,7 +390,7 @@ int TZNTQEForm::UpdateInterface(int flags)
     if (flags & 0x1)
         flags |= 0x3FF9FCE;
     // Not built yet: the Validate drop-down (0x20), the documents' parse
-    // lengths (0x4), tab strips (0x100000).
+    // lengths (0x4).
     if (flags & 0x2000)
         BuildTemplateMenu();
     if (flags & 0x2)
@@ -421,6 +419,9 @@ int TZNTQEForm::UpdateInterface(int flags)
     if (flags & 0x4000000)
         for (EditView *view : {LMDEdit1, LMDEdit2})
             view->viewport()->update();
+    if (flags & 0x100000)
+        for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2})
+            ApplyTabControlStyle(strip, 0x2);
     if (flags & 0x1000000)
         applyLiveSpelling();
     if (flags & 0x200000) {

@@ -7,11 +7,11 @@
 #include "documents/fileinfoclass.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
+#include "mainwindow/DocumentTabStrip.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QTabBar>
 
 using namespace vandrel::mainwindow;
 
@@ -54,7 +54,7 @@ CommandState TZNTQEForm::gatherCommandState() const
             state.documentHasNextVersion = document->nextVersion != nullptr;
         }
     }
-    QTabBar *strip = getCurrentTabControl();
+    DocumentTabStrip *strip = getCurrentTabControl();
     if (!strip)
         strip = LMDTabControl1;
     if (strip) {

@@ -12,6 +12,7 @@
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
 #include "foundation/QVRegistryExW.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/tabinfoclass.h"
 #include "platform/EditDocument.h"
 
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTabBar>
 #include <QUrl>
 
 using namespace vandrel::mainwindow;
@@ -143,7 +143,7 @@ void TZNTQEForm::PromptSaveBefore(QObject *, fileinfoclass *document, std::u16st
 {
     if (!document || savedLocalFile(document))
         return;
-    QTabBar *strip = stripOfDocument(document);
+    DocumentTabStrip *strip = stripOfDocument(document);
     if (prgptr->config->Flags40 & 0x800) {
         SaveFileTab(strip, document, 0, nullptr);
         return;
@@ -202,8 +202,8 @@ void TZNTQEForm::FileCloseCompleteClick(QObject *)
 {
     if (!prgptr->vol->ready || !LMDTabControl1)
         return;
-    QTabBar *strip = LMDTabControl1;
-    QTabBar *currentStrip = getCurrentTabControl();
+    DocumentTabStrip *strip = LMDTabControl1;
+    DocumentTabStrip *currentStrip = getCurrentTabControl();
     fileinfoclass *current = getCurrentFileInfo();
     int closed = 0;
     int validated = 0;

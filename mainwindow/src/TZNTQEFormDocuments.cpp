@@ -5,6 +5,7 @@
 #include "InsertionCommands.h"
 #include "TabStripStyle.h"
 #include "mainwindow/Caption.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/EditorViewSettings.h"
 #include "mainwindow/FlashLines.h"
 #include "mainwindow/TabRules.h"
@@ -14,6 +15,7 @@
 #include "core/MessageSink.h"
 #include "core/QVTDInfo.h"
 #include "core/TaskBoxModel.h"
+#include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
@@ -27,12 +29,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 using namespace vandrel::mainwindow;
 
-void attachTabInfo(QTabBar *strip, tabinfoclass *info); // tabinfoclass.cpp
+void attachTabInfo(DocumentTabStrip *strip, tabinfoclass *info); // tabinfoclass.cpp
 
 namespace {
 
@@ -97,13 +98,7 @@ void TZNTQEForm::setUpTabStrips()
         info->tabControl = strip;
         attachTabInfo(strip, info);
         vol().tabinfoarray->addPointer(info);
-        auto *style = new TabStripStyle();
-        style->setParent(strip);
-        strip->setStyle(style);
-        strip->setExpanding(false);
-        strip->setUsesScrollButtons(true);
-        strip->installEventFilter(this);
-        connect(strip, &QTabBar::currentChanged, this, [this, strip = strip](int) { TabControlChange(strip); });
+        ApplyTabControlStyle(strip, 0x1);
         // A window that never finished its constructor still takes its
         // strips' records with it.
         connect(strip, &QObject::destroyed, [gone = static_cast<QObject *>(strip)] {
@@ -124,7 +119,7 @@ void TZNTQEForm::setUpTabStrips()
             return;
         tabinfoclass::UpdateTabName(prgptr->vol->tabinfoarray, document, document->filearray, 0);
         if (flags & 0x1)
-            for (QTabBar *strip : {ZNTQEForm->LMDTabControl1, ZNTQEForm->LMDTabControl2})
+            for (DocumentTabStrip *strip : {ZNTQEForm->LMDTabControl1, ZNTQEForm->LMDTabControl2})
                 if (findTabIndex(strip, document) >= 0 && findTabIndex(strip, document) == strip->currentIndex())
                     ZNTQEForm->selectTab(strip, document, nullptr, 0x1);
     };
@@ -157,6 +152,26 @@ void TZNTQEForm::setUpTabStrips()
                     ZNTQEForm->setViewDocument(view, ZNTQEForm->MasterEditDocument);
         document->deleteLater();
     };
+}
+
+void TZNTQEForm::ApplyTabControlStyle(DocumentTabStrip *strip, int flags)
+{
+    if (!strip)
+        return;
+    if (flags & 0x1) {
+        // Each tab painted in its document's colour; the strip takes no
+        // focus; a change of tab selects the document, a middle click
+        // closes it (eventFilter).
+        auto *style = new TabStripStyle();
+        style->setParent(strip);
+        strip->setStyle(style);
+        strip->setFocusPolicy(Qt::NoFocus);
+        strip->installEventFilter(this);
+        connect(strip, &DocumentTabStrip::currentChanged, this, [this, strip](int) { TabControlChange(strip); });
+        flags |= 0x2;
+    }
+    if ((flags & 0x2) && prgptr && prgptr->iface)
+        strip->setMultiLine(prgptr->iface->Flags5 & 0x4000);
 }
 
 void TZNTQEForm::releaseTabStrips()
@@ -216,7 +231,7 @@ void TZNTQEForm::rememberViewPlace(EditDocument *document, bool before)
     ActiveEditView->setTopLine(std::min(placeBeforeLoad_.first, std::max(0, document->lineCount() - 1)));
 }
 
-QTabBar *TZNTQEForm::stripOfView(const EditView *view) const
+DocumentTabStrip *TZNTQEForm::stripOfView(const EditView *view) const
 {
     if (view && view == LMDEdit1)
         return LMDTabControl1;
@@ -259,9 +274,9 @@ void TZNTQEForm::documentClosing(fileinfoclass *document)
             setViewDocument(view, MasterEditDocument);
 }
 
-QTabBar *TZNTQEForm::getCurrentTabControl() const
+DocumentTabStrip *TZNTQEForm::getCurrentTabControl() const
 {
-    QTabBar *strip = stripOfView(ActiveEditView);
+    DocumentTabStrip *strip = stripOfView(ActiveEditView);
     if (!strip)
         ReportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
     return strip;
@@ -269,7 +284,7 @@ QTabBar *TZNTQEForm::getCurrentTabControl() const
 
 fileinfoclass *TZNTQEForm::getCurrentFileInfo() const
 {
-    QTabBar *strip = stripOfView(ActiveEditView);
+    DocumentTabStrip *strip = stripOfView(ActiveEditView);
     if (!strip || strip->count() == 0)
         return nullptr;
     if (strip->currentIndex() < 0)
@@ -279,7 +294,7 @@ fileinfoclass *TZNTQEForm::getCurrentFileInfo() const
 
 // ---- selection ----
 
-int TZNTQEForm::selectTabWithIndex(QTabBar *strip, int index, uint32_t *outFlags, uint32_t flags)
+int TZNTQEForm::selectTabWithIndex(DocumentTabStrip *strip, int index, uint32_t *outFlags, uint32_t flags)
 {
     if (!TabSelectionEnabled)
         return 6;
@@ -293,7 +308,7 @@ int TZNTQEForm::selectTabWithIndex(QTabBar *strip, int index, uint32_t *outFlags
     return selectTab(strip, getFileInfoOfTab(strip, index), outFlags, flags);
 }
 
-int TZNTQEForm::selectTab(QTabBar *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags)
+int TZNTQEForm::selectTab(DocumentTabStrip *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags)
 {
     if (!TabSelectionEnabled)
         return 6;
@@ -307,7 +322,7 @@ int TZNTQEForm::selectTab(QTabBar *strip, fileinfoclass *document, uint32_t *out
     return selectTabWork(strip, document, outFlags, flags);
 }
 
-int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags)
+int TZNTQEForm::selectTabWork(DocumentTabStrip *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags)
 {
     if (programShuttingDown() || shuttingDown())
         return 3;
@@ -317,14 +332,14 @@ int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t 
         return ReportFunctionError(-2, u"selectTabWork", u"ficptr is NULL");
     if (flags & 0x4000)
         flags |= 0x40;
-    QTabBar *current = stripOfView(ActiveEditView);
+    DocumentTabStrip *current = stripOfView(ActiveEditView);
     if (!strip)
         strip = current;
     if (!strip)
         return ZNTError(-5, u"selectTabWork", 1);
     if (strip->count() == 0) {
         bool anyTabs = false;
-        for (QTabBar *s : {LMDTabControl1, LMDTabControl2})
+        for (DocumentTabStrip *s : {LMDTabControl1, LMDTabControl2})
             anyTabs = anyTabs || s->count() > 0;
         if (!anyTabs && UpdateTabControls() < 0)
             return -1;
@@ -386,7 +401,7 @@ int TZNTQEForm::selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t 
     return checked == 1 ? 1 : 0;
 }
 
-void TZNTQEForm::UpdateFirstLastButtons(QTabBar *strip)
+void TZNTQEForm::UpdateFirstLastButtons(DocumentTabStrip *strip)
 {
     if (!strip)
         strip = stripOfView(ActiveEditView);
@@ -401,11 +416,12 @@ void TZNTQEForm::UpdateFirstLastButtons(QTabBar *strip)
 
 namespace {
 
-// Which tabs the strip shows whole at the moment.
-std::vector<bool> visibleTabs(const QTabBar *strip)
+// Which tabs the strip shows whole at the moment (not under its scroll
+// buttons).
+std::vector<bool> visibleTabs(const DocumentTabStrip *strip)
 {
     std::vector<bool> visible(std::size_t(std::max(0, strip->count())), false);
-    const QRect area = strip->rect();
+    const QRect area = strip->tabArea();
     for (int i = 0; i < strip->count(); ++i)
         visible[std::size_t(i)] = strip->isTabVisible(i) && area.contains(strip->tabRect(i));
     return visible;
@@ -413,17 +429,17 @@ std::vector<bool> visibleTabs(const QTabBar *strip)
 
 } // namespace
 
-int TZNTQEForm::firstVisibleTab(QTabBar *strip) const
+int TZNTQEForm::firstVisibleTab(DocumentTabStrip *strip) const
 {
     return strip ? firstVisibleIndex(visibleTabs(strip)) : 0;
 }
 
-int TZNTQEForm::lastVisibleTab(QTabBar *strip) const
+int TZNTQEForm::lastVisibleTab(DocumentTabStrip *strip) const
 {
     return strip ? lastVisibleIndex(visibleTabs(strip)) : 0;
 }
 
-int TZNTQEForm::UpdateTab(QTabBar *strip, fileinfoclass *document)
+int TZNTQEForm::UpdateTab(DocumentTabStrip *strip, fileinfoclass *document)
 {
     tabinfoclass *info = tabInfoOf(strip ? strip : LMDTabControl1);
     if (!info)
@@ -458,7 +474,7 @@ int TZNTQEForm::UpdateTabControls()
     return 0;
 }
 
-void TZNTQEForm::UpdateCaption(QTabBar *strip, fileinfoclass *document)
+void TZNTQEForm::UpdateCaption(DocumentTabStrip *strip, fileinfoclass *document)
 {
     std::optional<std::u16string> caption;
     if (shuttingDown()) {
@@ -484,7 +500,7 @@ void TZNTQEForm::UpdateCaption(QTabBar *strip, fileinfoclass *document)
 
 // ---- closing ----
 
-int TZNTQEForm::CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags)
+int TZNTQEForm::CloseFileTab(DocumentTabStrip *strip, fileinfoclass *document, uint32_t flags)
 {
     if (programShuttingDown() || shuttingDown())
         return 2;
@@ -575,7 +591,7 @@ void TZNTQEForm::FirstTabBtnClick(QObject *)
 {
     if (shuttingDown())
         return;
-    QTabBar *strip = stripOfView(ActiveEditView);
+    DocumentTabStrip *strip = stripOfView(ActiveEditView);
     if (strip)
         selectTabWithIndex(strip, firstVisibleTab(strip), nullptr, 0);
 }
@@ -584,7 +600,7 @@ void TZNTQEForm::LastTabBtnClick(QObject *)
 {
     if (shuttingDown())
         return;
-    QTabBar *strip = stripOfView(ActiveEditView);
+    DocumentTabStrip *strip = stripOfView(ActiveEditView);
     if (strip)
         selectTabWithIndex(strip, lastVisibleTab(strip), nullptr, 0);
 }
@@ -593,7 +609,7 @@ void TZNTQEForm::FileCloseClick(QObject *)
 {
     if (shuttingDown())
         return;
-    QTabBar *strip = stripOfView(ActiveEditView);
+    DocumentTabStrip *strip = stripOfView(ActiveEditView);
     if (fileinfoclass *document = getCurrentFileInfo())
         CloseFileTab(strip, document, 0x1);
 }
@@ -602,7 +618,7 @@ void TZNTQEForm::ViewNextDocumentClick(QObject *)
 {
     if (shuttingDown() || !vol().ready)
         return;
-    QTabBar *strip = stripOfView(ActiveEditView);
+    DocumentTabStrip *strip = stripOfView(ActiveEditView);
     if (strip && strip->count() > 0)
         selectTabWithIndex(strip, neighbourTabIndex(strip->currentIndex(), strip->count(), true), nullptr, 0x2);
 }
@@ -611,12 +627,12 @@ void TZNTQEForm::ViewPreviousDocumentClick(QObject *)
 {
     if (shuttingDown() || !vol().ready)
         return;
-    QTabBar *strip = stripOfView(ActiveEditView);
+    DocumentTabStrip *strip = stripOfView(ActiveEditView);
     if (strip && strip->count() > 0)
         selectTabWithIndex(strip, neighbourTabIndex(strip->currentIndex(), strip->count(), false), nullptr, 0x2);
 }
 
-void TZNTQEForm::TabControlChange(QTabBar *strip)
+void TZNTQEForm::TabControlChange(DocumentTabStrip *strip)
 {
     // A tab that is being added has no document yet.
     if (shuttingDown() || !strip || !getFileInfoOfTab(strip, strip->currentIndex()))
@@ -646,7 +662,7 @@ bool TZNTQEForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && (watched == LMDEdit1 || watched == LMDEdit2))
         LMDEditEnter(static_cast<EditView *>(watched));
     if (event->type() == QEvent::MouseButtonPress && (watched == LMDTabControl1 || watched == LMDTabControl2)) {
-        auto *strip = static_cast<QTabBar *>(watched);
+        auto *strip = static_cast<DocumentTabStrip *>(watched);
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::MiddleButton && strip->count() > 0) {
             int index = strip->tabAt(mouse->position().toPoint());

@@ -4,6 +4,7 @@
 #include "mainwindow/DropWindows.h"
 
 #include "web/UpdateCheck.h"
+#include "mainwindow/DocumentTabStrip.h"
 
 #include "BusyCursor.h"
 #include "TipsWindow.h"
@@ -23,7 +24,6 @@
 #include "platform/EditDocument.h"
 
 #include <QApplication>
-#include <QTabBar>
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -130,7 +130,7 @@ void TZNTQEForm::reopenLastDocuments()
         if (AddNewFileTab(parms) == 5)
             break; // "Cancel Opening All"
     }
-    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2})
+    for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2})
         if (strip && strip->count() > 0)
             selectTabWithIndex(strip, 0, nullptr, 4);
     SetStatusMessage(u"Done reopening documents.", 0);
@@ -256,7 +256,7 @@ bool TZNTQEForm::QueryCloseMainWindow()
 bool TZNTQEForm::offerChangedDocumentsForSaving()
 {
     std::vector<const fileinfoclass *> asked; // a document may have a tab in both strips
-    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2}) {
+    for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2}) {
         if (!strip)
             continue;
         for (int i = 0; i < strip->count(); ++i) {

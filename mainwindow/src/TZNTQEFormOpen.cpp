@@ -5,6 +5,7 @@
 
 #include "BusyCursor.h"
 #include "FileDialogFilters.h"
+#include "mainwindow/DocumentTabStrip.h"
 
 #include "mainwindow/Caption.h"
 #include "mainwindow/CommandTable.h"
@@ -36,7 +37,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
-#include <QTabBar>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -95,7 +95,7 @@ std::u16string quotedName(const fileinfoclass *document)
 
 } // namespace
 
-fileinfoclass *TZNTQEForm::FindOpenDocument(const char16_t *path, QTabBar **strip)
+fileinfoclass *TZNTQEForm::FindOpenDocument(const char16_t *path, DocumentTabStrip **strip)
 {
     if (!path || !*path || programShuttingDown() || shuttingDown())
         return nullptr;
@@ -190,7 +190,7 @@ int TZNTQEForm::AddNewFileTab(AddNewFileTabParmClass &parms)
     if (hasName && !(parms.flags & OpenFlag::AsUntitled)) {
         if (fileinfoclass *open = FindOpenDocument(name.text(), nullptr)) {
             if (!(parms.flags & OpenFlag::DoNotSelect)) {
-                QTabBar *strip = parms.tabControl ? parms.tabControl : stripOfView(ActiveEditView);
+                DocumentTabStrip *strip = parms.tabControl ? parms.tabControl : stripOfView(ActiveEditView);
                 const int selected = selectTab(strip, open, nullptr, selectFlags | 0x2);
                 if (selected < 0)
                     return -3;
@@ -211,7 +211,7 @@ int TZNTQEForm::AddNewFileTab(AddNewFileTabParmClass &parms)
             return 1;
     }
 
-    QTabBar *strip = parms.tabControl ? parms.tabControl : stripOfView(ActiveEditView);
+    DocumentTabStrip *strip = parms.tabControl ? parms.tabControl : stripOfView(ActiveEditView);
     if (!strip)
         return ReportFunctionError(-8, u"AddNewFileTab", u"cannot get TabControl");
     tabinfoclass *info = tabInfoOf(strip);
@@ -220,7 +220,7 @@ int TZNTQEForm::AddNewFileTab(AddNewFileTabParmClass &parms)
     return openIntoStrip(parms, strip, name);
 }
 
-int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, const StrStoreW &name)
+int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, DocumentTabStrip *strip, const StrStoreW &name)
 {
     tabinfoclass *info = tabInfoOf(strip);
     PointerArrayManagerT<fileinfoclass> *list = info->filearray;

@@ -157,7 +157,7 @@ void TZNTQEForm::OptionsLoggingDeleteClick(QObject *)
     if (vandrel::showTaskMessage(this, question.c_str(), u"Vandrel: Delete Log File?", kYesNoQuestion,
                                  u"Delete log file?", nullptr) != kYes)
         return;
-    QTabBar *strip = nullptr;
+    DocumentTabStrip *strip = nullptr;
     if (fileinfoclass *open = FindOpenDocument(path.c_str(), &strip)) {
         if (vandrel::showTaskMessage(this,
                                      u"The log file is currently open in the editor. Deleting the log file will "

@@ -5,6 +5,7 @@
 #include "BusyCursor.h"
 #include "FileDialogFilters.h"
 #include "mainwindow/CommandTable.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/tabinfoclass.h"
 
 #include "core/MessageSink.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTabBar>
 
 #include <algorithm>
 #include <vector>
@@ -176,7 +176,7 @@ int TZNTQEForm::saveAsName(fileinfoclass *document, uint32_t flags, const char16
         // that very name exists.
         name = std::u16string(
             addDefaultExtension(name.c_str(), documents::saveAsExtension(document).c_str(), 1).view());
-        QTabBar *otherStrip = nullptr;
+        DocumentTabStrip *otherStrip = nullptr;
         fileinfoclass *open = FindOpenDocument(name.c_str(), &otherStrip);
         if ((open && open != document) || (copy && open == document)) {
             QVTDInfo info(this);
@@ -212,7 +212,7 @@ int TZNTQEForm::saveAsName(fileinfoclass *document, uint32_t flags, const char16
     }
 }
 
-int TZNTQEForm::SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags, const char16_t *folder)
+int TZNTQEForm::SaveFileTab(DocumentTabStrip *strip, fileinfoclass *document, uint32_t flags, const char16_t *folder)
 {
     if (programShuttingDown() || shuttingDown())
         return -5;
@@ -339,7 +339,7 @@ int TZNTQEForm::SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t fl
     return result;
 }
 
-int TZNTQEForm::SaveFileTabAt(QTabBar *strip, int index, uint32_t flags, const char16_t *folder)
+int TZNTQEForm::SaveFileTabAt(DocumentTabStrip *strip, int index, uint32_t flags, const char16_t *folder)
 {
     if (!strip)
         strip = getCurrentTabControl();
@@ -350,7 +350,7 @@ int TZNTQEForm::SaveFileTabAt(QTabBar *strip, int index, uint32_t flags, const c
     return SaveFileTab(strip, getFileInfoOfTab(strip, index), flags, folder);
 }
 
-int TZNTQEForm::SaveAllTabFiles(QTabBar *strip)
+int TZNTQEForm::SaveAllTabFiles(DocumentTabStrip *strip)
 {
     if (programShuttingDown() || shuttingDown())
         return -4;
@@ -383,11 +383,11 @@ int TZNTQEForm::SaveALLFiles()
     if (!vol().tabinfoarray)
         return ReportFunctionError(-2, u"SaveALLFiles", u"tabinfoarray is NULL");
     BusyCursor busy;
-    QTabBar *currentStrip = getCurrentTabControl();
+    DocumentTabStrip *currentStrip = getCurrentTabControl();
     fileinfoclass *current = getCurrentFileInfo();
     int result = 0;
     saveAllTried_.clear();
-    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2}) {
+    for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2}) {
         if (!strip || strip->count() == 0)
             continue;
         const int saved = SaveAllTabFiles(strip);
@@ -404,7 +404,7 @@ int TZNTQEForm::SaveALLFiles()
     return result;
 }
 
-int TZNTQEForm::CloseAllTabFiles(QTabBar *strip, uint32_t flags)
+int TZNTQEForm::CloseAllTabFiles(DocumentTabStrip *strip, uint32_t flags)
 {
     if (programShuttingDown() || shuttingDown())
         return 2;
@@ -452,7 +452,7 @@ int TZNTQEForm::CloseALLFiles(uint32_t flags)
     if (flags & 0x10)
         stripFlags |= 0x10;
     int result = 0;
-    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2}) {
+    for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2}) {
         if (!strip || strip->count() == 0)
             continue;
         const int closed = CloseAllTabFiles(strip, stripFlags);
@@ -478,7 +478,7 @@ int TZNTQEForm::ReloadDocument(fileinfoclass *document, uint32_t flags)
     StrStoreW name;
     document->getQuotedName(name, 1);
     if (isModified(document)) {
-        if (QTabBar *strip = stripOfDocument(document))
+        if (DocumentTabStrip *strip = stripOfDocument(document))
             selectTab(strip, document, nullptr, 0x8007);
         QVTDInfo info(this);
         info.addButton(u"&Reload");
@@ -523,7 +523,7 @@ void TZNTQEForm::ReloadAllDocuments(QObject *, uint32_t flags)
 {
     if (!vol().ready)
         return;
-    QTabBar *currentStrip = getCurrentTabControl();
+    DocumentTabStrip *currentStrip = getCurrentTabControl();
     fileinfoclass *current = getCurrentFileInfo();
     int reloaded = (flags & 0x2) ? 1 : 0;
     bool cancelled = false;
@@ -535,7 +535,7 @@ void TZNTQEForm::ReloadAllDocuments(QObject *, uint32_t flags)
         bool &flag;
         ~Running() { flag = false; }
     } running{ReloadingAll};
-    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2}) {
+    for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2}) {
         for (int i = 0; strip && !cancelled && i < strip->count(); ++i) {
             fileinfoclass *document = getFileInfoOfTab(strip, i);
             if (!document || !document->canReload() || std::find(done.begin(), done.end(), document) != done.end())
@@ -580,7 +580,7 @@ int TZNTQEForm::CheckForFileTimeChange(uint32_t flags, uint32_t *answerFlags)
     fileinfoclass *document = nullptr;
     int state = 0;
     if ((flags & 0x40) && (prgptr->iface->Flags5 & 0x8000)) {
-        for (QTabBar *strip : {LMDTabControl1, LMDTabControl2})
+        for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2})
             for (int i = 0; strip && !document && i < strip->count(); ++i)
                 if (fileinfoclass *each = getFileInfoOfTab(strip, i); each && each->isFile == 1) {
                     state = each->checkChangedOnDisk(1);
@@ -622,9 +622,9 @@ int TZNTQEForm::CheckForFileTimeChange(uint32_t flags, uint32_t *answerFlags)
     } else if (action == 2) {
         reload = true;
     } else if (action == 1) {
-        QTabBar *strip = stripOfDocument(document);
+        DocumentTabStrip *strip = stripOfDocument(document);
         fileinfoclass *before = getCurrentFileInfo();
-        QTabBar *beforeStrip = getCurrentTabControl();
+        DocumentTabStrip *beforeStrip = getCurrentTabControl();
         switched = document != before && strip;
         if (switched)
             selectTab(strip, document, nullptr, 0x8005);
@@ -673,7 +673,7 @@ int TZNTQEForm::CheckForFileTimeChange(uint32_t flags, uint32_t *answerFlags)
 
 void TZNTQEForm::acceptChangesOnDisk()
 {
-    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2})
+    for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2})
         for (int i = 0; strip && i < strip->count(); ++i)
             if (fileinfoclass *document = getFileInfoOfTab(strip, i); document && document->checkChangedOnDisk(0) == 1)
                 document->setFileTime(document->path.text());
@@ -710,9 +710,9 @@ TZNTQEForm::ChangedAnswer TZNTQEForm::askChangedOnDisk(const fileinfoclass *docu
     return offerCancel ? ChangedAnswer::Cancel : ChangedAnswer::Keep;
 }
 
-QTabBar *TZNTQEForm::stripOfDocument(const fileinfoclass *document) const
+DocumentTabStrip *TZNTQEForm::stripOfDocument(const fileinfoclass *document) const
 {
-    for (QTabBar *strip : {LMDTabControl1, LMDTabControl2})
+    for (DocumentTabStrip *strip : {LMDTabControl1, LMDTabControl2})
         if (strip && findTabIndex(strip, document) >= 0)
             return strip;
     return nullptr;

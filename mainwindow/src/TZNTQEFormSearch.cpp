@@ -17,7 +17,7 @@
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
 
-#include <QTabBar>
+#include "mainwindow/DocumentTabStrip.h"
 
 #include <charconv>
 
@@ -48,12 +48,12 @@ public:
     }
     int tabCount() const override
     {
-        QTabBar *strip = form_.getCurrentTabControl();
+        DocumentTabStrip *strip = form_.getCurrentTabControl();
         return strip ? strip->count() : 0;
     }
     bool selectDocument(int index) override
     {
-        QTabBar *strip = form_.getCurrentTabControl();
+        DocumentTabStrip *strip = form_.getCurrentTabControl();
         if (!strip)
             return false;
         form_.selectTabWithIndex(strip, index, nullptr, 0x40006);

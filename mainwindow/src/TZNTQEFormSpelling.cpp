@@ -1,5 +1,6 @@
 // Spell checking: the current document (F7), every document of the current
 // tab strip (Shift+F7), the selection, and the spelling options.
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/SpellCheckDialog.h"
 #include "mainwindow/TZNTQEForm.h"
@@ -18,7 +19,6 @@
 #include "platform/EditViewEditing.h"
 
 #include <QApplication>
-#include <QTabBar>
 
 using namespace vandrel::mainwindow;
 
@@ -88,7 +88,7 @@ int TZNTQEForm::QVSpellCheckInForm(QObject *sender, int mode)
     EditingCommands &ed = editing();
     DualCapsOff dualCaps(ed.speller());
     if (mode & 0x2) {
-        QTabBar *strip = getCurrentTabControl();
+        DocumentTabStrip *strip = getCurrentTabControl();
         if (!strip)
             return -3;
         const int tabs = strip->count();

@@ -7,6 +7,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "StoreSetting.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/ViewToggles.h"
 
@@ -28,7 +29,6 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QToolBar>
 
 using namespace vandrel::mainwindow;

@@ -1,5 +1,6 @@
 #include "mainwindow/tabinfoclass.h"
 
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/TZNTQEForm.h"
 #include "mainwindow/TabRules.h"
 
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QStyle>
-#include <QTabBar>
 #include <QVariant>
 
 #include <vector>
@@ -24,7 +24,7 @@ QString qs(const StrStoreW &text)
     return QString::fromUtf16(text.buffer ? text.buffer : u"", text.length);
 }
 
-void showDocumentOnTab(QTabBar *strip, int index, fileinfoclass *document)
+void showDocumentOnTab(DocumentTabStrip *strip, int index, fileinfoclass *document)
 {
     StrStoreW name;
     strip->setTabText(index, qs(document->getName(name, 16)));
@@ -67,7 +67,7 @@ tabinfoclass::~tabinfoclass()
         tabControl->setProperty(kTabInfoProperty, QVariant());
 }
 
-tabinfoclass *tabInfoOf(const QTabBar *strip)
+tabinfoclass *tabInfoOf(const DocumentTabStrip *strip)
 {
     if (!strip)
         return nullptr;
@@ -75,19 +75,19 @@ tabinfoclass *tabInfoOf(const QTabBar *strip)
 }
 
 // Used by the main window when it sets the strips up.
-void attachTabInfo(QTabBar *strip, tabinfoclass *info)
+void attachTabInfo(DocumentTabStrip *strip, tabinfoclass *info)
 {
     strip->setProperty(kTabInfoProperty, QVariant::fromValue(static_cast<void *>(info)));
 }
 
-fileinfoclass *getFileInfoOfTab(const QTabBar *strip, int index)
+fileinfoclass *getFileInfoOfTab(const DocumentTabStrip *strip, int index)
 {
     if (!strip || index < 0 || index >= strip->count())
         return nullptr;
     return static_cast<fileinfoclass *>(strip->tabData(index).value<void *>());
 }
 
-int findTabIndex(const QTabBar *strip, const fileinfoclass *document)
+int findTabIndex(const DocumentTabStrip *strip, const fileinfoclass *document)
 {
     if (!strip || !document)
         return -1;
@@ -106,7 +106,7 @@ int tabinfoclass::AddNewTabNew(PointerArrayManagerT<tabinfoclass> *strips, Point
         tabinfoclass *info = strips->at(i);
         if (!info || info->filearray != list)
             continue;
-        QTabBar *strip = info->tabControl;
+        DocumentTabStrip *strip = info->tabControl;
         if (!strip)
             return -3;
         const int index = strip->addTab(QString());
@@ -183,7 +183,7 @@ int tabinfoclass::DeleteTab(PointerArrayManagerT<tabinfoclass> *strips, fileinfo
         throw Exception(u"tabinfoclass::DeleteTab(PointerArrayManagerW(): a needed parameter is NULL");
     TZNTQEForm *form = ZNTQEForm;
     struct Pending {
-        QTabBar *strip;
+        DocumentTabStrip *strip;
         int index;
     };
     std::vector<Pending> pending;
@@ -197,7 +197,7 @@ int tabinfoclass::DeleteTab(PointerArrayManagerT<tabinfoclass> *strips, fileinfo
             tabinfoclass *info = strips->at(i);
             if (!info || info->filearray != list || !info->tabControl)
                 continue;
-            QTabBar *strip = info->tabControl;
+            DocumentTabStrip *strip = info->tabControl;
             const int deleted = findTabIndex(strip, document);
             if (deleted < 0)
                 continue;

@@ -13,6 +13,7 @@
 #include "core/volatileclass.h"
 #include "dialogs/EditorOptionsForm.h"
 #include "engine/EngineBinding.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/DropWindows.h"
 #include "foundation/QVRegistryExW.h"
 #include "mainwindow/EditingCommands.h"
@@ -39,7 +40,6 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -747,7 +747,7 @@ TEST_F(CommandSurfaceTest, ViewMenuItemsAreEnabledAsTheSplitAndTheTabsAllow)
         EXPECT_FALSE(enabled(name)) << "one document: " << name;
     ASSERT_EQ(vandrel::test::openInWindow(form, vandrel::test::fixturePath("journey.html")), 0);
     ASSERT_EQ(vandrel::test::openInWindow(form, vandrel::test::fixturePath("style.css")), 0);
-    child<QTabBar>(form, "LMDTabControl1")->setCurrentIndex(0);
+    child<DocumentTabStrip>(form, "LMDTabControl1")->setCurrentIndex(0);
     emit view->aboutToShow();
     EXPECT_FALSE(enabled("ViewFirstDocument"));
     EXPECT_TRUE(enabled("ViewLastDocument"));

@@ -12,6 +12,7 @@
 #include "core/volatileclass.h"
 #include "documents/DocumentMessages.h"
 #include "documents/fileinfoclass.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/tabinfoclass.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -151,7 +151,7 @@ protected:
     }
     int openDocuments() const
     {
-        return form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1"))->count();
+        return form->findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1"))->count();
     }
 
     TZNTQEForm *form = nullptr;
@@ -202,7 +202,7 @@ TEST_F(DocumentCommandsWindowTest, RecentFilesMenuShowsFifteenAndReopensWithTheS
     for (const Case &c : {Case{16, 1252}, Case{15, detected}}) {
         SCOPED_TRACE(c.path);
         const std::u16string name = paths[c.path].toStdU16String();
-        QTabBar *strip = nullptr;
+        DocumentTabStrip *strip = nullptr;
         fileinfoclass *before = form->FindOpenDocument(name.c_str(), &strip);
         ASSERT_NE(before, nullptr);
         form->CloseFileTab(strip, before, 0x2);
@@ -377,7 +377,7 @@ TEST_F(DocumentCommandsWindowTest, CloseCompleteClosesTheValidatedDocumentsWitho
         opened.push_back(document);
     }
     // The current document stays current when it is not closed.
-    QTabBar *strip = form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1"));
+    DocumentTabStrip *strip = form->findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1"));
     form->selectTab(strip, opened[1], nullptr, 0x2);
     form->FileCloseCompleteClick(nullptr);
     EXPECT_EQ(status(), QStringLiteral("2 documents closed. 4 documents validated."));

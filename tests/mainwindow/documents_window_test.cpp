@@ -13,6 +13,7 @@
 #include "documents/AtomicSave.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/tabinfoclass.h"
 #include "documents/DocumentHost.h"
 #include "documents/DocumentSchemes.h"
@@ -30,7 +31,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -87,13 +87,14 @@ protected:
     }
     void TearDown() override { vandrel::test::closeWindowAndProgram(); }
     virtual int (*engineLoader())(QWidget *) { return &standInEngine; }
-    int open(const QString &path, uint32_t flags = 0, QTabBar *strip = nullptr)
+    int open(const QString &path, uint32_t flags = 0, DocumentTabStrip *strip = nullptr)
     {
         return vandrel::test::openInWindow(form, path, flags, strip);
     }
-    QTabBar *strip(int n) const
+    DocumentTabStrip *strip(int n) const
     {
-        return form->findChild<QTabBar *>(n == 1 ? QStringLiteral("LMDTabControl1") : QStringLiteral("LMDTabControl2"));
+        return form->findChild<DocumentTabStrip *>(n == 1 ? QStringLiteral("LMDTabControl1")
+                                                          : QStringLiteral("LMDTabControl2"));
     }
     QStringList captions(int n) const
     {
@@ -201,7 +202,7 @@ TEST_F(DocumentsWindowTest, ClosingSelectsTheTabThatTakesItsPlaceAndAnEmptyStrip
     for (const QString &path : paths)
         ASSERT_EQ(open(path), 0);
     ASSERT_EQ(captions(1), (QStringList{"a.html", "b.html", "c.html", "d.html"}));
-    QTabBar *tabs = strip(1);
+    DocumentTabStrip *tabs = strip(1);
 
     // The current tab closed: the next one.
     ASSERT_EQ(form->selectTabWithIndex(tabs, 1, nullptr, 0), 0);

@@ -7,6 +7,7 @@
 // command as the user gives it (its key, its menu item, the mouse's extra
 // buttons) and read back what the user sees: the text, the boxes, the
 // status line, the current tab and message.
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/FindReplaceDialog.h"
 #include "mainwindow/ResultsWindow.h"
@@ -42,7 +43,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>

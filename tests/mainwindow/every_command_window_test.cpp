@@ -22,6 +22,7 @@
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
 #include "engine/EngineJobs.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/ResultsWindow.h"
 #include "mainwindow/tabinfoclass.h"
@@ -41,7 +42,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QPointer>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -445,7 +445,7 @@ Capture EveryCommandWindowTest::capture()
     Capture c;
     auto &lines = c.lines;
     for (const char *stripName : {"LMDTabControl1", "LMDTabControl2"}) {
-        auto *strip = form->findChild<QTabBar *>(QString::fromLatin1(stripName));
+        auto *strip = form->findChild<DocumentTabStrip *>(QString::fromLatin1(stripName));
         std::string tabs = std::string("tabs ") + stripName + ":";
         for (int i = 0; i < strip->count(); ++i) {
             tabs += " [" + strip->tabText(i).toStdString() + "]";
@@ -454,6 +454,7 @@ Capture EveryCommandWindowTest::capture()
                                 escaped(QString::fromStdU16String(document->document->text())));
         }
         lines.push_back(tabs + " current " + std::to_string(strip->currentIndex()));
+        lines.push_back(std::string("strip ") + stripName + (strip->isMultiLine() ? " wraps onto rows" : " one row"));
     }
     if (EditView *view = form->ActiveEditView) {
         lines.push_back("caret " + std::to_string(view->caretPosition()) + " anchor " +
@@ -858,7 +859,7 @@ TEST_F(EveryCommandWindowTest, DocumentKeysWorkAfterTheViewMenuShowedThemDisable
     QAction *previous = form->commands().action("ViewPreviousDocument");
     EXPECT_FALSE(next->isEnabled());
     ASSERT_NE(openFixture("style.css"), nullptr);
-    auto *strip = form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1"));
+    auto *strip = form->findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1"));
     ASSERT_EQ(strip->currentIndex(), 1);
     ASSERT_TRUE(pressShortcut(next));
     EXPECT_EQ(strip->currentIndex(), 0);
@@ -940,7 +941,7 @@ TEST_F(EveryCommandWindowTest, ToolbarDropDownsOfferTheirItemsAndRunThem)
 TEST_F(EveryCommandWindowTest, TheTabStripShowsTheEditorPopUpMenuForTheTabUnderThePointer)
 {
     ASSERT_TRUE(prepare(Start::Two)); // page.html current, style.css beside it
-    auto *strip = form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1"));
+    auto *strip = form->findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1"));
     const QPoint onSecond = strip->tabRect(1).center();
     QString shownMenu;
     QTimer::singleShot(20, [&] {

@@ -19,6 +19,7 @@
 #include "foundation/QVRegistryExW.h"
 #include "foundation/StringArrayStoreW.h"
 #include "mainwindow/Caption.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/OpenRequestLog.h"
 #include "instance/SingleInstance.h"
 #include "test_env.h"
@@ -38,7 +39,6 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTabBar>
 #include <QTest>
 
 using namespace vandrel::mainwindow;
@@ -566,7 +566,7 @@ TEST_F(MainWindowTest, AltWOpensTheViewMenuAndClosesNoDocument)
     EXPECT_EQ(QApplication::activePopupWidget(), view);
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
-    EXPECT_EQ(form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1"))->count(), 2);
+    EXPECT_EQ(form->findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1"))->count(), 2);
 }
 
 TEST_F(MainWindowTest, CommandsAreJudgedByTheCurrentDocumentToo)
@@ -631,7 +631,7 @@ TEST_F(MainWindowTest, TheFirstPassReopensTheDocumentsOfTheLastRun)
 
         TZNTQEForm *form = build(true);
         form->scheduler().ApplicationEvents1Idle();
-        auto *strip = form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1"));
+        auto *strip = form->findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1"));
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(strip->count(), c.tabs);
         if (c.tabs == 2) {

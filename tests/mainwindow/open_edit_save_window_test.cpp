@@ -18,6 +18,7 @@
 #include "documents/DocumentSchemes.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/tabinfoclass.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -113,7 +113,7 @@ protected:
         return form->getCurrentFileInfo();
     }
     EditView *view() const { return form->ActiveEditView; }
-    QTabBar *strip() const { return form->getCurrentTabControl(); }
+    DocumentTabStrip *strip() const { return form->getCurrentTabControl(); }
     // Keys go to the editor as the user types them; the window's shortcuts
     // see them first.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

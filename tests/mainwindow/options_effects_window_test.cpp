@@ -18,6 +18,7 @@
 #include "engine/EngineBinding.h"
 #include "foundation/QVRegistryExW.h"
 #include "foundation/StringArrayStoreW.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/EditingCommands.h"
 #include "mainwindow/FlashLines.h"
 #include "mainwindow/ResultsWindow.h"
@@ -46,7 +47,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -336,13 +336,34 @@ std::vector<Row> OptionsEffectsTest::rows()
          [this] {
              validatePage();
              form->selectTab(form->getCurrentTabControl(), page, nullptr, 0x2);
-             QTabBar *strip = form->getCurrentTabControl();
+             DocumentTabStrip *strip = form->getCurrentTabControl();
              const QRect tab = strip->tabRect(strip->currentIndex());
              const QImage shot = strip->grab().toImage();
              return hex(shot.pixelColor(tab.left() + 4, tab.bottom() - 3));
          }},
-        {"MultilineTabsCheckBox", nullptr, nullptr, {}, nullptr,
-         "the tab strip has one row of tabs with scroll buttons; the setting is kept for the menu's check mark"},
+        {"MultilineTabsCheckBox", nullptr,
+         [this] {
+             // Twenty-four documents more than fit on one row: the rows the
+             // strip shows, and whether the first tab still shows whole.
+             std::vector<fileinfoclass *> opened;
+             for (int i = 0; i < 24; ++i)
+                 opened.push_back(open(u"a-longer-document-name-" + QString::number(i).toStdU16String() + u".html",
+                                       "<p>x</p>\n"));
+             QCoreApplication::processEvents();
+             DocumentTabStrip *strip = form->getCurrentTabControl();
+             std::set<int> tops;
+             for (int i = 0; i < strip->count(); ++i)
+                 tops.insert(strip->tabRect(i).top());
+             const bool firstWhole = strip->tabArea().contains(strip->tabRect(0));
+             const QString shown = QStringLiteral("%1 rows, first tab %2")
+                                       .arg(tops.size())
+                                       .arg(firstWhole ? QStringLiteral("shown") : QStringLiteral("scrolled away"));
+             for (fileinfoclass *document : opened)
+                 if (document)
+                     close(document);
+             return shown;
+         },
+         QStringLiteral("1 rows, first tab scrolled away")},
         // HTML/Autotype
         {"InsertHTMLUppercase", nullptr,
          [this] {

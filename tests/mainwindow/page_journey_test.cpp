@@ -17,6 +17,7 @@
 #include "documents/DocumentSchemes.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/EditorViewSettings.h"
 #include "mainwindow/FindReplaceDialog.h"
 #include "mainwindow/ResultsWindow.h"
@@ -39,7 +40,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QDialog>
 #include <QTest>
@@ -184,11 +184,11 @@ protected:
     fileinfoclass *current() const { return form->getCurrentFileInfo(); }
     vandrel::mainwindow::ResultsWindow &results() const { return *form->resultsWindow(); }
     EditView *view() const { return form->ActiveEditView; }
-    QTabBar *strip() const { return form->getCurrentTabControl(); }
+    DocumentTabStrip *strip() const { return form->getCurrentTabControl(); }
     // Clicks the document's tab, as the user would.
     void clickTab(const fileinfoclass *page)
     {
-        QTabBar *tabs = strip();
+        DocumentTabStrip *tabs = strip();
         for (int i = 0; i < tabs->count(); ++i)
             if (getFileInfoOfTab(tabs, i) == page) {
                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());

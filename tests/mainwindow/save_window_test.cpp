@@ -14,6 +14,7 @@
 #include "documents/DocumentLists.h"
 #include "documents/fileinfoclass.h"
 #include "foundation/QVRegistryExW.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/tabinfoclass.h"
 #include "platform/EditDocument.h"
 #include "test_env.h"
@@ -26,7 +27,6 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <QFileInfo>
-#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <deque>

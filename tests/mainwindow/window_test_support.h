@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-class QTabBar;
+class DocumentTabStrip;
 class QWidget;
 
 namespace vandrel::test {
@@ -82,7 +82,7 @@ inline TZNTQEForm *startWindowAndProgram(int (*loader)(QWidget *))
 }
 
 // Opens a file as the user would, in the given strip (null: the current one).
-inline int openInWindow(TZNTQEForm *form, const QString &path, uint32_t flags = 0, QTabBar *strip = nullptr)
+inline int openInWindow(TZNTQEForm *form, const QString &path, uint32_t flags = 0, DocumentTabStrip *strip = nullptr)
 {
     const std::u16string name = path.toStdU16String();
     AddNewFileTabParmClass parms(name.c_str(), -1, flags);

@@ -17,6 +17,7 @@
 #include "platform/EditDocument.h"
 #include "web/TOpenFromWebForm.h"
 #include "web/fileinfoextraclass.h"
+#include "mainwindow/DocumentTabStrip.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -104,7 +104,7 @@ protected:
         closeWindowAndProgram();
     }
     virtual bool usesRealEngine() const { return false; }
-    QTabBar *strip() const { return form->findChild<QTabBar *>(QStringLiteral("LMDTabControl1")); }
+    DocumentTabStrip *strip() const { return form->findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1")); }
     QString caption() const { return strip()->tabText(strip()->currentIndex()); }
 
     TZNTQEForm *form = nullptr;

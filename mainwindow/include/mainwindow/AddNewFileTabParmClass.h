@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <memory>
 
-class QTabBar;
+class DocumentTabStrip;
 class fileinfoclass;
 class fileinfoextraclass;
 
 class AddNewFileTabParmClass {
 public:
-    QTabBar *tabControl = nullptr;      // null: the current strip
+    DocumentTabStrip *tabControl = nullptr;      // null: the current strip
     const char16_t *name = nullptr;     // kept alive by the caller (or ownedName)
     fileinfoclass **result = nullptr;   // receives the new document
     int codePage = -1;                  // -1 detects

@@ -34,7 +34,7 @@ class QLabel;
 class QMenu;
 class QUrl;
 class QSplitter;
-class QTabBar;
+class DocumentTabStrip;
 class QToolBar;
 class QMenuBar;
 class QDockWidget;
@@ -84,6 +84,9 @@ public:
 
     int ApplyViewSettings(int flags);
     int UpdateInterface(int flags);
+    // A document tab strip's look: 0x1 the set-up (style, events), then
+    // 0x2: one row or several, as Flags5 0x4000 says.
+    void ApplyTabControlStyle(DocumentTabStrip *strip, int flags);
     int RefreshCaptionAndView(int flags);
     void RememberWindowBounds();
     int ShowResultsPanel(int show, int flags);
@@ -95,7 +98,7 @@ public:
     int ShowMessageBox(std::u16string_view text, std::u16string_view caption, class QVTDInfo *info,
                        std::u16string_view instruction, int flags);
     void ShowStandardNotice(int flags);
-    void UpdateCaption(QTabBar *tabStrip, fileinfoclass *document);
+    void UpdateCaption(DocumentTabStrip *tabStrip, fileinfoclass *document);
 
     // The handed-over text of a later start (the message window's 0x8001).
     void ReceiveCommand(const std::u16string &text);
@@ -138,15 +141,15 @@ public:
 
     // Documents in tabs (TZNTQEFormDocuments.cpp, TZNTQEFormOpen.cpp).
     int AddNewFileTab(AddNewFileTabParmClass &parms);
-    fileinfoclass *FindOpenDocument(const char16_t *path, QTabBar **strip);
-    int selectTabWithIndex(QTabBar *strip, int index, uint32_t *outFlags, uint32_t flags);
-    int selectTab(QTabBar *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags);
-    int UpdateTab(QTabBar *strip, fileinfoclass *document);
+    fileinfoclass *FindOpenDocument(const char16_t *path, DocumentTabStrip **strip);
+    int selectTabWithIndex(DocumentTabStrip *strip, int index, uint32_t *outFlags, uint32_t flags);
+    int selectTab(DocumentTabStrip *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags);
+    int UpdateTab(DocumentTabStrip *strip, fileinfoclass *document);
     int UpdateTabControls();
-    void UpdateFirstLastButtons(QTabBar *strip);
-    int firstVisibleTab(QTabBar *strip) const;
-    int lastVisibleTab(QTabBar *strip) const;
-    int CloseFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags);
+    void UpdateFirstLastButtons(DocumentTabStrip *strip);
+    int firstVisibleTab(DocumentTabStrip *strip) const;
+    int lastVisibleTab(DocumentTabStrip *strip) const;
+    int CloseFileTab(DocumentTabStrip *strip, fileinfoclass *document, uint32_t flags);
 
     // Saving, reloading and closing (TZNTQEFormSave.cpp). SaveFileTab flags:
     // 0x1 Save As, 0x2 only when modified, 0x4 no changed-on-disk question,
@@ -155,13 +158,13 @@ public:
     // encoding are chosen). Results: 0 saved or nothing to do, 1
     // cancelled, -1 no document, -2 the tab not updated, -3 no strip, -4 no
     // tab information, -5 shutting down, -6 the save failed, -7 no tab.
-    int SaveFileTab(QTabBar *strip, fileinfoclass *document, uint32_t flags, const char16_t *folder);
-    int SaveFileTabAt(QTabBar *strip, int index, uint32_t flags, const char16_t *folder);
+    int SaveFileTab(DocumentTabStrip *strip, fileinfoclass *document, uint32_t flags, const char16_t *folder);
+    int SaveFileTabAt(DocumentTabStrip *strip, int index, uint32_t flags, const char16_t *folder);
     // Saves every modified document of the strip; a failed one is reported
     // and the others are still saved (-3), a cancel stops (1).
-    int SaveAllTabFiles(QTabBar *strip);
+    int SaveAllTabFiles(DocumentTabStrip *strip);
     int SaveALLFiles();
-    int CloseAllTabFiles(QTabBar *strip, uint32_t flags);
+    int CloseAllTabFiles(DocumentTabStrip *strip, uint32_t flags);
     int CloseALLFiles(uint32_t flags);
     // 0 reloaded (or the failure was told), 1 no document, 2 cannot be
     // reloaded, 3 the user chose not to, 4 cancelled.
@@ -233,7 +236,7 @@ public:
     // 0x8 insert mode, 0x10 caret, 0x40 the current document's state, 0x80
     // no state).
     int UpdateStatusBar(int flags, bool saved, bool readOnly);
-    QTabBar *getCurrentTabControl() const;
+    DocumentTabStrip *getCurrentTabControl() const;
     fileinfoclass *getCurrentFileInfo() const;
     int OpenFiles(QObject *sender, const char16_t *folder, int flags, int codePage, const char16_t *file);
     void WMDropFiles(const QStringList &paths);
@@ -250,7 +253,7 @@ public:
     void OpenTemplateItem(QObject *sender);
     void RefreshTemplates(QObject *sender);
     void ShowTemplateHelp(QObject *sender);
-    void TabControlChange(QTabBar *strip);
+    void TabControlChange(DocumentTabStrip *strip);
     void LMDEditEnter(EditView *view);
     // A document is about to be freed: views showing it let go of it.
     void documentClosing(fileinfoclass *document);
@@ -601,8 +604,8 @@ private:
     QToolBar *EditorToolbarSPX = nullptr;
     QSplitter *EditorAndResultsPanel = nullptr;
     QSplitter *BothLMDEditsPanel = nullptr;
-    QTabBar *LMDTabControl1 = nullptr;
-    QTabBar *LMDTabControl2 = nullptr;
+    DocumentTabStrip *LMDTabControl1 = nullptr;
+    DocumentTabStrip *LMDTabControl2 = nullptr;
     QWidget *LMDTabPanel1 = nullptr; // tab strip 1 with its editor
     QWidget *LMDTabPanel2 = nullptr; // tab strip 2 with its editor
     QDockWidget *MessagePanelSPX = nullptr; // not built yet
@@ -636,11 +639,11 @@ private:
     // The strips' records go with the window; the documents stay listed.
     void releaseTabStrips();
     void installDocumentCommands();
-    int selectTabWork(QTabBar *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags);
-    int openIntoStrip(AddNewFileTabParmClass &parms, QTabBar *strip, const StrStoreW &name);
+    int selectTabWork(DocumentTabStrip *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags);
+    int openIntoStrip(AddNewFileTabParmClass &parms, DocumentTabStrip *strip, const StrStoreW &name);
     bool askToOpenUnknownType(AddNewFileTabParmClass &parms, const StrStoreW &name);
     void watchDocument(fileinfoclass *document);
-    QTabBar *stripOfView(const EditView *view) const;
+    DocumentTabStrip *stripOfView(const EditView *view) const;
     std::unique_ptr<vandrel::SciTextSource> viewSources_[2]; // what the views' lexers read
     int selectDepth_ = 0;
     std::pair<int, int> placeBeforeLoad_{0, 0}; // top line, caret
@@ -657,7 +660,7 @@ private:
     bool askSaveEncodingName(const QString &caption, const QString &title, const QString &start, QString &name,
                              int &codePage, bool &preamble);
     int saveAsName(fileinfoclass *document, uint32_t flags, const char16_t *folder, std::u16string &name);
-    QTabBar *stripOfDocument(const fileinfoclass *document) const;
+    DocumentTabStrip *stripOfDocument(const fileinfoclass *document) const;
     void installSaveCommands();
     void installRecentMenus();
     QString outsideEditorPath_; // kept for the run once found

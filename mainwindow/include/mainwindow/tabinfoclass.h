@@ -12,14 +12,14 @@
 #include <cstdint>
 
 class EditView;
-class QTabBar;
+class DocumentTabStrip;
 class fileinfoclass;
 
 class tabinfoclass {
 public:
     PointerArrayManagerT<fileinfoclass> *filearray = nullptr; // not owned
     EditView *editView = nullptr;                              // not owned
-    QTabBar *tabControl = nullptr;                             // not owned; its data points here
+    DocumentTabStrip *tabControl = nullptr;                             // not owned; its data points here
 
     tabinfoclass() = default;
     ~tabinfoclass();
@@ -48,8 +48,8 @@ public:
 };
 
 // The strip's tabinfoclass (its data), or null.
-tabinfoclass *tabInfoOf(const QTabBar *strip);
+tabinfoclass *tabInfoOf(const DocumentTabStrip *strip);
 // The document of a tab, or null.
-fileinfoclass *getFileInfoOfTab(const QTabBar *strip, int index);
+fileinfoclass *getFileInfoOfTab(const DocumentTabStrip *strip, int index);
 // The index of the document's tab on the strip, -1 when it has none.
-int findTabIndex(const QTabBar *strip, const fileinfoclass *document);
+int findTabIndex(const DocumentTabStrip *strip, const fileinfoclass *document);

@@ -17,7 +17,7 @@
 #include <memory>
 
 class QEventLoop;
-class QTabBar;
+class DocumentTabStrip;
 class TUpdateCheckForm;
 class QWidget;
 
@@ -33,7 +33,7 @@ struct QVAuthStore {
 
 // What the main window needs to open a fetched file later (a deferred open).
 struct WebOpenParameters {
-    QTabBar *strip = nullptr;
+    DocumentTabStrip *strip = nullptr;
     StrStoreW name;
     int codePage = -1;
     uint32_t flags = 0;
