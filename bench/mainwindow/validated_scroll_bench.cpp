@@ -30,6 +30,7 @@
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "mainwindow/DocumentTabStrip.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
 
@@ -41,7 +42,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -241,7 +241,7 @@ public:
     QString folder() const { return root_.path(); }
 
     // Opens the page in a tab of the strip; the strip's view shows it.
-    fileinfoclass *open(const QString &path, QTabBar *strip)
+    fileinfoclass *open(const QString &path, DocumentTabStrip *strip)
     {
         const std::u16string name = path.toStdU16String();
         AddNewFileTabParmClass parms(name.c_str(), -1, 0);
@@ -262,8 +262,8 @@ void BM_ScrollValidatedPage(benchmark::State &state)
         Program program;
         TZNTQEForm &form = program.form();
         const QString page = writePage(program.folder());
-        auto *strip1 = form.findChild<QTabBar *>(QStringLiteral("LMDTabControl1"));
-        auto *strip2 = form.findChild<QTabBar *>(QStringLiteral("LMDTabControl2"));
+        auto *strip1 = form.findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1"));
+        auto *strip2 = form.findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl2"));
         fileinfoclass *plain = program.open(page, strip1);
         // The same file again, as another document: a copy under another name.
         const QString copy = program.folder() + QStringLiteral("/big-copy.html");
