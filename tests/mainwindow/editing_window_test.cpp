@@ -937,3 +937,112 @@ TEST_F(EditingWindowTest, TheStatusBarCaretPlaceAfterEncloseAndJoin)
     EXPECT_EQ(place->text(), QStringLiteral("1: 41"));
 }
 
+
+// Ctrl+Z, Ctrl+Y, Shift+Ctrl+Z and Ctrl+A pressed in either editor of the
+// split window do what Edit > Undo, Redo and Select All do: one step back or
+// forward a press, never two, and the whole text selected. With nothing left
+// to undo after a tool the key asks once about the version before it, and on
+// a read-only document it changes nothing, as the items do.
+TEST_F(EditingWindowTest, TheEditorsUndoRedoAndSelectAllKeysDoWhatTheirMenuItemsDo)
+{
+    showWindow();
+    prgptr->iface->Flags40 |= 0x8000; // the split view
+    form->ApplyViewSettings(0);
+    for (EditView *target : {form->LMDEdit1, form->LMDEdit2}) {
+        const bool right = target == form->LMDEdit2;
+        SCOPED_TRACE(right ? "right view" : "left view");
+        ASSERT_TRUE(target->isVisible());
+        form->ActiveEditView = target;
+        target->setFocus();
+        EditView *view = openText(right ? QStringLiteral("right.html") : QStringLiteral("left.html"),
+                                  "<p>one</p>\n<p>two</p>\n<p>three</p>\n");
+        ASSERT_EQ(view, target);
+        focusEditor();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+
+        // Three edits on three lines: three steps to undo.
+        std::vector<std::string> states{narrow(text())};
+        for (int line : {0, 2, 1}) {
+            const EditDocument *doc = view->editDocument();
+            view->setCaretPosition(doc->lineStart(line) + 3);
+            QTest::keyClicks(view, QStringLiteral("ab"));
+            states.push_back(narrow(text()));
+        }
+        ASSERT_EQ(states.back(), "<p>abone</p>\n<p>abtwo</p>\n<p>abthree</p>\n");
+        for (std::size_t i = 1; i < states.size(); ++i)
+            ASSERT_NE(states[i], states[i - 1]);
+
+        struct Step {
+            const char *item;      // chosen from the menu, or else
+            Qt::Key key;           // pressed in the editor
+            Qt::KeyboardModifiers modifiers;
+            std::size_t state;     // the text after it
+        };
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        const Step steps[] = {
+            {nullptr, Qt::Key_Z, ctrl, 2},
+            {nullptr, Qt::Key_Z, ctrl, 1},
+            {"EditUndo", Qt::Key_unknown, {}, 0},
+            {nullptr, Qt::Key_Y, ctrl, 1},
+            {"EditRedo", Qt::Key_unknown, {}, 2},
+            {nullptr, Qt::Key_Z, ctrl | Qt::ShiftModifier, 3},
+            {nullptr, Qt::Key_Z, ctrl, 2},
+            {"EditUndo", Qt::Key_unknown, {}, 1},
+            {nullptr, Qt::Key_Y, ctrl, 2},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.item ? step.item : QKeySequence(step.key | step.modifiers).toString().toStdString());
+            if (step.item)
+                choose(step.item);
+            else
+                press(step.key, step.modifiers);
+            EXPECT_EQ(narrow(text()), states[step.state]);
+            EXPECT_EQ(QApplication::focusWidget(), view);
+        }
+
+        // Select All, by key and from the menu, from a caret in the middle.
+        const int length = int(text().size());
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(byKey ? "Ctrl+A" : "Edit > Select All");
+            view->setCaretPosition(5);
+            if (byKey)
+                press(Qt::Key_A, ctrl);
+            else
+                choose("EditSelectAll");
+            const int from = std::min(view->caretPosition(), view->selectionAnchor());
+            const int to = std::max(view->caretPosition(), view->selectionAnchor());
+            EXPECT_EQ(from, 0);
+            EXPECT_EQ(to, length);
+            EXPECT_EQ(narrow(text()), states[2]) << "nothing typed";
+        }
+
+        // A read-only document: the item is off and the key changes nothing.
+        view->setCaretPosition(0);
+        view->editDocument()->setReadOnly(true);
+        press(Qt::Key_Z, ctrl);
+        EXPECT_EQ(narrow(text()), states[2]);
+        EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("EditUndo"))->isEnabled());
+        view->editDocument()->setReadOnly(false);
+
+        // After a tool the editor has nothing to undo: the key asks once
+        // about the version before the tool, as the item does; No keeps it.
+        form->ToolsUppercaseClick(nullptr);
+        const std::string upper = narrow(text());
+        ASSERT_NE(upper, states[2]);
+        ASSERT_NE(form->getCurrentFileInfo()->previousVersion, nullptr);
+        ASSERT_FALSE(form->ActiveEditView->isUndoAvailable());
+        focusEditor();
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(byKey ? "Ctrl+Z after the tool" : "Edit > Undo after the tool");
+            g_boxes.clear();
+            g_answers = {vandrel::taskbox::No};
+            if (byKey)
+                press(Qt::Key_Z, ctrl);
+            else
+                choose("EditUndo");
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(narrow(g_boxes[0].title), "Vandrel: Undo?");
+            EXPECT_EQ(narrow(text()), upper);
+        }
+    }
+}
