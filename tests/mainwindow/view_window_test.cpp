@@ -4,7 +4,7 @@
 // Matching Tag, Go to Line), the Go to Line/Char dialog and the status-bar
 // shortcuts, the view toggles and what they do to the views, and the editor
 // views' settings (gutter padding, glyphs, tab widths, scroll bars, message
-// lines).
+// lines), and a key shown before the wrapping of the rest of a long page.
 #include "mainwindow/TZNTQEForm.h"
 
 #include "../../mainwindow/src/GoToLineDialog.h"
@@ -29,14 +29,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -641,6 +644,97 @@ TEST_F(ViewWindowTest, ReadOnlyViewsGiveWayOrRefuse)
     form->MasterEditDocument->setReadOnly(false);
     target = nullptr;
     EXPECT_FALSE(form->EnsureWritableView(target, 0));
+}
+
+// The editors' background passes over a page not yet wrapped whole, seen from
+// outside: how many ran, and whether the view has been painted since a key.
+class BackgroundPasses : public QObject {
+public:
+    explicit BackgroundPasses(QWidget *viewport) : viewport_(viewport)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~BackgroundPasses() override { QApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+    bool painted = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched == viewport_)
+            painted = true;
+        if (event->type() == QEvent::Timer && qobject_cast<QTimer *>(watched) && watched->parent() &&
+            qstrcmp(watched->parent()->metaObject()->className(), "QsciScintillaQt") == 0)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *viewport_;
+};
+
+// Runs the event loop until the view has been painted and the loop is about
+// to wait for more events (at most five seconds); the passes that ran until
+// then.
+int untilShownAndQuiet(BackgroundPasses &passes)
+{
+    QEventLoop loop;
+    int ran = -1;
+    const auto blocking = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                           &loop, [&] {
+                                               if (passes.painted && ran < 0) {
+                                                   ran = passes.count;
+                                                   loop.quit();
+                                               }
+                                           });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(blocking);
+    return ran;
+}
+
+TEST_F(ViewWindowTest, AKeyIsShownBeforeTheRestOfThePageIsWrappedAndTheWrappingGoesOn)
+{
+    // Long lines, each wrapped into several rows: the view wraps the lines in
+    // sight at once and the rest pass after pass in the background.
+    QByteArray page;
+    for (int line = 0; line < 30000; ++line) {
+        page += "<p class=\"c" + QByteArray::number(line % 97) + "\">";
+        for (int word = 0; word < 40; ++word)
+            page += QByteArray::number((line * 40 + word) * 7919 % 100003) + (word % 3 ? " alpha " : " <b>beta</b> ");
+        page += "</p>\n";
+    }
+    EditView *view = openText(QStringLiteral("long.html"), page);
+    ASSERT_NE(view, nullptr);
+    view->setWrapMode(QsciScintilla::WrapWord);
+    view->setFocus();
+    {
+        BackgroundPasses passes(view->viewport());
+        untilShownAndQuiet(passes);
+    }
+    const long last = view->lines() - 1;
+    auto rowsBeforeLast = [&] {
+        return view->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(last));
+    };
+    const long rowsBefore = rowsBeforeLast();
+    ASSERT_LT(rowsBefore, 2 * last) << "the page was wrapped whole already";
+
+    struct Key {
+        Qt::Key key;
+        const char *text;   // the text afterwards
+        bool paints;        // the view shows a change
+    };
+    const Key keys[] = {{Qt::Key_X, "x<p ", true}, {Qt::Key_Backspace, "<p ", true}, {Qt::Key_Shift, "<p ", false}};
+    for (const Key &key : keys) {
+        BackgroundPasses passes(view->viewport());
+        QTimer::singleShot(0, view, [&] { QTest::keyClick(view, key.key); });
+        if (key.paints) {
+            EXPECT_EQ(untilShownAndQuiet(passes), 0) << key.text;
+        }
+        EXPECT_EQ(view->text(0).left(static_cast<int>(qstrlen(key.text))).toStdString(), key.text);
+        // Afterwards the passes go on, a key that showed nothing included.
+        QTest::qWait(300);
+        EXPECT_GT(passes.count, 0) << key.text;
+    }
+    EXPECT_GT(rowsBeforeLast(), rowsBefore);
 }
 
 } // namespace

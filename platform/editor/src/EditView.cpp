@@ -4,6 +4,7 @@
 #include "platform/MessageLineColors.h"
 #include "platform/ImmediateStyling.h"
 
+#include "KeyFirst.h"
 #include "ViewAccessibility.h"
 
 #include <Qsci/qscicommand.h>
@@ -323,6 +324,7 @@ void EditView::paintEvent(QPaintEvent *event) {
     // update as well): its line's marker follows before the lines are drawn.
     followCaretLine();
     QsciScintilla::paintEvent(event);
+    editview::keyShown();
 }
 
 namespace {
@@ -435,6 +437,7 @@ void EditView::restyle() {
 }
 
 void EditView::keyPressEvent(QKeyEvent *event) {
+    editview::holdBackgroundWork();
     if (editLongLine(event))
         return;
     const QsciCommand *command = standardCommands()->boundTo(event->keyCombination().toCombined());
