@@ -327,7 +327,10 @@ size_t groupEnd(const std::u16string &p, size_t open)
 // empty group. It matches wherever the pattern does (and more), but its
 // first characters can be worked out from a lone character. Empty when the
 // pattern uses forms this does not read (verbs such as (*pla:...)).
-std::u16string withoutLookarounds(const std::u16string &p)
+// aheadAsGroups keeps what a lookahead must find, as a plain group: a
+// unit that pattern always holds stands in the text from the match's start
+// on, inside the match or in what a lookahead looked at.
+std::u16string withoutLookarounds(const std::u16string &p, bool aheadAsGroups = false)
 {
     std::u16string out;
     const size_t n = p.size();
@@ -347,6 +350,11 @@ std::u16string withoutLookarounds(const std::u16string &p)
         const bool ahead = c == u'(' && i + 2 < n && p[i + 1] == u'?' && (p[i + 2] == u'=' || p[i + 2] == u'!');
         const bool behind = c == u'(' && i + 3 < n && p[i + 1] == u'?' && p[i + 2] == u'<'
             && (p[i + 3] == u'=' || p[i + 3] == u'!');
+        if (aheadAsGroups && ahead && p[i + 2] == u'=') {
+            out += u"(?:";
+            i += 3;
+            continue;
+        }
         if (ahead || behind) {
             out += u"(?:)";
             i = groupEnd(p, i);
@@ -377,16 +385,30 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
                                            &errorCode, &errorOffset, nullptr);
     if (!code)
         return;
-    // A unit every match holds: where it is missing from the rest of the
-    // line, there is no match. Kept only when caseless matching cannot find
-    // it in another form.
-    uint32_t lastType = 0, lastUnit = 0;
-    pcre2_pattern_info_16(code, PCRE2_INFO_LASTCODETYPE, &lastType);
-    pcre2_pattern_info_16(code, PCRE2_INFO_LASTCODEUNIT, &lastUnit);
-    const bool letter = (lastUnit | 0x20u) >= u'a' && (lastUnit | 0x20u) <= u'z';
+    // A unit every match holds (or a lookahead of it finds): where it is
+    // missing from the rest of the line, there is no match. Kept only when
+    // caseless matching cannot find it in another form.
     const bool resetsStart = rewritten.find(u"\\K") != std::u16string::npos; // \K moves where a match starts
-    if (lastType == 1 && lastUnit < 128 && (!(options & PCRE2_CASELESS) || !letter) && !resetsStart)
-        required = static_cast<int>(lastUnit);
+    auto requiredOf = [&](const pcre2_code_16 *pattern) {
+        uint32_t lastType = 0, lastUnit = 0;
+        pcre2_pattern_info_16(pattern, PCRE2_INFO_LASTCODETYPE, &lastType);
+        pcre2_pattern_info_16(pattern, PCRE2_INFO_LASTCODEUNIT, &lastUnit);
+        const bool letter = (lastUnit | 0x20u) >= u'a' && (lastUnit | 0x20u) <= u'z';
+        return lastType == 1 && lastUnit < 128 && (!(options & PCRE2_CASELESS) || !letter) && !resetsStart
+            ? static_cast<int>(lastUnit)
+            : -1;
+    };
+    required = requiredOf(code);
+    if (required < 0) {
+        // "[^;{}]*(?=\{)": the unit a lookahead needs, which each place
+        // along a line would otherwise look for to the line's end.
+        const std::u16string ahead = withoutLookarounds(rewritten, true);
+        if (pcre2_code_16 *withAhead = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(ahead.data()), ahead.size(),
+                                                        options, &errorCode, &errorOffset, nullptr)) {
+            required = requiredOf(withAhead);
+            pcre2_code_free_16(withAhead);
+        }
+    }
     pcre2_match_data_16 *data = pcre2_match_data_create_16(1, nullptr);
     // A text of one or two units needs few steps; a pattern that takes many
     // more (empty alternatives tried every way) only leaves its set wider,

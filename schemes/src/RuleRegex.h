@@ -68,6 +68,9 @@ public:
     // length)), or -1; only for expressions that plain matching leaves to
     // the engine, where it spares a call.
     int requiredUnit() const { return simple_ ? -1 : required_; }
+    // The same unit for any expression, plain matching's too: for a caller
+    // that finds it along a line once for all the places it tries.
+    int unitEveryMatchHolds() const { return required_; }
     bool matchChecked(const char16_t *subject, int length, int offset, RegexMatch &m) const;
     const SimpleMatcher *plainMatcher() const { return simple_.get(); }
     // The same match, always made by the engine.

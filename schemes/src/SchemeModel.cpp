@@ -134,7 +134,7 @@ TRuleTry TRulesHash::makeTry(TRule *rule, uint32_t code)
         t.Plain = start->plainMatcher();
         t.Before = start->unitBefore();
         t.BeginsAtStart = start->beginsAtStart();
-        t.Required = static_cast<int16_t>(start->requiredUnit());
+        t.Required = static_cast<int16_t>(start->unitEveryMatchHolds());
         if (t.Plain && code < 256) {
             const UnitSet *unit = t.Plain->singleUnit();
             t.WholeUnit = unit && unit->hasLow(code);

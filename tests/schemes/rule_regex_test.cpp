@@ -232,3 +232,28 @@ TEST(CodeExpressions, CodesInARowAnswerAsTheEngineDoes)
     ASSERT_EQ(two->match(three, 3, m), CodeRegex::Match);
     EXPECT_EQ(m.ends[0], 2);
 }
+
+// A unit a lookahead must find counts as one every match needs: it stands in
+// the text from the match's start on, so where the rest of the line lacks
+// it the rule is passed over at once instead of read to the line's end from
+// every place. A lookahead that may not find it, or must not, gives none.
+TEST(RuleRegexFirstChars, AUnitALookaheadNeedsIsLookedForToo)
+{
+    struct {
+        const char16_t *pattern;
+        int unit;
+    } cases[] = {
+        {u"[^;{}:\\s/][^;{}]*(?=\\{)", u'{'},
+        {u"[a-z]+(?=\\()", u'('},
+        {u"\\w+ (?= \\s* : )", u':'},
+        {u"[a-z]+(?!\\()", -1},
+        {u"[a-z]+(?=\\(|$)", -1},
+        {u"[a-z]+(?=[({])", -1},
+        {u"(?<=\\{)[a-z]+", -1},
+    };
+    for (const auto &c : cases) {
+        auto re = compile(c.pattern);
+        ASSERT_TRUE(re);
+        EXPECT_EQ(re->unitEveryMatchHolds(), c.unit) << std::u16string_view(c.pattern).size();
+    }
+}

@@ -232,3 +232,37 @@ TEST(Tokenizer, RulesRuledOutByTheirNeighboursKeepEveryMatch)
               "{number}7{default}.{id}ab{default} a.{number}1{default} b2 {symbol}={tag}<!{string}<a{default}<\n"
               "{default}xb {comment}xa;");
 }
+
+// A rule that looks ahead for a unit on the rest of the line ("a nested rule
+// reaches its brace") is passed over where the line lacks it, so lines of
+// thousands of units no rule takes are read once, not once from every place;
+// where the unit stands further on, every match is kept.
+TEST(Tokenizer, ALookaheadForAMissingUnitIsNotReadFromEveryPlace)
+{
+    const QByteArray syntax = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeList root="Main">
+  <Scheme name="Main">
+    <Regex token0="keyword"><![CDATA[ [^;{}\s][^;{}]*(?=\{) ]]></Regex>
+    <Regex token0="symbol"><![CDATA[ [{};] ]]></Regex>
+  </Scheme>
+</SchemeList>)";
+    QFile color(QString::fromStdString((schemeFixtures() / "color" / "default.xml").string()));
+    ASSERT_TRUE(color.open(QIODevice::ReadOnly));
+    const QByteArray colorText = color.readAll();
+    TParserImpl parser;
+    parser.SetSchemeLoaders([&](const QString &) { return syntax; }, [&](const QString &) { return colorText; });
+    parser.LoadSchemeDoc(QStringLiteral("Ahead"), QStringLiteral("default"));
+    const std::string parens(4000, ')');
+    std::string text = "a b {\n)) ;)) {\n";
+    for (int i = 0; i < 200; ++i)
+        text += parens + "\n";
+    text += ")) {";
+    U16TextSource source(u16(text));
+    parser.SetDocument(&source);
+    parser.SetMaxLineLengthToParse(2000);
+    EXPECT_EQ(renderLine(parser, source, 0), "{keyword}a b {symbol}{");
+    EXPECT_EQ(renderLine(parser, source, 1), "{default})) {symbol};{keyword})) {symbol}{");
+    for (int line = 2; line < 202; ++line)
+        ASSERT_EQ(renderLine(parser, source, line), "{default}" + parens.substr(0, 4000)) << line;
+    EXPECT_EQ(renderLine(parser, source, 202), "{keyword})) {symbol}{");
+}
