@@ -33,6 +33,11 @@ bool isIgnored(char16_t c)
 
 // Iterations at one position after which the scan moves on regardless.
 constexpr int kMaxStepsWithoutProgress = 256;
+// Contexts nested deeper than this are not entered (their rules are passed
+// over there): each line's work and each state kept for later lines grow
+// with the contexts open, so that thousands of unclosed braces, one a line,
+// took seconds for a few hundred kilobytes.
+constexpr int kMaxContexts = 256;
 
 } // namespace
 
@@ -482,6 +487,8 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             if (t.Before && (l == S ? !t.BeginsAtStart : !t.Before->accepts(L_.chars[l - S - 1])))
                 continue;
             if (t.Required >= 0 && !unitAhead(t.Required, l - S, length))
+                continue;
+            if (depth >= kMaxContexts && t.Rule->InnerScheme)
                 continue;
             if (!matchStart(t, l, length))
                 continue;

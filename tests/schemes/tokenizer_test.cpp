@@ -26,6 +26,17 @@ struct Parsed {
     }
 };
 
+// Loads a scheme document given inline, with the fixtures' colours.
+void loadInline(TParserImpl &parser, const QByteArray &syntax, const QString &name)
+{
+    QFile color(QString::fromStdString((schemeFixtures() / "color" / "default.xml").string()));
+    ASSERT_TRUE(color.open(QIODevice::ReadOnly));
+    const QByteArray colorText = color.readAll();
+    parser.SetSchemeLoaders([syntax](const QString &) { return syntax; },
+                            [colorText](const QString &) { return colorText; });
+    parser.LoadSchemeDoc(name, QStringLiteral("default"));
+}
+
 } // namespace
 
 TEST(Tokenizer, TokensOfEachKind)
@@ -216,12 +227,8 @@ TEST(Tokenizer, RulesRuledOutByTheirNeighboursKeepEveryMatch)
     <Regex token0="string"><![CDATA[ <[a-z] ]]></Regex>
   </Scheme>
 </SchemeList>)";
-    QFile color(QString::fromStdString((schemeFixtures() / "color" / "default.xml").string()));
-    ASSERT_TRUE(color.open(QIODevice::ReadOnly));
-    const QByteArray colorText = color.readAll();
     TParserImpl parser;
-    parser.SetSchemeLoaders([&](const QString &) { return syntax; }, [&](const QString &) { return colorText; });
-    parser.LoadSchemeDoc(QStringLiteral("Near"), QStringLiteral("default"));
+    loadInline(parser, syntax, QStringLiteral("Near"));
     U16TextSource source(u16("xa, xb xc,\n    xa; xc\nxa; xb xc;\n7.ab a.1 b2 =<!<a<\nxb xa;"));
     parser.SetDocument(&source);
     parser.SetMaxLineLengthToParse(2000);
@@ -246,12 +253,8 @@ TEST(Tokenizer, ALookaheadForAMissingUnitIsNotReadFromEveryPlace)
     <Regex token0="symbol"><![CDATA[ [{};] ]]></Regex>
   </Scheme>
 </SchemeList>)";
-    QFile color(QString::fromStdString((schemeFixtures() / "color" / "default.xml").string()));
-    ASSERT_TRUE(color.open(QIODevice::ReadOnly));
-    const QByteArray colorText = color.readAll();
     TParserImpl parser;
-    parser.SetSchemeLoaders([&](const QString &) { return syntax; }, [&](const QString &) { return colorText; });
-    parser.LoadSchemeDoc(QStringLiteral("Ahead"), QStringLiteral("default"));
+    loadInline(parser, syntax, QStringLiteral("Ahead"));
     const std::string parens(4000, ')');
     std::string text = "a b {\n)) ;)) {\n";
     for (int i = 0; i < 200; ++i)
@@ -265,4 +268,24 @@ TEST(Tokenizer, ALookaheadForAMissingUnitIsNotReadFromEveryPlace)
     for (int line = 2; line < 202; ++line)
         ASSERT_EQ(renderLine(parser, source, line), "{default}" + parens.substr(0, 4000)) << line;
     EXPECT_EQ(renderLine(parser, source, 202), "{keyword})) {symbol}{");
+}
+
+// Blocks left open by the thousand, one a line: the outer 256 contexts are
+// entered and those inside them are not (their lines take the tokens of the
+// 256th), and the file parses in proportion to its length (it took seconds
+// for a few hundred kilobytes).
+TEST(Tokenizer, ContextsLeftOpenByTheThousandStopAtTheOuter256)
+{
+    for (const char *syntax : {"CSS", "JavaScript"}) {
+        std::string text;
+        for (int i = 0; i < 30000; ++i)
+            text += std::string(syntax) == "CSS" ? "a { b: c;\n" : "if (a) { b(c);\n";
+        Parsed p(syntax, text);
+        useShippedSchemes(p.parser);
+        p.parser.LoadSchemeDoc(QString::fromLatin1(syntax), QStringLiteral("default"));
+        const int last = p.source.lineCount() - 1;
+        const std::string inner = renderLine(p.parser, p.source, 1);
+        EXPECT_EQ(renderLine(p.parser, p.source, 200), inner) << syntax;
+        EXPECT_EQ(renderLine(p.parser, p.source, last - 1), renderLine(p.parser, p.source, 300)) << syntax;
+    }
 }
