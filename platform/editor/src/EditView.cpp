@@ -425,8 +425,18 @@ void EditView::applyWrapMode() {
     for (int margin = 0; margin < 5; ++margin)
         textWidth -= marginWidth(margin);
     const WrapMode mode = textWidth >= kMinWrapWidth ? wrapMode_ : WrapNone;
-    if (SendScintilla(SCI_GETWRAPMODE) != static_cast<long>(mode))
-        QsciScintilla::setWrapMode(mode);
+    if (SendScintilla(SCI_GETWRAPMODE) == static_cast<long>(mode))
+        return;
+    QsciScintilla::setWrapMode(mode);
+    // QsciScintilla keeps the layout of every line of a wrapping view, and
+    // Scintilla marks each kept layout for checking again at every change
+    // of the text and every styling: once a page of 100,000 lines is
+    // wrapped, a walk over 100,000 layouts (tens of megabytes) per
+    // keystroke, milliseconds each time. The wrapping itself is kept apart
+    // from the layouts; the view keeps those of the lines in sight and the
+    // caret's.
+    if (mode != WrapNone)
+        SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
 }
 
 void EditView::restyle() {
