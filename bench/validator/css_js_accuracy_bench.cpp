@@ -6,8 +6,10 @@
 // Recall: the seeded-fault corpus (tests/validator/fixtures/seeded), one
 // fault per file; a checker finds a fault when it reports an error or
 // warning on one of the fault's lines.
-// Speed: the seconds per MB the engine takes on the real sheets, each read
-// from its file and checked once.
+// Speed: the seconds per MB (10^6 bytes) the engine takes on the real
+// sheets, and on the real and clean scripts node accepts, each checked once
+// by name (the engine reads the file, checks it, and its messages are read),
+// as time passes and as processor time.
 // Precision: real sheets and scripts (from npm packages scripts/bench.sh
 // installs into build-bench/accuracy) and the clean corpus. A message of
 // the engine on a real sheet counts as real when the Nu checker reports the
@@ -33,6 +35,7 @@
 #include <QStringList>
 
 #include <dlfcn.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -256,6 +259,40 @@ bool hit(const LineSet &lines, const Seeded &s)
     return false;
 }
 
+// The engine's time over a set of files, as time passes and as processor
+// time (which a busy machine disturbs less).
+class Speed {
+public:
+    template <typename Check>
+    auto time(const QString &file, Check check)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = cpuSeconds();
+        auto result = check();
+        cpu_ += cpuSeconds() - cpuStart;
+        seconds_ += double(timer.nsecsElapsed()) / 1e9;
+        megabytes_ += double(QFileInfo(file).size()) / 1e6;
+        return result;
+    }
+    double perMegabyte() const { return megabytes_ > 0 ? seconds_ / megabytes_ : 0.0; }
+    void print(const char *what) const
+    {
+        std::printf("  engine speed:    %.3f s per MB of the %s (processor time %.3f s per MB; %.1f MB, each checked "
+                    "once)\n",
+                    perMegabyte(), what, megabytes_ > 0 ? cpu_ / megabytes_ : 0.0, megabytes_);
+    }
+
+private:
+    static double cpuSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+    double seconds_ = 0, cpu_ = 0, megabytes_ = 0;
+};
+
 double percent(size_t part, size_t whole) { return whole ? 100.0 * double(part) / double(whole) : 0; }
 
 void BM_CssAndScriptAccuracy(benchmark::State &state)
@@ -285,13 +322,9 @@ void BM_CssAndScriptAccuracy(benchmark::State &state)
         // Sheets: precision on real sheets (agreement with the Nu checker)
         // and the clean corpus.
         size_t engineMessages = 0, agreed = 0, vnuMessages = 0, cleanFalse = 0, vnuCleanFalse = 0;
-        double sheetSeconds = 0, sheetMegabytes = 0;
+        Speed sheetSpeed;
         for (const QString &f : realSheets) {
-            QElapsedTimer timer;
-            timer.start();
-            const LineSet mine = engine.check(f);
-            sheetSeconds += double(timer.nsecsElapsed()) / 1e9;
-            sheetMegabytes += double(QFileInfo(f).size()) / (1024.0 * 1024.0);
+            const LineSet mine = sheetSpeed.time(f, [&] { return engine.check(f); });
             const LineSet theirs = reference.count(f) ? reference.at(f) : LineSet();
             engineMessages += mine.size();
             vnuMessages += theirs.size();
@@ -313,9 +346,8 @@ void BM_CssAndScriptAccuracy(benchmark::State &state)
                         percent(vnuFound, sheets.size()), vnuMessages, vnuCleanFalse);
         else
             std::printf("  Nu checker CSS:  not available (run scripts/bench.sh to install it)\n");
-        std::printf("  engine speed:    %.3f s per MB of the real sheets (%.1f MB, each read and checked once)\n",
-                    sheetMegabytes > 0 ? sheetSeconds / sheetMegabytes : 0.0, sheetMegabytes);
-        state.counters["css_s_per_MB"] = sheetMegabytes > 0 ? sheetSeconds / sheetMegabytes : 0.0;
+        sheetSpeed.print("real sheets");
+        state.counters["css_s_per_MB"] = sheetSpeed.perMegabyte();
         state.counters["css_recall_pct"] = percent(engineFound, sheets.size());
         state.counters["css_precision_pct"] = percent(agreed, engineMessages);
 
@@ -338,13 +370,14 @@ void BM_CssAndScriptAccuracy(benchmark::State &state)
         const QStringList cleanScripts = filesUnder(sourceDir() + "/tests/validator/fixtures/seeded/clean", {"*.js"});
         size_t scriptErrors = 0, nodeRejected = 0, checked = 0;
         QStringList falseErrors;
+        Speed scriptSpeed;
         for (const QString &f : realScripts + cleanScripts) {
             bool available = false;
             if (verdicts.line(f, available) != 0) {
                 ++nodeRejected; // not a script node takes as it stands: left out
                 continue;
             }
-            const LineSet errors = engine.check(f);
+            const LineSet errors = scriptSpeed.time(f, [&] { return engine.check(f); });
             for (int l : errors)
                 falseErrors << QString("%1:%2").arg(QString(f).remove(accuracyDir() + "/node_modules/")).arg(l);
             scriptErrors += errors.size();
@@ -354,6 +387,7 @@ void BM_CssAndScriptAccuracy(benchmark::State &state)
                     scripts.size(), checked, nodeRejected);
         std::printf("  engine:          recall %5.1f%%  false errors on accepted scripts %zu\n",
                     percent(mineFound, scripts.size()), scriptErrors);
+        scriptSpeed.print("scripts node accepts");
         for (qsizetype i = 0; i < falseErrors.size() && i < 20; ++i)
             std::printf("    false error: %s\n", qPrintable(falseErrors[i]));
         if (node)
@@ -362,6 +396,7 @@ void BM_CssAndScriptAccuracy(benchmark::State &state)
             std::printf("  node --check:    not available\n");
         state.counters["js_recall_pct"] = percent(mineFound, scripts.size());
         state.counters["js_false_errors"] = double(scriptErrors);
+        state.counters["js_s_per_MB"] = scriptSpeed.perMegabyte();
     }
 }
 

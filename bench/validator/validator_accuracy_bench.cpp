@@ -32,7 +32,10 @@
 //   about), and the checker's share on the same pages, for each corpus and
 //   each family of faults;
 // - speed: the engine's seconds per megabyte over each source's pages, as time
-//   passes and as processor time.
+//   passes and as processor time: the job as the editor runs it, from handing
+//   the page's lines to the engine to reading its last message (the page is
+//   read from its file and decoded before the clock starts, as the editor
+//   holds it already).
 //
 // Where the checker gives up on a page ("Cannot recover after last error"),
 // the engine's errors on later lines are left out of the precision: the
@@ -252,15 +255,26 @@ public:
     }
     bool loaded() const { return module_ != nullptr; }
 
-    std::vector<Finding> validate(const Page &page)
-    {
+    // A page's text as the editor holds it.
+    struct Text {
+        std::vector<std::u16string> lines;
         int codePage = 0;
-        const std::vector<std::u16string> lines = editorLines(decodeLikeTheEditor(readAll(page.file), codePage));
+    };
+    static Text read(const Page &page)
+    {
+        Text text;
+        text.lines = editorLines(decodeLikeTheEditor(readAll(page.file), text.codePage));
+        return text;
+    }
+
+    std::vector<Finding> validate(const Page &page) { return validate(page, read(page)); }
+    std::vector<Finding> validate(const Page &page, const Text &text)
+    {
         const int32_t job = ZNTGetNewHandle(ENGINE_HANDLE_JOB);
-        ZNTSetInteger(job, ENGINE_JOB_INT_CODE_PAGE, codePage);
+        ZNTSetInteger(job, ENGINE_JOB_INT_CODE_PAGE, text.codePage);
         ZNTSetInteger(job, ENGINE_JOB_INT_TYPE, ENGINE_JOB_VALIDATE);
         ZNTSetInteger(job, ENGINE_JOB_INT_TEXT_RESET, 0);
-        for (const auto &line : lines)
+        for (const auto &line : text.lines)
             ZNTSetStringW(job, ENGINE_JOB_STR_TEXT_LINE, line.c_str());
         ZNTSetFlag(job, 2000, 0x2000 | 0x4000 | 0x8000, 1);
         ZNTSetStringW(job, ENGINE_JOB_STR_DOCUMENT_NAME, page.file.u16string().c_str());
@@ -390,9 +404,10 @@ void BM_EngineOverAllPages(benchmark::State &state)
     for (auto _ : state) {
         bytes = 0;
         for (const Page &p : thePages) {
+            const Engine::Text text = Engine::read(p);
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = processCpuSeconds();
-            engineFindings[p.file] = engine.validate(p);
+            engineFindings[p.file] = engine.validate(p, text);
             engineSeconds[p.file] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             engineCpuSeconds[p.file] = processCpuSeconds() - cpuStart;
             bytes += size_t(fs::file_size(p.file));
