@@ -9,6 +9,8 @@
 #include "platform/EditDocument.h"
 #include "schemes/ParserErrors.h"
 
+#include <utility>
+
 using namespace documents::settings;
 using Entry = vandrel::schemes::parserclass;
 
@@ -110,9 +112,10 @@ int fileinfoclass::getFileType(unsigned f) {
     return fileType == 7 && forcedFileType ? forcedFileType : fileType;
 }
 
-void fileinfoclass::assignScheme() {
+void fileinfoclass::assignScheme(SchemeLoading loading) {
     if (!document)
         return;
+    pendingSyntaxScheme_.clear();
     applyMaxParseLength(0x1);
     const vandrel::schemes::ParserList *table = DocumentSchemes::fileTypeTable();
     const Entry *entry = nullptr;
@@ -147,8 +150,17 @@ void fileinfoclass::assignScheme() {
     const bool highlight = entry && (editorFlags40() & kSyntaxHighlighting) && (entry->flags & Entry::Highlighting);
     guardScheme([&] {
         if (highlight) {
+            const QString syntax = entry->fileType == 8 ? QString() : entry->name;
+            if (loading == SchemeLoading::WhenAsked && !syntax.isEmpty() &&
+                schemes.parser().syntaxSchemeName() != syntax) {
+                // Until then the text has no syntax scheme and is not coloured.
+                schemes.parser().setSyntaxSchemeName(QString());
+                schemes.parser().setColorSchemeName(QStringLiteral("default"));
+                pendingSyntaxScheme_ = syntax;
+                return;
+            }
             schemes.parser().setColorSchemeName(QStringLiteral("default"));
-            schemes.parser().setSyntaxSchemeName(entry->fileType == 8 ? QString() : entry->name);
+            schemes.parser().setSyntaxSchemeName(syntax);
         } else {
             schemes.parser().setSyntaxSchemeName(QString());
         }
@@ -158,6 +170,22 @@ void fileinfoclass::assignScheme() {
     applyLineMarks();
     updateTab(0);
     applyMaxParseLength(0x1);
+}
+
+bool fileinfoclass::loadPendingScheme(vandrel::schemes::TLMDEditParser *loaded) {
+    if (pendingSyntaxScheme_.isEmpty())
+        return false;
+    const QString syntax = std::exchange(pendingSyntaxScheme_, QString());
+    if (!document)
+        return false;
+    vandrel::schemes::ParserDocument &parser = DocumentSchemes::of(*document).parser();
+    guardScheme([&] {
+        if (loaded && parser.colorSchemeName() == QLatin1String("default"))
+            parser.takeLoaded(*loaded, syntax, parser.colorSchemeName());
+        else
+            parser.setSyntaxSchemeName(syntax);
+    });
+    return true;
 }
 
 void fileinfoclass::copySchemeNames(const fileinfoclass &src) {

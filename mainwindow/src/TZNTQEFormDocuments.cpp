@@ -449,7 +449,7 @@ int TZNTQEForm::UpdateTab(DocumentTabStrip *strip, fileinfoclass *document)
     return 0;
 }
 
-int TZNTQEForm::UpdateTabControls()
+int TZNTQEForm::UpdateTabControls(uint32_t openFlags)
 {
     if (programShuttingDown() || shuttingDown())
         return 1;
@@ -460,7 +460,7 @@ int TZNTQEForm::UpdateTabControls()
         tabinfoclass *info = vol().tabinfoarray->at(i);
         if (!info || !info->tabControl || info->tabControl->count() > 0 || vol().exiting)
             continue;
-        AddNewFileTabParmClass parms(nullptr, -1, OpenFlag::SelectFlag4 | OpenFlag::ReplaceableBlank);
+        AddNewFileTabParmClass parms(nullptr, -1, OpenFlag::SelectFlag4 | OpenFlag::ReplaceableBlank | openFlags);
         parms.tabControl = info->tabControl;
         const int result = AddNewFileTab(parms);
         if (result != 0)

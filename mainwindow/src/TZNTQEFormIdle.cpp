@@ -2,6 +2,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "mainwindow/DropWindows.h"
+#include "mainwindow/TabRules.h"
 
 #include "web/UpdateCheck.h"
 #include "mainwindow/DocumentTabStrip.h"
@@ -15,6 +16,7 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
+#include "documents/DocumentSchemes.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
 #include "engine/SpellCallbacks.h"
@@ -26,6 +28,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <charconv>
+#include <future>
+#include <memory>
 #include <vector>
 #include <QMenuBar>
 #include <QSplitter>
@@ -94,7 +98,10 @@ void TZNTQEForm::FinishStartup()
     AddDynamicHelpItem();
     if (prgptr->config->Flags40 & 0x400000)
         reopenLastDocuments();
-    UpdateTabControls();
+    // The blank document takes keys at once; its syntax scheme is loaded in
+    // the background and colours it when done.
+    UpdateTabControls(OpenFlag::SchemeWhenIdle);
+    startPendingSchemeLoads();
     ApplyDynamicHelpOption();
     LoadSearchHistory();
     // Not built yet: the Tags hints; the status-bar items of the current
@@ -135,6 +142,47 @@ void TZNTQEForm::reopenLastDocuments()
             selectTabWithIndex(strip, 0, nullptr, 4);
     SetStatusMessage(u"Done reopening documents.", 0);
     UpdateInterface(0x4008);
+}
+
+void TZNTQEForm::startPendingSchemeLoads()
+{
+    PointerArrayManagerT<fileinfoclass> *documents = prgptr->vol->filearray;
+    for (uint32_t i = 0; documents && i < documents->extent(); ++i) {
+        fileinfoclass *document = documents->at(i);
+        if (!document || !document->document || document->pendingSyntaxScheme().isEmpty())
+            continue;
+        // The texts of the collections are shared with the copy, not copied.
+        auto collections = std::make_shared<const vandrel::schemes::SchemeCollections>(
+            DocumentSchemes::of(*document->document).parser().collections());
+        const QString syntax = document->pendingSyntaxScheme();
+        const unsigned serial = ++schemeLoadSerial_;
+        // The window hears of the end of the load while the load returns
+        // its parser: it waits the moment that takes.
+        auto load = [this, collections, syntax, serial] {
+            auto parser =
+                vandrel::schemes::ParserDocument::loadElsewhere(*collections, syntax, QStringLiteral("default"));
+            QMetaObject::invokeMethod(this, [this, serial] { finishSchemeLoad(serial); }, Qt::QueuedConnection);
+            return parser;
+        };
+        schemeLoads_.push_back({serial, document, syntax, std::async(std::launch::async, std::move(load))});
+    }
+}
+
+void TZNTQEForm::finishSchemeLoad(unsigned serial)
+{
+    auto found = std::find_if(schemeLoads_.begin(), schemeLoads_.end(),
+                              [serial](const SchemeLoad &load) { return load.serial == serial; });
+    if (found == schemeLoads_.end())
+        return;
+    SchemeLoad load = std::move(*found);
+    schemeLoads_.erase(found);
+    std::unique_ptr<vandrel::schemes::TLMDEditParser> parser = load.parser.get();
+    PointerArrayManagerT<fileinfoclass> *documents = prgptr && prgptr->vol ? prgptr->vol->filearray : nullptr;
+    if (shuttingDown() || !documents || documents->indexOf(load.document) < 0)
+        return; // closed meanwhile
+    // A document given another scheme meanwhile has none pending.
+    if (load.document->pendingSyntaxScheme() == load.syntax)
+        load.document->loadPendingScheme(parser.get());
 }
 
 void TZNTQEForm::LoadEngineConfigOnIdle()

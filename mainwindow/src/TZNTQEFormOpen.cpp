@@ -320,7 +320,8 @@ int TZNTQEForm::openIntoStrip(AddNewFileTabParmClass &parms, DocumentTabStrip *s
         if (!(parms.flags & OpenFlag::NoStatusMessage))
             SetStatusMessage(status, StatusSuccess);
     } else {
-        document->assignScheme();
+        document->assignScheme(parms.flags & OpenFlag::SchemeWhenIdle ? fileinfoclass::SchemeLoading::WhenAsked
+                                                                        : fileinfoclass::SchemeLoading::Now);
         if (list->addPointerEx(document) < 0) {
             delete document;
             return ReportFunctionError(-2, u"AddNewFileTab", u"addPointerEx() failed");

@@ -52,6 +52,30 @@ std::unique_ptr<TLMDEditParser> ParserDocument::setParser(std::unique_ptr<TLMDEd
     return old;
 }
 
+std::unique_ptr<TLMDEditParser> ParserDocument::loadElsewhere(const SchemeCollections &collections,
+                                                               const QString &syntaxName, const QString &colorName)
+{
+    auto parser = std::make_unique<TLMDEditParser>();
+    parser->SetSchemeLoaders(collections.syntaxLoader(), collections.colorLoader());
+    try {
+        parser->LoadSchemeDoc(syntaxName, colorName);
+    } catch (...) {
+        parser = nullptr;
+    }
+    if (parser)
+        parser->SetSchemeLoaders({}, {});
+    return parser;
+}
+
+void ParserDocument::takeLoaded(TLMDEditParser &loaded, const QString &syntaxName, const QString &colorName)
+{
+    ViewsNotified notified(viewsBeforeChange, viewsAfterChange);
+    parser_->impl().TakeSchemes(loaded.impl());
+    syntaxName_ = syntaxName;
+    colorName_ = colorName;
+    parser_->Refresh();
+}
+
 void ParserDocument::setTextSource(ParserTextSource *text)
 {
     text_ = text;

@@ -22,6 +22,22 @@ void TParserImpl::SetSchemeLoaders(SchemeLoader syntaxLoader, SchemeLoader color
     core_->FSyntaxLoader = std::move(syntaxLoader);
     core_->FColorLoader = std::move(colorLoader);
 }
+void TParserImpl::TakeSchemes(TParserImpl &loaded)
+{
+    if (&loaded == this)
+        return;
+    ParserCore &from = *loaded.core_;
+    ParserCore &to = *core_;
+    std::swap(from.FSyntaxLoader, to.FSyntaxLoader);
+    std::swap(from.FColorLoader, to.FColorLoader);
+    std::swap(from.FSchemesDir, to.FSchemesDir);
+    std::swap(from.FAttrsDir, to.FAttrsDir);
+    std::swap(from.FDoc, to.FDoc);
+    std::swap(from.FMaxLineLengthToParse, to.FMaxLineLengthToParse);
+    std::swap(core_, loaded.core_);
+    core_->InvalidateFrom(0);
+    loaded.core_->UnloadSchemes();
+}
 void TParserImpl::SetSchemesDir(const QString &dir) { core_->FSchemesDir = dir; }
 void TParserImpl::SetAttrsDir(const QString &dir) { core_->FAttrsDir = dir; }
 QString TParserImpl::SchemesDir() const { return core_->FSchemesDir; }

@@ -9,6 +9,7 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
+#include "documents/DocumentSchemes.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
 #include "instance/RuntimeFolder.h"
@@ -228,6 +229,57 @@ TEST_F(MainWindowTest, TheFirstPassFinishesTheStartAndTheQuitTimerEndsTheProgram
     EXPECT_EQ(prgptr->vol->commandQueue.count, 0u);
     scheduler.ApplicationEvents1Idle();
     EXPECT_EQ(scheduler.idlePassCount(), 3u);
+}
+
+// The blank document of the start takes keys before its syntax scheme is
+// loaded (in the background); once it comes, the text typed meanwhile is
+// coloured as a document whose scheme was loaded at once colours it.
+TEST_F(MainWindowTest, TheBlankDocumentOfTheStartTakesKeysBeforeItsSchemeAndIsColouredOnceItComes)
+{
+    TZNTQEForm *form = build(true);
+    form->resize(900, 700);
+    form->scheduler().ApplicationEvents1Idle();
+    EditView *view = form->ActiveEditView;
+    ASSERT_NE(view, nullptr);
+    auto *blank = static_cast<fileinfoclass *>(view->editDocument()->tag);
+    DocumentSchemes *schemes = DocumentSchemes::find(view->editDocument());
+    ASSERT_NE(schemes, nullptr);
+    // Until the event loop hears that the load is done, none is loaded.
+    ASSERT_EQ(blank->pendingSyntaxScheme(), QStringLiteral("HTML"));
+    EXPECT_EQ(schemes->parser().syntaxSchemeName(), QString());
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("<p class=\"a\">Smile</p>"));
+    EXPECT_EQ(view->editDocument()->text(), u"<p class=\"a\">Smile</p>");
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("*"))) << form->windowTitle().toStdString();
+
+    QTRY_COMPARE_WITH_TIMEOUT(schemes->parser().syntaxSchemeName(), QStringLiteral("HTML"), 10000);
+    EXPECT_EQ(blank->pendingSyntaxScheme(), QString());
+    auto styles = [view] {
+        view->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        std::vector<long> out;
+        const long length = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        for (long i = 0; i < length; ++i)
+            out.push_back(view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i)));
+        return out;
+    };
+    const std::vector<long> background = styles();
+    EXPECT_NE(background.at(1), background.at(15)) << "the tag and the text are coloured apart";
+    schemes->parser().setSyntaxSchemeName(QString());
+    schemes->parser().setSyntaxSchemeName(QStringLiteral("HTML"));
+    EXPECT_EQ(styles(), background);
+}
+
+// The window closed while the blank document's scheme still loads waits for
+// the load, and what it made goes nowhere.
+TEST_F(MainWindowTest, ClosingTheWindowWhileTheBlankDocumentsSchemeLoadsIsSafe)
+{
+    TZNTQEForm *form = build(true);
+    form->scheduler().ApplicationEvents1Idle();
+    auto *blank = static_cast<fileinfoclass *>(form->ActiveEditView->editDocument()->tag);
+    EXPECT_FALSE(blank->pendingSyntaxScheme().isEmpty());
+    vandrel::test::closeWindowAndProgram();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ZNTQEForm, nullptr);
 }
 
 // A first start: the start-up tips show at once; the welcome dialog waits

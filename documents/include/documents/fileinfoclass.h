@@ -14,11 +14,15 @@
 #include "foundation/StrStoreW.h"
 
 #include <QMetaObject>
+#include <QString>
 
 #include <cstdint>
 #include <string>
 
 class EditDocument;
+namespace vandrel::schemes {
+class TLMDEditParser;
+}
 class ResultsSink;
 struct EngineWebOrigin;
 
@@ -189,7 +193,18 @@ public:
     // and word separators of that type. Called when a document is opened or
     // made, after Save As, when a result is stored, after a tool rewrote the
     // text or a major change was undone or redone, and after the options.
-    void assignScheme();
+    // WhenAsked decides the type and the colours but leaves the loading of
+    // the syntax scheme (tens of milliseconds) to loadPendingScheme: a blank
+    // document the window makes as it comes up shows no text to colour yet.
+    enum class SchemeLoading { Now, WhenAsked };
+    void assignScheme(SchemeLoading loading = SchemeLoading::Now);
+    // The syntax scheme an assignScheme left for later ("" when none): it
+    // may be loaded on another thread (ParserDocument::loadElsewhere).
+    const QString &pendingSyntaxScheme() const { return pendingSyntaxScheme_; }
+    // Gives the document the scheme left for later, from a parser that
+    // loaded it elsewhere, or loaded here without one; false when none was
+    // left (the parser is then not used).
+    bool loadPendingScheme(vandrel::schemes::TLMDEditParser *loaded = nullptr);
     // 0x1 assigns first when fileType is 0, 0x2 when it is 7; an unknown type
     // gives the forced one when set.
     int getFileType(unsigned flags);
@@ -246,6 +261,7 @@ public:
 
 private:
     QMetaObject::Connection statusChanged_;
+    QString pendingSyntaxScheme_;
 };
 
 namespace documents {

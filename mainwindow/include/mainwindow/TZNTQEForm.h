@@ -22,10 +22,12 @@
 #include "mainwindow/ResultsRules.h"
 #include "mainwindow/StatusLine.h"
 #include "platform/EditView.h"
+#include "schemes/TLMDEditParser.h"
 #include "startup/CommandProcessor.h"
 
 #include <QMainWindow>
 #include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -145,7 +147,8 @@ public:
     int selectTabWithIndex(DocumentTabStrip *strip, int index, uint32_t *outFlags, uint32_t flags);
     int selectTab(DocumentTabStrip *strip, fileinfoclass *document, uint32_t *outFlags, uint32_t flags);
     int UpdateTab(DocumentTabStrip *strip, fileinfoclass *document);
-    int UpdateTabControls();
+    // Gives each empty strip a blank document, opened with openFlags added.
+    int UpdateTabControls(uint32_t openFlags = 0);
     void UpdateFirstLastButtons(DocumentTabStrip *strip);
     int firstVisibleTab(DocumentTabStrip *strip) const;
     int lastVisibleTab(DocumentTabStrip *strip) const;
@@ -683,6 +686,19 @@ private:
     void AddDynamicHelpItem();
     void PauseDynamicHelp(bool pause);
     void DeleteDynamicHelpTimer();
+    // The syntax schemes the blank documents of the start left for later,
+    // each loaded on a thread of its own and given to its document when
+    // done (the window's destruction waits for a load still running).
+    struct SchemeLoad {
+        unsigned serial;
+        fileinfoclass *document;
+        QString syntax;
+        std::future<std::unique_ptr<vandrel::schemes::TLMDEditParser>> parser;
+    };
+    std::vector<SchemeLoad> schemeLoads_;
+    unsigned schemeLoadSerial_ = 0;
+    void startPendingSchemeLoads();
+    void finishSchemeLoad(unsigned serial);
 };
 
 extern TZNTQEForm *ZNTQEForm;

@@ -31,6 +31,8 @@ inline constexpr uint32_t KeepFocus = 0x4000;
 inline constexpr uint32_t FromRecentList = 0x8000;
 inline constexpr uint32_t OneOfSeveral = 0x10000;
 inline constexpr uint32_t ForceJavaScript = 0x20000;
+// A blank document's syntax scheme is loaded on the next idle pass.
+inline constexpr uint32_t SchemeWhenIdle = 0x40000;
 } // namespace OpenFlag
 
 // The selection flags an opening passes on: 0x4 from 0x100, 0x1000 from

@@ -33,6 +33,15 @@ public:
     std::unique_ptr<TLMDEditParser> setParser(std::unique_ptr<TLMDEditParser> parser);
     void setTextSource(ParserTextSource *text);
 
+    // Schemes loaded off the GUI thread. loadElsewhere loads the named ones
+    // into a parser of its own from a copy of a document's collections and
+    // refers to nothing else (null when they fail to load: setting the
+    // names here then reports why). takeLoaded gives them to this document as
+    // setting the names would, keeping its parser object (the views hold it).
+    static std::unique_ptr<TLMDEditParser> loadElsewhere(const SchemeCollections &collections,
+                                                         const QString &syntaxName, const QString &colorName);
+    void takeLoaded(TLMDEditParser &loaded, const QString &syntaxName, const QString &colorName);
+
     const QString &syntaxSchemeName() const { return syntaxName_; }
     const QString &colorSchemeName() const { return colorName_; }
     // Nothing when the name is the current one. A non-empty name that the

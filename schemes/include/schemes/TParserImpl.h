@@ -40,6 +40,10 @@ public:
     void LoadSchemeDoc(const QString &syntaxName, const QString &colorName);
     void UnloadSchemes();
     void SetSchemeLoaders(SchemeLoader syntaxLoader, SchemeLoader colorLoader);
+    // Takes the schemes another parser loaded (made the same way, on any
+    // thread): this parser keeps its text, loaders, folders and line-length
+    // limit and parses again from the top; the other is left unloaded.
+    void TakeSchemes(TParserImpl &loaded);
     void SetSchemesDir(const QString &dir);
     void SetAttrsDir(const QString &dir);
     QString SchemesDir() const;
