@@ -1,5 +1,6 @@
 // Feeds arbitrary file contents to the loader with code-page detection, and
 // the first 1023 bytes to the document detection.
+#include "foundation/CodePages.h"
 #include "foundation/FileLoader.h"
 #include "foundation/FileStoreW.h"
 
@@ -53,6 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         store.getText(joined, 0);
     }
     detectFileCodePage(name.c_str(), selector & 1);
+
+    // UTF-8 and the single-byte code pages are decoded by the loader itself:
+    // what it gives must be what the code page's converter gives.
+    static const unsigned pages[] = {65001, 1252, 1251, 28591, 874, 20127};
+    const unsigned page = pages[static_cast<unsigned>(selector) % (sizeof pages / sizeof pages[0])];
+    FileStoreW exact;
+    if (loadFileEx(exact, name.c_str(), "rb", static_cast<int>(page), 2) == 1) {
+        const bool mark = page == 65001 && size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+        const size_t skip = mark ? 3 : 0;
+        std::u16string expected;
+        if (decodeCodePage(page, reinterpret_cast<const char *>(data) + skip, size - skip, expected) &&
+            exact.wholeText.view() != std::u16string_view(expected))
+            std::abort();
+    }
 
     std::string buffer(reinterpret_cast<const char *>(data), size);
     int cp = -1;
