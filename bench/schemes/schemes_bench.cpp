@@ -499,8 +499,22 @@ void BM_EditOpenCommentNearTop(benchmark::State &state)
     state.counters["p95_ms"] = percentile(times, 0.95) * 1000.0;
 }
 
+// Loading the HTML schemes into a parser: the first document's (nothing
+// else loaded in the process), and another document's while one stays open.
 void BM_LoadHtmlSchemes(benchmark::State &state)
 {
+    for (auto _ : state) {
+        TLMDEditParser parser;
+        installLoaders(parser);
+        parser.LoadSchemeDoc(QStringLiteral("HTML"), QStringLiteral("default"));
+    }
+}
+
+void BM_LoadHtmlSchemesWhileOneIsOpen(benchmark::State &state)
+{
+    TLMDEditParser open;
+    installLoaders(open);
+    open.LoadSchemeDoc(QStringLiteral("HTML"), QStringLiteral("default"));
     for (auto _ : state) {
         TLMDEditParser parser;
         installLoaders(parser);
@@ -621,6 +635,7 @@ BENCHMARK(BM_KeystrokeEnd)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iter
 BENCHMARK(BM_HostWidgetKeystroke)->Arg(10)->Arg(kLines / 2)->Arg(kLines - 70)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 BENCHMARK(BM_EditOpenCommentNearTop)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
 BENCHMARK(BM_LoadHtmlSchemes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHtmlSchemesWhileOneIsOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstParseBesideKSyntaxHighlighting)
     ->Arg(static_cast<int>(vandrel::bench::Page::Mixed))
     ->Arg(static_cast<int>(vandrel::bench::Page::RealRepeated))

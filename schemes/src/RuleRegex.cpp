@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace vandrel::schemes {
 namespace {
@@ -723,6 +726,41 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     if (leadingLookBehind(rewritten, options, r->before_, atStart)) {
         r->hasBefore_ = true;
         r->beforeAtStart_ = atStart;
+    }
+    return r;
+}
+
+std::shared_ptr<const RuleRegex> RuleRegex::compileShared(const std::u16string &pattern, bool caseless,
+                                                           const std::u16string &moreSeparators,
+                                                           const std::u16string &moreWordChars, QString *error)
+{
+    // What a compiled expression depends on, and nothing else.
+    using Key = std::tuple<std::u16string, bool, std::u16string, std::u16string>;
+    static std::mutex lock;
+    static std::map<Key, std::weak_ptr<const RuleRegex>> compiled;
+    static size_t pruneAt = 256;
+    Key key{pattern, caseless, moreSeparators, moreWordChars};
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = compiled.find(key);
+        if (it != compiled.end())
+            if (std::shared_ptr<const RuleRegex> r = it->second.lock())
+                return r;
+    }
+    // compiled outside the lock: loading the schemes of another document
+    // goes on meanwhile
+    std::shared_ptr<const RuleRegex> r(compile(pattern, caseless, moreSeparators, moreWordChars, error).release());
+    if (!r)
+        return r;
+    std::lock_guard<std::mutex> hold(lock);
+    std::weak_ptr<const RuleRegex> &slot = compiled[std::move(key)];
+    if (std::shared_ptr<const RuleRegex> earlier = slot.lock())
+        return earlier;
+    slot = r;
+    // the expressions no parser holds any more are forgotten now and then
+    if (compiled.size() >= pruneAt) {
+        std::erase_if(compiled, [](const auto &entry) { return entry.second.expired(); });
+        pruneAt = std::max<size_t>(256, compiled.size() * 2);
     }
     return r;
 }

@@ -45,6 +45,13 @@ public:
     static std::unique_ptr<RuleRegex> compile(const std::u16string &pattern, bool caseless,
                                               const std::u16string &moreSeparators,
                                               const std::u16string &moreWordChars, QString *error);
+    // The same, compiled once for the whole program: every parser that loads
+    // the expression with the same settings while another still holds it
+    // gets that one (a compiled expression is never changed, and each thread
+    // matches with its own resources).
+    static std::shared_ptr<const RuleRegex> compileShared(const std::u16string &pattern, bool caseless,
+                                                          const std::u16string &moreSeparators,
+                                                          const std::u16string &moreWordChars, QString *error);
     int groupCount() const { return groups_; }
     const FirstChars &firstChars() const { return first_; }
     // Those of a match that begins before the end of the text: narrower

@@ -424,11 +424,11 @@ public:
         p_.schemeError(QStringLiteral("Regex attribute '%1' is empty in node '%2'").arg(attr, el.tagName()));
     }
 
-    std::unique_ptr<RuleRegex> compileRule(const QString &expr, bool caseless, const QString &seps,
-                                           const QString &chars, const std::function<QString(const QString &)> &msg)
+    std::shared_ptr<const RuleRegex> compileRule(const QString &expr, bool caseless, const QString &seps,
+                                                 const QString &chars, const std::function<QString(const QString &)> &msg)
     {
         QString error;
-        auto r = RuleRegex::compile(u16(expr), caseless, u16(seps), u16(chars), &error);
+        auto r = RuleRegex::compileShared(u16(expr), caseless, u16(seps), u16(chars), &error);
         if (!r)
             p_.schemeError(msg(error));
         return r;
@@ -553,7 +553,7 @@ public:
         {
             QString error;
             std::u16string pat = r->EndNeedsVariables ? RuleRegex::substitute(r->EndPattern, nullptr) : r->EndPattern;
-            r->EndRegex = RuleRegex::compile(pat, r->EndCaseless, r->EndSeparators, r->EndWordChars, &error);
+            r->EndRegex = RuleRegex::compileShared(pat, r->EndCaseless, r->EndSeparators, r->EndWordChars, &error);
             if (!r->EndRegex)
                 p_.schemeError(endFromChild ? QStringLiteral("Error in '%1' subnode in %2 node: regex: %3, error: %4")
                                                   .arg(QStringLiteral("End"), tag, endExpr, error)

@@ -84,8 +84,8 @@ struct TRule : TRuleBase {
     bool CloseInnerSchemesOnMatchEnd = false;
     bool EndNeedsVariables = false;
     TRule *ChainedBlockRule = nullptr;
-    std::unique_ptr<RuleRegex> StartRegex;
-    std::unique_ptr<RuleRegex> EndRegex; // unbound form when the end needs variables
+    std::shared_ptr<const RuleRegex> StartRegex;
+    std::shared_ptr<const RuleRegex> EndRegex; // unbound form when the end needs variables
     QString FXml;
     QString Name; // qualified chain-block name
     QString InnerSchemeName;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <memory>
 #include <random>
+#include <thread>
 
 using namespace vandrel::schemes;
 using namespace vandrel::test;
@@ -249,6 +251,47 @@ TEST(Equivalence, AnyOrderAndAnyCacheSizeGiveTheSameTokensAndFolds)
     EXPECT_EQ(firstDiff(snapshot(shuffled, src, mixed), expected), -1);
     snapshot(shuffled, src, order);
     EXPECT_EQ(regions(shuffled), expectedFolds);
+}
+
+// Parsers of the same schemes share what they compiled: a parser loaded while
+// another is open, one that outlives the parser it shares with, and parsers
+// loading and parsing on two threads at once all give a fresh parser's tokens.
+TEST(Equivalence, ParsersSharingCompiledSchemesGiveTheSameTokensAndFolds)
+{
+    U16TextSource src(u16(mixedPage(600)));
+    const auto order = sequential(src.lineCount());
+    std::vector<LineTokens> expected;
+    std::vector<std::pair<int, int>> expectedFolds;
+    auto second = std::make_unique<TParserImpl>();
+    {
+        TParserImpl first;
+        load(first, src);
+        expected = snapshot(first, src, order);
+        expectedFolds = regions(first);
+        load(*second, src);
+    }
+    EXPECT_EQ(firstDiff(snapshot(*second, src, order), expected), -1);
+    EXPECT_EQ(regions(*second), expectedFolds);
+
+    std::vector<LineTokens> onThread[2];
+    std::vector<std::pair<int, int>> foldsOnThread[2];
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 2; ++t)
+            threads.emplace_back([&, t] {
+                U16TextSource own(u16(mixedPage(600)));
+                TParserImpl p;
+                load(p, own);
+                onThread[t] = snapshot(p, own, order);
+                foldsOnThread[t] = regions(p);
+            });
+        for (std::thread &t : threads)
+            t.join();
+    }
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_EQ(firstDiff(onThread[t], expected), -1) << "thread " << t;
+        EXPECT_EQ(foldsOnThread[t], expectedFolds) << "thread " << t;
+    }
 }
 
 TEST(Equivalence, CrLfAndLfGiveTheSameTokensAndFolds)
