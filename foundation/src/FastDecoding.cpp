@@ -85,6 +85,26 @@ std::unique_ptr<std::array<char16_t, 256>> buildTable(unsigned codePage)
     return table;
 }
 
+// Where the next unit a or b stands in text[from, n), or n; eight units at
+// a time.
+std::size_t findEither(const char16_t *text, std::size_t from, std::size_t n, char16_t a, char16_t b)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi16(static_cast<short>(a)), wantB = _mm_set1_epi16(static_cast<short>(b));
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, wantA), _mm_cmpeq_epi16(v, wantB)));
+        if (mask != 0)
+            return i + std::size_t(__builtin_ctz(unsigned(mask)) / 2);
+        i += 8;
+    }
+#endif
+    while (i < n && text[i] != a && text[i] != b)
+        ++i;
+    return i;
+}
+
 bool asciiIsItself(const char16_t *table)
 {
     for (int b = 0; b < 128; ++b)
@@ -170,22 +190,14 @@ void decodeSingleByte(const unsigned char *bytes, std::size_t n, const char16_t 
     }
 }
 
+std::size_t findZeroUnit(const char16_t *text, std::size_t n)
+{
+    return findEither(text, 0, n, 0, 0);
+}
+
 std::size_t findLineBreak(const char16_t *text, std::size_t from, std::size_t n)
 {
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
-    while (i + 8 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
-        if (mask != 0)
-            return i + std::size_t(__builtin_ctz(unsigned(mask)) / 2);
-        i += 8;
-    }
-#endif
-    while (i < n && text[i] != u'\r' && text[i] != u'\n')
-        ++i;
-    return i;
+    return findEither(text, from, n, u'\r', u'\n');
 }
 
 } // namespace vandrel::detail

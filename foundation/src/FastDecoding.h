@@ -21,6 +21,9 @@ const char16_t *singleByteTable(unsigned codePage);
 // Decodes n bytes through such a table into out (room for n units).
 void decodeSingleByte(const unsigned char *bytes, std::size_t n, const char16_t *table, char16_t *out);
 
+// Where the first zero unit stands in text[0, n), or n.
+std::size_t findZeroUnit(const char16_t *text, std::size_t n);
+
 // Where the next CR or LF stands in text[from, n), or n.
 std::size_t findLineBreak(const char16_t *text, std::size_t from, std::size_t n);
 

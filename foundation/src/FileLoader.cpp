@@ -159,9 +159,7 @@ void takeUnits(StrStoreW &text, const char *from, size_t units, bool swap)
     std::memcpy(copy, from, units * 2);
     if (swap)
         StrStoreW::swapByteOrder(reinterpret_cast<uint16_t *>(copy), static_cast<unsigned>(units));
-    size_t n = 0;
-    while (n < units && copy[n] != 0)
-        ++n;
+    const size_t n = vandrel::detail::findZeroUnit(copy, units);
     copy[n] = 0;
     text.adoptBuffer(copy, static_cast<int>(n));
 }

@@ -278,6 +278,23 @@ TEST(FileLoader, DecodesExactlyAsTheConverter)
         ASSERT_TRUE(decodeCodePage(isUtf8 ? 65001u : 1252u, bytes.data(), bytes.size(), expected));
         EXPECT_TRUE(store.wholeText.view() == expected) << "text " << t;
     }
+    // UTF-16 is read up to its first zero unit, wherever that stands.
+    for (size_t zeroAt : {size_t(0), size_t(3), size_t(8), size_t(13), size_t(19), size_t(20)}) {
+        std::string bytes = "\xFF\xFE";
+        std::u16string expected;
+        for (size_t i = 0; i < 20; ++i) {
+            const char16_t unit = i == zeroAt ? 0 : char16_t(0x4E00 + i * 7 + (i % 3 == 0 ? 0x0D - 0x4E00 : 0));
+            bytes += char(unit & 0xFF);
+            bytes += char(unit >> 8);
+            if (i < zeroAt)
+                expected += unit;
+        }
+        vandrel::test::writeBytes(file, bytes);
+        FileStoreW store;
+        ASSERT_EQ(loadFileEx(store, pathOf(file).c_str(), "rb", -1, 4), 1);
+        EXPECT_EQ(store.codePage, 1200);
+        EXPECT_TRUE(store.wholeText.view() == expected) << "zero unit at " << zeroAt;
+    }
     std::filesystem::remove(file);
 }
 
