@@ -7,6 +7,7 @@
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "documents/TFileEncodingDlg.h"
+#include "engine/EngineBinding.h"
 #include "foundation/CharacterTables.h"
 #include "foundation/Exception.h"
 #include "instance/SingleInstance.h"
@@ -91,6 +92,7 @@ int programEntry(int argc, char **argv)
         ReadEarlyInterfaceFlags();
         exitCode = StartupChecks(instance, stop);
         if (!stop) {
+            preloadEngine();
             form = new TZNTQEForm();
             FileEncodingDlg = new TFileEncodingDlg(form);
             form->InitMainWindowExtras(instance);
@@ -118,6 +120,7 @@ int programEntry(int argc, char **argv)
     }
     // Not built yet: the update-check state, closed here.
     instance.server().close();
+    finishEnginePreload();
     delete ZNTQEForm;
     ZNTQEForm = nullptr;
     delete prgptr;

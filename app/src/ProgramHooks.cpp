@@ -73,6 +73,12 @@ std::optional<bool> engineHelp(QWidget *owner, int command, const char16_t *addr
 
 } // namespace
 
+void preloadEngine()
+{
+    if (TZNTQEForm::loadEngine == &loadValidatorEngine)
+        preloadEngineLibrary();
+}
+
 void installProgramHooks()
 {
     vandrel::installCoreUserInterface();

@@ -12,6 +12,7 @@
 #include "foundation/Exception.h"
 
 #include <charconv>
+#include <future>
 #include <optional>
 #include <dlfcn.h>
 #include <string>
@@ -82,6 +83,13 @@ StrStoreW programFolder()
     return executableFolder();
 }
 
+// The library opened ahead by preloadEngineLibrary (null when it failed).
+std::future<void *> &enginePreload()
+{
+    static std::future<void *> preload;
+    return preload;
+}
+
 int loadDLLUnguarded(volatileclass &vol, void *owner)
 {
     startupStatus(u"Loading the validator library...", 1);
@@ -94,6 +102,7 @@ int loadDLLUnguarded(volatileclass &vol, void *owner)
     void *module = openEngineFile(folder, vol.dllName1);
     if (!module)
         module = openEngineFile(folder, vol.dllName2);
+    finishEnginePreload();
     if (!module) {
         StrStoreW text(u"Is \"");
         text.append(vol.dllName1.text());
@@ -149,6 +158,26 @@ int loadDLLUnguarded(volatileclass &vol, void *owner)
 }
 
 } // namespace
+
+void preloadEngineLibrary()
+{
+    if (!prgptr || !prgptr->vol || enginePreload().valid())
+        return;
+    const StrStoreW folder = programFolder();
+    const StrStoreW first = prgptr->vol->dllName1, second = prgptr->vol->dllName2;
+    enginePreload() = std::async(std::launch::async, [folder, first, second] {
+        void *module = openEngineFile(folder, first);
+        return module ? module : openEngineFile(folder, second);
+    });
+}
+
+void finishEnginePreload()
+{
+    if (!enginePreload().valid())
+        return;
+    if (void *module = enginePreload().get())
+        ::dlclose(module);
+}
 
 int bindEngineEntryPoints(void *module, StrStoreW *missing)
 {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace enginetest;
@@ -163,4 +165,56 @@ TEST(EngineLoader, RealEngineLoadsFromTheProgramFolder)
     ASSERT_EQ(loadDLL(nullptr, 0), 0) << (boxes().empty() ? std::string() : QString::fromStdU16String(boxes()[0].text).toStdString());
     EXPECT_GE(prgptr->vol->engineVersion, 150550);
     EXPECT_GE(engineConfigHandle(), 0);
+}
+
+// The library opened ahead, while the window is built, loads as one opened
+// at once: the same boxes and calls, and unloading it (or a start that never
+// loads the engine) leaves nothing of it in the process.
+TEST(EngineLoader, AnEngineOpenedAheadLoadsAsOneOpenedAtOnce)
+{
+    auto resident = [](const std::filesystem::path &file) {
+        void *module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (module)
+            ::dlclose(module);
+        return module != nullptr;
+    };
+    {
+        // The first fake a process loads stays in it for good (the loader
+        // pins the first owner of its unique symbols); later copies go.
+        ProgramFixture first;
+        first.installFake("good");
+        ASSERT_EQ(loadDLL(nullptr, 0), 0);
+        unloadDLL();
+    }
+    {
+        ProgramFixture program;
+        program.installFake("edge");
+        const std::filesystem::path file = program.folder() / "zntvalidatorliteV150.so";
+        ASSERT_EQ(loadDLL(nullptr, 0), 0);
+        unloadDLL();
+        ASSERT_FALSE(resident(file)) << "a load at once, for comparison";
+
+        program.clearFakeLog();
+        preloadEngineLibrary();
+        ASSERT_EQ(loadDLL(nullptr, 0), 0);
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_EQ(prgptr->vol->engineVersion, 150550);
+        EXPECT_EQ(program.fakeLog(), "SetString3W 17006 15.0600\n"
+                                     "SetString3W 17007 Lite\n"
+                                     "SetFlag2 26000 4 1\n"
+                                     "SetPointer 30002 set\n"
+                                     "SetPointer 30003 set\n");
+        unloadDLL();
+        EXPECT_FALSE(resident(file));
+
+        preloadEngineLibrary();
+        finishEnginePreload();
+        EXPECT_FALSE(resident(file)) << "a start that never loads the engine";
+    }
+    ProgramFixture missing;
+    preloadEngineLibrary();
+    EXPECT_EQ(loadDLL(nullptr, 0), -1);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, kMissingFileText);
+    EXPECT_TRUE(quitRequested());
 }

@@ -5,3 +5,7 @@
 #pragma once
 
 void installProgramHooks();
+// The engine's library starts opening in the background while the main
+// window is built (not with the stand-in engine of unattended runs); the
+// window's load of the engine takes it over.
+void preloadEngine();

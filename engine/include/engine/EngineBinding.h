@@ -29,6 +29,13 @@ void clearEngineEntryPoints();
 // missing, -3 the engine is too old, -6 an unexpected error. Each failure
 // shows one box and asks the program to quit.
 int loadDLL(void *owner, int flags);
+// Opens the engine's library file (the one loadDLL would take) on a thread
+// of its own while the window is built, and returns at once: loadDLL, which
+// opens the file again, then finds it loaded, or waits for the rest of the
+// opening. What is found or reported does not change. loadDLL and
+// finishEnginePreload drop the opening's own hold on the library.
+void preloadEngineLibrary();
+void finishEnginePreload();
 
 // Makes the configuration handle (loading the engine first when needed) and
 // stores it in volatileclass::configHandle; the handle or -1. Throws
