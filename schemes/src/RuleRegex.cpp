@@ -705,10 +705,8 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
             *error = pcreError16(errorCode);
         return nullptr;
     }
-    const bool jit = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
     std::unique_ptr<RuleRegex> r(new RuleRegex);
     r->code_ = code;
-    r->jit_ = jit;
     uint32_t captures = 0;
     pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
@@ -809,6 +807,7 @@ bool RuleRegex::engineMatch(const char16_t *subject, int length, int offset, Reg
         return false;
     Resources16 &r = res16();
     auto *code = static_cast<pcre2_code_16 *>(code_);
+    std::call_once(jitOnce_, [this, code] { jit_ = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0; });
     static const char16_t empty = 0;
     PCRE2_SPTR16 s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : &empty);
     // Compiled code is entered straight, as the general entry would after its
@@ -984,10 +983,8 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
             *error = pcreError32(errorCode);
         return nullptr;
     }
-    const bool jit = pcre2_jit_compile_32(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT) == 0;
     std::unique_ptr<CodeRegex> r(new CodeRegex);
     r->code_ = code;
-    r->jit_ = jit;
     uint32_t captures = 0;
     pcre2_pattern_info_32(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     r->groups_ = static_cast<int>(std::min<uint32_t>(captures + 1, kMaxGroups));
@@ -1018,6 +1015,8 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
     Resources32 &r = res32();
     static const uint32_t empty = 0;
     auto *code = static_cast<pcre2_code_32 *>(code_);
+    std::call_once(jitOnce_,
+                   [this, code] { jit_ = pcre2_jit_compile_32(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT) == 0; });
     PCRE2_SPTR32 s = reinterpret_cast<PCRE2_SPTR32>(codes ? codes : &empty);
     int rc = jit_ ? pcre2_jit_match_32(code, s, static_cast<PCRE2_SIZE>(length), 0, PCRE2_PARTIAL_SOFT, r.data, r.context)
                   : pcre2_match_32(code, s, static_cast<PCRE2_SIZE>(length), 0, PCRE2_PARTIAL_SOFT, r.data, r.context);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +96,10 @@ public:
 private:
     RuleRegex() = default;
     void *code_ = nullptr;
-    bool jit_ = false;
+    // Compiled to machine code when the engine is first asked to match:
+    // most expressions are matched plainly and never are.
+    mutable std::once_flag jitOnce_;
+    mutable bool jit_ = false;
     int groups_ = 1;
     FirstChars first_, firstBeforeEnd_;
     std::unique_ptr<SimpleMatcher> simple_;
@@ -131,7 +135,9 @@ public:
 private:
     CodeRegex() = default;
     void *code_ = nullptr;
-    bool jit_ = false;
+    // as for RuleRegex: most code expressions are literal
+    mutable std::once_flag jitOnce_;
+    mutable bool jit_ = false;
     int groups_ = 1;
     FirstChars first_;
     // An expression of codes one after another and nothing else (most
