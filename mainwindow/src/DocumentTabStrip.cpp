@@ -241,8 +241,11 @@ QSize DocumentTabStrip::measure(const Tab &tab) const
     const int vertical = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
     const QFontMetrics metrics = fontMetrics();
     const QSize text = metrics.size(Qt::TextShowMnemonic, tab.text);
+    // As tall as a tab with an icon whether or not this one has one: a tab
+    // that gets the modified mark at the first keystroke keeps its height,
+    // and the strip and the text under it stay where they are.
     const QSize content(text.width() + icon.width() + horizontal + padding,
-                        std::max(metrics.height(), icon.height()) + vertical);
+                        std::max(metrics.height(), iconSide) + vertical);
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, content, this);
 }
 

@@ -245,14 +245,20 @@ TEST_F(TabStripWindowTest, TheMouseHintsChangedCaptionsAndDropsWorkOnEveryRowAnd
         }
 
         // A changed document's caption ends in "**", and the tabs after it
-        // make room.
+        // make room. The tab, with its changed mark, keeps its height: on one
+        // row the editor under the strip does not move at the first keystroke.
         {
             fileinfoclass *document = getFileInfoOfTab(tabs, target);
-            const int width = tabs->tabRect(target).width();
+            const QRect tab = tabs->tabRect(target);
+            const QRect editor = form->LMDEdit1->geometry();
             document->document->insertText(0, u"x");
             settle(5);
             EXPECT_TRUE(tabs->tabText(target).endsWith(QStringLiteral("**")));
-            EXPECT_GT(tabs->tabRect(target).width(), width);
+            EXPECT_GT(tabs->tabRect(target).width(), tab.width());
+            EXPECT_EQ(tabs->tabRect(target).height(), tab.height());
+            if (!multiLine) {
+                EXPECT_EQ(form->LMDEdit1->geometry(), editor);
+            }
             for (int i = 1; i < tabs->count(); ++i)
                 EXPECT_FALSE(tabs->tabRect(i).intersects(tabs->tabRect(i - 1))) << i;
             document->document->setModified(false);
