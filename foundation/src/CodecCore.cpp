@@ -209,6 +209,11 @@ int decodeReferences(std::u16string_view in, std::u16string &out, bool &changed,
     const int oneFlags = (flags & 0x20) ? 0x01 : 0;
     size_t semicolon = 0; // next ";" after the current "&" (npos: none left)
     bool semicolonKnown = false;
+    // The names up to one ";" of the "&"s before it, copied once: each is
+    // the end of the first one's, so that thousands of "&" before a far ";"
+    // are not each copied to it.
+    std::u16string names;
+    size_t namesFrom = std::u16string_view::npos; // offset in of names[0]
     for (size_t i = 0; i < in.size();) {
         const char16_t c = in[i];
         if (c != u'&') {
@@ -230,12 +235,16 @@ int decodeReferences(std::u16string_view in, std::u16string &out, bool &changed,
         if (!semicolonKnown || (semicolon != std::u16string_view::npos && semicolon <= i)) {
             semicolon = in.find(u';', i + 1);
             semicolonKnown = true;
+            namesFrom = std::u16string_view::npos;
         }
         if (semicolon != std::u16string_view::npos) {
             bool accepted = false;
             if (callback) {
-                const std::u16string name(in.substr(i + 1, semicolon - i - 1));
-                accepted = callback(userData, name.c_str());
+                if (namesFrom == std::u16string_view::npos) {
+                    namesFrom = i + 1;
+                    names.assign(in.substr(namesFrom, semicolon - namesFrom));
+                }
+                accepted = callback(userData, names.c_str() + (i + 1 - namesFrom));
             }
             if (!accepted)
                 ++undecoded;

@@ -180,6 +180,41 @@ TEST(CharacterReferences, CallbackAcceptsUnknownNames)
     EXPECT_EQ(s.view(), u"&mine; &other; & & x;");
 }
 
+// Thousands of "&" before one far ";": each is still asked about its name
+// up to the ";", and the text is read in proportion to its length (each
+// name was copied on its own: a megabyte took minutes).
+TEST(CharacterReferences, CallbackNamesBeforeAFarSemicolon)
+{
+    constexpr int kCount = 200000;
+    std::u16string text;
+    for (int i = 0; i < kCount; ++i)
+        text += u"& a";
+    text += u"&mine;";
+    struct Seen {
+        int calls = 0;
+        size_t firstLength = 0, secondLength = 0;
+        std::u16string last;
+    } seen;
+    auto callback = [](void *userData, const char16_t *name) {
+        // Only the first two names are measured: each is as long as the
+        // text after it.
+        auto *s = static_cast<Seen *>(userData);
+        if (++s->calls <= 2)
+            (s->calls == 1 ? s->firstLength : s->secondLength) = std::char_traits<char16_t>::length(name);
+        if (name[0] == u' ')
+            return false;
+        s->last = name;
+        return s->last == u"mine";
+    };
+    StrStoreW s(text.c_str());
+    EXPECT_EQ(s.decodeCharacterReferences(callback, &seen, 0x02), kCount);
+    EXPECT_EQ(seen.calls, kCount + 1);
+    EXPECT_EQ(seen.firstLength, text.size() - 2);
+    EXPECT_EQ(seen.secondLength, text.size() - 5);
+    EXPECT_EQ(seen.last, u"mine");
+    EXPECT_EQ(s.view(), text);
+}
+
 TEST(CharacterReferences, EscapesAndNumericForms)
 {
     struct Case {
