@@ -713,6 +713,7 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     readFirstChars(pcre2_pattern_info_16, code, caseless || mayTurnCaseless(rewritten), r->first_);
     probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_, r->secondByFirst_, r->required_);
     r->simple_ = SimpleMatcher::build(rewritten, options, static_cast<int>(captures));
+    r->single_ = r->simple_ ? r->simple_->singleUnit() : nullptr;
     r->firstBeforeEnd_ = r->first_;
     FirstChars beforeEnd;
     if (r->simple_ && r->simple_->firstUnitsBeforeEnd(beforeEnd)) {
@@ -767,6 +768,15 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
 {
     if (offset > length)
         return false;
+    // One unit of a set and nothing else (most ends of tags): answered here,
+    // as the plain matching would.
+    if (single_) {
+        if (offset >= length || !single_->contains(subject[offset]))
+            return false;
+        m.starts[0] = offset;
+        m.ends[0] = offset + 1;
+        return true;
+    }
     if (hasSecond_ && offset + 1 < length && subject[offset] < 256 && !second_.accepts(subject[offset + 1]))
         return false;
     if (hasBefore_ && (offset == 0 ? !beforeAtStart_ : !before_.accepts(subject[offset - 1])))

@@ -37,6 +37,7 @@ using VariableText16 = std::function<bool(int n, std::u16string &text)>;
 using VariableCodes = std::function<bool(int n, std::vector<uint32_t> &codes)>;
 
 class SimpleMatcher;
+struct UnitSet;
 
 class RuleRegex {
 public:
@@ -103,6 +104,8 @@ private:
     int groups_ = 1;
     FirstChars first_, firstBeforeEnd_;
     std::unique_ptr<SimpleMatcher> simple_;
+    // simple_'s set where the expression is one unit of it and nothing else
+    const UnitSet *single_ = nullptr;
     // For a pattern with few first characters: which characters can follow
     // a first character below 256, over all of them and for each.
     FirstChars second_;
