@@ -11,7 +11,14 @@ if [ "${1:-}" = "--sanitize" ]; then
   build+=(--sanitize)
   dir=build-asan
   shift
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+  # intercept_tls_get_addr=0: GCC 12's sanitizer runtime takes a dynamic TLS
+  # block (the script parser's libmozjs has one) that malloc happens to place
+  # 16 bytes past a page boundary for a glibc 2.19-2.24 block with a header,
+  # reads a bogus range from the two words before it, and the leak checker's
+  # tracer then dies at exit with signal 11 now and then (google/sanitizers
+  # issue 1409, mended in LLVM 17). Since glibc 2.25 those blocks come from
+  # malloc, so the leak checker reaches them through the heap all the same.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 fi

@@ -42,13 +42,13 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
-#include <regex>
 
 using namespace vandrel::test;
 using namespace vandrel::test::commands;
@@ -673,6 +673,20 @@ std::string atCaret(const std::string &effect)
     return effect;
 }
 
+// The whole line matched by a pattern (Qt's, as the rows are written for it:
+// std::regex trips GCC 12's uninitialised-use warning in the sanitizer build).
+QRegularExpression wholeLine(const std::string &pattern)
+{
+    QRegularExpression re(QRegularExpression::anchoredPattern(QString::fromStdString(pattern)));
+    EXPECT_TRUE(re.isValid()) << pattern << ": " << re.errorString().toStdString();
+    return re;
+}
+
+bool matches(const std::string &line, const QRegularExpression &re)
+{
+    return re.match(QString::fromStdString(line)).hasMatch();
+}
+
 } // namespace
 
 void EveryCommandWindowTest::expectEffects(const Row &row, const Capture &before, const Capture &after)
@@ -696,10 +710,10 @@ void EveryCommandWindowTest::expectEffects(const Row &row, const Capture &before
             EXPECT_EQ(was ^ now, bits) << word << "changed in other bits:" << shown;
             continue;
         }
-        const std::regex pattern(atCaret(wanted));
+        const QRegularExpression pattern = wholeLine(atCaret(wanted));
         bool found = false;
         for (const std::string &line : after.lines)
-            found = found || (std::regex_match(line, pattern) && !before.has(line));
+            found = found || (matches(line, pattern) && !before.has(line));
         EXPECT_TRUE(found) << "missing: " << wanted << "\n  what changed:" << shown;
     }
 }
@@ -817,7 +831,7 @@ TEST_F(EveryCommandWindowTest, CtrlBAndCtrlIFollowTheStrongAndEmOption)
     ASSERT_TRUE(prepare(Start::Page));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
-    EXPECT_TRUE(std::regex_match(capture().lines.front(), std::regex(atCaret("at-caret <strong><em></em></strong>"))))
+    EXPECT_TRUE(matches(capture().lines.front(), wholeLine(atCaret("at-caret <strong><em></em></strong>"))))
         << capture().lines.front();
     // Unticked in the options dialog: b and i, at once.
     ASSERT_TRUE(prepare(Start::Page));
@@ -838,7 +852,7 @@ TEST_F(EveryCommandWindowTest, CtrlBAndCtrlIFollowTheStrongAndEmOption)
     form->ActiveEditView->setFocus();
     QTest::keyClick(form->ActiveEditView, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(form->ActiveEditView, Qt::Key_I, Qt::ControlModifier);
-    EXPECT_TRUE(std::regex_match(capture().lines.front(), std::regex(atCaret("at-caret <b><i></i></b>"))))
+    EXPECT_TRUE(matches(capture().lines.front(), wholeLine(atCaret("at-caret <b><i></i></b>"))))
         << capture().lines.front();
     EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("TagsBold"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
     EXPECT_TRUE(form->findChild<QAction *>(QStringLiteral("TagsTextSTRONG"))->shortcut().isEmpty());
@@ -930,10 +944,10 @@ TEST_F(EveryCommandWindowTest, ToolbarDropDownsOfferTheirItemsAndRunThem)
         settle(20);
         ASSERT_TRUE(chosen);
         const Capture after = capture();
-        const std::regex effect(d.effect);
+        const QRegularExpression effect = wholeLine(d.effect);
         bool found = false;
         for (const std::string &line : after.lines)
-            found = found || (std::regex_match(line, effect) && !before.has(line));
+            found = found || (matches(line, effect) && !before.has(line));
         EXPECT_TRUE(found) << d.effect;
     }
 }

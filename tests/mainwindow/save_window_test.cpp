@@ -378,19 +378,19 @@ TEST_F(SaveWindowTest, CopyPathAndOpenFileLocationTellWhatTheyDid)
     struct Case {
         const char *what;
         bool local;
-        void (TZNTQEForm::*command)(fileinfoclass *);
+        bool location; // Open File Location, else Copy Path
         std::u16string status;
         QString clipboard;
         int foldersOpened;
     };
     const std::vector<Case> cases = {
-        {"copy, a file", true, &TZNTQEForm::CopyDocumentPath, u"Path copied.", path, 0},
-        {"location, a file", true, &TZNTQEForm::OpenDocumentLocation,
+        {"copy, a file", true, false, u"Path copied.", path, 0},
+        {"location, a file", true, true,
          u"Opened \"" + temp.path().toStdU16String() + u"\".", QString(), 1},
         // An error stays on the status line over what follows; these come last.
-        {"copy, untitled", false, &TZNTQEForm::CopyDocumentPath, u"Path NOT copied. Is a full path available?",
+        {"copy, untitled", false, false, u"Path NOT copied. Is a full path available?",
          QString(), 0},
-        {"location, untitled", false, &TZNTQEForm::OpenDocumentLocation,
+        {"location, untitled", false, true,
          u"Can't get the path. Is a full path available?", QString(), 0},
     };
     fileinfoclass *file = nullptr;
@@ -400,7 +400,14 @@ TEST_F(SaveWindowTest, CopyPathAndOpenFileLocationTellWhatTheyDid)
         opened.clear();
         if (c.local && !file)
             file = openFile(path);
-        (form->*c.command)(c.local ? file : &untitled);
+        // Called by name: through a member-function pointer, g++ 12 with the
+        // sanitizers' vptr check reads the test's own "this" from a stack
+        // slot it never wrote on the path of a non-virtual member.
+        fileinfoclass *document = c.local ? file : &untitled;
+        if (c.location)
+            form->OpenDocumentLocation(document);
+        else
+            form->CopyDocumentPath(document);
         EXPECT_EQ(status(), c.status);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
         ASSERT_EQ(static_cast<int>(opened.size()), c.foldersOpened);
