@@ -54,6 +54,7 @@ TEST(StrStoreW, ConstructorCapacities)
     };
     StrStoreW src60 = withCapacity(60, 105);
     StrStoreW src10 = withCapacity(10, 105);
+    static constexpr char16_t letters[] = u"abcdef";
     Case cases[] = {
         {"default", StrStoreW(), u"", 32},
         {"sized", StrStoreW(0, 7), u"", 7},
@@ -63,8 +64,8 @@ TEST(StrStoreW, ConstructorCapacities)
         {"long text", StrStoreW(long40.c_str()), long40, 41},
         {"text exact", StrStoreW(u"hello", StrStoreW::ExactCapacity), u"hello", 6},
         {"text not exact", StrStoreW(u"hello", StrStoreW::NoFlags), u"hello", 32},
-        {"range", StrStoreW(u"abcdef" + 1, u"abcdef" + 3, StrStoreW::ExactCapacity), u"bcd", 4},
-        {"range reversed", StrStoreW(u"abcdef" + 3, u"abcdef" + 1, StrStoreW::NoFlags), u"", 32},
+        {"range", StrStoreW(letters + 1, letters + 3, StrStoreW::ExactCapacity), u"bcd", 4},
+        {"range reversed", StrStoreW(letters + 3, letters + 1, StrStoreW::NoFlags), u"", 32},
         {"range with NUL", StrStoreW(range, range + 5, StrStoreW::ExactCapacity), u"abc", 7},
         {"utf-8", StrStoreW("gr\xc3\xbc\xc3\x9f"), u"gr\u00fc\u00df", 32},
         {"int", StrStoreW(int32_t(-42)), u"-42", 32},
@@ -177,7 +178,8 @@ TEST(StrStoreW, OperatorAssignCopiesInPlaceWhenItFits)
     tiny = small;
     EXPECT_EQ(tiny.capacity, 4u);
     EXPECT_EQ(str(tiny), u"abc");
-    tiny = tiny;
+    const StrStoreW &itself = tiny;
+    tiny = itself;
     EXPECT_EQ(str(tiny), u"abc");
 }
 
@@ -331,7 +333,8 @@ TEST(StrStoreW, SetStringRangeAssigns)
     EXPECT_EQ(str(big), u"01");
 
     StrStoreW a(u"old");
-    a.setStringRangeA("abcdef" + 1, "abcdef" + 2);
+    static constexpr char bytes[] = "abcdef";
+    a.setStringRangeA(bytes + 1, bytes + 2);
     EXPECT_EQ(str(a), u"bc");
     a.setStringRangeA("whole", nullptr);
     EXPECT_EQ(str(a), u"whole");

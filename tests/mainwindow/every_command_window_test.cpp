@@ -617,7 +617,8 @@ bool EveryCommandWindowTest::choose(const Row &row)
         if (path.empty())
             return false;
         path.push_back(menu);
-        return chooseThroughMenus(form->menuBar(), path, [&](QMenu *last) { return pickItem(last, caption); });
+        return chooseThroughMenus(form->menuBar(), path,
+                                  [&, wanted = caption](QMenu *last) { return pickItem(last, wanted); });
     }
     QAction *action = resolve(row.item);
     if (!action)

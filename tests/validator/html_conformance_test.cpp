@@ -125,8 +125,8 @@ TEST_F(HtmlConformance, ValidTablesAndHeadingsGiveNoMessage)
         // rowspan="0" reaches to the end of its row group.
         "<table><tr><td rowspan=\"0\">a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr></table>",
         // A table in a cell has its own columns.
-        "<table><tr><td><table><tr><td>1</td><td>2</td><td>3</td></tr></table></td><td>x</td></tr>\n"
-        "<tr><td>y</td><td>z</td></tr></table>",
+        ("<table><tr><td><table><tr><td>1</td><td>2</td><td>3</td></tr></table></td><td>x</td></tr>\n"
+         "<tr><td>y</td><td>z</td></tr></table>"),
         // Headings with text, with an image's text, a top-level <h1>.
         "<h1>Title</h1><section><h2><span>Part</span></h2><h3><img src=\"a.png\" alt=\"Logo\"></h3></section>",
     };
@@ -667,8 +667,8 @@ TEST_F(HtmlConformance, ContentModelsThatHoldGiveNoError)
         "<input list=\"d\"><datalist id=\"d\"><option value=\"x\"></datalist>",
         "<a href=\"x\"><span>s</span><input type=\"hidden\" name=\"h\"><img src=\"a.png\" alt=\"\"></a>",
         "<button><span>b</span><img src=\"a.png\" alt=\"\"></button><a id=\"n\">a</a>",
-        "<table><caption>c</caption><colgroup><col></colgroup><thead><tr><th>h</th></tr></thead>"
-        "<tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td></tr></tbody><tfoot><tr><td>f</td></tr></tfoot></table>",
+        ("<table><caption>c</caption><colgroup><col></colgroup><thead><tr><th>h</th></tr></thead>"
+         "<tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td></tr></tbody><tfoot><tr><td>f</td></tr></tfoot></table>"),
         "<table><script></script><tr><td>x</td></tr><template></template></table>",
         "<input autofocus><dialog><input autofocus></dialog><dialog><button autofocus>b</button></dialog>",
     };

@@ -55,8 +55,8 @@ TEST_F(ScriptStylePhp, ValidStyleSheetsPass)
         "@media screen and (min-width: 40em) { a { color: red } }\n@supports (display: grid) { b { display: grid } }",
         "@font-face { font-family: X; src: url(x.woff2) format(\"woff2\"), local(X); font-display: swap }",
         "@keyframes k { from { opacity: 0 } 50% { opacity: .5 } to { opacity: 1 } }",
-        "@import url(a.css) layer(base) supports(display: grid) screen;\n@layer base, theme;\n"
-        "@layer base { a { color: red } }",
+        ("@import url(a.css) layer(base) supports(display: grid) screen;\n@layer base, theme;\n"
+         "@layer base { a { color: red } }"),
         "@container card (min-width: 30em) { a { inline-size: 50% } }\n@page :first { margin: 1in }",
         // Custom properties, var(), math functions, !important, vendor prefixes.
         "a { --x: { any } ; --y: 1px 2px; width: var(--w, 10px); margin: calc(1px + 2em * 3) !important }",
