@@ -699,7 +699,8 @@ TEST_F(ViewWindowTest, AKeyIsShownBeforeTheRestOfThePageIsWrappedAndTheWrappingG
     for (int line = 0; line < 30000; ++line) {
         page += "<p class=\"c" + QByteArray::number(line % 97) + "\">";
         for (int word = 0; word < 40; ++word)
-            page += QByteArray::number((line * 40 + word) * 7919 % 100003) + (word % 3 ? " alpha " : " <b>beta</b> ");
+            page += QByteArray::number((qint64(line) * 40 + word) * 7919 % 100003) +
+                    (word % 3 ? " alpha " : " <b>beta</b> ");
         page += "</p>\n";
     }
     EditView *view = openText(QStringLiteral("long.html"), page);
