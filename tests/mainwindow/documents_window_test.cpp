@@ -26,8 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QTimer>
+#include <QScopeGuard>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -254,16 +253,11 @@ TEST_F(DocumentsWindowTest, AFailedSaveOfAnUntitledDocumentKeepsItUntitledAndOpe
     ASSERT_EQ(captions(1), QStringList{QStringLiteral("[Untitled]")});
     current()->document->insertText(0, u"<p>new</p>");
     const QString target = temp.filePath(QStringLiteral("named.html"));
-    // the Save As dialog gets a name and is accepted as soon as it shows
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            pick.stop();
-            dialog->selectFile(target);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    pick.start(10);
+    // Save As is answered with a name. (Driving the file dialog itself raced
+    // with its folder being read: now and then the name given was dropped
+    // and the dialog waited for ever.)
+    TZNTQEForm::askSaveName = [&](const QString &, const QString &) { return target; };
+    const auto keepNoAnswer = qScopeGuard([] { TZNTQEForm::askSaveName = nullptr; });
     documents::setSaveFaultInjector([](documents::SaveStep step) { return step == documents::SaveStep::Write ? 28 : 0; });
     g_answers = {vandrel::taskbox::FirstCustom}; // "&Save"
     const int closed = form->CloseFileTab(strip(1), current(), 0x1);
