@@ -14,11 +14,19 @@
 //                     processor time: the engine checks markup on a thread
 //                     of its own; validate_s: seconds of the clock)
 //   busy_after        what the window used from then until it was quiet
-//                     again (a second under 20 ms), its event loop and idle
-//                     passes running as in the program
+//                     again, its event loop and idle passes running as in
+//                     the program: quiet is a second that costs no more
+//                     than idle_before and 5 ms, the window's own idle
 //   quiet_after_s     how long that took, in seconds of the clock
+//   idle_before       a second of the event loop just before F6
 // Before F6 the window is left until both pages are laid out and coloured
-// to their ends and it is quiet, so that what follows F6 is F6's.
+// to their ends and it is quiet, so that what follows F6 is F6's: the
+// editor wraps a page's lines in the background after it opens (tens of
+// seconds of a core for 20 MB, minutes on a loaded machine), and a round
+// that F6 started before that was done would count the rest of it as F6's.
+// A round whose pages are not laid out within ten minutes is not measured.
+// Nine rounds: a round now and then that is not like the others is what this
+// benchmark is for.
 //   idle_plain, idle_validated  a second of the event loop with the caret
 //                     in each view, once everything settled
 #include "mainwindow/TZNTQEForm.h"
@@ -93,7 +101,15 @@ double runLoop(int ms)
 struct Settled {
     double cpuMs = 0;
     double seconds = 0;
+    bool quiet = false;
 };
+
+// Before F6 the window settles to the cost of its own idle; a second under
+// this is taken for quiet.
+constexpr double kSettledMs = 20;
+// After F6: a second that costs no more than the idle second before F6 and
+// this, the window's own idle give or take.
+constexpr double kIdleSlackMs = 5;
 
 bool styledToTheEnd(const std::vector<EditView *> &views)
 {
@@ -103,19 +119,21 @@ bool styledToTheEnd(const std::vector<EditView *> &views)
     });
 }
 
-// Runs the event loop until a second passes with under 20 ms of processor
-// time and the views' texts are coloured to their ends (at most three
-// minutes).
-Settled settle(const std::vector<EditView *> &views = {})
+// Runs the event loop until a second passes that uses no more than quietMs
+// of processor time and the views' texts are coloured to their ends (the
+// editor colours lines as it wraps them), at most limitMs.
+Settled settle(double quietMs, const std::vector<EditView *> &views = {}, qint64 limitMs = 180000)
 {
     Settled settled;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 180000) {
+    while (clock.elapsed() < limitMs) {
         const double used = runLoop(1000);
         settled.cpuMs += used;
-        if (used < 20 && styledToTheEnd(views))
+        if (used <= quietMs && styledToTheEnd(views)) {
+            settled.quiet = true;
             break;
+        }
     }
     settled.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     return settled;
@@ -278,7 +296,11 @@ void BM_ScrollValidatedPage(benchmark::State &state)
         }
         closeDialogs();
         const std::vector<EditView *> views{form.LMDEdit1, form.LMDEdit2};
-        settle(views);
+        if (!settle(kSettledMs, views, 600000).quiet) {
+            state.SkipWithError("the pages were not laid out and coloured within ten minutes");
+            return;
+        }
+        const double idleBefore = runLoop(1000);
 
         // F6 in the right view.
         form.ActiveEditView = form.LMDEdit2;
@@ -293,7 +315,7 @@ void BM_ScrollValidatedPage(benchmark::State &state)
             state.SkipWithError("the page was not validated");
             return;
         }
-        const Settled after = settle();
+        const Settled after = settle(idleBefore + kIdleSlackMs);
         closeDialogs();
 
         std::vector<double> plainRounds, validatedRounds;
@@ -301,7 +323,7 @@ void BM_ScrollValidatedPage(benchmark::State &state)
             plainRounds.push_back(scrollRound(form.LMDEdit1));
             validatedRounds.push_back(scrollRound(form.LMDEdit2));
         }
-        settle();
+        settle(kSettledMs);
         form.LMDEdit1->setFocus();
         const double idlePlain = runLoop(1000);
         form.LMDEdit2->setFocus();
@@ -314,13 +336,14 @@ void BM_ScrollValidatedPage(benchmark::State &state)
         state.counters["validate_s"] = validateSeconds;
         state.counters["busy_after"] = after.cpuMs;
         state.counters["quiet_after_s"] = after.seconds;
+        state.counters["idle_before"] = idleBefore;
         state.counters["idle_plain"] = idlePlain;
         state.counters["idle_validated"] = idleValidated;
         state.counters["messages"] = validated->messages.counters.empty() ? 0 : validated->messages.counters[0];
     }
 }
 
-BENCHMARK(BM_ScrollValidatedPage)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScrollValidatedPage)->Iterations(1)->Repetitions(9)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
