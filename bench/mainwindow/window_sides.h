@@ -20,6 +20,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -148,6 +150,59 @@ inline Span untilQuiet(Clock::time_point t0, double c0)
         busyUntil = {msSince(t0), threadCpuMs() - c0};
     }
     return busyUntil;
+}
+
+// Notes when an editor's background pass (wrapping, colouring as it idles)
+// last ran: every editor widget runs them from a timer with no interval
+// owned by its Scintilla object, which stops once the page is wrapped whole.
+class BackgroundPasses : public QObject {
+public:
+    BackgroundPasses() { QCoreApplication::instance()->installEventFilter(this); }
+    ~BackgroundPasses() override { QCoreApplication::instance()->removeEventFilter(this); }
+    Clock::time_point last = Clock::now();
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            if (auto *timer = qobject_cast<QTimer *>(watched))
+                if (timer->interval() == 0 && timer->parent() &&
+                    std::strcmp(timer->parent()->metaObject()->className(), "QsciScintillaQt") == 0)
+                    last = Clock::now();
+        return false;
+    }
+};
+
+// Runs the event loop until the page is quiet: for quietMs on end no
+// editor's background pass has run, the main thread has used under 1% of
+// that time (plus 1 ms), and, with styledWhole, every view in `views` is
+// coloured to its end. At most capMs. The milliseconds from the call until
+// the quiet stretch began (capMs and more when it never came).
+inline double untilPageQuiet(const std::vector<QsciScintilla *> &views, int quietMs, bool styledWhole,
+                             double capMs = 60000)
+{
+    static BackgroundPasses *passes = new BackgroundPasses;
+    const Clock::time_point t0 = Clock::now();
+    Clock::time_point since = t0;
+    double cpuSince = threadCpuMs();
+    auto styled = [&] {
+        if (!styledWhole)
+            return true;
+        for (QsciScintilla *v : views)
+            if (v->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) < v->SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+                return false;
+        return true;
+    };
+    while (msSince(t0) < capMs) {
+        settle(std::min(50, quietMs));
+        const Clock::time_point now = Clock::now();
+        const double stretch = std::chrono::duration<double, std::milli>(now - since).count();
+        if (passes->last > since || !styled() || threadCpuMs() - cpuSince > stretch / 100 + 1) {
+            since = now;
+            cpuSince = threadCpuMs();
+        } else if (stretch >= quietMs) {
+            break;
+        }
+    }
+    return std::chrono::duration<double, std::milli>(since - t0).count();
 }
 
 // The page in a plain QsciScintilla: QsciLexerHTML, folding, line numbers,
