@@ -118,6 +118,68 @@ TEST_F(BadInput, NestingWithImpliedEndTagsIsNotDepth)
         EXPECT_EQ(m.text.find(u"nested more than"), std::u16string::npos);
 }
 
+TEST_F(BadInput, ElementsInsideSvgAndMathAreDeepAsTidyNestsThem)
+{
+    // Inside svg and math tidy closes nothing implicitly: each "<p>x" line
+    // nests in the one before, and tens of thousands of them kept it busy
+    // for seconds. Past the limit tidy is left out as for any deep page, on
+    // a small page (measured beside the own checks' tree, where <p> leaves
+    // the svg) and on a large one alike.
+    for (const char *open : {"<svg>", "<math>"})
+        for (int lineCount : {2000, 60000}) {
+            std::string doc = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n";
+            doc += open;
+            doc += "\n";
+            for (int i = 0; i < lineCount; ++i)
+                doc += i % 2 ? "<p>x\n" : "<br>x\n";
+            doc += "</body></html>\n";
+            const auto lines = linesOf(doc);
+            const std::string what = std::string(open) + " " + std::to_string(lineCount);
+            for (int32_t type : {ENGINE_JOB_VALIDATE, ENGINE_JOB_TIDY}) {
+                const JobOutcome o = engine.run(type, lines);
+                expectSaneMessages(o, lines.size());
+                ASSERT_FALSE(o.messages.empty()) << what;
+                const EngineMessage &m = o.messages.front();
+                EXPECT_EQ(m.type, 1) << what;
+                EXPECT_NE(m.text.find(u"nested more than 1000 levels"), std::u16string::npos)
+                    << what << ": " << utf8of(m.text);
+                if (type == ENGINE_JOB_VALIDATE) {
+                    // <html>, <body> and the foreign element are open: the
+                    // 998th line inside goes past the limit, and nothing else
+                    // is said.
+                    EXPECT_EQ(o.messages.size(), 1u) << what;
+                    EXPECT_EQ(m.line, 4 + 997) << what;
+                    EXPECT_EQ(m.character, 1) << what;
+                } else {
+                    EXPECT_TRUE(o.toolError) << what;
+                    EXPECT_TRUE(o.noOutput) << what;
+                }
+            }
+        }
+}
+
+TEST_F(BadInput, LongSvgAndMathThatTidyNestsShallowAreChecked)
+{
+    // Graphics of many closed or self-closed shapes, a formula, and a foreign
+    // element closed before thousands of paragraphs: tidy reads them all.
+    std::string doc = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n<svg viewBox=\"0 0 9 9\">\n";
+    for (int i = 0; i < 3000; ++i)
+        doc += "<g><path d=\"M0 0L9 9\"/><circle r=\"1\"></circle><text>t</text></g>\n";
+    doc += "</svg>\n<math><mrow><mi>x</mi><mo>+</mo><mn>1</mn></mrow></math>\n<svg>\n";
+    for (int i = 0; i < 900; ++i)
+        doc += "<p>x\n";
+    doc += "</svg>\n";
+    for (int i = 0; i < 20000; ++i)
+        doc += "<p>x\n";
+    doc += "</body></html>\n";
+    const auto lines = linesOf(doc);
+    const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines);
+    expectSaneMessages(o, lines.size());
+    for (const auto &m : o.messages)
+        EXPECT_EQ(m.text.find(u"nested more than"), std::u16string::npos) << m.line << ": " << utf8of(m.text);
+    EXPECT_GE(o.errors + o.warnings, 1) << "the paragraphs inside the second svg are misplaced";
+}
+
 // The DTD validator lists the open elements with each message it makes: deep
 // nesting is refused, and a flood of errors in deep elements is cut short.
 TEST_F(BadInput, DtdValidationStopsAtDeepNestingAndFloodsOfErrors)

@@ -507,6 +507,18 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
         depth.longestAttributeName = raw.longestAttributeName;
         depth.longestAttributeNameAt = raw.longestAttributeNameAt;
     }
+    if (small && !depth.exceeded && mayHoldForeignContent(checked)) {
+        // Inside svg and math tidy nests each element in the one before,
+        // where the tree leaves the foreign element or closes a paragraph:
+        // thousands of "<p>x" lines there are as deep for tidy as thousands
+        // of unclosed divs, and keep it as busy.
+        const DepthReport foreign = measureForeignNestingDepth(checked, kMaxNestingDepth);
+        depth.maxDepth = std::max(depth.maxDepth, foreign.maxDepth);
+        if (foreign.exceeded) {
+            depth.exceeded = true;
+            depth.offset = foreign.offset;
+        }
+    }
     const bool tooManyAttributes =
         depth.mostAttributes > kMaxAttributesPerTag || depth.attributeSquares > kMaxAttributeSquares;
     const bool tooLongAttributeNames = depth.attributeNameSquares > kMaxAttributeNameSquares;

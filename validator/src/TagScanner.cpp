@@ -254,7 +254,8 @@ constexpr size_t kImpliedEndSearch = 64;
 
 } // namespace
 
-NestingDepthMeter::NestingDepthMeter(std::u16string_view text, size_t limit) : text_(text), limit_(limit)
+NestingDepthMeter::NestingDepthMeter(std::u16string_view text, size_t limit, bool foreignOnly)
+    : text_(text), limit_(limit), foreignOnly_(foreignOnly)
 {
     auto ids = [&](NameSet names, uint32_t *out, uint8_t &size) {
         for (std::u16string_view n : names)
@@ -281,6 +282,8 @@ NestingDepthMeter::NestingDepthMeter(std::u16string_view text, size_t limit) : t
     for (std::u16string_view n : kClosesParagraph)
         mark(closesParagraph_, idOf(n), 1);
     paragraph_ = idOf(u"p");
+    svg_ = idOf(u"svg");
+    math_ = idOf(u"math");
 }
 
 uint32_t NestingDepthMeter::idOf(std::u16string_view name)
@@ -308,6 +311,8 @@ void NestingDepthMeter::popTo(size_t size)
         --openCount_[stack_.back()];
         stack_.pop_back();
     }
+    if (foreignAt_ != kNoForeign && foreignAt_ >= size)
+        foreignAt_ = kNoForeign;
 }
 
 bool NestingDepthMeter::add(const MarkupToken &t, const HtmlElementInfo *element)
@@ -330,6 +335,16 @@ bool NestingDepthMeter::add(const MarkupToken &t, const HtmlElementInfo *element
     if (t.kind == TokenKind::EndTag) {
         if (id >= openCount_.size() || openCount_[id] == 0)
             return true;
+        if (foreignAt_ != kNoForeign) {
+            // Inside svg or math an end tag closes its element with what it
+            // holds; one that names nothing open there is dropped.
+            for (size_t k = stack_.size(); k > foreignAt_; --k)
+                if (stack_[k - 1] == id) {
+                    popTo(k - 1);
+                    break;
+                }
+            return true;
+        }
         while (!stack_.empty()) {
             const bool match = stack_.back() == id;
             popTo(stack_.size() - 1);
@@ -338,8 +353,14 @@ bool NestingDepthMeter::add(const MarkupToken &t, const HtmlElementInfo *element
         }
         return true;
     }
+    if (t.selfClosing)
+        return true;
+    // Inside svg and math tidy nests every element in the one before, void
+    // or not, and no start tag ends another.
+    if (foreignAt_ != kNoForeign)
+        return push(id, t.begin);
     // Void elements never take an end tag; a name HTML does not define does.
-    if (t.selfClosing || (id < std::size(kHtmlElements) && (kHtmlElements[id].flags & kElementVoid)))
+    if (id < std::size(kHtmlElements) && (kHtmlElements[id].flags & kElementVoid))
         return true;
     if (!stack_.empty() && stack_.back() == paragraph_ && id < closesParagraph_.size() && closesParagraph_[id])
         popTo(stack_.size() - 1);
@@ -357,28 +378,60 @@ bool NestingDepthMeter::add(const MarkupToken &t, const HtmlElementInfo *element
             }
         }
     }
+    if (id == svg_ || id == math_)
+        foreignAt_ = stack_.size();
+    return push(id, t.begin);
+}
+
+bool NestingDepthMeter::push(uint32_t id, size_t at)
+{
     if (id >= openCount_.size())
         openCount_.resize(id + 1);
     ++openCount_[id];
     stack_.push_back(id);
     if (stack_.size() > report_.maxDepth)
         report_.maxDepth = stack_.size();
-    if (stack_.size() > limit_) {
+    const bool foreign = foreignAt_ != kNoForeign;
+    if (stack_.size() > limit_ && (foreign || !foreignOnly_)) {
         report_.exceeded = true;
-        report_.offset = t.begin;
+        report_.offset = at;
         return false;
     }
     return true;
 }
 
-DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
+namespace {
+
+DepthReport measureDepth(std::u16string_view text, size_t limit, bool foreignOnly)
 {
-    NestingDepthMeter meter(text, limit);
+    NestingDepthMeter meter(text, limit, foreignOnly);
     TagScanner scanner(text);
     MarkupToken t;
     while (scanner.next(t) && meter.add(t)) {
     }
     return meter.report();
+}
+
+} // namespace
+
+DepthReport measureNestingDepth(std::u16string_view text, size_t limit)
+{
+    return measureDepth(text, limit, false);
+}
+
+DepthReport measureForeignNestingDepth(std::u16string_view text, size_t limit)
+{
+    return measureDepth(text, limit, true);
+}
+
+bool mayHoldForeignContent(std::u16string_view text)
+{
+    for (size_t p = text.find(u'<'); p != std::u16string_view::npos; p = text.find(u'<', p + 1)) {
+        const std::u16string_view rest = text.substr(p + 1);
+        if (startsWithIgnoreCase(rest, "svg") || startsWithIgnoreCase(rest, "math"))
+            return true;
+    }
+    return false;
 }
 
 size_t blankPhpBlocks(std::u16string &text, bool shortTags)

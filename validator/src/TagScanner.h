@@ -52,7 +52,9 @@ private:
 
 // Depth of element nesting as a browser would build it, roughly: void and
 // self-closed elements add nothing, elements with optional end tags are
-// closed by their usual successors. Stops counting at limit.
+// closed by their usual successors. Inside svg and math it is the depth tidy
+// builds there: every element that is not self-closed nests in the one
+// before until its end tag, with no implied ends. Stops counting at limit.
 struct DepthReport {
     size_t maxDepth = 0;
     bool exceeded = false;
@@ -79,12 +81,19 @@ struct DepthReport {
     }
 };
 DepthReport measureNestingDepth(std::u16string_view text, size_t limit);
+// The same, counting past the limit only inside svg and math: for a page
+// whose depth elsewhere the caller measured on its own tree.
+DepthReport measureForeignNestingDepth(std::u16string_view text, size_t limit);
+// Whether the text may hold an svg or math element (some "<svg" or "<math"
+// in any case): where it cannot, the foreign measure has nothing to count.
+bool mayHoldForeignContent(std::u16string_view text);
 
 // The same measure taken token by token, for a pass over the text's tokens
 // that does more with them.
 class NestingDepthMeter {
 public:
-    NestingDepthMeter(std::u16string_view text, size_t limit);
+    // foreignOnly: the limit holds inside svg and math only.
+    NestingDepthMeter(std::u16string_view text, size_t limit, bool foreignOnly = false);
     // Takes the text's next token; false once the depth went past the limit
     // (the report says where; later tokens are not counted). element is the
     // tag's entry in the element table when the caller has found it already.
@@ -94,6 +103,7 @@ public:
 private:
     uint32_t idOf(std::u16string_view name);
     void popTo(size_t size);
+    bool push(uint32_t id, size_t at); // opens an element; false past the limit
 
     // A start tag that closes an open element of its group, looking no
     // further down than its scope.
@@ -102,8 +112,11 @@ private:
         uint32_t group[kMost], scope[kMost];
         uint8_t groupSize = 0, scopeSize = 0;
     };
+    static constexpr size_t kNoForeign = SIZE_MAX;
+
     std::u16string_view text_;
     size_t limit_;
+    bool foreignOnly_;
     DepthReport report_;
     // Names are numbered, so that every tag costs one look-up and no copy:
     // the elements of the table by their place in it, any other name (in
@@ -114,7 +127,9 @@ private:
     std::vector<uint8_t> ruleOf_;           // by name: its rule's index plus one, 0 for none
     std::vector<uint8_t> closesParagraph_;  // by name: 1 when its start tag ends an open <p>
     uint32_t paragraph_ = 0;
+    uint32_t svg_ = 0, math_ = 0;
     std::vector<uint32_t> stack_;           // the open elements
+    size_t foreignAt_ = kNoForeign;         // index in stack_ of the outermost open svg or math
     std::vector<size_t> openCount_;         // by name: how many are open
 };
 
