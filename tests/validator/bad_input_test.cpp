@@ -158,6 +158,63 @@ TEST_F(BadInput, ElementsInsideSvgAndMathAreDeepAsTidyNestsThem)
         }
 }
 
+TEST_F(BadInput, MuchOfAPageNestedDeepIsLeftToTheOwnChecks)
+{
+    // Tidy's time on a start tag grows with the elements open around it: a
+    // megabyte of paragraphs inside 990 divs, or inside 990 elements of an
+    // svg, kept it busy for seconds though no element goes past the limit.
+    // Tidy is left out, on a page checked beside tidy and on a small one.
+    // A page opening `open` and then `inner` 989 times, with lineCount
+    // lines of `line` inside.
+    auto deepPage = [](const std::string &open, const std::string &inner, const std::string &line, int lineCount) {
+        std::string doc = "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n" + open;
+        for (int i = 0; i < 989; ++i)
+            doc += inner;
+        doc += "\n";
+        for (int i = 0; i < lineCount; ++i)
+            doc += line;
+        return doc + "</body></html>\n";
+    };
+    for (const std::string open : {"<div>", "<svg>"})
+        for (int lineCount : {25000, 130000}) {
+            const bool divs = open == "<div>";
+            const auto lines = linesOf(deepPage(open, divs ? "<div>" : "<g>", "<p></p>\n", lineCount));
+            const std::string what = open + " " + std::to_string(lineCount);
+            for (int32_t type : {ENGINE_JOB_VALIDATE, ENGINE_JOB_TIDY}) {
+                const JobOutcome o = engine.run(type, lines);
+                expectSaneMessages(o, lines.size());
+                const auto said = std::find_if(o.messages.begin(), o.messages.end(), [](const EngineMessage &m) {
+                    return m.text.find(u"nested deep") != std::u16string::npos;
+                });
+                ASSERT_NE(said, o.messages.end()) << what;
+                EXPECT_EQ(said->type, 1) << what;
+                if (type == ENGINE_JOB_VALIDATE) {
+                    EXPECT_EQ(said->line, 4) << what << ": the first paragraph is the deepest element";
+                    EXPECT_NE(said->text.find(u"the other checks ran"), std::u16string::npos) << utf8of(said->text);
+                    if (divs) {
+                        // The own checks still see the divs left open.
+                        EXPECT_GE(o.errors, 2) << what;
+                    }
+                } else {
+                    EXPECT_TRUE(o.toolError) << what;
+                    EXPECT_TRUE(o.noOutput) << what;
+                }
+            }
+        }
+    // As deep, with little inside: tidy reads it.
+    const auto lines = linesOf(deepPage("<div>", "<div>", "<p>x</p>\n", 2000));
+    for (int32_t type : {ENGINE_JOB_VALIDATE, ENGINE_JOB_TIDY}) {
+        const JobOutcome o = engine.run(type, lines);
+        expectSaneMessages(o, lines.size());
+        for (const auto &m : o.messages) {
+            EXPECT_EQ(m.text.find(u"nested deep"), std::u16string::npos) << m.line << ": " << utf8of(m.text);
+        }
+        if (type == ENGINE_JOB_TIDY) {
+            EXPECT_FALSE(o.toolError);
+        }
+    }
+}
+
 TEST_F(BadInput, LongSvgAndMathThatTidyNestsShallowAreChecked)
 {
     // Graphics of many closed or self-closed shapes, a formula, and a foreign

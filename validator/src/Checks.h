@@ -8,6 +8,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -43,6 +45,22 @@ inline constexpr uint64_t kMaxAttributeSquares = 20000000;
 // name of 80,000 characters took it 13 s): a page whose names' squares add
 // up to more than this, a name of 10,000 characters, is not handed to tidy.
 inline constexpr uint64_t kMaxAttributeNameSquares = 100000000;
+// Tidy's time on a start tag grows with the number of elements open around
+// it: a megabyte of empty paragraphs inside 990 divs took it 2.3 s, one of
+// paragraphs of two letters there (about 100 per character) 1.2 s. A page
+// whose start tags have more elements open around them, added up, than this
+// many per character of its text (and than the floor, so that a short page
+// nested deep and holding little is still read) is not handed to tidy: a
+// page nested 30 deep with a tag every ten characters comes to 3.
+inline constexpr uint64_t kMaxNestingWorkPerCharacter = 80;
+inline constexpr uint64_t kMinNestingWorkLimit = 4000000;
+// Below this depth the sum cannot come near the limit: a small page is
+// measured for it only where it is nested deeper.
+inline constexpr size_t kNestingWorkDepth = 100;
+inline bool tooMuchNestingWork(uint64_t work, size_t characters)
+{
+    return work > std::max(kMinNestingWorkLimit, kMaxNestingWorkPerCharacter * characters);
+}
 
 void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &result);
 void checkXml(const Source &source, Result &result, const XmlCheckOptions &options = {});

@@ -518,11 +518,20 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
             depth.exceeded = true;
             depth.offset = foreign.offset;
         }
+        depth.nestingWork = foreign.nestingWork;
+        depth.deepestAt = foreign.deepestAt;
+    } else if (small && !depth.exceeded && depth.maxDepth >= kNestingWorkDepth) {
+        // The tree built for the own checks does not count how deep each
+        // start tag opens for tidy.
+        const DepthReport raw = measureNestingDepth(checked, kMaxNestingDepth);
+        depth.nestingWork = raw.nestingWork;
+        depth.deepestAt = raw.deepestAt;
     }
     const bool tooManyAttributes =
         depth.mostAttributes > kMaxAttributesPerTag || depth.attributeSquares > kMaxAttributeSquares;
     const bool tooLongAttributeNames = depth.attributeNameSquares > kMaxAttributeNameSquares;
-    answer.give(!depth.exceeded && !tooManyAttributes && !tooLongAttributeNames);
+    const bool tooMuchNesting = tooMuchNestingWork(depth.nestingWork, checked.size());
+    answer.give(!depth.exceeded && !tooManyAttributes && !tooLongAttributeNames && !tooMuchNesting);
     auto addOwnMessages = [&] {
         for (Message &m : own.messages)
             result.add(m.type, m.line, m.character, m.length, std::move(m.text), m.category);
@@ -538,16 +547,20 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     };
     if (depth.exceeded) {
         tooDeep(depth);
-    } else if (tooManyAttributes || tooLongAttributeNames) {
+    } else if (tooManyAttributes || tooLongAttributeNames || tooMuchNesting) {
         // Tidy compares each attribute of a tag with every other one, and
         // reads an attribute name again for each of its characters: a tag
         // with tens of thousands of attributes, or a name as long, would keep
-        // it busy for a long time.
-        const size_t at = tooManyAttributes ? depth.mostAttributesAt : depth.longestAttributeNameAt;
+        // it busy for a long time; so would much of a page nested deep.
+        const size_t at = tooManyAttributes       ? depth.mostAttributesAt
+                          : tooLongAttributeNames ? depth.longestAttributeNameAt
+                                                  : depth.deepestAt;
         const int32_t line = source.lineOf(at);
         const int32_t character = source.characterOf(at);
         result.add(1, line, character, 1,
-                   (!tooManyAttributes ? u"This tag has an attribute name of " +
+                   (!tooManyAttributes && !tooLongAttributeNames
+                        ? std::u16string(u"Much of the page is nested deep, the deepest elements here")
+                    : !tooManyAttributes ? u"This tag has an attribute name of " +
                                              number(int64_t(depth.longestAttributeName)) + u" characters"
                     : depth.mostAttributes > kMaxAttributesPerTag
                         ? u"This tag has " + number(int64_t(depth.mostAttributes)) + u" attributes, more than " +
@@ -607,6 +620,11 @@ bool tidyDocument(const Source &source, std::u16string &output, Result &result, 
     if (depth.mostAttributes > kMaxAttributesPerTag || depth.attributeSquares > kMaxAttributeSquares) {
         error = u"Tags have too many attributes (one on line " + number(source.lineOf(depth.mostAttributesAt)) +
                 u" has " + number(int64_t(depth.mostAttributes)) + u"); Tidy cannot process the document.";
+        return false;
+    }
+    if (tooMuchNestingWork(depth.nestingWork, source.text().size())) {
+        error = u"Much of the page is nested deep (" + number(int64_t(depth.maxDepth)) + u" levels on line " +
+                number(source.lineOf(depth.deepestAt)) + u"); Tidy cannot process the document.";
         return false;
     }
     if (depth.attributeNameSquares > kMaxAttributeNameSquares) {

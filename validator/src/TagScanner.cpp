@@ -326,6 +326,7 @@ bool NestingDepthMeter::add(const MarkupToken &t, const HtmlElementInfo *element
         report_.mostAttributesAt = t.begin;
     }
     if (t.kind == TokenKind::StartTag) {
+        report_.nestingWork += stack_.size();
         report_.noteStartTag(t.attributes.size());
         for (const MarkupAttribute &a : t.attributes)
             report_.noteAttributeName(a.nameEnd - a.nameBegin, t.begin);
@@ -389,8 +390,10 @@ bool NestingDepthMeter::push(uint32_t id, size_t at)
         openCount_.resize(id + 1);
     ++openCount_[id];
     stack_.push_back(id);
-    if (stack_.size() > report_.maxDepth)
+    if (stack_.size() > report_.maxDepth) {
         report_.maxDepth = stack_.size();
+        report_.deepestAt = at;
+    }
     const bool foreign = foreignAt_ != kNoForeign;
     if (stack_.size() > limit_ && (foreign || !foreignOnly_)) {
         report_.exceeded = true;

@@ -70,6 +70,11 @@ struct DepthReport {
     size_t longestAttributeName = 0;
     size_t longestAttributeNameAt = 0;
     size_t droppedAttributes = 0; // repeated attributes the HTML parser left out of the tree
+    // Tidy's time on a start tag grows with the number of elements open
+    // around it: their sum over the start tags, and the first tag as deep as
+    // the deepest.
+    uint64_t nestingWork = 0;
+    size_t deepestAt = 0;
     void noteStartTag(size_t attributes) { attributeSquares += uint64_t(attributes) * attributes; }
     void noteAttributeName(size_t length, size_t tagAt)
     {
