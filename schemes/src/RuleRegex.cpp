@@ -376,6 +376,8 @@ std::u16string withoutLookarounds(const std::u16string &p, bool aheadAsGroups = 
 // 0-255 alone (and, for a short first set, each pair) against the pattern
 // without its assertions, where running into the end of the text counts as
 // a possible match. A superset: assertions can only narrow it.
+bool mayTurnCaseless(const std::u16string &p);
+
 void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &first, FirstChars &second,
                 bool &hasSecond, std::vector<std::pair<char16_t, FirstChars>> &byFirst, int &required)
 {
@@ -392,12 +394,15 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
     // missing from the rest of the line, there is no match. Kept only when
     // caseless matching cannot find it in another form.
     const bool resetsStart = rewritten.find(u"\\K") != std::u16string::npos; // \K moves where a match starts
+    // An inline (?i) makes part of the pattern caseless, although the engine
+    // reports the unit it needs in one case only.
+    const bool caseless = (options & PCRE2_CASELESS) || mayTurnCaseless(rewritten);
     auto requiredOf = [&](const pcre2_code_16 *pattern) {
         uint32_t lastType = 0, lastUnit = 0;
         pcre2_pattern_info_16(pattern, PCRE2_INFO_LASTCODETYPE, &lastType);
         pcre2_pattern_info_16(pattern, PCRE2_INFO_LASTCODEUNIT, &lastUnit);
         const bool letter = (lastUnit | 0x20u) >= u'a' && (lastUnit | 0x20u) <= u'z';
-        return lastType == 1 && lastUnit < 128 && (!(options & PCRE2_CASELESS) || !letter) && !resetsStart
+        return lastType == 1 && lastUnit < 128 && (!caseless || !letter) && !resetsStart
             ? static_cast<int>(lastUnit)
             : -1;
     };

@@ -121,6 +121,8 @@ TEST(RuleRegexFirstChars, AUnitEveryMatchNeedsIsLookedForBeforeTheEngine)
         {u"a*b?a", false, u"a", 0, true},               // the needed unit may be the first
         {u"<b>.*</b>", true, u"<B>x</B>", 0, true},     // caseless: letters are not looked for
         {u"<b>.*</b>", true, u"<B>x</b", 0, false},
+        {u"x*(?i)a", false, u"xA", 0, true},            // caseless from (?i) on: neither is looked for
+        {u"[^;]*(?:(?i)b)", false, u"B", 0, true},
     };
     for (const auto &c : cases) {
         auto re = compile(c.pattern, c.caseless);
@@ -250,6 +252,8 @@ TEST(RuleRegexFirstChars, AUnitALookaheadNeedsIsLookedForToo)
         {u"[a-z]+(?=\\(|$)", -1},
         {u"[a-z]+(?=[({])", -1},
         {u"(?<=\\{)[a-z]+", -1},
+        {u"[^{]*(?=(?i)b)", -1}, // caseless inside the lookahead
+        {u"[^{]*(?=(?i)\\{)", u'{'},
     };
     for (const auto &c : cases) {
         auto re = compile(c.pattern);
