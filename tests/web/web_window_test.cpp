@@ -14,6 +14,7 @@
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "http/CurlLibrary.h"
 #include "platform/EditDocument.h"
 #include "web/TOpenFromWebForm.h"
 #include "web/fileinfoextraclass.h"
@@ -36,9 +37,11 @@ using namespace vandrel::test;
 namespace {
 
 QStringList g_instructions;
+QStringList g_texts;
 
-int recordBox(void *, const char16_t *, const char16_t *, unsigned, const char16_t *instruction, QVTDInfo *info)
+int recordBox(void *, const char16_t *content, const char16_t *, unsigned, const char16_t *instruction, QVTDInfo *info)
 {
+    g_texts << (content ? QString::fromUtf16(content) : QString());
     QString text = instruction ? QString::fromUtf16(instruction) : QString();
     if (info && info->instruction.length > 0)
         text = info->instruction.toQString();
@@ -155,6 +158,46 @@ TEST_F(WebWindow, OpenFromTheWebAsksThenOpens)
     for (const QString &instruction : g_instructions)
         EXPECT_TRUE(instruction != "URL needed." && instruction != "Error!" && !instruction.startsWith("Failed"))
             << instruction.toStdString();
+}
+
+// The HTTP library is opened when the first page is fetched. When it cannot
+// be, File > Open from the Web says so in its box and opens nothing; once it
+// can, the same command opens the page.
+TEST_F(WebWindow, WithoutTheHttpLibraryOpenFromTheWebSaysSoAndOpensNothing)
+{
+    const QString usual = vandrel::http::curlLibraryFile();
+    auto openThroughTheDialog = [&] {
+        QTimer::singleShot(50, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dialog = dynamic_cast<TOpenFromWebForm *>(w)) {
+                    dialog->URLCombo->setEditText(server.url("/form/index.htm"));
+                    dialog->OkButton->click();
+                }
+        });
+        QAction *action = form->commands().action("FileOpenFromTheWeb");
+        ASSERT_TRUE(action);
+        action->trigger();
+    };
+    const int before = strip()->count();
+    g_texts.clear();
+    vandrel::http::setCurlLibraryFile(QStringLiteral("libvandrel-no-such-http-library.so"));
+    openThroughTheDialog();
+    vandrel::http::setCurlLibraryFile(usual);
+    ASSERT_TRUE(waitUntil([&] { return !g_instructions.isEmpty(); }));
+    waitUntil([] { return false; }, 200);
+    ASSERT_EQ(g_instructions, QStringList{"Failed."});
+    EXPECT_TRUE(g_texts.value(0).startsWith("Failed: The HTTP library could not be loaded ("))
+        << g_texts.value(0).toStdString();
+    EXPECT_EQ(strip()->count(), before);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(receivedFiles().isEmpty());
+    EXPECT_EQ(prgptr->vol->pendingWebRequest, nullptr);
+
+    g_instructions.clear();
+    openThroughTheDialog();
+    ASSERT_TRUE(waitUntil([&] { return caption() == "index.htm"; })) << caption().toStdString();
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(g_instructions.isEmpty()) << g_instructions.join(" | ").toStdString();
 }
 
 TEST_F(WebWindow, EmptyAndFailedRepliesOpenNothing)

@@ -1,25 +1,18 @@
 #include "http/HttpClient.h"
 
+#include "CurlApi.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 namespace vandrel::http {
 
 namespace {
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool isRedirectStatus(int status)
 {
@@ -40,16 +33,16 @@ QString trimmedLine(const char *data, size_t size)
 // timer that libcurl asks for.
 class HttpClient::Transfer {
 public:
-    Transfer(HttpClient &client) : client_(client)
+    Transfer(HttpClient &client, const CurlApi &curl) : client_(client), curl_(curl)
     {
-        multi_ = curl_multi_init();
-        easy_ = curl_easy_init();
+        multi_ = curl_.multi_init();
+        easy_ = curl_.easy_init();
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
-        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Transfer::socketCallback);
-        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Transfer::timerCallback);
-        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+        curl_.multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Transfer::socketCallback);
+        curl_.multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_.multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Transfer::timerCallback);
+        curl_.multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
         errorBuffer_[0] = 0;
     }
 
@@ -58,16 +51,16 @@ public:
         timer_.stop();
         if (easy_) {
             if (added_)
-                curl_multi_remove_handle(multi_, easy_);
-            curl_easy_cleanup(easy_);
+                curl_.multi_remove_handle(multi_, easy_);
+            curl_.easy_cleanup(easy_);
         }
         if (headers_)
-            curl_slist_free_all(headers_);
+            curl_.slist_free_all(headers_);
         for (auto &entry : notifiers_) {
             delete entry.second.read;
             delete entry.second.write;
         }
-        curl_multi_cleanup(multi_);
+        curl_.multi_cleanup(multi_);
     }
 
     bool begin(const QString &requestUrl, QString &error)
@@ -78,42 +71,42 @@ public:
         }
         HttpClient &c = client_;
         url_ = requestUrl.toUtf8();
-        curl_easy_setopt(easy_, CURLOPT_URL, url_.constData());
-        curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_.easy_setopt(easy_, CURLOPT_URL, url_.constData());
+        curl_.easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+        curl_.easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_.easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
         protocols_ = c.schemes.join(u',').toLatin1();
-        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, protocols_.constData());
-        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, protocols_.constData());
-        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION,
+        curl_.easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, protocols_.constData());
+        curl_.easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, protocols_.constData());
+        curl_.easy_setopt(easy_, CURLOPT_HTTP_VERSION,
                          c.http10 ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(c.connectTimeoutMs));
+        curl_.easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(c.connectTimeoutMs));
         const long stallSeconds = std::max(1L, long((c.stallTimeoutMs + 999) / 1000));
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, stallSeconds);
-        curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_.easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_.easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+        curl_.easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_.easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!c.extraCaFile.isEmpty()) {
             caFile_ = c.extraCaFile.toLocal8Bit();
-            curl_easy_setopt(easy_, CURLOPT_CAINFO, caFile_.constData());
+            curl_.easy_setopt(easy_, CURLOPT_CAINFO, caFile_.constData());
         }
         if (!c.userAgent.isEmpty()) {
             agent_ = c.userAgent.toUtf8();
-            curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent_.constData());
+            curl_.easy_setopt(easy_, CURLOPT_USERAGENT, agent_.constData());
         }
 
         // Only the proxy asked for: the environment's variables never apply.
         if (c.proxy.host.isEmpty() || c.proxy.port < 0) {
-            curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+            curl_.easy_setopt(easy_, CURLOPT_PROXY, "");
         } else {
             proxyUrl_ = (QStringLiteral("http://") + c.proxy.host + u':' + QString::number(c.proxy.port)).toUtf8();
-            curl_easy_setopt(easy_, CURLOPT_PROXY, proxyUrl_.constData());
-            curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
+            curl_.easy_setopt(easy_, CURLOPT_PROXY, proxyUrl_.constData());
+            curl_.easy_setopt(easy_, CURLOPT_NOPROXY, "");
             if (!c.proxy.user.isEmpty()) {
                 proxyUser_ = c.proxy.user.toUtf8();
                 proxyPassword_ = c.proxy.password.toUtf8();
-                curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxyUser_.constData());
-                curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxyPassword_.constData());
+                curl_.easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxyUser_.constData());
+                curl_.easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxyPassword_.constData());
             }
         }
 
@@ -121,41 +114,41 @@ public:
         if (c.useCredentials && originOf(requestUrl) == c.firstOrigin_ && !c.firstOrigin_.isEmpty()) {
             user_ = c.user.toUtf8();
             password_ = c.password.toUtf8();
-            curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-            curl_easy_setopt(easy_, CURLOPT_USERNAME, user_.constData());
-            curl_easy_setopt(easy_, CURLOPT_PASSWORD, password_.constData());
+            curl_.easy_setopt(easy_, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+            curl_.easy_setopt(easy_, CURLOPT_USERNAME, user_.constData());
+            curl_.easy_setopt(easy_, CURLOPT_PASSWORD, password_.constData());
         }
 
-        headers_ = curl_slist_append(headers_, "Accept:");
-        headers_ = curl_slist_append(headers_, "Expect:");
+        headers_ = curl_.slist_append(headers_, "Accept:");
+        headers_ = curl_.slist_append(headers_, "Expect:");
         if (!c.proxy.host.isEmpty())
-            headers_ = curl_slist_append(headers_, "Proxy-Connection:");
+            headers_ = curl_.slist_append(headers_, "Proxy-Connection:");
         if (c.connectionClose)
-            headers_ = curl_slist_append(headers_, "Connection: close");
+            headers_ = curl_.slist_append(headers_, "Connection: close");
         if (!c.acceptLanguage.isEmpty())
-            headers_ = curl_slist_append(headers_, ("Accept-Language: " + c.acceptLanguage.toUtf8()).constData());
+            headers_ = curl_.slist_append(headers_, ("Accept-Language: " + c.acceptLanguage.toUtf8()).constData());
         if (!c.cookie.isEmpty())
-            headers_ = curl_slist_append(headers_, ("Cookie: " + c.cookie.toUtf8()).constData());
+            headers_ = curl_.slist_append(headers_, ("Cookie: " + c.cookie.toUtf8()).constData());
         if (c.post_ && !c.postContentType_)
-            headers_ = curl_slist_append(headers_, "Content-Type:");
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+            headers_ = curl_.slist_append(headers_, "Content-Type:");
+        curl_.easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
 
         if (c.post_) {
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(c.postBody_.size()));
-            curl_easy_setopt(easy_, CURLOPT_COPYPOSTFIELDS, c.postBody_.constData());
+            curl_.easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(c.postBody_.size()));
+            curl_.easy_setopt(easy_, CURLOPT_COPYPOSTFIELDS, c.postBody_.constData());
         } else {
-            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+            curl_.easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
         }
 
-        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::headerCallback);
-        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::writeCallback);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &Transfer::debugCallback);
-        curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
-        curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
+        curl_.easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::headerCallback);
+        curl_.easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+        curl_.easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::writeCallback);
+        curl_.easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+        curl_.easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &Transfer::debugCallback);
+        curl_.easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
+        curl_.easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
 
-        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+        if (curl_.multi_add_handle(multi_, easy_) != CURLM_OK) {
             error = QStringLiteral("The request could not be started.");
             return false;
         }
@@ -167,7 +160,7 @@ public:
     {
         if (errorBuffer_[0])
             return QString::fromUtf8(errorBuffer_);
-        return QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
+        return QString::fromUtf8(curl_.easy_strerror(CURLcode(code)));
     }
 
     // Where the response points, without user name and password: libcurl
@@ -175,7 +168,7 @@ public:
     QString redirectUrl() const
     {
         char *target = nullptr;
-        curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target);
+        curl_.easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target);
         if (!target)
             return {};
         QUrl url(QString::fromUtf8(target));
@@ -280,9 +273,9 @@ private:
         if (done_)
             return;
         int running = 0;
-        curl_multi_socket_action(multi_, socket, select, &running);
+        curl_.multi_socket_action(multi_, socket, select, &running);
         int left = 0;
-        while (CURLMsg *message = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg *message = curl_.multi_info_read(multi_, &left)) {
             if (message->msg != CURLMSG_DONE || message->easy_handle != easy_)
                 continue;
             done_ = true;
@@ -307,6 +300,7 @@ private:
     }
 
     HttpClient &client_;
+    const CurlApi &curl_;
     CURLM *multi_ = nullptr;
     CURL *easy_ = nullptr;
     curl_slist *headers_ = nullptr;
@@ -319,10 +313,7 @@ private:
     QByteArray url_, protocols_, caFile_, agent_, proxyUrl_, proxyUser_, proxyPassword_, user_, password_;
 };
 
-HttpClient::HttpClient() : context_(std::make_unique<QObject>()), alive_(std::make_shared<bool>(true))
-{
-    initCurlOnce();
-}
+HttpClient::HttpClient() : context_(std::make_unique<QObject>()), alive_(std::make_shared<bool>(true)) {}
 
 HttpClient::~HttpClient()
 {
@@ -371,7 +362,10 @@ bool HttpClient::startRequest(const QString &requestUrl)
                      : QStringLiteral("The address is not an HTTP address: ") + requestUrl;
         return false;
     }
-    transfer_ = std::make_unique<Transfer>(*this);
+    const CurlApi *curl = curlApi(&error_);
+    if (!curl)
+        return false;
+    transfer_ = std::make_unique<Transfer>(*this, *curl);
     if (!transfer_->begin(requestUrl, error_)) {
         transfer_.reset();
         return false;

@@ -1,6 +1,7 @@
 // The HTTP client against the test server: what goes out, redirects,
 // credentials, cookies, broken and stalled servers, a large body, a proxy and
 // TLS. Every server is on 127.0.0.1; every wait is bounded.
+#include "http/CurlLibrary.h"
 #include "http/HeaderMask.h"
 #include "http/HttpClient.h"
 #include "http_test_server.h"
@@ -137,6 +138,43 @@ TEST_F(HttpClientTest, SendsOnlyTheHeadersItIsGiven)
         EXPECT_TRUE(outcome.commands.first().startsWith(QString::fromLatin1(request.method) + " /page "));
         ASSERT_FALSE(outcome.headers.isEmpty());
         EXPECT_EQ(outcome.headers.first(), "HTTP/1.1 200 OK");
+    }
+}
+
+// libcurl is opened when the first transfer starts: a library that cannot be
+// opened, or that is not libcurl, fails that start with words for the user,
+// and the next start opens the library again.
+TEST_F(HttpClientTest, ALibraryThatCannotBeUsedFailsTheStartAndTheNextStartTriesAgain)
+{
+    struct Case {
+        const char *file;
+        const char *errorStart;
+    };
+    const Case cases[] = {
+        {"libvandrel-no-such-http-library.so", "The HTTP library could not be loaded ("},
+        {"libz.so.1", "The HTTP library libz.so.1 has no curl_global_init."},
+    };
+    const QString usual = vandrel::http::curlLibraryFile();
+    HttpTestServer server;
+    server.setHandler([](const HttpTestRequest &) { return HttpTestReply::page(200, "OK", "text/html", "hi"); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        vandrel::http::setCurlLibraryFile(QString::fromLatin1(c.file));
+        HttpClient client;
+        client.url = server.url("/page");
+        EXPECT_FALSE(client.start());
+        EXPECT_FALSE(client.busy());
+        EXPECT_TRUE(client.error().startsWith(QString::fromLatin1(c.errorStart))) << client.error().toStdString();
+        EXPECT_TRUE(server.requests().isEmpty());
+
+        vandrel::http::setCurlLibraryFile(usual);
+        HttpClient again;
+        again.url = server.url("/page");
+        const Outcome outcome = run(again);
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(again.error(), QString());
+        EXPECT_EQ(outcome.body, "hi");
+        server.clearRequests();
     }
 }
 
