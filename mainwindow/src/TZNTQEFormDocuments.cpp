@@ -60,7 +60,8 @@ void TZNTQEForm::buildEditorViews()
 {
     MasterEditDocument = new EditDocument(this);
     auto makeView = [this](QWidget *panel, const char *name) {
-        auto *view = new EditView(panel);
+        // The second strip's panel is hidden until the window is split.
+        auto *view = new EditView(panel, panel->isHidden());
         view->setObjectName(QString::fromLatin1(name));
         static_cast<QVBoxLayout *>(panel->layout())->addWidget(view, 1);
         view->setEditDocument(MasterEditDocument);

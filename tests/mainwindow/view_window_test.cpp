@@ -432,6 +432,23 @@ TEST_F(ViewWindowTest, ViewTogglesFlipTheirBitsAndChangeTheViews)
     EXPECT_NE(bool(ui.Flags40 & 0x100), marks);
 }
 
+// The second view stays hidden until the window is split: it makes its
+// table of measured pieces (what keeps typing on a line of megabytes quick)
+// when it is first shown, and then has the whole of it.
+TEST_F(ViewWindowTest, TheSecondViewHasItsMeasuredPiecesOnceTheWindowIsSplit)
+{
+    const auto pieces = [](EditView *v) { return v->SendScintilla(QsciScintillaBase::SCI_GETPOSITIONCACHE); };
+    ASSERT_FALSE(prgptr->iface->Flags40 & 0x8000);
+    EXPECT_EQ(pieces(form->LMDEdit1), long(EditView::kMeasuredPieces));
+    EXPECT_LT(pieces(form->LMDEdit2), long(EditView::kMeasuredPieces));
+    trigger("ViewSplitView");
+    ASSERT_TRUE(form->LMDEdit2->isVisible());
+    EXPECT_EQ(pieces(form->LMDEdit2), long(EditView::kMeasuredPieces));
+    trigger("ViewSplitView");
+    EXPECT_FALSE(form->LMDEdit2->isVisible());
+    EXPECT_EQ(pieces(form->LMDEdit2), long(EditView::kMeasuredPieces));
+}
+
 TEST_F(ViewWindowTest, WrapAtMarginSwitchesWordWrapOnToo)
 {
     EditView *view = openText(QStringLiteral("page.html"), kPage);

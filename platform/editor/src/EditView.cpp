@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
+EditView::EditView(QWidget *parent, bool shownLater) : QsciScintilla(parent) {
     useUtf8();
     // Only fold-level changes are told (the fold margin follows them): a
     // view told of every insertion and deletion would count the characters
@@ -33,7 +33,8 @@ EditView::EditView(QWidget *parent) : QsciScintilla(parent) {
     // keystroke on it finds nearly every width remembered instead of having
     // Qt measure megabytes again. A prime size spreads the pieces over the
     // table's two places for each better than a power of two.
-    SendScintilla(SCI_SETPOSITIONCACHE, kMeasuredPieces);
+    if (!shownLater)
+        makeMeasuredPiecesRoom();
     editview::useQuietAccessibility();
     // No annotations are shown under lines. Shown, they make a wrapping
     // view lay out every changed line again as soon as it changes, before
@@ -314,7 +315,15 @@ void EditView::resizeEvent(QResizeEvent *event) {
     applyWrapMode();
 }
 
+void EditView::makeMeasuredPiecesRoom() {
+    if (measuredPiecesRoom_)
+        return;
+    SendScintilla(SCI_SETPOSITIONCACHE, kMeasuredPieces);
+    measuredPiecesRoom_ = true;
+}
+
 void EditView::showEvent(QShowEvent *event) {
+    makeMeasuredPiecesRoom();
     QsciScintilla::showEvent(event);
     applyWrapMode();
 }

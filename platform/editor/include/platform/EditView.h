@@ -29,7 +29,12 @@ public:
     //
     // cursorPositionChanged gives the caret's line and its offset in UTF-16
     // units from the line's start.
-    explicit EditView(QWidget *parent = nullptr);
+    //
+    // A view made while it stays hidden (the second view of a window that is
+    // not split) says so with shownLater: it makes its table of measured
+    // pieces (kMeasuredPieces; megabytes, cleared page by page) when it is
+    // first shown, not when it is made.
+    explicit EditView(QWidget *parent = nullptr, bool shownLater = false);
     ~EditView() override;
 
     void setEditDocument(EditDocument *document);
@@ -123,6 +128,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void makeMeasuredPiecesRoom();
     struct Place {
         int anchor = 0;
         int caret = 0;
@@ -155,6 +161,7 @@ private:
     int caretMark_ = -1; // the handle of the caret line's marker in the shown document
     bool messageLinesShown_ = true;
     bool keepTrailingBlanks_ = true;
+    bool measuredPiecesRoom_ = false; // the table of kMeasuredPieces is made
     bool breakingLine_ = false; // a key that breaks the line is being handled
     WrapMode wrapMode_ = WrapNone;
     long caretBytes_ = -1; // where cursorPositionChanged last put the caret (-1: tell it again)
