@@ -147,10 +147,20 @@ private:
             unsigned line = 0;
             int from = 0, at = 0;
         } next[128];
+        // Where the last of a few pairs of units rules need stands on
+        // this line (-1: nowhere), found once a line for each.
+        struct LastPair {
+            unsigned line = 0;
+            uint32_t pair = 0;
+            int at = -1;
+        } pairs[4];
         unsigned lineStamp = 0;
     } L_;
     // Whether unit u stands in the line's text within [offset, length).
     bool unitAhead(int u, int offset, int length);
+    // Whether units a, b stand one right after the other in the line's
+    // text at or after offset.
+    bool pairAhead(char16_t a, char16_t b, int offset);
     TMatchRec FMatch;
     // Where a match from pos may reach at most (count units at most), as a
     // length of the line's text.

@@ -718,6 +718,8 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     readFirstChars(pcre2_pattern_info_16, code, caseless || mayTurnCaseless(rewritten), r->first_);
     probeChars(rewritten, options, r->first_, r->second_, r->hasSecond_, r->secondByFirst_, r->required_);
     r->simple_ = SimpleMatcher::build(rewritten, options, static_cast<int>(captures));
+    if (!r->simple_)
+        r->pair_ = SimpleMatcher::pairEveryMatchTakes(rewritten, options, static_cast<int>(captures));
     r->single_ = r->simple_ ? r->simple_->singleUnit() : nullptr;
     r->firstBeforeEnd_ = r->first_;
     FirstChars beforeEnd;

@@ -80,6 +80,10 @@ public:
     // The same unit for any expression, plain matching's too: for a caller
     // that finds it along a line once for all the places it tries.
     int unitEveryMatchHolds() const { return required_; }
+    // Two units, first << 16 | second, that every match holds one right
+    // after the other somewhere in subject[offset, length), or -1; only
+    // for expressions plain matching leaves to the engine.
+    int pairEveryMatchHolds() const { return pair_; }
     bool matchChecked(const char16_t *subject, int length, int offset, RegexMatch &m) const;
     const SimpleMatcher *plainMatcher() const { return simple_.get(); }
     // The same match, always made by the engine.
@@ -113,6 +117,7 @@ private:
     std::vector<std::pair<char16_t, FirstChars>> secondByFirst_;
     // A unit below 128 that every match holds, or -1.
     int required_ = -1;
+    int pair_ = -1;
     // The units a one-unit look behind at the start allows before a match.
     FirstChars before_;
     bool hasBefore_ = false, beforeAtStart_ = true;

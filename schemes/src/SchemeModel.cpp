@@ -135,6 +135,11 @@ TRuleTry TRulesHash::makeTry(TRule *rule, uint32_t code)
         t.Before = start->unitBefore();
         t.BeginsAtStart = start->beginsAtStart();
         t.Required = static_cast<int16_t>(start->unitEveryMatchHolds());
+        // looked for only where a unit is (the pair's rules hold one)
+        if (const int pair = start->pairEveryMatchHolds(); t.Required >= 0 && pair > 0 && (pair >> 16) != 0) {
+            t.PairFirst = static_cast<char16_t>(pair >> 16);
+            t.PairSecond = static_cast<char16_t>(pair & 0xFFFF);
+        }
         if (t.Plain && code < 256) {
             const UnitSet *unit = t.Plain->singleUnit();
             t.WholeUnit = unit && unit->hasLow(code);

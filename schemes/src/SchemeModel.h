@@ -134,6 +134,9 @@ struct alignas(64) TRuleTry {
     // match where this first unit stands and the text goes on.
     uint64_t Alternatives = ~0ull;
     int16_t Required = -1;              // a unit every match holds, -1: none
+    // Two units every match holds one right after the other, 0: none (only
+    // with Required)
+    char16_t PairFirst = 0, PairSecond = 0;
     int8_t Groups = 1;                  // of the start expression
     bool SecondLatin1 = true;           // some second unit from 128 to 255
     bool SecondHigh = true;             // a second unit from 256 up

@@ -12,10 +12,11 @@ namespace {
 
 // A pattern as read: a sequence of steps, or (alternatives) one Group step.
 struct Node {
-    // Look: one unit ahead or behind (set); Optional: a captured run tried
-    // once, else passed over (alts[0]); AheadRun: a run looked at ahead
-    // (alts[0]); Boundary: word units (set) on one side only (both or
-    // neither when negate)
+    // Look: one unit ahead or behind (set); Group: a choice of alts, in
+    // order; Optional: a group tried, else passed over (passed over first
+    // when Lazy) (alts[0]); AheadRun: a run looked at ahead (alts[0]);
+    // Boundary: word units (set) on one side only (both or neither when
+    // negate)
     enum Kind : uint8_t { Set, Open, Close, Bol, Eol, Group, Look, Optional, AheadRun, Boundary };
     enum Mode : uint8_t { Greedy, Lazy, Possessive };
     Kind kind = Set;
@@ -425,9 +426,9 @@ private:
         return at(u'*') || at(u'+') || at(u'?') || at(u'{');
     }
 
-    // A group with no count after it: captured or not, or with case
-    // folding switched on or off inside. Its alternatives must not be more
-    // than one unless it is the whole pattern (read by read()).
+    // A group: captured or not, or with case folding switched on or off
+    // inside, of one or more alternatives, with no count after it or with
+    // ? (tried first, else passed over) or ?? (passed over first).
     bool group(Seq &seq, bool caseless)
     {
         ++i_; // (
@@ -453,47 +454,53 @@ private:
         std::vector<Seq> alts;
         if (!alternatives(alts, innerCaseless) || !at(u')'))
             return false;
-        if (alts.size() == 2 && !capture) {
-            ++i_;
-            return !quantifierFollows() && boundary(seq, alts);
-        }
-        if (alts.size() != 1)
-            return false;
         ++i_;
-        if (quantifierFollows()) {
-            // (run)? : tried, else passed over
-            if (!capture || !at(u'?'))
-                return false;
-            ++i_;
-            if (quantifierFollows())
-                return false; // ?? and ?+ are left to the engine
-            Node open, close, optional;
-            open.kind = Node::Open;
-            close.kind = Node::Close;
-            open.group = close.group = number;
-            optional.kind = Node::Optional;
-            optional.alts.emplace_back();
-            optional.alts[0].nodes.push_back(std::move(open));
-            for (Node &n : alts[0].nodes)
-                optional.alts[0].nodes.push_back(std::move(n));
-            optional.alts[0].nodes.push_back(std::move(close));
-            seq.nodes.push_back(std::move(optional));
+        if (alts.size() == 2 && !capture && !quantifierFollows() && boundary(seq, alts))
             return true;
-        }
+        Seq body;
         if (capture) {
             Node open;
             open.kind = Node::Open;
             open.group = number;
-            seq.nodes.push_back(std::move(open));
+            body.nodes.push_back(std::move(open));
         }
-        for (Node &n : alts[0].nodes)
-            seq.nodes.push_back(std::move(n));
+        if (alts.size() == 1) {
+            for (Node &n : alts[0].nodes)
+                body.nodes.push_back(std::move(n));
+        } else {
+            Node choice;
+            choice.kind = Node::Group;
+            choice.alts = std::move(alts);
+            body.nodes.push_back(std::move(choice));
+        }
         if (capture) {
             Node close;
             close.kind = Node::Close;
             close.group = number;
-            seq.nodes.push_back(std::move(close));
+            body.nodes.push_back(std::move(close));
         }
+        bool comment = false;
+        if (!skipBlank(&comment))
+            return false;
+        if (!(at(u'*') || at(u'+') || at(u'?') || at(u'{'))) {
+            for (Node &n : body.nodes)
+                seq.nodes.push_back(std::move(n));
+            return true;
+        }
+        // other counts of a group are left to the engine
+        if (comment || !at(u'?'))
+            return false;
+        ++i_;
+        Node optional;
+        optional.kind = Node::Optional;
+        if (at(u'?')) {
+            optional.mode = Node::Lazy;
+            ++i_;
+        }
+        if (quantifierFollows())
+            return false; // ?+ and a second count are left to the engine
+        optional.alts.push_back(std::move(body));
+        seq.nodes.push_back(std::move(optional));
         return true;
     }
 
@@ -578,15 +585,25 @@ bool overlaps(const UnitSet &a, const UnitSet &b)
     return false;
 }
 
+// Whether anything but group bounds comes after alt.nodes[i], or after the
+// sequence itself (openEnd).
+bool followed(const Seq &alt, size_t i, bool openEnd)
+{
+    for (size_t j = i + 1; j < alt.nodes.size(); ++j)
+        if (alt.nodes[j].kind != Node::Open && alt.nodes[j].kind != Node::Close)
+            return true;
+    return openEnd;
+}
+
 // Whether a greedy count of units `set` at alt.nodes[i] can take all it
 // can without ever giving any back. A shorter count would leave one of its
 // own units next; it never has to give back when that unit is sure to make
 // what follows fail: the next item that must take a unit cannot take it
 // (optional items between cannot either), or the end of the text or a
 // one-unit look ahead comes first that refuses it. With only optional
-// items after it (an optional group comes last), the greedy count matches
-// and is the engine's answer.
-bool keepsAll(const Seq &alt, size_t i, const UnitSet &set)
+// items after it and nothing after the sequence (openEnd false), the
+// greedy count matches and is the engine's answer.
+bool keepsAll(const Seq &alt, size_t i, const UnitSet &set, bool openEnd)
 {
     for (size_t j = i + 1; j < alt.nodes.size(); ++j) {
         const Node &after = alt.nodes[j];
@@ -604,17 +621,23 @@ bool keepsAll(const Seq &alt, size_t i, const UnitSet &set)
             if (after.behind)
                 return false;
             return after.negate ? within(set, *after.set) : !overlaps(set, *after.set);
-        case Node::Optional: continue; // last, and it cannot fail
+        case Node::Optional:
+            // nothing after it can fail, once it has matched or not
+            if (followed(alt, j, openEnd))
+                return false;
+            continue;
         default: return false;
         }
     }
-    return true;
+    return !openEnd;
 }
 
-// Turns one alternative (or the run of an optional group) into steps for
-// plain matching; false when a count could have to give units back (the
-// engine's back-tracking), or for a form only the engine reads.
-bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
+// Turns one alternative (or a group's content) into steps for plain
+// matching; false for a form only the engine reads. A count that may have
+// to give units back, a choice and a group tried or passed over are steps
+// that go back and try again, as the engine does; openEnd: more may follow
+// the sequence, which such a step's later tries have to match too.
+bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps, bool openEnd)
 {
     using Step = SimpleMatcher::Step;
     for (size_t i = 0; i < alt.nodes.size(); ++i) {
@@ -630,8 +653,10 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
             step.max = n.max;
             if (n.min == n.max || n.mode == Node::Possessive)
                 break;
-            if (n.mode == Node::Lazy || !keepsAll(alt, i, *n.set))
-                return false;
+            if (n.mode == Node::Lazy)
+                step.kind = Step::Fewest;
+            else if (!keepsAll(alt, i, *n.set, openEnd))
+                step.kind = Step::GiveBack;
             break;
         case Node::Open:
             step.kind = Step::Open;
@@ -654,29 +679,56 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps)
             step.min = n.negate ? 1 : 0;
             break;
         case Node::AheadRun: {
+            // looking ahead is settled once it matched: nothing after it
+            // makes it try again
             step.kind = Step::AheadRun;
             step.min = n.negate ? 1 : 0;
             const size_t at = steps.size();
             steps.push_back(step);
-            if (!toSteps(n.alts[0], steps))
+            if (!toSteps(n.alts[0], steps, false))
                 return false;
             steps[at].max = static_cast<int>(steps.size() - at - 1);
             continue;
         }
         case Node::Optional: {
-            // only last: what follows could otherwise fail after it matched
-            // and the engine would then try without it
-            if (i + 1 != alt.nodes.size())
-                return false;
-            const Seq &run = n.alts[0];
-            for (const Node &inner : run.nodes)
-                if (inner.kind == Node::Optional)
+            const bool more = followed(alt, i, openEnd);
+            const size_t at = steps.size();
+            if (n.mode == Node::Lazy) {
+                // a choice of nothing first, then the group
+                step.kind = Step::Choice;
+                steps.push_back(step);
+                Step none;
+                none.kind = Step::Branch;
+                steps.push_back(none);
+                const size_t content = steps.size();
+                steps.push_back(none);
+                if (!toSteps(n.alts[0], steps, more))
                     return false;
-            step.kind = Step::Optional;
+                steps[content].max = static_cast<int>(steps.size() - content - 1);
+            } else {
+                step.kind = Step::Optional;
+                step.min = more ? 0 : 1; // 1: nothing after it can fail
+                steps.push_back(step);
+                if (!toSteps(n.alts[0], steps, more))
+                    return false;
+            }
+            steps[at].max = static_cast<int>(steps.size() - at - 1);
+            continue;
+        }
+        case Node::Group: {
+            const bool more = followed(alt, i, openEnd);
+            step.kind = Step::Choice;
             const size_t at = steps.size();
             steps.push_back(step);
-            if (!toSteps(run, steps))
-                return false;
+            for (const Seq &branch : n.alts) {
+                Step head;
+                head.kind = Step::Branch;
+                const size_t h = steps.size();
+                steps.push_back(head);
+                if (!toSteps(branch, steps, more))
+                    return false;
+                steps[h].max = static_cast<int>(steps.size() - h - 1);
+            }
             steps[at].max = static_cast<int>(steps.size() - at - 1);
             continue;
         }
@@ -716,6 +768,8 @@ bool firstNeed(const std::vector<SimpleMatcher::Step> &steps, int from, int to, 
             return true;
         case Step::One:
         case Step::Units:
+        case Step::GiveBack:
+        case Step::Fewest:
             if (st.min == 0)
                 return false;
             out.first = st.units;
@@ -724,6 +778,59 @@ bool firstNeed(const std::vector<SimpleMatcher::Step> &steps, int from, int to, 
         }
     }
     return false;
+}
+
+// The unit of a set of exactly one unit, or -1.
+int onlyUnit(const UnitSet &set)
+{
+    if (!set.high.empty() || set.allHigh)
+        return -1;
+    int found = -1;
+    for (int w = 0; w < 4; ++w) {
+        const uint64_t bits = set.low[w];
+        if (!bits)
+            continue;
+        if (found >= 0 || (bits & (bits - 1)))
+            return -1;
+        found = w * 64 + __builtin_ctzll(bits);
+    }
+    return found;
+}
+
+// Two units one right after the other that every match of steps [from,
+// to) takes, at or after where it starts (in the match, or in a run looked
+// at ahead): the last such pair along the steps that must match.
+void lastPairTaken(const std::vector<SimpleMatcher::Step> &steps, int from, int to, int &pair)
+{
+    using Step = SimpleMatcher::Step;
+    int before = -1; // the unit just taken, when one was
+    for (int k = from; k < to; ++k) {
+        const Step &st = steps[static_cast<size_t>(k)];
+        switch (st.kind) {
+        case Step::One: {
+            const int u = onlyUnit(*st.units);
+            if (u >= 0 && before >= 0)
+                pair = before << 16 | u;
+            before = u;
+            continue;
+        }
+        case Step::Open:
+        case Step::Close:
+        case Step::Start:
+        case Step::Ahead:
+        case Step::Behind:
+        case Step::Boundary: continue; // take nothing
+        case Step::AheadRun:
+            if (st.min == 0)
+                lastPairTaken(steps, k + 1, k + 1 + st.max, pair);
+            k += st.max;
+            break;
+        case Step::Optional:
+        case Step::Choice: k += st.max; break;
+        default: break;
+        }
+        before = -1;
+    }
 }
 
 void keepSets(const Seq &seq, std::vector<std::shared_ptr<const UnitSet>> &sets)
@@ -740,34 +847,70 @@ void keepSets(const Seq &seq, std::vector<std::shared_ptr<const UnitSet>> &sets)
 
 SimpleMatcher::~SimpleMatcher() = default;
 
-std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &pattern, uint32_t options, int captureCount)
+namespace {
+
+// A pattern read and laid out as steps, going back where it has to.
+struct Laid {
+    std::vector<SimpleMatcher::Step> steps;
+    std::vector<SimpleMatcher::Alternative> alts;
+    std::vector<std::shared_ptr<const UnitSet>> sets;
+};
+
+bool layOut(const std::u16string &pattern, uint32_t options, int captureCount, Laid &out)
 {
     if (captureCount + 1 > kMaxGroups)
-        return nullptr;
+        return false;
     Reader reader(pattern, options);
     Seq root;
     if (!reader.read(root) || reader.groups() != captureCount)
-        return nullptr;
-    std::unique_ptr<SimpleMatcher> m(new SimpleMatcher);
+        return false;
     const bool alternatives = root.nodes.size() == 1 && root.nodes[0].kind == Node::Group;
     std::vector<Seq> single;
     const std::vector<Seq> &alts = alternatives ? root.nodes[0].alts : (single.push_back(std::move(root)), single);
     for (const Seq &a : alts) {
-        Alternative out;
-        out.firstStep = static_cast<int>(m->steps_.size());
-        if (!toSteps(a, m->steps_))
-            return nullptr;
-        out.endStep = static_cast<int>(m->steps_.size());
-        firstNeed(m->steps_, out.firstStep, out.endStep, out);
-        out.firstIsOne = out.first && out.firstStep < out.endStep
-            && m->steps_[static_cast<size_t>(out.firstStep)].kind == Step::One;
-        m->alts_.push_back(out);
+        SimpleMatcher::Alternative alt;
+        alt.firstStep = static_cast<int>(out.steps.size());
+        if (!toSteps(a, out.steps, false))
+            return false;
+        alt.endStep = static_cast<int>(out.steps.size());
+        firstNeed(out.steps, alt.firstStep, alt.endStep, alt);
+        alt.firstIsOne = alt.first && alt.firstStep < alt.endStep
+            && out.steps[static_cast<size_t>(alt.firstStep)].kind == SimpleMatcher::Step::One;
+        out.alts.push_back(alt);
     }
-    // the sets stay alive with the matcher
+    // the sets stay alive with the steps
     for (const Seq &a : alts)
-        keepSets(a, m->sets_);
+        keepSets(a, out.sets);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &pattern, uint32_t options, int captureCount)
+{
+    Laid laid;
+    if (!layOut(pattern, options, captureCount, laid))
+        return nullptr;
+    // steps that go back are the engine's to match
+    for (const Step &st : laid.steps)
+        if (st.kind == Step::GiveBack || st.kind == Step::Fewest || st.kind == Step::Choice
+            || (st.kind == Step::Optional && st.min == 0))
+            return nullptr;
+    std::unique_ptr<SimpleMatcher> m(new SimpleMatcher);
+    m->steps_ = std::move(laid.steps);
+    m->alts_ = std::move(laid.alts);
+    m->sets_ = std::move(laid.sets);
     m->groups_ = captureCount + 1;
     return m;
+}
+
+int SimpleMatcher::pairEveryMatchTakes(const std::u16string &pattern, uint32_t options, int captureCount)
+{
+    Laid laid;
+    int pair = -1;
+    if (layOut(pattern, options, captureCount, laid) && laid.alts.size() == 1)
+        lastPairTaken(laid.steps, 0, static_cast<int>(laid.steps.size()), pair);
+    return pair;
 }
 
 const UnitSet *SimpleMatcher::singleUnit() const
@@ -900,6 +1043,10 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
             k += st.max;
             break;
         }
+        case Step::GiveBack:
+        case Step::Fewest:
+        case Step::Choice:
+        case Step::Branch: return false; // never in a matcher build() makes
         case Step::Optional: {
             int tried = pos;
             if (runSteps(subject, length, k + 1, k + 1 + st.max, tried, m)) {

@@ -1,10 +1,13 @@
 // A small matcher for the plain rule expressions that make up most of a
 // scheme: runs of one-unit items (literals, classes, escapes such as \s)
-// with counts, capture groups around runs, a last captured run made
-// optional, one-unit look-arounds, runs looked at ahead, word boundaries,
+// with counts, capture groups around runs, a last group made optional,
+// one-unit look-arounds, runs looked at ahead, word boundaries,
 // alternatives of such runs, ^ and $. It answers exactly as the engine
 // would, so a rule it takes on never enters the engine, whose entry costs
-// more than these matches themselves.
+// more than these matches themselves. Where matching would have to go back
+// and try again (a count that may give units back, a group of
+// alternatives, an optional group with more after it) the pattern is left
+// to the engine; what every match of it takes can still be read.
 #pragma once
 
 #include "RuleRegex.h"
@@ -69,6 +72,12 @@ public:
     // back, or when its reading disagrees with the engine's group count.
     // options: the engine options the rule is compiled with.
     static std::unique_ptr<SimpleMatcher> build(const std::u16string &pattern, uint32_t options, int captureCount);
+    // Two units, first << 16 | second, that every match of the pattern
+    // takes one right after the other at or after where it starts (in the
+    // match, or in a run it looks at ahead), for a pattern of one
+    // alternative read as build() reads it, also where the engine matches
+    // it; -1 when none is known.
+    static int pairEveryMatchTakes(const std::u16string &pattern, uint32_t options, int captureCount);
 
     // Anchored at offset in subject[0, length); fills groups [0, groups).
     bool match(const char16_t *subject, int length, int offset, RegexMatch &m) const;
@@ -92,8 +101,15 @@ public:
         // max steps, tried, else passed over; AheadRun: the next max steps
         // match there (do not when min is 1), taking nothing; Boundary: word
         // units on one side only (not so when min is 1)
-        // One: exactly one unit of the set
-        enum Kind : uint8_t { One, Units, Open, Close, Start, End, Ahead, Behind, Optional, AheadRun, Boundary };
+        // One: exactly one unit of the set. Left to the engine: GiveBack, a
+        // count that may give units back; Fewest, a count that takes as few
+        // as it can; Choice, the next max steps are branches (each a Branch
+        // head and its next max steps) tried in turn; an Optional with min
+        // 0 (more after it may fail).
+        enum Kind : uint8_t {
+            One, Units, GiveBack, Fewest, Open, Close, Start, End, Ahead, Behind, Optional, AheadRun, Boundary,
+            Choice, Branch
+        };
         Kind kind = Units;
         int min = 0, max = 0; // Units: the count; Open, Close: the group in min
         const UnitSet *units = nullptr;

@@ -106,6 +106,23 @@ bool ParserCore::unitAhead(int u, int offset, int length)
     return n.at < length;
 }
 
+bool ParserCore::pairAhead(char16_t a, char16_t b, int offset)
+{
+    const uint32_t key = static_cast<uint32_t>(a) << 16 | b;
+    LineState::LastPair *slot = nullptr;
+    for (LineState::LastPair &p : L_.pairs) {
+        if (p.pair == key && p.line == L_.lineStamp)
+            return p.at >= offset;
+        if (!slot || p.line != L_.lineStamp)
+            slot = &p;
+    }
+    int at = L_.E - L_.S - 2;
+    while (at >= 0 && !(L_.chars[at] == a && L_.chars[at + 1] == b))
+        --at;
+    *slot = {L_.lineStamp, key, at};
+    return at >= offset;
+}
+
 inline bool ParserCore::matchStart(const TRuleTry &t, int pos, int length)
 {
     if ((t.LineBound && !(L_.state & 1)) || !t.HasStart)
@@ -358,8 +375,12 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     L_.fresh = fresh;
     L_.out = out;
     if (++L_.lineStamp == 0) // wrapped: no entry may look current
+    {
         for (LineState::NextUnit &n : L_.next)
             n.line = ~0u;
+        for (LineState::LastPair &p : L_.pairs)
+            p.line = ~0u;
+    }
     if (out)
         out->LineStart = L_.S;
     L_.state = 1;
@@ -486,7 +507,9 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 continue;
             if (t.Before && (l == S ? !t.BeginsAtStart : !t.Before->accepts(L_.chars[l - S - 1])))
                 continue;
-            if (t.Required >= 0 && !unitAhead(t.Required, l - S, length))
+            if (t.Required >= 0
+                && (!unitAhead(t.Required, l - S, length)
+                    || (t.PairFirst && !pairAhead(t.PairFirst, t.PairSecond, l - S))))
                 continue;
             if (depth >= kMaxContexts && t.Rule->InnerScheme)
                 continue;

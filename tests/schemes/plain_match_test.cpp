@@ -66,6 +66,13 @@ std::string compareAt(const RuleRegex &re, const std::u16string &text, int lengt
     }
     if (!a)
         return {};
+    // two units every match holds in a row stand in what the match sees
+    if (const int pair = re.pairEveryMatchHolds(); pair >= 0) {
+        const std::u16string seen = text.substr(static_cast<size_t>(offset), static_cast<size_t>(length - offset));
+        const char16_t two[] = {static_cast<char16_t>(pair >> 16), static_cast<char16_t>(pair & 0xFFFF), 0};
+        if (seen.find(two) == std::u16string::npos)
+            return where + ": the engine matched without the two units every match should hold";
+    }
     // the units a match may begin with away from the end, which is where
     // contexts look for their ends, and the units that may follow the
     // first one, which rule chains look at before matching, keep every match
@@ -259,7 +266,8 @@ TEST(PlainMatch, AgreesWithTheEngineOnEveryShippedExpressionItTakesOn)
 }
 
 // Expressions left to the engine are still refused early, by the unit after
-// the first or by a unit every match holds: such refusals never lose a match.
+// the first or by a unit (or two in a row) every match holds: such refusals
+// never lose a match.
 TEST(PlainMatch, QuickRefusalsBeforeTheEngineNeverLoseAMatch)
 {
     uint32_t seed = 7;
@@ -319,6 +327,15 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"(\\w*)(a)?", false, true, {u"baa", u""}},
         {u"x(a*)?", false, true, {u"x", u"xaa"}},
         {u"(a)?b", false, false, {u"ab", u"b"}},
+        // a group at the end, captured or not, tried, else passed over; one
+        // with more after it, a lazy one or one of alternatives is the
+        // engine's (it may have to go back)
+        {u"x(?:ab)?", false, true, {u"xab", u"xa", u"x"}},
+        {u"x(?i:a\\s)?", false, true, {u"xA ", u"xa", u"x\u212a "}},
+        {u"x(?:a[a-z]*)?", false, true, {u"xabc", u"xa1"}},
+        {u"x(?:ab)?a", false, false, {u"xaba", u"xa", u"xab"}},
+        {u"x(?:ab)??", false, false, {u"xab"}},
+        {u"x(?:a|b)", false, false, {u"xa", u"xb"}},
         // word boundaries and runs looked at ahead
         {u"\\bif\\b", false, true, {u"if x", u"iff", u"(if)", u"\u00e9if"}},
         {u"\\Bx\\B", false, true, {u"axb", u"x", u" x "}},

@@ -261,3 +261,39 @@ TEST(RuleRegexFirstChars, AUnitALookaheadNeedsIsLookedForToo)
         EXPECT_EQ(re->unitEveryMatchHolds(), c.unit) << std::u16string_view(c.pattern).size();
     }
 }
+
+// Two units every match takes one right after the other, in the match or in
+// a run it looks at ahead: a rule whose line lacks them from the place on is
+// passed over without the engine. Only an expression the engine matches has
+// one, and only where each unit is itself and no other (not a letter that
+// folds), outside optional groups, alternatives and runs that must not
+// match.
+TEST(RuleRegexFirstChars, TwoUnitsEveryMatchTakesInARow)
+{
+    auto pair = [](char16_t a, char16_t b) { return static_cast<int>(a) << 16 | b; };
+    struct {
+        const char16_t *pattern;
+        bool caseless;
+        int pair;
+    } cases[] = {
+        {u"(<)([A-Za-z][-\\w:.]*)(?=[^<>]*/>)", false, pair(u'/', u'>')},
+        {u"[a-z]*[a-z](?=[^;]*;;)", false, pair(u';', u';')},
+        {u"[a-z]*[a-z]--\\b\\s", false, pair(u'-', u'-')},
+        {u"[a-z]*[a-z]-(?=\\s)-", false, pair(u'-', u'-')}, // a one-unit look takes nothing
+        {u"[a-z]*[a-z]ab", false, pair(u'a', u'b')},
+        {u"[a-z]*[a-z]ab", true, -1},                  // each letter in either case
+        {u"[a-z]*[a-z](?i:k)-", false, -1},            // k, K and the Kelvin sign
+        {u"[a-z]*[a-z](?=[^<>]*/)>", false, -1},       // the look ends between them
+        {u"[a-z]*[a-z](?![^<>]*/>)", false, -1},       // a run that must not match
+        {u"[a-z]*[a-z](?:/>)?x", false, -1},           // an optional group
+        {u"[a-z]*[a-z](?:/>|x)", false, -1},           // a group of alternatives
+        {u"[a-z]*[a-z]/>|y/>", false, -1},             // alternatives of the whole
+        {u"[a-z]*[a-z]/[^>]", false, -1},
+        {u"[a-z]+/>", false, -1},                      // matched plainly: none wanted
+    };
+    for (const auto &c : cases) {
+        auto re = compile(c.pattern, c.caseless);
+        ASSERT_TRUE(re);
+        EXPECT_EQ(re->pairEveryMatchHolds(), c.pair) << std::u16string_view(c.pattern).size();
+    }
+}

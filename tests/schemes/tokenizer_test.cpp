@@ -270,6 +270,31 @@ TEST(Tokenizer, ALookaheadForAMissingUnitIsNotReadFromEveryPlace)
     EXPECT_EQ(renderLine(parser, source, 202), "{keyword})) {symbol}{");
 }
 
+// A rule that looks ahead for two units in a row ("/>" closing a tag that
+// closes itself) is passed over where the rest of the line lacks them: the
+// pair standing before the place only, on another line, split by a line
+// break, or at the line's very end must give the same tokens as matching.
+TEST(Tokenizer, ALookaheadForTwoUnitsInARowKeepsEveryMatch)
+{
+    const QByteArray syntax = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeList root="Main">
+  <Scheme name="Main">
+    <Regex token0="tag"><![CDATA[ (<)([A-Za-z][-\w:.]*)(?=[^<>]*/>) ]]></Regex>
+    <Regex token0="symbol"><![CDATA[ [<>/] ]]></Regex>
+  </Scheme>
+</SchemeList>)";
+    TParserImpl parser;
+    loadInline(parser, syntax, QStringLiteral("Pair"));
+    U16TextSource source(u16("<a/> <b> <c x/>\n<d x\n/> <e/\n<f><g x=\"/\" /><h/>"));
+    parser.SetDocument(&source);
+    parser.SetMaxLineLengthToParse(2000);
+    EXPECT_EQ(render(parser, source),
+              "{tag}<a{symbol}/>{default} {symbol}<{default}b{symbol}>{default} {tag}<c{default} x{symbol}/>\n"
+              "{symbol}<{default}d x\n"
+              "{symbol}/>{default} {symbol}<{default}e{symbol}/\n"
+              "{symbol}<{default}f{symbol}>{tag}<g{default} x=\"{symbol}/{default}\" {symbol}/>{tag}<h{symbol}/>");
+}
+
 // Blocks left open by the thousand, one a line: the outer 256 contexts are
 // entered and those inside them are not (their lines take the tokens of the
 // 256th), and the file parses in proportion to its length (it took seconds
