@@ -37,6 +37,17 @@ void loadInline(TParserImpl &parser, const QByteArray &syntax, const QString &na
     parser.LoadSchemeDoc(name, QStringLiteral("default"));
 }
 
+// The tokens of a whole text under a scheme document given inline.
+std::string renderInline(const QByteArray &syntax, const QString &name, const std::string &text)
+{
+    TParserImpl parser;
+    loadInline(parser, syntax, name);
+    U16TextSource source(u16(text));
+    parser.SetDocument(&source);
+    parser.SetMaxLineLengthToParse(2000);
+    return render(parser, source);
+}
+
 } // namespace
 
 TEST(Tokenizer, TokensOfEachKind)
@@ -227,12 +238,7 @@ TEST(Tokenizer, RulesRuledOutByTheirNeighboursKeepEveryMatch)
     <Regex token0="string"><![CDATA[ <[a-z] ]]></Regex>
   </Scheme>
 </SchemeList>)";
-    TParserImpl parser;
-    loadInline(parser, syntax, QStringLiteral("Near"));
-    U16TextSource source(u16("xa, xb xc,\n    xa; xc\nxa; xb xc;\n7.ab a.1 b2 =<!<a<\nxb xa;"));
-    parser.SetDocument(&source);
-    parser.SetMaxLineLengthToParse(2000);
-    EXPECT_EQ(render(parser, source),
+    EXPECT_EQ(renderInline(syntax, QStringLiteral("Near"), "xa, xb xc,\n    xa; xc\nxa; xb xc;\n7.ab a.1 b2 =<!<a<\nxb xa;"),
               "{default}xa, xb xc,\n"
               "{default}    {comment}xa;{default} xc\n"
               "{comment}xa;{default} xb {comment}xc;\n"
@@ -283,12 +289,7 @@ TEST(Tokenizer, ALookaheadForTwoUnitsInARowKeepsEveryMatch)
     <Regex token0="symbol"><![CDATA[ [<>/] ]]></Regex>
   </Scheme>
 </SchemeList>)";
-    TParserImpl parser;
-    loadInline(parser, syntax, QStringLiteral("Pair"));
-    U16TextSource source(u16("<a/> <b> <c x/>\n<d x\n/> <e/\n<f><g x=\"/\" /><h/>"));
-    parser.SetDocument(&source);
-    parser.SetMaxLineLengthToParse(2000);
-    EXPECT_EQ(render(parser, source),
+    EXPECT_EQ(renderInline(syntax, QStringLiteral("Pair"), "<a/> <b> <c x/>\n<d x\n/> <e/\n<f><g x=\"/\" /><h/>"),
               "{tag}<a{symbol}/>{default} {symbol}<{default}b{symbol}>{default} {tag}<c{default} x{symbol}/>\n"
               "{symbol}<{default}d x\n"
               "{symbol}/>{default} {symbol}<{default}e{symbol}/\n"
