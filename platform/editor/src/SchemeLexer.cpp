@@ -543,10 +543,45 @@ void SchemeLexer::setEditor(QsciScintilla *ed)
         return;
     longLineChanges_ = connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
                                [this](int position, int type, const char *, int length, int linesAdded, int, int, int, int, int) {
+                                   if (type & kBeforeChange)
+                                       paintLineAfter(position);
                                    followLongLine(position, type, length, linesAdded);
                                });
     const auto mask = static_cast<unsigned long>(ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK));
     ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask | kBeforeChange);
+}
+
+// The styles of a line end with its line break, which takes the style of
+// the line's last piece of text. A change within a line is painted with the
+// line alone, and the paint asks for the line's styles. Should the break's
+// style change (a comment broken, a tag's name changed at its end), the
+// editor takes the change for one that reaches the next line, which the
+// paint does not cover: it drops the paint, paints the whole view again and
+// wraps every line from the top of the view to the end of the text again,
+// restyling each (a second on a page of 100,000 lines). So the line after
+// the one about to change is painted with it.
+void SchemeLexer::paintLineAfter(int position)
+{
+    QsciScintilla *ed = editor();
+    if (!ed || !ed->isVisible())
+        return;
+    auto send = [ed](unsigned msg, long w = 0) { return ed->SendScintilla(msg, static_cast<unsigned long>(w)); };
+    const long next = send(QsciScintillaBase::SCI_LINEFROMPOSITION, position) + 1;
+    const long lines = send(QsciScintillaBase::SCI_GETLINECOUNT);
+    if (next >= lines || !send(QsciScintillaBase::SCI_GETLINEVISIBLE, next))
+        return;
+    // the rows the line takes on the screen as wrapped so far (asking for
+    // its wrap count would lay it out)
+    const long first = send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long height = send(QsciScintillaBase::SCI_TEXTHEIGHT, next);
+    const QRect area = ed->viewport()->rect();
+    const long top = (send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, next) - first) * height;
+    const long bottom = next + 1 < lines ? (send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, next + 1) - first) * height
+                                         : area.height();
+    if (bottom <= 0 || top >= area.height())
+        return;
+    const auto y = [&](long at) { return static_cast<int>(std::clamp<long>(at, 0, area.height())); };
+    ed->viewport()->update(QRect(QPoint(0, y(top)), QPoint(area.width() - 1, y(bottom) - 1)));
 }
 
 // A change to a line of megabytes is styled at once, inside the editor's

@@ -894,6 +894,61 @@ private slots:
         QCOMPARE(v.styles().mid(0, b), want);
     }
 
+    // A key near the top of a long wrapped page that changes the style of
+    // its line up to the line break (a comment broken, then mended) is
+    // painted, styled and wrapped with the lines around it; the lines
+    // further down keep their wrapping and are not styled again. (Should
+    // the editor take the line break's new style for a change reaching the
+    // next line, it wraps and styles every line below the view again.)
+    void aKeyChangingItsLineToTheBreakLeavesTheLinesBelowAlone()
+    {
+        QByteArray page = "<html><head><style>\n";
+        for (int i = 0; i < 1500; ++i)
+            page += "/* a note long enough to take two rows and more of a narrow view, whatever its font */\n"
+                    "p { margin: 0 }\n";
+        page += "</style></head></html>\n";
+        ViewOf<EditView> v(page, Told::Before);
+        v.editor.resize(420, 300);
+        v.editor.setWrapMode(QsciScintilla::WrapWord);
+        v.editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v.editor));
+        const auto send = [&](unsigned msg, long w) { return v.editor.SendScintilla(msg, static_cast<unsigned long>(w)); };
+        const int lastLine = v.editor.lines() - 1;
+        // the whole page wrapped (and so styled) now
+        send(QsciScintillaBase::SCI_ENSUREVISIBLE, lastLine);
+        QCOMPARE(v.endStyled(), v.editor.length());
+        QVERIFY(send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lastLine) > lastLine + 1000);
+        QTest::qWait(50);
+        const int line = 9; // "/* a note ..."
+        QVERIFY(v.editor.text(line).startsWith(QLatin1String("/*")));
+        const long rowsBelow = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lastLine) -
+                               send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line + 1);
+        long furthest = -1;
+        QObject::connect(&v.editor, &QsciScintillaBase::SCN_STYLENEEDED, &v.editor,
+                         [&](int position) { furthest = std::max<long>(furthest, position); });
+        v.editor.setCursorPosition(line, 1);
+        QTest::qWait(50);
+        for (const Qt::Key key : {Qt::Key_X, Qt::Key_Backspace}) {
+            furthest = -1;
+            QTest::keyClick(&v.editor, key);
+            // time enough for the editor to wrap thousands of lines again
+            QTest::qWait(300);
+            const QString what = key == Qt::Key_X ? QStringLiteral("typed") : QStringLiteral("taken back");
+            QVERIFY2(furthest > 0, qPrintable(what + QStringLiteral(": the change was not styled")));
+            const long reached = send(QsciScintillaBase::SCI_LINEFROMPOSITION, furthest);
+            QVERIFY2(reached < line + 40, qPrintable(what + QStringLiteral(": styled down to line %1").arg(reached)));
+            QCOMPARE(send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lastLine) - send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line + 1),
+                     rowsBelow);
+            // the line's own styles are those a fresh view gives it
+            View fresh(v.editor.text().toUtf8());
+            fresh.colourise();
+            const long from = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+            const long to = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 2);
+            QCOMPARE(v.styles().mid(from, to - from), fresh.styles().mid(from, to - from));
+        }
+        QCOMPARE(v.editor.text().toUtf8(), page);
+    }
+
     void screenshot()
     {
         const QByteArray path = qgetenv("VANDREL_SCREENSHOT");

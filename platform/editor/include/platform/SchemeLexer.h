@@ -65,6 +65,9 @@ private:
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded, int line,
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void updateFoldLevels(int first, int last);
+    // Before a change at `position`: the line after its line is painted
+    // with it (see the definition).
+    void paintLineAfter(int position);
     void followLongLine(int position, int modificationType, int length, int linesAdded);
     // Styles the long line `line` after a change at `position` that added
     // `linesAdded` lines.
