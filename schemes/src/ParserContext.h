@@ -20,6 +20,10 @@ struct TOpenBlock {
     bool DontCreateNode = false;
     std::vector<std::vector<uint32_t>> Variables;
     std::shared_ptr<const CodeRegex> BoundEnd; // end with `$n` bound
+    // The end to match (null: none) and the codes it may start with, held
+    // here: the tail is matched against them at every code.
+    const CodeRegex *End = nullptr;
+    const FirstChars *EndFirst = nullptr;
     bool operator==(const TOpenBlock &) const = default;
 };
 

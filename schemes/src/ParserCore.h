@@ -34,6 +34,18 @@ public:
     SchemeLoader FSyntaxLoader, FColorLoader;
     QString FSchemesDir, FAttrsDir;
     std::vector<std::unique_ptr<TTokenProps>> FTokenProps;
+    // What emitting a token reads of it, for all tokens side by side (their
+    // own records lie apart in memory, a cache miss each): one entry per
+    // token, added with it and filled in again when loading ends.
+    struct TokenFacts {
+        uint32_t Background = 0, Text = 0;
+        uint8_t FontStyle = 0, Set = 0;
+        bool Custom = false;     // a custom table: merged the long way
+        bool HasContent = false; // some of its texts have codes of their own
+        uint32_t ContentID = 0;  // the code of any other text
+    };
+    std::vector<TokenFacts> FTokenFacts;
+    void refreshTokenFacts(int id);
     QHash<QString, int> FTokenIndex; // lower-cased name -> first id
     int FTokenID = -1;
     int FTokenKeyword = -1;
@@ -98,7 +110,7 @@ public:
     // ---- syntax blocks (SyntaxBlocks.cpp) ----
     void addCode(TParserContext &st, int tokenId, const char16_t *text, int count);
     // The code of a token the context's scheme keeps for its syntax blocks.
-    void pushCode(TContextItem &c, const TTokenProps &t, int tokenId, const char16_t *text, int count);
+    void pushCode(TContextItem &c, int tokenId, const char16_t *text, int count);
     // Matches the syntax blocks against the codes the context has gathered
     // since the last time (all of them when closing).
     void runSyntaxTail(TParserContext &st, bool closing)
@@ -173,7 +185,9 @@ private:
     // end: EndStops is set).
     bool endMayStartAt(const TContextItem &ctx, int pos) const;
     void fillRecord(TRule *rule, int row, const RegexMatch &m, int groups);
-    void emitMatch(const std::vector<int> &row, int pos, int *newPos);
+    // Emits the match's tokens from pos on (row: token by group) and
+    // returns where the match ends.
+    int emitMatch(const std::vector<int> &row, int pos);
     // A group's token (a to b) and its code for the syntax blocks.
     void emitGroup(int tokenId, int a, int b);
     // most calls have nothing to emit: that is answered without a call

@@ -223,7 +223,22 @@ int ParserCore::RegisterToken(std::unique_ptr<TTokenProps> token)
     if (!FTokenIndex.contains(key))
         FTokenIndex.insert(key, id);
     FTokenProps.push_back(std::move(token));
+    FTokenFacts.emplace_back();
+    refreshTokenFacts(id);
     return id;
+}
+
+void ParserCore::refreshTokenFacts(int id)
+{
+    const TTokenProps &t = *FTokenProps[static_cast<size_t>(id)];
+    TokenFacts &f = FTokenFacts[static_cast<size_t>(id)];
+    f.Background = t.Attributes.BackgroundColor;
+    f.Text = t.Attributes.TextColor;
+    f.FontStyle = t.Attributes.FontStyle;
+    f.Set = t.Attributes.AttributesSet;
+    f.Custom = t.Attributes.CustomAttributes != nullptr;
+    f.HasContent = t.ContentMap.Count() > 0 || t.ContentMapCI.Count() > 0;
+    f.ContentID = static_cast<uint32_t>(t.DefaultContentID);
 }
 
 int ParserCore::FindTokenID(const QString &name) const
@@ -256,7 +271,8 @@ uint32_t ParserCore::ResolveCode(const QString &codeName)
         tokenPart = QStringLiteral("symbol");
     if (tokenPart.isEmpty())
         schemeError(QStringLiteral("Malformed int-code name: ") + codeName);
-    TTokenProps &t = *FTokenProps[ResolveTokenId(tokenPart)];
+    const int id = ResolveTokenId(tokenPart);
+    TTokenProps &t = *FTokenProps[static_cast<size_t>(id)];
     if (colon < 0)
         return static_cast<uint32_t>(t.DefaultContentID);
     std::u16string w = u16(content);
@@ -267,6 +283,7 @@ uint32_t ParserCore::ResolveCode(const QString &codeName)
     t.ContentMap.AddWord(w, code);
     int ci = t.ContentMapCI.AddWord(w, code);
     t.ContentMapCI.SetIdAt(ci, code);
+    refreshTokenFacts(id);
     return static_cast<uint32_t>(code);
 }
 
@@ -929,6 +946,8 @@ void ParserCore::LoadSchemeDoc(const QString &syntaxName, const QString &colorNa
     resolveScheme(FRootSc);
     FTokenKeyword = ResolveTokenId(QStringLiteral("keyword"));
     FMaxLnTokens = {-1, ResolveTokenId(QStringLiteral("default")), -1};
+    for (int id = 0; id < static_cast<int>(FTokenProps.size()); ++id)
+        refreshTokenFacts(id);
     FSchemeLoaded = true;
 }
 
@@ -941,6 +960,7 @@ void ParserCore::UnloadSchemes()
     boundBlocks_.clear();
     FSchemes.clear();
     FTokenProps.clear();
+    FTokenFacts.clear();
     FTokenIndex.clear();
     FTokenID = -1;
     FTokenKeyword = -1;

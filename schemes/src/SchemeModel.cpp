@@ -56,6 +56,20 @@ void TKeywordMap::rehash(size_t size)
     table_.assign(size, Slot());
     for (size_t i = 0; i < words_.size(); ++i)
         place(hash(words_[i].Word.data(), static_cast<int>(words_[i].Word.size())), static_cast<int>(i));
+    single_.fill(-1);
+    for (size_t i = 0; i < words_.size(); ++i)
+        noteSingle(static_cast<int>(i));
+}
+
+void TKeywordMap::noteSingle(int index)
+{
+    const std::u16string &w = words_[static_cast<size_t>(index)].Word;
+    if (w.size() != 1)
+        return;
+    // the first word equal to a unit is the one a search finds
+    for (char16_t u = 0; u < single_.size(); ++u)
+        if (single_[u] < 0 && equal(w, &u, 1))
+            single_[u] = index;
 }
 
 void TKeywordMap::setIgnoreCase(bool v)
@@ -76,10 +90,12 @@ int TKeywordMap::AddWord(const std::u16string &word, int id)
     const int length = static_cast<int>(word.size());
     minLength_ = words_.size() == 1 ? length : std::min(minLength_, length);
     maxLength_ = words_.size() == 1 ? length : std::max(maxLength_, length);
-    if (words_.size() * 2 > table_.size())
+    if (words_.size() * 2 > table_.size()) {
         rehash(table_.empty() ? 8 : table_.size() * 2);
-    else
+    } else {
         place(hash(word.data(), length), static_cast<int>(words_.size() - 1));
+        noteSingle(static_cast<int>(words_.size() - 1));
+    }
     return static_cast<int>(words_.size() - 1);
 }
 
@@ -88,6 +104,8 @@ int TKeywordMap::Find(const char16_t *text, int count) const
     // most texts asked about are no word's length at all
     if (table_.empty() || count < minLength_ || count > maxLength_)
         return -1;
+    if (count == 1 && text[0] < single_.size())
+        return single_[text[0]];
     const uint32_t h = hash(text, count);
     const size_t mask = table_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -111,6 +129,8 @@ void TRulesHash::addTo(TRuleRef *&head, TRule *rule, TSyntaxBlock *block)
         link->Start = rule->StartRegex.get();
         link->LineBound = rule->LineBound;
     }
+    if (block)
+        link->BlockStart = block->StartRegex.get();
     int prio = link->priority();
     TRuleRef **slot = &head;
     while (*slot && (*slot)->priority() >= prio)

@@ -6,6 +6,7 @@
 #include "schemes/TLMDEditAttributes.h"
 
 #include <QString>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ class SimpleMatcher;
 // word (most texts asked about) touches the table alone.
 class TKeywordMap {
 public:
-    explicit TKeywordMap(bool ignoreCase = false) : FIgnoreCase(ignoreCase) {}
+    explicit TKeywordMap(bool ignoreCase = false) : FIgnoreCase(ignoreCase) { single_.fill(-1); }
     // The words held are hashed again under the new case setting.
     void setIgnoreCase(bool v);
     bool ignoreCase() const { return FIgnoreCase; }
@@ -46,10 +47,15 @@ private:
     bool equal(const std::u16string &w, const char16_t *text, int count) const;
     void rehash(size_t size);
     void place(uint32_t h, int index);
+    // Notes a word of one unit in single_.
+    void noteSingle(int index);
     bool FIgnoreCase;
     std::vector<Slot> table_; // size a power of two, or empty
     std::vector<TKeyword> words_;
     int minLength_ = 0, maxLength_ = 0; // of the words held
+    // The word equal to each unit below 128, -1 none: one-unit texts
+    // (symbols, mostly) are answered without hashing.
+    std::array<int, 128> single_;
 };
 
 struct TTokenProps {
@@ -117,6 +123,7 @@ struct TRuleRef {
     // the chain itself: rules live apart in memory, so reading the rule for
     // these would cost a cache miss per try.
     const RuleRegex *Start = nullptr;
+    const CodeRegex *BlockStart = nullptr; // the same for a syntax block
     bool LineBound = false;
     int priority() const { return Rule ? Rule->Priority : SynBlock->Priority; }
 };

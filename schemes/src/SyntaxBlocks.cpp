@@ -13,13 +13,15 @@ void ParserCore::addCode(TParserContext &st, int tokenId, const char16_t *text, 
     TScheme *s = c.Scheme;
     if (!s->hasSyntaxBlocks() || s->skips(tokenId))
         return;
-    pushCode(c, *FTokenProps[static_cast<size_t>(tokenId)], tokenId, text, count);
+    pushCode(c, tokenId, text, count);
 }
 
-void ParserCore::pushCode(TContextItem &c, const TTokenProps &t, int tokenId, const char16_t *text, int count)
+void ParserCore::pushCode(TContextItem &c, int tokenId, const char16_t *text, int count)
 {
-    uint32_t code = static_cast<uint32_t>(t.DefaultContentID);
-    if (text && count >= 0) {
+    const TokenFacts &f = FTokenFacts[static_cast<size_t>(tokenId)];
+    uint32_t code = f.ContentID;
+    if (text && count >= 0 && f.HasContent) {
+        const TTokenProps &t = *FTokenProps[static_cast<size_t>(tokenId)];
         const TScheme *s = c.Scheme;
         const bool ci = s->AllIgnoreCase || (tokenId == FTokenKeyword && s->KeywordsIgnoreCase);
         const TKeywordMap &map = ci ? t.ContentMapCI : t.ContentMap;
@@ -90,6 +92,8 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
         }
         ob.BoundEnd = bindBlockEnd(block, ob.Variables);
     }
+    ob.End = block->EndNeedsVariables ? ob.BoundEnd.get() : block->EndRegex.get();
+    ob.EndFirst = block->EndNeedsVariables && ob.BoundEnd ? &ob.BoundEnd->firstChars() : &block->EndAccepted;
     c.OpenSyntaxBlocks.push_back(std::move(ob));
     if (block->Capture && !dontCreate)
         st.NextFoldDue = std::min(st.NextFoldDue, static_cast<long long>(first) + block->MinLines);
@@ -129,22 +133,17 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
         const int count = static_cast<int>(c.SyntaxTail.size()) - c.SyntaxTailPos;
         CodeRegex::Result r = CodeRegex::NoMatch;
         const CodeRegex *used = nullptr;
-        auto endOf = [&](TOpenBlock &ob) -> const CodeRegex * {
-            return ob.Block->EndNeedsVariables ? ob.BoundEnd.get() : ob.Block->EndRegex.get();
-        };
         if (c.PartBlockKind == TPartBlockKind::pbStart) {
-            used = c.PartRef->SynBlock->StartRegex.get();
+            used = c.PartRef->BlockStart;
             r = used->match(codes, count, m);
         } else if (c.PartBlockKind == TPartBlockKind::pbEnd) {
-            used = c.OpenSyntaxBlocks.empty() ? nullptr : endOf(c.OpenSyntaxBlocks.back());
+            used = c.OpenSyntaxBlocks.empty() ? nullptr : c.OpenSyntaxBlocks.back().End;
             r = used ? used->match(codes, count, m) : CodeRegex::NoMatch;
         } else {
             if (!c.OpenSyntaxBlocks.empty()) {
                 TOpenBlock &ob = c.OpenSyntaxBlocks.back();
-                const FirstChars &fc = ob.Block->EndNeedsVariables && ob.BoundEnd ? ob.BoundEnd->firstChars()
-                                                                                  : ob.Block->EndAccepted;
-                const CodeRegex *end = endOf(ob);
-                if (end && fc.accepts(codes[0])) {
+                const CodeRegex *end = ob.End;
+                if (end && ob.EndFirst->accepts(codes[0])) {
                     r = end->match(codes, count, m);
                     if (r != CodeRegex::NoMatch) {
                         c.PartBlockKind = TPartBlockKind::pbEnd;
@@ -156,12 +155,12 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
             }
             if (c.PartBlockKind == TPartBlockKind::pbNothing) {
                 for (TRuleRef *ref = c.Scheme->SynBlocksHash.GetRuleChain(codes[0]); ref; ref = ref->Next) {
-                    r = ref->SynBlock->StartRegex->match(codes, count, m);
+                    r = ref->BlockStart->match(codes, count, m);
                     if (r != CodeRegex::NoMatch) {
                         c.PartBlockKind = TPartBlockKind::pbStart;
                         c.PartRef = ref;
                         c.PartBlockFirstLine = c.PartBlockLastLine = line;
-                        used = ref->SynBlock->StartRegex.get();
+                        used = ref->BlockStart;
                         break;
                     }
                 }

@@ -15,6 +15,8 @@ void TTokenLine::AddItem(TTokenLineItem item)
             return;
         }
     }
+    if (item.RuntimeAttributes.CustomAttributes)
+        custom_ = true;
     next() = std::move(item);
 }
 

@@ -19,7 +19,7 @@ public:
         size_t size = 8;
         while (size < static_cast<size_t>(MaxCount) * 4)
             size *= 2;
-        table_.assign(size, -1);
+        table_.assign(size, Entry{});
         mask_ = size - 1;
         free_.reserve(static_cast<size_t>(MaxCount));
         for (int s = MaxCount - 1; s >= 0; --s)
@@ -109,37 +109,35 @@ private:
     int find(int line) const
     {
         for (size_t i = home(line);; i = (i + 1) & mask_) {
-            const int s = table_[i];
-            if (s < 0)
-                return -1;
-            if (slots_[static_cast<size_t>(s)].Line == line)
-                return s;
+            const Entry &e = table_[i];
+            if (e.slot < 0 || e.line == line)
+                return e.slot;
         }
     }
     void insert(int line, int s)
     {
         size_t i = home(line);
-        while (table_[i] >= 0)
+        while (table_[i].slot >= 0)
             i = (i + 1) & mask_;
-        table_[i] = s;
+        table_[i] = {line, s};
     }
     // Removes the entry of a line still held by its slot, moving later
     // entries of the same probe run back so that no search stops early.
     void erase(int line)
     {
         size_t i = home(line);
-        while (table_[i] >= 0 && slots_[static_cast<size_t>(table_[i])].Line != line)
+        while (table_[i].slot >= 0 && table_[i].line != line)
             i = (i + 1) & mask_;
-        if (table_[i] < 0)
+        if (table_[i].slot < 0)
             return;
-        table_[i] = -1;
-        for (size_t j = (i + 1) & mask_; table_[j] >= 0; j = (j + 1) & mask_) {
-            const size_t k = home(slots_[static_cast<size_t>(table_[j])].Line);
+        table_[i] = Entry{};
+        for (size_t j = (i + 1) & mask_; table_[j].slot >= 0; j = (j + 1) & mask_) {
+            const size_t k = home(table_[j].line);
             // the entry at j may stay when its home lies cyclically in (i, j]
             const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
             if (!stays) {
                 table_[i] = table_[j];
-                table_[j] = -1;
+                table_[j] = Entry{};
                 i = j;
             }
         }
@@ -166,7 +164,12 @@ private:
     std::vector<int> prev_, next_; // use order, most recent first
     int head_ = -1, tail_ = -1;
     std::vector<int> free_;
-    std::vector<int> table_; // slot by line, -1 empty
+    // slot by line, with the line beside it: a look-up reads no slot
+    struct Entry {
+        int line = -1;
+        int slot = -1; // -1: empty
+    };
+    std::vector<Entry> table_;
     size_t mask_ = 0;
 };
 

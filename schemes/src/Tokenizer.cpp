@@ -251,11 +251,23 @@ void ParserCore::computeStops(TParserContext &st)
 inline void ParserCore::emitGroup(int tokenId, int a, int b)
 {
     TContextItem &c = L_.st->LastItem();
-    const TTokenProps &t = *FTokenProps[static_cast<size_t>(tokenId)];
-    if (b > a && L_.emitOn && L_.out)
-        L_.out->AddMerged(tokenId, c.DefaultAttributes, t.Attributes, a, b - a);
+    if (b > a && L_.emitOn && L_.out) {
+        const TokenFacts &t = FTokenFacts[static_cast<size_t>(tokenId)];
+        const TLMDEditAttributes &base = c.DefaultAttributes;
+        if (t.Custom || base.CustomAttributes) {
+            L_.out->AddMerged(tokenId, base, FTokenProps[static_cast<size_t>(tokenId)]->Attributes, a, b - a);
+        } else {
+            // mergeAttributes without tables
+            const uint8_t set = t.Set;
+            L_.out->AddColours(tokenId, (set & TLMDEditAttributes::SetBackground) ? t.Background : base.BackgroundColor,
+                               (set & TLMDEditAttributes::SetText) ? t.Text : base.TextColor,
+                               (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | t.FontStyle)
+                                                                        : base.FontStyle,
+                               base.AttributesSet | set, a, b - a);
+        }
+    }
     if (L_.fresh && c.Scheme->hasSyntaxBlocks() && !c.Scheme->skips(tokenId))
-        pushCode(c, t, tokenId, L_.chars + (a - L_.S), b - a);
+        pushCode(c, tokenId, L_.chars + (a - L_.S), b - a);
 }
 
 void ParserCore::emitDefaultRun(int a, int b)
@@ -275,43 +287,44 @@ void ParserCore::emitDefaultRun(int a, int b)
     }
 }
 
-void ParserCore::emitMatch(const std::vector<int> &row, int pos, int *newPos)
+int ParserCore::emitMatch(const std::vector<int> &row, int pos)
 {
-    TMatchRec &r = FMatch;
+    const TMatchRec &r = FMatch;
     emitDefault(L_.T, pos);
     L_.T = pos;
-    const int s0 = r.Starts[0], e0 = r.Ends[0] < pos ? pos : r.Ends[0];
-    auto tok = [&](int g) { return g < static_cast<int>(row.size()) ? row[static_cast<size_t>(g)] : -1; };
+    const int e0 = r.Ends[0] < pos ? pos : r.Ends[0];
+    const int *tokens = row.data();
+    const int groups = static_cast<int>(row.size());
     if (e0 <= pos) {
         int t = -1;
-        for (int g = 0; g < static_cast<int>(row.size()) && t < 0; ++g)
-            t = row[static_cast<size_t>(g)];
+        for (int g = 0; g < groups && t < 0; ++g)
+            t = tokens[g];
         if (t < 0)
             t = L_.st->LastItem().Scheme->DefaultToken;
         addCode(*L_.st, t, nullptr, 0);
-        *newPos = pos;
-        return;
+        return pos;
     }
-    if (tok(0) >= 0) {
-        emitGroup(tok(0), pos, e0);
+    if (groups > 0 && tokens[0] >= 0) {
+        // the whole match is one token: the common case
+        emitGroup(tokens[0], pos, e0);
     } else {
         int last = pos;
-        for (int n = 1; n < r.Count && n < kMaxGroups; ++n) {
-            if (r.Starts[n] < 0 || tok(n) < 0)
+        const int count = std::min(std::min(r.Count, kMaxGroups), groups);
+        for (int n = 1; n < count; ++n) {
+            if (r.Starts[n] < 0 || tokens[n] < 0)
                 continue;
-            int gs = r.Starts[n] < last ? last : r.Starts[n];
-            int ge = r.Ends[n] > e0 ? e0 : r.Ends[n];
+            const int gs = r.Starts[n] < last ? last : r.Starts[n];
+            const int ge = r.Ends[n] > e0 ? e0 : r.Ends[n];
             if (ge < gs)
                 continue;
             emitDefault(last, gs);
-            emitGroup(tok(n), gs, ge);
+            emitGroup(tokens[n], gs, ge);
             last = ge;
         }
         emitDefault(last, e0);
     }
-    (void)s0;
     L_.T = e0;
-    *newPos = e0;
+    return e0;
 }
 
 void ParserCore::enterContext(TRule *rule)
@@ -320,17 +333,17 @@ void ParserCore::enterContext(TRule *rule)
     const TContextItem &c = items.back();
     const bool check = c.CheckEndParentContext || (c.SchemeEndRule && c.SchemeEndRule->CloseInnerSchemesOnMatchEnd);
     const TLMDEditAttributes &base = c.DefaultAttributes;
-    const TLMDEditAttributes &overlay = FTokenProps[static_cast<size_t>(rule->InnerScheme->DefaultToken)]->Attributes;
+    const int inner = rule->InnerScheme->DefaultToken;
+    const TokenFacts &overlay = FTokenFacts[static_cast<size_t>(inner)];
     bool owns = false;
     TLMDEditAttributes attributes;
-    if (base.CustomAttributes || overlay.CustomAttributes) {
-        attributes = mergeAttributes(base, overlay, &owns);
+    if (base.CustomAttributes || overlay.Custom) {
+        attributes = mergeAttributes(base, FTokenProps[static_cast<size_t>(inner)]->Attributes, &owns);
     } else {
         // mergeAttributes without tables, worked out here
-        const uint8_t set = overlay.AttributesSet;
-        attributes.BackgroundColor =
-            (set & TLMDEditAttributes::SetBackground) ? overlay.BackgroundColor : base.BackgroundColor;
-        attributes.TextColor = (set & TLMDEditAttributes::SetText) ? overlay.TextColor : base.TextColor;
+        const uint8_t set = overlay.Set;
+        attributes.BackgroundColor = (set & TLMDEditAttributes::SetBackground) ? overlay.Background : base.BackgroundColor;
+        attributes.TextColor = (set & TLMDEditAttributes::SetText) ? overlay.Text : base.TextColor;
         attributes.FontStyle =
             (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | overlay.FontStyle) : base.FontStyle;
         attributes.AttributesSet = base.AttributesSet | set;
@@ -452,7 +465,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             TRule *rule = C->SchemeEndRule;
             int np = l;
             if (rule && rule->IsBlockRule && FMatch.Starts[0] >= 0) {
-                emitMatch(rule->Tokens[1], l, &np);
+                np = emitMatch(rule->Tokens[1], l);
             } else {
                 emitDefault(L_.T, l);
                 L_.T = l;
@@ -484,8 +497,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             FMatch.Count = 3;
             FMatch.Starts[0] = FMatch.Starts[1] = l;
             FMatch.Ends[0] = FMatch.Ends[1] = E;
-            int np = l;
-            emitMatch(FMaxLnTokens, l, &np);
+            emitMatch(FMaxLnTokens, l);
             l = E;
             L_.state &= ~1u;
             continue;
@@ -566,13 +578,9 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 L_.state &= ~1u;
                 continue;
             }
-            int np = l;
-            emitMatch(taken->Tokens[0], l, &np);
-            l = np;
+            l = emitMatch(taken->Tokens[0], l);
         } else {
-            int np = l;
-            emitMatch(taken->Tokens[0], l, &np);
-            l = np;
+            l = emitMatch(taken->Tokens[0], l);
         }
         L_.state &= ~1u;
     }

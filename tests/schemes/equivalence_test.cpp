@@ -379,3 +379,87 @@ TEST(Equivalence, AViewsLinesParsedInOneGoAfterEditsMatchAFreshParse)
 {
     forEachSeed(viewsAfterEditsMatchAFreshParse);
 }
+
+namespace {
+
+// One edit inside a block of a parsed page: at the given occurrence of a
+// needle, plus an offset, insert text or remove units.
+struct BlockEdit {
+    const char *what;
+    const char16_t *needle;
+    int occurrence;
+    int offset;
+    const char16_t *inserted; // null: remove `removed` units
+    int removed;
+};
+
+int findNth(const std::u16string &text, const std::u16string &needle, int occurrence)
+{
+    size_t at = 0;
+    for (int n = 0;; ++n, ++at) {
+        at = text.find(needle, at);
+        if (at == std::u16string::npos || n == occurrence)
+            return at == std::u16string::npos ? -1 : static_cast<int>(at);
+    }
+}
+
+} // namespace
+
+// Edits within regions and embedded schemes, each told as the editor tells
+// it (a change within one line, or everything from the line on), to parsers
+// whose kept lines and stacks cover the page or only part of it: the tokens,
+// regions and fold depths after the re-parse are a fresh parse's.
+TEST(Equivalence, EditsInsideBlocksMatchAFreshParse)
+{
+    const BlockEdit edits[] = {
+        {"text in a paragraph, same stack after", u"Paragraph 3", 0, 9, u"xy", 0},
+        {"a closing tag early in a region", u"  <ul>", 2, 0, u"</div>", 0},
+        {"an opening brace in a function", u"function show1(a, b) {", 0, 22, u" {", 0},
+        {"a function's closing brace removed", u"}\n  </script>", 1, 0, nullptr, 1},
+        {"a comment's end removed", u"runs on -->", 2, 8, nullptr, 3},
+        {"a line split inside a list", u"<li><a", 3, 4, u"\n", 0},
+        {"two lines joined inside a style", u"style comment\n", 1, 13, nullptr, 1},
+        {"a comment opened in code", u"$count = 2;", 0, 11, u" /*", 0},
+        {"a heredoc's label changed", u"<<<EOT", 1, 5, u"X", 0},
+    };
+    for (const BlockEdit &e : edits) {
+        SCOPED_TRACE(e.what);
+        for (const auto &[cacheLines, saveInterval] : {std::pair{201, 50}, std::pair{9, 3}}) {
+            U16TextSource src(u16(mixedPage(200)));
+            TParserImpl live(cacheLines, saveInterval);
+            load(live, src);
+            snapshot(live, src, sequential(src.lineCount()));
+            const int at = findNth(src.text(), e.needle, e.occurrence);
+            ASSERT_GE(at, 0);
+            bool within = false;
+            int line = e.inserted ? src.insert(at + e.offset, e.inserted, &within)
+                                  : src.remove(at + e.offset, e.removed, &within);
+            // told as the editor tells it, then the view from the edited line
+            // on is styled; a key typed next on the same line finds the
+            // stacks the view kept and may re-parse that line alone
+            auto tell = [&] {
+                if (within)
+                    live.LineChanged(line);
+                else
+                    live.InvalidateFrom(line);
+                live.ParseRange(line, line + 40);
+            };
+            tell();
+            line = src.insert(src.lineStart(line), u"z", &within);
+            tell();
+            TParserImpl fresh;
+            load(fresh, src);
+            std::vector<int> view;
+            for (int l = std::max(0, line - 3); l < std::min(src.lineCount(), line + 40); ++l)
+                view.push_back(l);
+            ASSERT_EQ(firstDiff(snapshot(live, src, view), snapshot(fresh, src, view)), -1) << cacheLines;
+            const std::vector<int> order = sequential(src.lineCount());
+            ASSERT_EQ(firstDiff(snapshot(live, src, order), snapshot(fresh, src, order)), -1) << cacheLines;
+            EXPECT_EQ(regions(live), regions(fresh)) << cacheLines;
+            std::vector<int> liveDepths, freshDepths;
+            live.FoldDepths(0, src.lineCount() - 1, liveDepths, 0);
+            fresh.FoldDepths(0, src.lineCount() - 1, freshDepths, 0);
+            EXPECT_EQ(liveDepths, freshDepths) << cacheLines;
+        }
+    }
+}

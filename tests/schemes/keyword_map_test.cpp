@@ -2,9 +2,11 @@
 // found with its own entry, anything else is not, with and without case.
 #include "SchemeModel.h"
 
+#include <QChar>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using vandrel::schemes::TKeywordMap;
 
@@ -80,5 +82,49 @@ TEST(KeywordMap, IgnoringCaseMatchesAnyCaseAlsoWhenSetAfterTheWords)
         }
         // the other words are still found after the case setting changed
         EXPECT_EQ(map.Find(word(17).data(), static_cast<int>(word(17).size())), 17);
+    }
+}
+
+// Texts of one unit (symbols, one-letter words) are answered apart from the
+// hash table: the answer must be the entry a search of the words in the
+// order they came finds, for every unit below 128, with and without case,
+// before and after the table grows and the case setting changes. The words
+// include units above 127 whose capital is a plain letter (dotless i, long
+// s), which equal that letter when case is ignored.
+TEST(KeywordMap, OneUnitTextsFindTheFirstEqualWord)
+{
+    const std::vector<std::u16string> words = {u"{",      u"a",      u"\u0131", u"I", u"B",  u"b",
+                                               u"\u017F", u"s",      u"ab",     u";", u"\u00E4", u"}"};
+    auto equal = [](const std::u16string &w, char16_t u, bool ignoreCase) {
+        if (w.size() != 1)
+            return false;
+        return w[0] == u || (ignoreCase && QChar(w[0]).toUpper() == QChar(u).toUpper());
+    };
+    struct Case {
+        bool ignoreCase, setLater;
+        int padding; // words added first, so that the table has grown
+    };
+    for (const Case c : {Case{false, false, 0}, Case{true, false, 0}, Case{true, false, 40}, Case{false, true, 40},
+                         Case{true, true, 40}, Case{false, false, 40}}) {
+        SCOPED_TRACE(testing::Message() << "ignoreCase " << c.ignoreCase << " setLater " << c.setLater << " padding "
+                                        << c.padding);
+        TKeywordMap map(c.setLater ? !c.ignoreCase : c.ignoreCase);
+        std::vector<std::u16string> held; // by entry
+        for (int i = 0; i < c.padding; ++i)
+            held.push_back(word(i)), map.AddWord(word(i), i);
+        for (const std::u16string &w : words) {
+            const int at = map.AddWord(w, 0);
+            if (at == static_cast<int>(held.size()))
+                held.push_back(w);
+        }
+        if (c.setLater)
+            map.setIgnoreCase(c.ignoreCase);
+        for (char16_t u = 0; u < 128; ++u) {
+            int expected = -1;
+            for (size_t i = 0; i < held.size() && expected < 0; ++i)
+                if (equal(held[i], u, c.ignoreCase))
+                    expected = static_cast<int>(i);
+            EXPECT_EQ(map.Find(&u, 1), expected) << "unit " << static_cast<int>(u);
+        }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <list>
+#include <memory>
 #include <random>
 
 using vandrel::schemes::TTokenCache;
@@ -50,5 +51,39 @@ TEST(TokenCache, KeepsTheSameLinesAsAPlainRecentlyUsedList)
                 ASSERT_EQ(cache.Has(l), std::find(model.begin(), model.end(), l) != model.end())
                     << "line " << l << " at step " << step;
         }
+    }
+}
+
+// A line's items are kept and written over when the line is used again: an
+// item written over must not keep a custom table it held before (plain items
+// are written without looking at what was there), and Clear lets the tables
+// go.
+TEST(TokenLine, ItemsWrittenOverHoldNoTableFromBefore)
+{
+    using vandrel::schemes::TLMDEditAttributes;
+    using vandrel::schemes::TTokenLine;
+    auto table = std::make_shared<vandrel::schemes::CustomAttributeTable>();
+    table->insert(QStringLiteral("class"), QStringLiteral("x"));
+    TLMDEditAttributes custom;
+    custom.CustomAttributes = table;
+    custom.TextColor = 5;
+    TLMDEditAttributes plain;
+    plain.TextColor = 5;
+    // whether the custom items come first, last or between plain ones
+    for (const char *layout : {"cpp", "pcp", "ppc", "ccc"}) {
+        SCOPED_TRACE(layout);
+        TTokenLine line;
+        const long held = table.use_count(); // here and in custom
+        int at = 0;
+        for (const char *k = layout; *k; ++k, at += 2)
+            line.AddPlain(at, *k == 'c' ? custom : plain, at, 2);
+        EXPECT_GT(table.use_count(), held);
+        line.Clear();
+        EXPECT_EQ(table.use_count(), held);
+        for (int i = 0; i < 3; ++i)
+            line.AddPlain(i, plain, i * 2, 2);
+        ASSERT_EQ(line.TokenCount(), 3);
+        for (const auto &item : line.items())
+            EXPECT_EQ(item.RuntimeAttributes, plain);
     }
 }

@@ -48,10 +48,10 @@ public:
             return;
         }
         const uint8_t set = overlay.AttributesSet;
-        addPlain(token, (set & TLMDEditAttributes::SetBackground) ? overlay.BackgroundColor : base.BackgroundColor,
-                 (set & TLMDEditAttributes::SetText) ? overlay.TextColor : base.TextColor,
-                 (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | overlay.FontStyle) : base.FontStyle,
-                 base.AttributesSet | set, start, count);
+        AddColours(token, (set & TLMDEditAttributes::SetBackground) ? overlay.BackgroundColor : base.BackgroundColor,
+                   (set & TLMDEditAttributes::SetText) ? overlay.TextColor : base.TextColor,
+                   (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | overlay.FontStyle) : base.FontStyle,
+                   base.AttributesSet | set, start, count);
     }
     // The same for a token drawn with the given attributes.
     void AddPlain(int token, const TLMDEditAttributes &attributes, int start, int count)
@@ -59,27 +59,12 @@ public:
         if (attributes.CustomAttributes)
             addCustom(token, attributes, false, start, count);
         else
-            addPlain(token, attributes.BackgroundColor, attributes.TextColor, attributes.FontStyle,
-                     attributes.AttributesSet, start, count);
+            AddColours(token, attributes.BackgroundColor, attributes.TextColor, attributes.FontStyle,
+                       attributes.AttributesSet, start, count);
     }
-    // Moves the tokens with their line, which starts delta units further on.
-    void Shift(int delta)
-    {
-        LineStart += delta;
-        for (size_t i = 0; i < count_; ++i)
-            items_[i].Start += delta;
-    }
-    // The items' room is kept and written over by the next tokens: clearing
-    // a line walks none of them.
-    void Clear()
-    {
-        count_ = 0;
-        Line = -1;
-    }
-
-private:
-    void addCustom(int token, const TLMDEditAttributes &attributes, bool owns, int start, int count);
-    void addPlain(int token, uint32_t background, uint32_t text, uint8_t font, uint8_t set, int start, int count)
+    // The same for a token drawn with these colours and style, without a
+    // custom table.
+    void AddColours(int token, uint32_t background, uint32_t text, uint8_t font, uint8_t set, int start, int count)
     {
         if (count_ > 0) {
             TTokenLineItem &last = items_[count_ - 1];
@@ -91,10 +76,12 @@ private:
                 return;
             }
         }
+        // The item is written without being read: no kept item holds a
+        // table (see Clear), and reading one line's worth of items that
+        // have not been touched for a while costs more than writing them.
         TTokenLineItem &item = next();
         item.Token = token;
         item.OwnsCustomAttrs = false;
-        item.RuntimeAttributes.CustomAttributes.reset();
         item.RuntimeAttributes.BackgroundColor = background;
         item.RuntimeAttributes.TextColor = text;
         item.RuntimeAttributes.FontStyle = font;
@@ -102,6 +89,29 @@ private:
         item.Start = start;
         item.Count = count;
     }
+    // Moves the tokens with their line, which starts delta units further on.
+    void Shift(int delta)
+    {
+        LineStart += delta;
+        for (size_t i = 0; i < count_; ++i)
+            items_[i].Start += delta;
+    }
+    // The items' room is kept and written over by the next tokens: clearing
+    // a line walks none of them, but where some held a custom table (rare),
+    // the tables go.
+    void Clear()
+    {
+        if (custom_) {
+            for (TTokenLineItem &item : items_)
+                item.RuntimeAttributes.CustomAttributes.reset();
+            custom_ = false;
+        }
+        count_ = 0;
+        Line = -1;
+    }
+
+private:
+    void addCustom(int token, const TLMDEditAttributes &attributes, bool owns, int start, int count);
     // Room for one more item: a kept one, or a new one.
     TTokenLineItem &next()
     {
@@ -111,6 +121,7 @@ private:
     }
     std::vector<TTokenLineItem> items_; // the first count_ are the line's
     size_t count_ = 0;
+    bool custom_ = false; // some item has held a custom table since the last Clear
 };
 
 } // namespace vandrel::schemes
