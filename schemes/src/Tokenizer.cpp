@@ -6,6 +6,7 @@
 #include <QChar>
 
 #include <climits>
+#include <cstring>
 
 namespace vandrel::schemes {
 
@@ -106,6 +107,34 @@ bool ParserCore::unitAhead(int u, int offset, int length)
     return n.at < length;
 }
 
+namespace {
+
+// The last place in s[0, n) where a stands right before b, or -1. Four
+// units are looked at as one word where none of them is b.
+int lastPair(const char16_t *s, int n, char16_t a, char16_t b)
+{
+    constexpr uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+    const uint64_t bs = ones * b;
+    int i = n; // s[i, n) holds no pair
+    while (i > 1) {
+        if (i >= 4) {
+            uint64_t w;
+            std::memcpy(&w, s + i - 4, sizeof w);
+            const uint64_t x = w ^ bs; // a lane of 0 where a unit is b
+            if (!((x - ones) & ~x & highs)) {
+                i -= 4;
+                continue;
+            }
+        }
+        --i;
+        if (s[i] == b && s[i - 1] == a)
+            return i - 1;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool ParserCore::pairAhead(char16_t a, char16_t b, int offset)
 {
     const uint32_t key = static_cast<uint32_t>(a) << 16 | b;
@@ -116,9 +145,7 @@ bool ParserCore::pairAhead(char16_t a, char16_t b, int offset)
         if (!slot || p.line != L_.lineStamp)
             slot = &p;
     }
-    int at = L_.E - L_.S - 2;
-    while (at >= 0 && !(L_.chars[at] == a && L_.chars[at + 1] == b))
-        --at;
+    const int at = lastPair(L_.chars, L_.E - L_.S, a, b);
     *slot = {L_.lineStamp, key, at};
     return at >= offset;
 }
