@@ -22,6 +22,11 @@ void ParserCore::ParseLines(int A, int last, bool view)
     const int lineCount = FDoc->lineCount();
     if (A < 0 || A >= lineCount)
         return;
+    // spares the text could need: a stack every save interval and the
+    // anchors of a few views
+    const size_t most = static_cast<size_t>(lineCount / std::max(1, FContextSaveInterval)) + 64;
+    if (FContextCache.size() + FSpareContexts.size() > most)
+        FSpareContexts.resize(most > FContextCache.size() ? most - FContextCache.size() : 0);
     FMatch.clear();
     L_.lines = lineCount;
     const int third = FTokenCache.MaxCount / 3;
@@ -61,15 +66,12 @@ void ParserCore::ParseLines(int A, int last, bool view)
         // of that line, or the next look at it, starts there.
         const bool anchor = (L == A && L - lastSaveLine >= (view ? 1 : kAnchorGap)) || (view && L == A + 1);
         if (L > FLastValidLine + 1 && (L - lastSaveLine > FContextSaveInterval || L == End || anchor)) {
-            auto copy = std::make_unique<TParserContext>(work);
+            auto copy = savedCopy(work);
             copy->Line = L;
             copy->LastTreeLine = FParseTree.LastKnownLine;
             work.LastTreeLine = -1;
-            if (!FContextCache.empty() && FContextCache.back()->Line >= L) {
-                // never keep two stacks for one line
-                while (!FContextCache.empty() && FContextCache.back()->Line >= L)
-                    FContextCache.pop_back();
-            }
+            // never keep two stacks for one line
+            dropSavedAfter(L - 1);
             FContextCache.push_back(std::move(copy));
             lastSaveLine = L;
         }
@@ -87,14 +89,31 @@ void ParserCore::InvalidateFrom(int line)
     if (line < 0)
         line = 0;
     // A change on a line leaves the stack at its start as it was.
-    while (!FContextCache.empty() && FContextCache.back()->Line > line)
-        FContextCache.pop_back();
+    dropSavedAfter(line);
     const int K = FContextCache.empty() ? 0 : FContextCache.back()->Line;
     FTokenCache.KillFrom(K);
     // Remove what was made while lines from K on were parsed: those lines are
     // parsed again, and nothing saved before K refers to it.
     FParseTree.KillMadeFrom(K);
     FLastValidLine = K - 1;
+}
+
+std::unique_ptr<TParserContext> ParserCore::savedCopy(const TParserContext &stack)
+{
+    if (FSpareContexts.empty())
+        return std::make_unique<TParserContext>(stack);
+    std::unique_ptr<TParserContext> copy = std::move(FSpareContexts.back());
+    FSpareContexts.pop_back();
+    *copy = stack; // in the room the spare has
+    return copy;
+}
+
+void ParserCore::dropSavedAfter(int line)
+{
+    while (!FContextCache.empty() && FContextCache.back()->Line > line) {
+        FSpareContexts.push_back(std::move(FContextCache.back()));
+        FContextCache.pop_back();
+    }
 }
 
 const TParserContext *ParserCore::savedAt(int line) const

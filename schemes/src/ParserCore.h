@@ -65,6 +65,16 @@ public:
     TTokenCache FTokenCache;
     int FContextSaveInterval;
     std::vector<std::unique_ptr<TParserContext>> FContextCache; // ascending Line
+    // Stacks an invalidation took off the cache, kept for the stacks saved
+    // next: an edit near the top of a long page takes off thousands, and
+    // freeing them one by one cost more than parsing the edited line. The
+    // cache and the spares together never hold more stacks than the cache
+    // once did, and spares a shorter text can no longer need are freed.
+    std::vector<std::unique_ptr<TParserContext>> FSpareContexts;
+    // A stack to save: a spare written over, or a new one.
+    std::unique_ptr<TParserContext> savedCopy(const TParserContext &stack);
+    // Takes the saved stacks of lines after line off the cache.
+    void dropSavedAfter(int line);
     TParserTree FParseTree;
     int FLastValidLine = -1;
     TTokenLine FDummyTokLine;

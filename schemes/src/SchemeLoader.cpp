@@ -955,6 +955,7 @@ void ParserCore::UnloadSchemes()
 {
     InvalidateFrom(0);
     FContextCache.clear();
+    FSpareContexts.clear();
     boundRules_.clear();
     lastBound_ = {};
     boundBlocks_.clear();
