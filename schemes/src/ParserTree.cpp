@@ -135,13 +135,22 @@ void TParserTree::KillMadeFrom(int parseLine)
         n.EndLine = -1;
         commits_.pop_back();
     }
-    while (nodes_.size() > 1 && nodes_.back().madeAtLine >= parseLine) {
+    // The nodes that go: the last ones, from `kept` on. A node whose parent
+    // goes too leaves its parent's list of children as it is (the list goes
+    // with the parent): only the first of a page's nested nodes to go are
+    // looked for in lists that stay.
+    size_t kept = nodes_.size();
+    while (kept > 1 && nodes_[kept - 1].madeAtLine >= parseLine)
+        --kept;
+    while (nodes_.size() > kept) {
         int id = static_cast<int>(nodes_.size()) - 1;
         TParserNode &n = nodes_.back();
-        auto &siblings = nodes_[n.Parent].Childs;
-        auto pos = std::find(siblings.rbegin(), siblings.rend(), id);
-        if (pos != siblings.rend())
-            siblings.erase(std::next(pos).base());
+        if (static_cast<size_t>(n.Parent) < kept) {
+            auto &siblings = nodes_[n.Parent].Childs;
+            auto pos = std::find(siblings.rbegin(), siblings.rend(), id);
+            if (pos != siblings.rend())
+                siblings.erase(std::next(pos).base());
+        }
         if (n.EndLine >= 0)
             unlinkEnd(id); // committed before parseLine though made after: cannot stay listed
         unlinkStart(id);
