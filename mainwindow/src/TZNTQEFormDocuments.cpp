@@ -60,8 +60,11 @@ void TZNTQEForm::buildEditorViews()
 {
     MasterEditDocument = new EditDocument(this);
     auto makeView = [this](QWidget *panel, const char *name) {
-        // The second strip's panel is hidden until the window is split.
-        auto *view = new EditView(panel, panel->isHidden());
+        // The first view's table of measured pieces is made once the window
+        // is up (PrepareSystemImagesAndWelcome); the second strip's panel is
+        // hidden until the window is split.
+        auto *view = new EditView(panel, panel->isHidden() ? EditView::MeasuredPieces::WhenShown
+                                                           : EditView::MeasuredPieces::WhenAsked);
         view->setObjectName(QString::fromLatin1(name));
         static_cast<QVBoxLayout *>(panel->layout())->addWidget(view, 1);
         view->setEditDocument(MasterEditDocument);

@@ -199,6 +199,9 @@ void TZNTQEForm::LoadEngineConfigOnIdle()
 
 void TZNTQEForm::PrepareSystemImagesAndWelcome()
 {
+    // The window is up and has taken its first keys: the first view makes
+    // the table that keeps a line of megabytes quick to lay out.
+    LMDEdit1->makeMeasuredPiecesRoom();
     if (prgptr->vol->flags & RunFlag::FirstRunAfterInstall)
         prgptr->iface->Flags5 |= 0x40000;
     if ((prgptr->iface->Flags5 & 0x40000) || (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier))

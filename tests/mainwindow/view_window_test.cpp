@@ -432,21 +432,49 @@ TEST_F(ViewWindowTest, ViewTogglesFlipTheirBitsAndChangeTheViews)
     EXPECT_NE(bool(ui.Flags40 & 0x100), marks);
 }
 
-// The second view stays hidden until the window is split: it makes its
-// table of measured pieces (what keeps typing on a line of megabytes quick)
-// when it is first shown, and then has the whole of it.
-TEST_F(ViewWindowTest, TheSecondViewHasItsMeasuredPiecesOnceTheWindowIsSplit)
+// The editor views make their tables of measured pieces (what keeps typing
+// on a line of megabytes quick) once the window is up: the first view on the
+// third idle pass, the second when the window is split and it is first
+// shown. A large page shown before then has its table at once.
+TEST_F(ViewWindowTest, TheViewsHaveTheirMeasuredPiecesOnceTheWindowIsUpOrSplit)
 {
     const auto pieces = [](EditView *v) { return v->SendScintilla(QsciScintillaBase::SCI_GETPOSITIONCACHE); };
+    const long whole = long(EditView::kMeasuredPieces);
     ASSERT_FALSE(prgptr->iface->Flags40 & 0x8000);
-    EXPECT_EQ(pieces(form->LMDEdit1), long(EditView::kMeasuredPieces));
-    EXPECT_LT(pieces(form->LMDEdit2), long(EditView::kMeasuredPieces));
+    EXPECT_LT(pieces(form->LMDEdit1), whole);
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_LT(pieces(form->LMDEdit1), whole);
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_EQ(pieces(form->LMDEdit1), whole);
+    EXPECT_LT(pieces(form->LMDEdit2), whole);
     trigger("ViewSplitView");
     ASSERT_TRUE(form->LMDEdit2->isVisible());
-    EXPECT_EQ(pieces(form->LMDEdit2), long(EditView::kMeasuredPieces));
+    EXPECT_EQ(pieces(form->LMDEdit2), whole);
     trigger("ViewSplitView");
     EXPECT_FALSE(form->LMDEdit2->isVisible());
-    EXPECT_EQ(pieces(form->LMDEdit2), long(EditView::kMeasuredPieces));
+    EXPECT_EQ(pieces(form->LMDEdit2), whole);
+}
+
+TEST_F(ViewWindowTest, ALargeTextBeforeTheWindowIsUpHasItsMeasuredPiecesAtOnce)
+{
+    const auto pieces = [](EditView *v) { return v->SendScintilla(QsciScintillaBase::SCI_GETPOSITIONCACHE); };
+    const long whole = long(EditView::kMeasuredPieces);
+    // A small page leaves the first view waiting; text put into it that
+    // makes it large counts once it is painted.
+    EditView *view = openText(QStringLiteral("small.html"), kPage);
+    ASSERT_EQ(view, form->LMDEdit1);
+    paint(view);
+    EXPECT_LT(pieces(view), whole);
+    view->append(QString(int(EditView::kLargeText), u'x'));
+    paint(view);
+    EXPECT_EQ(pieces(view), whole);
+    // A large page given to the hidden second view.
+    EditView *large = openText(QStringLiteral("large.html"), "<p>" + QByteArray(EditView::kLargeText, 'x') + "</p>\n");
+    EditView *hidden = form->LMDEdit2;
+    ASSERT_FALSE(hidden->isVisible());
+    EXPECT_LT(pieces(hidden), whole);
+    form->setViewDocument(hidden, large->editDocument());
+    EXPECT_EQ(pieces(hidden), whole);
 }
 
 TEST_F(ViewWindowTest, WrapAtMarginSwitchesWordWrapOnToo)

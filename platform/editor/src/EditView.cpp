@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-EditView::EditView(QWidget *parent, bool shownLater) : QsciScintilla(parent) {
+EditView::EditView(QWidget *parent, MeasuredPieces table) : QsciScintilla(parent), measuredPiecesWhen_(table) {
     useUtf8();
     // Only fold-level changes are told (the fold margin follows them): a
     // view told of every insertion and deletion would count the characters
@@ -33,7 +33,7 @@ EditView::EditView(QWidget *parent, bool shownLater) : QsciScintilla(parent) {
     // keystroke on it finds nearly every width remembered instead of having
     // Qt measure megabytes again. A prime size spreads the pieces over the
     // table's two places for each better than a power of two.
-    if (!shownLater)
+    if (table == MeasuredPieces::Now)
         makeMeasuredPiecesRoom();
     editview::useQuietAccessibility();
     // No annotations are shown under lines. Shown, they make a wrapping
@@ -208,6 +208,7 @@ void EditView::setEditDocument(EditDocument *document) {
         document->setLineKindTextColoured(messageLinesShown_);
     restorePlace();
     followCaretLine();
+    makeMeasuredPiecesRoomForLargeText();
 }
 
 // Scintilla draws a byte that is not part of valid UTF-8 as a badge ("xE4"),
@@ -322,8 +323,14 @@ void EditView::makeMeasuredPiecesRoom() {
     measuredPiecesRoom_ = true;
 }
 
+void EditView::makeMeasuredPiecesRoomForLargeText() {
+    if (!measuredPiecesRoom_ && SendScintilla(SCI_GETLENGTH) >= kLargeText)
+        makeMeasuredPiecesRoom();
+}
+
 void EditView::showEvent(QShowEvent *event) {
-    makeMeasuredPiecesRoom();
+    if (measuredPiecesWhen_ == MeasuredPieces::WhenShown)
+        makeMeasuredPiecesRoom();
     QsciScintilla::showEvent(event);
     applyWrapMode();
 }
@@ -332,6 +339,7 @@ void EditView::paintEvent(QPaintEvent *event) {
     // The caret may have moved since the last paint (moves that tell of no
     // update as well): its line's marker follows before the lines are drawn.
     followCaretLine();
+    makeMeasuredPiecesRoomForLargeText();
     QsciScintilla::paintEvent(event);
     editview::keyShown();
 }

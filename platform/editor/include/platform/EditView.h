@@ -30,11 +30,15 @@ public:
     // cursorPositionChanged gives the caret's line and its offset in UTF-16
     // units from the line's start.
     //
-    // A view made while it stays hidden (the second view of a window that is
-    // not split) says so with shownLater: it makes its table of measured
-    // pieces (kMeasuredPieces; megabytes, cleared page by page) when it is
-    // first shown, not when it is made.
-    explicit EditView(QWidget *parent = nullptr, bool shownLater = false);
+    // The view's table of measured pieces (kMeasuredPieces; megabytes,
+    // cleared page by page: a few milliseconds) is made when the view is
+    // made, unless the window that builds the view says to make it later:
+    // when the view is first shown (a view hidden until the window is
+    // split), or when makeMeasuredPiecesRoom is called (once the window is
+    // up). Either way a view that waits makes it at once when it is given,
+    // or paints, a text of kLargeText bytes or more.
+    enum class MeasuredPieces { Now, WhenShown, WhenAsked };
+    explicit EditView(QWidget *parent = nullptr, MeasuredPieces table = MeasuredPieces::Now);
     ~EditView() override;
 
     void setEditDocument(EditDocument *document);
@@ -109,6 +113,10 @@ public:
     // How many measured pieces of text the view remembers (16 bytes each in
     // the table, plus the widths of those it holds).
     static constexpr unsigned long kMeasuredPieces = 262139;
+    // A text from which the pieces' table is worth its making at once.
+    static constexpr long kLargeText = 64 * 1024;
+    // Makes the table of measured pieces, unless it is made.
+    void makeMeasuredPiecesRoom();
     // Drops the badges a view in UTF-8 mode keeps for stray bytes (see
     // useUtf8); the badges of control characters stay.
     static void dropStrayByteBadges(QsciScintillaBase &view);
@@ -128,7 +136,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void makeMeasuredPiecesRoom();
+    void makeMeasuredPiecesRoomForLargeText();
     struct Place {
         int anchor = 0;
         int caret = 0;
@@ -161,6 +169,7 @@ private:
     int caretMark_ = -1; // the handle of the caret line's marker in the shown document
     bool messageLinesShown_ = true;
     bool keepTrailingBlanks_ = true;
+    MeasuredPieces measuredPiecesWhen_ = MeasuredPieces::Now;
     bool measuredPiecesRoom_ = false; // the table of kMeasuredPieces is made
     bool breakingLine_ = false; // a key that breaks the line is being handled
     WrapMode wrapMode_ = WrapNone;
