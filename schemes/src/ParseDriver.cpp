@@ -51,7 +51,8 @@ void ParserCore::ParseLines(int A, int last, bool view)
     const long long endL = std::min<long long>(lineCount, (last < A ? ahead : std::min<long long>(last, ahead)) + 1);
     const int End = static_cast<int>(endL);
     const TParserContext *lastSaved = FContextCache.back().get();
-    TParserContext work = *saved;
+    TParserContext &work = FWork;
+    work = *saved;
     int L = work.Line;
     int lastSaveLine = L;
     while (L < End) {

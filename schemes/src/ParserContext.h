@@ -28,6 +28,10 @@ struct TOpenBlock {
 };
 
 struct TContextItem {
+    // Every member has its initial value below: made without clearing the
+    // whole item first, as value-initialising it would (a context is entered
+    // at nearly every tag).
+    TContextItem() {}
     bool CheckEndParentContext = false;
     int EndOfScheme = -1;
     TScheme *Scheme = nullptr;

@@ -76,6 +76,9 @@ public:
     // Takes the saved stacks of lines after line off the cache.
     void dropSavedAfter(int line);
     TParserTree FParseTree;
+    // The stack ParseLines works on: assigned from a saved one, it keeps the
+    // room its lists had, instead of growing them again on every call.
+    TParserContext FWork;
     int FLastValidLine = -1;
     TTokenLine FDummyTokLine;
 
@@ -162,6 +165,18 @@ private:
         // a match never reaches further than twice the parse limit
         long long cap = 0;
         TTokenLine *out = nullptr;
+        // The innermost context as emitting a token reads it, kept in step
+        // with the stack by topChanged(): read from here, a token's colours
+        // and codes need no walk to the context and its scheme.
+        struct Top {
+            TContextItem *item = nullptr;
+            const TScheme *scheme = nullptr;
+            TTokenLine *sink = nullptr; // where tokens go, null: nowhere
+            uint32_t background = 0, text = 0;
+            uint8_t font = 0, set = 0;
+            bool plain = true;  // the context's attributes have no custom table
+            bool codes = false; // the line is parsed fresh and the scheme has syntax blocks
+        } top;
         // Where the next of each unit below 128 that rules need stands on
         // this line (at or after from; the line's length when nowhere), so
         // that rules tried along the line do not each look for it again.
@@ -208,6 +223,8 @@ private:
     }
     void emitDefaultRun(int a, int b);
     void enterContext(TRule *rule);
+    // Takes the innermost context of the stack being parsed into L_.top.
+    void topChanged();
     // Pops the innermost context, keeping its lists' room for the next one.
     void leaveContext(TParserContext &st);
     std::vector<uint32_t> spareTail_;

@@ -956,6 +956,7 @@ void ParserCore::UnloadSchemes()
     InvalidateFrom(0);
     FContextCache.clear();
     FSpareContexts.clear();
+    FWork = TParserContext();
     boundRules_.clear();
     lastBound_ = {};
     boundBlocks_.clear();

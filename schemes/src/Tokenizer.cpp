@@ -275,40 +275,60 @@ void ParserCore::computeStops(TParserContext &st)
             addEnd(p);
 }
 
+void ParserCore::topChanged()
+{
+    LineState::Top &t = L_.top;
+    TContextItem &c = L_.st->LastItem();
+    t.item = &c;
+    t.scheme = c.Scheme;
+    t.sink = L_.emitOn ? L_.out : nullptr;
+    const TLMDEditAttributes &a = c.DefaultAttributes;
+    t.background = a.BackgroundColor;
+    t.text = a.TextColor;
+    t.font = a.FontStyle;
+    t.set = a.AttributesSet;
+    t.plain = !a.CustomAttributes;
+    t.codes = L_.fresh && c.Scheme->hasSyntaxBlocks();
+}
+
 inline void ParserCore::emitGroup(int tokenId, int a, int b)
 {
-    TContextItem &c = L_.st->LastItem();
-    if (b > a && L_.emitOn && L_.out) {
+    const LineState::Top &c = L_.top;
+    if (b > a && c.sink) {
         const TokenFacts &t = FTokenFacts[static_cast<size_t>(tokenId)];
-        const TLMDEditAttributes &base = c.DefaultAttributes;
-        if (t.Custom || base.CustomAttributes) {
-            L_.out->AddMerged(tokenId, base, FTokenProps[static_cast<size_t>(tokenId)]->Attributes, a, b - a);
+        if (t.Custom || !c.plain) {
+            c.sink->AddMerged(tokenId, c.item->DefaultAttributes, FTokenProps[static_cast<size_t>(tokenId)]->Attributes,
+                              a, b - a);
         } else {
             // mergeAttributes without tables
             const uint8_t set = t.Set;
-            L_.out->AddColours(tokenId, (set & TLMDEditAttributes::SetBackground) ? t.Background : base.BackgroundColor,
-                               (set & TLMDEditAttributes::SetText) ? t.Text : base.TextColor,
-                               (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | t.FontStyle)
-                                                                        : base.FontStyle,
-                               base.AttributesSet | set, a, b - a);
+            c.sink->AddColours(tokenId, (set & TLMDEditAttributes::SetBackground) ? t.Background : c.background,
+                               (set & TLMDEditAttributes::SetText) ? t.Text : c.text,
+                               (set & TLMDEditAttributes::SetFontStyle) ? (c.font | t.FontStyle) : c.font,
+                               c.set | set, a, b - a);
         }
     }
-    if (L_.fresh && c.Scheme->hasSyntaxBlocks() && !c.Scheme->skips(tokenId))
-        pushCode(c, tokenId, L_.chars + (a - L_.S), b - a);
+    if (c.codes && !c.scheme->skips(tokenId))
+        pushCode(*c.item, tokenId, L_.chars + (a - L_.S), b - a);
 }
 
 void ParserCore::emitDefaultRun(int a, int b)
 {
-    TContextItem &c = L_.st->LastItem();
-    if (L_.out)
-        L_.out->AddPlain(c.Scheme->DefaultToken, c.DefaultAttributes, a, b - a);
+    const LineState::Top &c = L_.top;
+    const int token = c.scheme->DefaultToken;
+    if (c.sink) {
+        if (c.plain)
+            c.sink->AddColours(token, c.background, c.text, c.font, c.set, a, b - a);
+        else
+            c.sink->AddPlain(token, c.item->DefaultAttributes, a, b - a);
+    }
     // Text that is not blank counts as one default code for the syntax
     // blocks, where the scheme has any and keeps that token.
-    if (!L_.fresh || !c.Scheme->hasSyntaxBlocks() || c.Scheme->skips(c.Scheme->DefaultToken))
+    if (!c.codes || c.scheme->skips(token))
         return;
     for (int i = a; i < b; ++i) {
         if (!isIgnored(L_.chars[i - L_.S])) {
-            addCode(*L_.st, c.Scheme->DefaultToken, nullptr, 0);
+            addCode(*L_.st, token, nullptr, 0);
             break;
         }
     }
@@ -387,6 +407,7 @@ void ParserCore::enterContext(TRule *rule)
     item.DefaultAttributes = std::move(attributes);
     item.OwnsCustomAttributes = owns;
     computeStops(*L_.st);
+    topChanged();
 }
 
 void ParserCore::leaveContext(TParserContext &st)
@@ -401,6 +422,7 @@ void ParserCore::leaveContext(TParserContext &st)
         c.OpenSyntaxBlocks.swap(spareBlocks_);
     }
     st.Items.pop_back();
+    topChanged();
 }
 
 void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fresh, TTokenLine *out)
@@ -428,6 +450,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     const int S = L_.S, E = L_.E;
     const long long pl = static_cast<long long>(S) + FMaxLineLengthToParse;
     const int P = pl > INT_MAX ? INT_MAX : static_cast<int>(pl);
+    topChanged();
     if (fresh)
         pendingFoldNodes(st);
 
@@ -626,6 +649,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     if (fresh)
         pendingFoldNodes(st);
     L_.out = nullptr;
+    L_.top.sink = nullptr;
 }
 
 } // namespace vandrel::schemes
