@@ -81,6 +81,9 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        // What the activation queued (the check of the open files on disk)
+        // runs on the next idle pass, as the program's event loop runs it.
+        form->scheduler().ApplicationEvents1Idle();
     }
     void TearDown() override
     {

@@ -126,10 +126,17 @@ TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWi
 void TSplashForm::setStatus(const QString &text)
 {
     StatusLabel->setText(text);
-    if (isVisible()) {
-        repaint();
+    if (!isVisible())
+        return;
+    repaint();
+    // While the start runs on this thread, the events of the window system
+    // (the splash's own first showing, the main window's first paint) are
+    // run here. Once the program is ready the event loop runs them, and the
+    // splash, on the screen by then, has shown the text with the repaint:
+    // running the events here too would leave the keys typed meanwhile
+    // waiting for the next event from the window system.
+    if (!prgptr || !prgptr->vol || !prgptr->vol->ready || !windowHandle() || !windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
 }
 
 QString TSplashForm::status() const

@@ -12,6 +12,8 @@
 #include "core/volatileclass.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QStringList>
 
 #include "foundation/StringArrayStoreW.h"
@@ -133,6 +135,35 @@ TEST_F(WelcomeTest, SplashShowsOnlyWhenItsOptionIsOnAndTheStartIsNotMinimised)
     }
     FreeSplash();
     EXPECT_EQ(SplashForm, nullptr);
+}
+
+// Until the program is ready, a status runs the waiting events of the
+// window system (the start runs on this thread); once it is ready the event
+// loop runs them, and a status only repaints the splash: events run there
+// would leave the keys typed meanwhile waiting.
+TEST_F(WelcomeTest, ASplashStatusRunsWaitingEventsOnlyUntilTheProgramIsReady)
+{
+    prgptr->iface->Flags5 |= 0x100;
+    prgptr->vol->flags &= ~RunFlag::StartMinimised;
+    ShowSplash();
+    ASSERT_NE(SplashForm, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (!(SplashForm->windowHandle() && SplashForm->windowHandle()->isExposed()) && clock.elapsed() < 5000)
+        QApplication::processEvents();
+    ASSERT_TRUE(SplashForm->windowHandle()->isExposed());
+    for (const bool ready : {false, true}) {
+        SCOPED_TRACE(ready ? "ready" : "starting");
+        prgptr->vol->ready = ready ? 1 : 0;
+        bool ran = false;
+        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        const char16_t *text = ready ? u"Finishing up..." : u"Running...";
+        EXPECT_TRUE(ShowSplashStatus(text));
+        EXPECT_EQ(SplashForm->status(), QString::fromUtf16(text));
+        EXPECT_EQ(ran, !ready);
+        QApplication::processEvents();
+        EXPECT_TRUE(ran);
+    }
 }
 
 } // namespace
