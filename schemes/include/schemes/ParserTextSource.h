@@ -49,6 +49,13 @@ public:
     int lineStart(int line) const override { return starts_[line]; }
     int lineLength(int line) const override { return lengths_[line]; }
     const char16_t *lineChars(int line) override { return text_.data() + starts_[line]; }
+    // in one call, as the editor's source answers it
+    const char16_t *lineText(int line, int *start, int *length) override
+    {
+        *start = starts_[line];
+        *length = lengths_[line];
+        return text_.data() + *start;
+    }
     int totalCount() const override { return static_cast<int>(text_.size()); }
 
 private:
