@@ -6,7 +6,10 @@
 #include <QChar>
 
 #include <climits>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vandrel::schemes {
 
@@ -88,52 +91,68 @@ inline int ParserCore::subjectEnd(int pos, int count) const
     return static_cast<int>(end - L_.S);
 }
 
-bool ParserCore::unitAhead(int u, int offset, int length)
-{
-    const int lineLength = L_.E - L_.S;
-    if (length > lineLength) {
-        return length - offset > 0
-            && std::char_traits<char16_t>::find(L_.chars + offset, static_cast<size_t>(length - offset),
-                                                static_cast<char16_t>(u));
-    }
-    LineState::NextUnit &n = L_.next[u];
-    if (n.line != L_.lineStamp || offset < n.from || offset > n.at) {
-        const char16_t *p = std::char_traits<char16_t>::find(
-            L_.chars + offset, static_cast<size_t>(lineLength - offset), static_cast<char16_t>(u));
-        n.line = L_.lineStamp;
-        n.from = offset;
-        n.at = p ? static_cast<int>(p - L_.chars) : lineLength;
-    }
-    return n.at < length;
-}
-
 namespace {
 
-// The last place in s[0, n) where a stands right before b, or -1. Four
-// units are looked at as one word where none of them is b.
+// The first u in [p, end), or end; eight units at a time where the
+// processor compares eight at once.
+const char16_t *findUnit(const char16_t *p, const char16_t *end, char16_t u)
+{
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(static_cast<short>(u));
+    for (; end - p >= 8; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, want)));
+        if (hits)
+            return p + __builtin_ctz(hits) / 2;
+    }
+#endif
+    while (p < end && *p != u)
+        ++p;
+    return p;
+}
+
+// The last place in s[0, n) where a stands right before b, or -1; eight
+// units at a time where the processor compares eight at once.
 int lastPair(const char16_t *s, int n, char16_t a, char16_t b)
 {
-    constexpr uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
-    const uint64_t bs = ones * b;
-    int i = n; // s[i, n) holds no pair
-    while (i > 1) {
-        if (i >= 4) {
-            uint64_t w;
-            std::memcpy(&w, s + i - 4, sizeof w);
-            const uint64_t x = w ^ bs; // a lane of 0 where a unit is b
-            if (!((x - ones) & ~x & highs)) {
-                i -= 4;
-                continue;
-            }
+    int i = n; // no b in s[i, n) has a before it
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(static_cast<short>(b));
+    for (; i >= 8; i -= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i - 8));
+        // two bits a unit, the last unit's highest
+        unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, want)));
+        while (hits) {
+            const int lane = (31 - __builtin_clz(hits)) / 2;
+            const int k = i - 8 + lane;
+            if (k >= 1 && s[k - 1] == a)
+                return k - 1;
+            hits &= ~(3u << (2 * lane));
         }
-        --i;
-        if (s[i] == b && s[i - 1] == a)
-            return i - 1;
     }
+#endif
+    for (int k = i - 1; k >= 1; --k)
+        if (s[k] == b && s[k - 1] == a)
+            return k - 1;
     return -1;
 }
 
 } // namespace
+
+bool ParserCore::unitAhead(int u, int offset, int length)
+{
+    const int lineLength = L_.E - L_.S;
+    const char16_t unit = static_cast<char16_t>(u);
+    if (length > lineLength)
+        return offset < length && findUnit(L_.chars + offset, L_.chars + length, unit) < L_.chars + length;
+    LineState::NextUnit &n = L_.next[u];
+    if (n.line != L_.lineStamp || offset < n.from || offset > n.at) {
+        n.line = L_.lineStamp;
+        n.from = offset;
+        n.at = static_cast<int>(findUnit(L_.chars + offset, L_.chars + lineLength, unit) - L_.chars);
+    }
+    return n.at < length;
+}
 
 bool ParserCore::pairAhead(char16_t a, char16_t b, int offset)
 {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace vandrel::schemes;
 using namespace vandrel::test;
 
@@ -294,6 +296,38 @@ TEST(Tokenizer, ALookaheadForTwoUnitsInARowKeepsEveryMatch)
               "{symbol}<{default}d x\n"
               "{symbol}/>{default} {symbol}<{default}e{symbol}/\n"
               "{symbol}<{default}f{symbol}>{tag}<g{default} x=\"{symbol}/{default}\" {symbol}/>{tag}<h{symbol}/>");
+}
+
+// The same rule passed over by the unit and the two units every match holds
+// and, written so that nothing is known ahead ("|$^" adds an alternative
+// that never matches), tried at every place: lines of every length, with
+// the units it looks for anywhere along them, give the same tokens.
+TEST(Tokenizer, RulesPassedOverByUnitsAheadTokenizeAsRulesTriedEverywhere)
+{
+    auto scheme = [](const char *orNothing) {
+        const QByteArray head = R"x(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeList root="Main">
+  <Scheme name="Main">
+    <Regex token0="tag"><![CDATA[ (<)([A-Za-z][-\w:.]*)(?=[^<>]*/>)x";
+        return head + orNothing + R"x() ]]></Regex>
+    <Regex token0="keyword"><![CDATA[ [a-z]+(?=[^;]*;)x" + QByteArray(orNothing) + R"x() ]]></Regex>
+    <Regex token0="symbol"><![CDATA[ [<>/;] ]]></Regex>
+  </Scheme>
+</SchemeList>)x";
+    };
+    std::mt19937 random(11);
+    const char *pieces[] = {"<a", "x", " ", "/", ">", "/>", ";", "<", "ab"};
+    std::string text;
+    for (int line = 0; line < 400; ++line) {
+        const int count = static_cast<int>(random() % 24);
+        for (int k = 0; k < count; ++k)
+            text += pieces[random() % std::size(pieces)];
+        text += '\n';
+    }
+    const std::string known = renderInline(scheme(""), QStringLiteral("Known"), text);
+    EXPECT_NE(known.find("{tag}"), std::string::npos);
+    EXPECT_NE(known.find("{keyword}"), std::string::npos);
+    EXPECT_EQ(known, renderInline(scheme("|$^"), QStringLiteral("Unknown"), text));
 }
 
 // Blocks left open by the thousand, one a line: the outer 256 contexts are
