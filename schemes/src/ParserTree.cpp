@@ -4,8 +4,19 @@
 
 namespace vandrel::schemes {
 
+void TParserTree::dropLast()
+{
+    std::vector<int> &children = nodes_.back().Childs;
+    if (children.capacity() > 0) {
+        children.clear();
+        spareChilds_.push_back(std::move(children));
+    }
+    nodes_.pop_back();
+}
+
 void TParserTree::Clear()
 {
+    spareChilds_.clear();
     nodes_.clear();
     nodes_.push_back(TParserNode{});
     commits_.clear();
@@ -25,7 +36,12 @@ int TParserTree::AddAsLast(int parent, int line, int parseLine)
     n.madeAtLine = parseLine;
     int id = static_cast<int>(nodes_.size());
     nodes_.push_back(std::move(n));
-    nodes_[parent].Childs.push_back(id);
+    std::vector<int> &siblings = nodes_[parent].Childs;
+    if (siblings.capacity() == 0 && !spareChilds_.empty()) {
+        siblings = std::move(spareChilds_.back());
+        spareChilds_.pop_back();
+    }
+    siblings.push_back(id);
     if (line >= 0) {
         int &first = slot(startFirst_, line);
         if (first < 0) {
@@ -117,7 +133,7 @@ void TParserTree::KillMadeFrom(int parseLine)
         // the last made first, as when they go one by one: the parse that
         // follows gets their memory back in the same order
         while (nodes_.size() > 1)
-            nodes_.pop_back();
+            dropLast();
         nodes_[Root].Childs.clear();
         std::fill(startFirst_.begin(), startFirst_.end(), -1);
         std::fill(endLast_.begin(), endLast_.end(), -1);
@@ -155,7 +171,7 @@ void TParserTree::KillMadeFrom(int parseLine)
             unlinkEnd(id); // committed before parseLine though made after: cannot stay listed
         unlinkStart(id);
         markDirty(n.StartLine);
-        nodes_.pop_back();
+        dropLast();
     }
     LastKnownLine = commits_.empty() ? -1 : nodes_[commits_.back().node].EndLine;
     if (nodes_.size() > 1 && nodes_.back().StartLine > LastKnownLine)

@@ -70,6 +70,14 @@ private:
             dirty_ = line < 0 ? 0 : line;
     }
     std::vector<TParserNode> nodes_;
+    // Lists of children of nodes that went, emptied, for the next nodes to
+    // get children: an edit near the top of a long page takes thousands of
+    // nodes away, and freeing their lists one by one cost more than the
+    // edit's parse (the first allocations after it paid again). No more
+    // lists are kept than the tree once held.
+    std::vector<std::vector<int>> spareChilds_;
+    // Takes the last node away, keeping its list of children.
+    void dropLast();
     struct Commit {
         int node;
         int parseLine;
