@@ -24,6 +24,11 @@ struct TOpenBlock {
     // here: the tail is matched against them at every code.
     const CodeRegex *End = nullptr;
     const FirstChars *EndFirst = nullptr;
+    // Whether the block gets a fold node once it has lasted MinLines lines
+    // (it captures one, and one is not ruled out), held here too: the fold
+    // bookkeeping reads them for every open block, line after line.
+    bool Folds = false;
+    int MinLines = 0;
     bool operator==(const TOpenBlock &) const = default;
 };
 

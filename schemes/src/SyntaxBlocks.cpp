@@ -92,6 +92,8 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
         }
         ob.BoundEnd = bindBlockEnd(block, ob.Variables);
     }
+    ob.Folds = block->Capture && !dontCreate;
+    ob.MinLines = block->MinLines;
     ob.End = block->EndNeedsVariables ? ob.BoundEnd.get() : block->EndRegex.get();
     ob.EndFirst = block->EndNeedsVariables && ob.BoundEnd ? &ob.BoundEnd->firstChars() : &block->EndAccepted;
     c.OpenSyntaxBlocks.push_back(std::move(ob));
@@ -232,8 +234,7 @@ bool ParserCore::markFoldNodes(TParserContext &st, int x, int i, bool force)
     bool wants = false;
     if (i >= 0 && i < static_cast<int>(ctx.OpenSyntaxBlocks.size())) {
         const TOpenBlock &b = ctx.OpenSyntaxBlocks[static_cast<size_t>(i)];
-        wants = b.Block->Capture && !b.HasNode && !b.DontCreateNode
-            && (force || static_cast<long long>(L_.line) - b.StartLine >= b.Block->MinLines);
+        wants = b.Folds && !b.HasNode && (force || static_cast<long long>(L_.line) - b.StartLine >= b.MinLines);
     }
     bool ready;
     if (i > 0) {
@@ -273,9 +274,9 @@ bool ParserCore::foldNodeDue(TParserContext &st) const
     long long next = LLONG_MAX;
     for (const TContextItem &item : st.Items) {
         for (const TOpenBlock &b : item.OpenSyntaxBlocks) {
-            if (!b.Block->Capture || b.HasNode || b.DontCreateNode)
+            if (!b.Folds || b.HasNode)
                 continue;
-            const long long due = static_cast<long long>(b.StartLine) + b.Block->MinLines;
+            const long long due = static_cast<long long>(b.StartLine) + b.MinLines;
             if (L_.line >= due)
                 return true;
             next = std::min(next, due);
@@ -293,7 +294,7 @@ void ParserCore::makePendingFoldNodes(TParserContext &st)
         auto &open = st.Items[static_cast<size_t>(x)].OpenSyntaxBlocks;
         for (int i = static_cast<int>(open.size()) - 1; i >= 0; --i) {
             const TOpenBlock &b = open[static_cast<size_t>(i)];
-            if (b.Block->Capture && !b.HasNode && !b.DontCreateNode)
+            if (b.Folds && !b.HasNode)
                 if (markFoldNodes(st, x, i, false))
                     return;
         }
