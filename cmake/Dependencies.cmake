@@ -1,7 +1,7 @@
 # Every outside library, found once, behind an imported target of ours.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Xml PrintSupport Test Network)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Xml PrintSupport Test Network DBus)
 find_package(Qt6Keychain REQUIRED)
 
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
@@ -12,6 +12,7 @@ pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 add_library(vandrel::icu ALIAS PkgConfig::ICU)
 add_library(vandrel::pcre2 ALIAS PkgConfig::PCRE2)
@@ -21,6 +22,7 @@ add_library(vandrel::libxml2 ALIAS PkgConfig::LIBXML2)
 add_library(vandrel::curl ALIAS PkgConfig::CURL)
 add_library(vandrel::hunspell ALIAS PkgConfig::HUNSPELL)
 add_library(vandrel::mozjs ALIAS PkgConfig::MOZJS)
+add_library(vandrel::fontconfig ALIAS PkgConfig::FONTCONFIG)
 
 # QScintilla for Qt 6 ships no CMake or pkg-config file.
 find_library(QSCINTILLA_LIBRARY NAMES qscintilla2_qt6 REQUIRED)

@@ -16,10 +16,16 @@
 #include "startup/StartupChecks.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
+#include <QImageReader>
+
+#include <fontconfig/fontconfig.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -45,6 +51,45 @@ void reportCurrentException()
     }
 }
 
+// Work the first screen needs done, run on a thread of its own while the
+// main thread does other start-up work; waited for when the object goes.
+class BackgroundStep {
+public:
+    explicit BackgroundStep(std::function<void()> work) : thread_(std::move(work)) {}
+    ~BackgroundStep() { wait(); }
+    BackgroundStep(const BackgroundStep &) = delete;
+    BackgroundStep &operator=(const BackgroundStep &) = delete;
+
+    void wait()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+// The font configuration and its caches are read while the toolkit connects
+// to the display, not on the first text the window measures (fontconfig sets
+// itself up once however many threads ask).
+void setUpFontConfiguration()
+{
+    FcInit();
+}
+
+// The menu bar's constructor looks for its extension button's image among
+// every image format's plugin, and asks the session bus whether the desktop
+// shows the menus itself: the plugins are loaded and the bus connected here,
+// while the settings are read. The toolkit hands plugins loaded on any
+// thread over to the main one.
+void prepareMenuBar(bool sessionBus)
+{
+    QImageReader::supportedImageFormats();
+    if (sessionBus)
+        QDBusConnection::sessionBus();
+}
+
 class VandrelApplication final : public QApplication {
 public:
     using QApplication::QApplication;
@@ -62,6 +107,7 @@ public:
 
 int programEntry(int argc, char **argv)
 {
+    BackgroundStep fonts(setUpFontConfiguration);
     // The toolkit takes the options it knows out of argv: the command line
     // is copied first.
     QStringList arguments;
@@ -72,6 +118,8 @@ int programEntry(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
     QApplication::setQuitOnLastWindowClosed(false);
     installProgramHooks();
+    BackgroundStep menuBarNeeds(
+        [sessionBus = QGuiApplication::platformName() == QLatin1String("xcb")] { prepareMenuBar(sessionBus); });
 
     int exitCode = vandrel::startup::ExitNormal;
     bool stop = true;
@@ -93,6 +141,7 @@ int programEntry(int argc, char **argv)
         exitCode = StartupChecks(instance, stop);
         if (!stop) {
             preloadEngine();
+            fonts.wait();
             form = new TZNTQEForm();
             FileEncodingDlg = new TFileEncodingDlg(form);
             form->InitMainWindowExtras(instance);

@@ -14,6 +14,7 @@
 #include "instance/RuntimeFolder.h"
 #include "instance/SingleInstance.h"
 
+#include <QFileInfo>
 #include <QLockFile>
 
 namespace vandrel::startup {
@@ -26,6 +27,10 @@ QString engineWindowLockPath(const QString &runtimeFolder)
 bool engineWindowOpen(const QString &runtimeFolder)
 {
     if (runtimeFolder.isEmpty())
+        return false;
+    // A holder always has its file there. Without one nothing is taken:
+    // taking the lock writes the file and waits for the disk to have it.
+    if (!QFileInfo::exists(engineWindowLockPath(runtimeFolder)))
         return false;
     // A lock left by a process that is gone counts as stale and is taken
     // over here, so only a live holder keeps the start back.
