@@ -70,9 +70,11 @@ private:
     std::thread thread_;
 };
 
-// The font configuration and its caches are read while the toolkit connects
-// to the display, not on the first text the window measures (fontconfig sets
-// itself up once however many threads ask).
+// The font configuration and its caches are read while the program reads
+// its settings, not on the first text the window measures (fontconfig sets
+// itself up once however many threads ask). Not earlier: beside the
+// toolkit's own start (the display plugin and its libraries loaded) it only
+// slows that down.
 void setUpFontConfiguration()
 {
     FcInit();
@@ -107,7 +109,6 @@ public:
 
 int programEntry(int argc, char **argv)
 {
-    BackgroundStep fonts(setUpFontConfiguration);
     // The toolkit takes the options it knows out of argv: the command line
     // is copied first.
     QStringList arguments;
@@ -118,6 +119,7 @@ int programEntry(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
     QApplication::setQuitOnLastWindowClosed(false);
     installProgramHooks();
+    BackgroundStep fonts(setUpFontConfiguration);
     BackgroundStep menuBarNeeds(
         [sessionBus = QGuiApplication::platformName() == QLatin1String("xcb")] { prepareMenuBar(sessionBus); });
 
