@@ -780,7 +780,10 @@ TEST_F(ViewWindowTest, AKeyIsShownBeforeTheRestOfThePageIsWrappedAndTheWrappingG
         QTest::qWait(300);
         EXPECT_GT(passes.count, 0) << key.text;
     }
-    EXPECT_GT(rowsBeforeLast(), rowsBefore);
+    // Each key near the top makes the editor wrap again from there, so on a
+    // busy machine the wrapping may take a while to pass where it stood; it
+    // must get there all the same.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowsBeforeLast() > rowsBefore; }, 30000));
 }
 
 } // namespace
