@@ -54,6 +54,11 @@ struct TContextItem {
     TLMDEditAttributes DefaultAttributes;
     bool OwnsCustomAttributes = false;
     std::vector<TOpenBlock> OpenSyntaxBlocks;
+    // The lowest of OpenSyntaxBlocks still waiting for a fold node (Folds
+    // and no node yet), INT_MAX none: a page of many unclosed elements keeps
+    // hundreds of blocks open, nearly all with their node, and the fold
+    // bookkeeping passes over those below it.
+    int LowestPending = INT_MAX;
     // Captured text of the opening match by group; valid flag per group.
     std::vector<std::u16string> Variables;
     std::vector<bool> VariableValid;

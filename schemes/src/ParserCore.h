@@ -142,7 +142,7 @@ public:
             makePendingFoldNodes(st);
     }
     void makePendingFoldNodes(TParserContext &st);
-    bool markFoldNodes(TParserContext &st, int x, int i, bool force);
+    bool markFoldNodes(TParserContext &st, int x, int i);
     bool foldNodeDue(TParserContext &st) const;
     void openBlock(TParserContext &st, TSyntaxBlock *block, const RegexMatch &m, const uint32_t *codes, int first,
                    int last, bool dontCreate);
@@ -229,6 +229,8 @@ private:
     void leaveContext(TParserContext &st);
     std::vector<uint32_t> spareTail_;
     std::vector<TOpenBlock> spareBlocks_;
+    // The blocks markFoldNodes makes nodes for (context, block), kept for its room.
+    std::vector<std::pair<int, int>> foldWanting_;
     void computeStops(TParserContext &st);
     void bindVariables(TRule *rule, TContextItem &ctx);
     bool endedByPosition(const TContextItem &c, int pos) const { return c.EndOfScheme >= 0 && pos >= c.EndOfScheme; }

@@ -97,10 +97,13 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
     ob.End = block->EndNeedsVariables ? ob.BoundEnd.get() : block->EndRegex.get();
     ob.EndFirst = block->EndNeedsVariables && ob.BoundEnd ? &ob.BoundEnd->firstChars() : &block->EndAccepted;
     c.OpenSyntaxBlocks.push_back(std::move(ob));
-    if (block->Capture && !dontCreate)
+    const int index = static_cast<int>(c.OpenSyntaxBlocks.size()) - 1;
+    if (block->Capture && !dontCreate) {
+        c.LowestPending = std::min(c.LowestPending, index);
         st.NextFoldDue = std::min(st.NextFoldDue, static_cast<long long>(first) + block->MinLines);
+    }
     if (block->Capture && !dontCreate && foldNodeDue(st))
-        markFoldNodes(st, st.Count() - 1, static_cast<int>(c.OpenSyntaxBlocks.size()) - 1, false);
+        markFoldNodes(st, st.Count() - 1, index);
 }
 
 void ParserCore::closeInnermostBlock(TParserContext &st)
@@ -117,6 +120,8 @@ void ParserCore::closeInnermostBlock(TParserContext &st)
         FParseTree.CommitLastNode(n, c.PartBlockLastLine, L_.line);
     }
     c.OpenSyntaxBlocks.pop_back();
+    if (c.LowestPending >= static_cast<int>(c.OpenSyntaxBlocks.size()))
+        c.LowestPending = INT_MAX;
 }
 
 void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
@@ -228,41 +233,62 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
     c.NewCodes = false;
 }
 
-bool ParserCore::markFoldNodes(TParserContext &st, int x, int i, bool force)
+bool ParserCore::markFoldNodes(TParserContext &st, int x, int i)
 {
-    TContextItem &ctx = st.Items[static_cast<size_t>(x)];
-    bool wants = false;
-    if (i >= 0 && i < static_cast<int>(ctx.OpenSyntaxBlocks.size())) {
-        const TOpenBlock &b = ctx.OpenSyntaxBlocks[static_cast<size_t>(i)];
-        wants = b.Folds && !b.HasNode && (force || static_cast<long long>(L_.line) - b.StartLine >= b.MinLines);
+    // No node is made while a context below is in the middle of matching a
+    // block's start or end.
+    for (int k = 0; k < x; ++k)
+        if (st.Items[static_cast<size_t>(k)].PartBlockKind != TPartBlockKind::pbNothing)
+            return false;
+    // From block i of context x down to the bottom of the stack: a block
+    // wants a node when it has lasted long enough, or when the block right
+    // above it wants one. Blocks below a context's lowest one waiting for a
+    // node want none, and pass on none.
+    std::vector<std::pair<int, int>> &wanting = foldWanting_;
+    wanting.clear();
+    bool force = false;
+    for (int k = x; k >= 0; --k) {
+        TContextItem &item = st.Items[static_cast<size_t>(k)];
+        const int top = k == x ? i : static_cast<int>(item.OpenSyntaxBlocks.size()) - 1;
+        const int low = item.LowestPending;
+        for (int j = top; j >= low; --j) {
+            const TOpenBlock &b = item.OpenSyntaxBlocks[static_cast<size_t>(j)];
+            const bool wants =
+                b.Folds && !b.HasNode && (force || static_cast<long long>(L_.line) - b.StartLine >= b.MinLines);
+            if (wants)
+                wanting.emplace_back(k, j);
+            force = wants;
+        }
+        if (top < 0 || low > 0 || low > top)
+            force = false;
     }
-    bool ready;
-    if (i > 0) {
-        ready = markFoldNodes(st, x, i - 1, wants);
-    } else if (x == 0) {
-        ready = true;
-    } else {
-        TContextItem &enc = st.Items[static_cast<size_t>(x - 1)];
-        if (enc.PartBlockKind != TPartBlockKind::pbNothing)
-            ready = false;
-        else
-            ready = markFoldNodes(st, x - 1, static_cast<int>(enc.OpenSyntaxBlocks.size()) - 1, wants);
-    }
-    if (wants && ready) {
-        TContextItem &me = st.Items[static_cast<size_t>(x)];
+    // Made from the bottom up: each node's parent is the one made before it.
+    for (auto w = wanting.rbegin(); w != wanting.rend(); ++w) {
+        const int k = w->first, j = w->second;
+        TContextItem &me = st.Items[static_cast<size_t>(k)];
         int parent = me.ParentNode;
-        for (int k = x - 1; parent < 0 && k >= 0; --k)
-            parent = st.Items[static_cast<size_t>(k)].ParentNode;
+        for (int m = k - 1; parent < 0 && m >= 0; --m)
+            parent = st.Items[static_cast<size_t>(m)].ParentNode;
         if (parent < 0)
             parent = TParserTree::Root;
-        TOpenBlock &b = me.OpenSyntaxBlocks[static_cast<size_t>(i)];
+        TOpenBlock &b = me.OpenSyntaxBlocks[static_cast<size_t>(j)];
         int node = FParseTree.AddAsLast(parent, b.StartLine, L_.line);
         FParseTree.setSchemeParent(node, me.CurrentOpenNode);
         me.CurrentOpenNode = node;
         me.ParentNode = node;
         b.HasNode = true;
+        if (me.LowestPending == j) {
+            me.LowestPending = INT_MAX;
+            for (int m = j + 1; m < static_cast<int>(me.OpenSyntaxBlocks.size()); ++m) {
+                const TOpenBlock &up = me.OpenSyntaxBlocks[static_cast<size_t>(m)];
+                if (up.Folds && !up.HasNode) {
+                    me.LowestPending = m;
+                    break;
+                }
+            }
+        }
     }
-    return ready;
+    return true;
 }
 
 bool ParserCore::foldNodeDue(TParserContext &st) const
@@ -273,7 +299,10 @@ bool ParserCore::foldNodeDue(TParserContext &st) const
         return false;
     long long next = LLONG_MAX;
     for (const TContextItem &item : st.Items) {
-        for (const TOpenBlock &b : item.OpenSyntaxBlocks) {
+        const auto &open = item.OpenSyntaxBlocks;
+        for (size_t j = static_cast<size_t>(std::min<int>(item.LowestPending, static_cast<int>(open.size())));
+             j < open.size(); ++j) {
+            const TOpenBlock &b = open[j];
             if (!b.Folds || b.HasNode)
                 continue;
             const long long due = static_cast<long long>(b.StartLine) + b.MinLines;
@@ -290,13 +319,18 @@ void ParserCore::makePendingFoldNodes(TParserContext &st)
 {
     if (!foldNodeDue(st))
         return;
+    // The topmost block waiting for a node, in the topmost context where
+    // nodes can be made now.
     for (int x = st.Count() - 1; x >= 0; --x) {
-        auto &open = st.Items[static_cast<size_t>(x)].OpenSyntaxBlocks;
-        for (int i = static_cast<int>(open.size()) - 1; i >= 0; --i) {
+        const TContextItem &item = st.Items[static_cast<size_t>(x)];
+        const auto &open = item.OpenSyntaxBlocks;
+        for (int i = static_cast<int>(open.size()) - 1; i >= item.LowestPending; --i) {
             const TOpenBlock &b = open[static_cast<size_t>(i)];
-            if (b.Folds && !b.HasNode)
-                if (markFoldNodes(st, x, i, false))
+            if (b.Folds && !b.HasNode) {
+                if (markFoldNodes(st, x, i))
                     return;
+                break; // none of this context's blocks can have one yet
+            }
         }
     }
 }
