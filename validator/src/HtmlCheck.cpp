@@ -19,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace zntengine {
@@ -497,9 +498,18 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     conformance.maxDepth = kMaxNestingDepth;
     DepthReport depth =
         small ? checkHtmlConformance(source, checked, conformance, own) : measureNestingDepth(checked, kMaxNestingDepth);
+    // The measure taken on the tokens as tidy reads them, where the tree
+    // built for the own checks leaves something out: once, for all that
+    // need it.
+    std::optional<DepthReport> rawReport;
+    auto rawDepth = [&]() -> const DepthReport & {
+        if (!rawReport)
+            rawReport = measureNestingDepth(checked, kMaxNestingDepth);
+        return *rawReport;
+    };
     if (small && depth.droppedAttributes > 0 && !depth.exceeded) {
         // The tree keeps one of each repeated attribute; tidy reads them all.
-        const DepthReport raw = measureNestingDepth(checked, kMaxNestingDepth);
+        const DepthReport &raw = rawDepth();
         depth.mostAttributes = raw.mostAttributes;
         depth.mostAttributesAt = raw.mostAttributesAt;
         depth.attributeSquares = raw.attributeSquares;
@@ -523,7 +533,7 @@ void checkHtml(const Source &source, const HtmlCheckOptions &options, Result &re
     } else if (small && !depth.exceeded && depth.maxDepth >= kNestingWorkDepth) {
         // The tree built for the own checks does not count how deep each
         // start tag opens for tidy.
-        const DepthReport raw = measureNestingDepth(checked, kMaxNestingDepth);
+        const DepthReport &raw = rawDepth();
         depth.nestingWork = raw.nestingWork;
         depth.deepestAt = raw.deepestAt;
     }
