@@ -232,8 +232,11 @@ TEST_F(BadInput, LongSvgAndMathThatTidyNestsShallowAreChecked)
     const auto lines = linesOf(doc);
     const JobOutcome o = engine.run(ENGINE_JOB_VALIDATE, lines);
     expectSaneMessages(o, lines.size());
-    for (const auto &m : o.messages)
+    // Neither refusal: not too deep, nor much of the page nested deep.
+    for (const auto &m : o.messages) {
         EXPECT_EQ(m.text.find(u"nested more than"), std::u16string::npos) << m.line << ": " << utf8of(m.text);
+        EXPECT_EQ(m.text.find(u"nested deep"), std::u16string::npos) << m.line << ": " << utf8of(m.text);
+    }
     EXPECT_GE(o.errors + o.warnings, 1) << "the paragraphs inside the second svg are misplaced";
 }
 
