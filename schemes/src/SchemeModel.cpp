@@ -203,6 +203,39 @@ void TRulesHash::Seal()
         }
     }
     FTryStart[257] = static_cast<uint32_t>(FTries.size());
+    // an empty chain's masks are all clear
+    FSeconds.assign(1, TSecondMasks{});
+    std::vector<int> which(257, 0);
+    for (uint32_t k = 0; k <= 256; ++k) {
+        const uint32_t first = FTryStart[k], count = FTryStart[k + 1] - first;
+        if (count > 64) {
+            which[k] = -1;
+            continue;
+        }
+        TSecondMasks m{};
+        for (uint32_t j = 0; j < count; ++j) {
+            const TRuleTry &t = FTries[first + j];
+            const uint64_t bit = uint64_t(1) << j;
+            m.mask[TSecondMasks::kNone] |= bit;
+            for (char16_t u = 0; u < 128; ++u)
+                if (t.acceptsSecond(u))
+                    m.mask[u] |= bit;
+            if (t.SecondLatin1)
+                m.mask[TSecondMasks::kLatin1] |= bit;
+            if (t.SecondHigh)
+                m.mask[TSecondMasks::kHigh] |= bit;
+        }
+        // chains of one scheme often share their masks (a rule alone in
+        // the chain of each letter)
+        size_t at = 0;
+        while (at < FSeconds.size() && !(FSeconds[at] == m))
+            ++at;
+        if (at == FSeconds.size())
+            FSeconds.push_back(m);
+        which[k] = static_cast<int>(at);
+    }
+    for (uint32_t k = 0; k <= 256; ++k)
+        FSecondsOf[k] = which[k] >= 0 ? &FSeconds[static_cast<size_t>(which[k])] : nullptr;
 }
 
 void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted)

@@ -161,9 +161,22 @@ struct alignas(64) TRuleTry {
     }
 };
 
+// Which rules of a chain (a bit each, in chain order) the unit after the
+// chain's first one leaves to try: by unit below 128, then one mask for
+// every unit from 128 to 255, one for every unit from 256 up, and every
+// rule where a match cannot reach a unit after the first.
+struct TSecondMasks {
+    static constexpr int kLatin1 = 128, kHigh = 129, kNone = 130, kSize = 131;
+    uint64_t mask[kSize];
+    uint64_t forUnit(char16_t u) const { return mask[u < 128 ? u : u < 256 ? kLatin1 : kHigh]; }
+    bool operator==(const TSecondMasks &) const = default;
+};
+
 // The rules of one chain, in its order.
 struct TRuleTries {
     const TRuleTry *begin_ = nullptr, *end_ = nullptr;
+    // Null when the chain has more rules than a mask holds.
+    const TSecondMasks *seconds = nullptr;
     const TRuleTry *begin() const { return begin_; }
     const TRuleTry *end() const { return end_; }
     bool empty() const { return begin_ == end_; }
@@ -179,7 +192,7 @@ public:
     TRuleTries GetRuleTries(uint32_t code) const
     {
         const size_t k = code < 256 ? code : 256;
-        return {FTries.data() + FTryStart[k], FTries.data() + FTryStart[k + 1]};
+        return {FTries.data() + FTryStart[k], FTries.data() + FTryStart[k + 1], FSecondsOf[k]};
     }
     void Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted);
     // Lays out every chain's rules side by side, after the last Add().
@@ -203,6 +216,10 @@ private:
     std::vector<Pending> FPending;
     std::vector<TRuleTry> FTries;
     uint32_t FTryStart[258] = {};
+    // Each chain's masks by the unit after its first (null: the chain is
+    // too long for them), shared by chains whose masks are the same.
+    std::vector<TSecondMasks> FSeconds;
+    const TSecondMasks *FSecondsOf[257] = {};
     std::vector<std::unique_ptr<TRuleRef>> links_;
 };
 

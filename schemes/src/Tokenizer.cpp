@@ -583,30 +583,39 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         // most of the chain at once
         const bool second = l - S + 1 < length;
         const char16_t next = second ? L_.chars[l - S + 1] : 0;
-        for (const TRuleTry &t : chain) {
-            if (second && !t.acceptsSecond(next))
-                continue;
+        auto tryRule = [&](const TRuleTry &t) {
             if (t.Before && (l == S ? !t.BeginsAtStart : !t.Before->accepts(L_.chars[l - S - 1])))
-                continue;
+                return false;
             if (t.Required >= 0
                 && (!unitAhead(t.Required, l - S, length)
                     || (t.PairFirst && !pairAhead(t.PairFirst, t.PairSecond, l - S))))
-                continue;
+                return false;
             if (depth >= kMaxContexts && t.Rule->InnerScheme)
-                continue;
+                return false;
             if (!matchStart(t, l, length))
-                continue;
+                return false;
             TRule *rule = t.Rule;
             bool consumes = FMatch.Ends[0] > l && (!rule->InnerScheme || rule->HasTokens[0]);
             if (!consumes) {
                 if (emptyPos == l && emptyDepth == depth && emptyRule == rule)
-                    continue;
+                    return false;
                 emptyPos = l;
                 emptyDepth = depth;
                 emptyRule = rule;
             }
             taken = rule;
-            break;
+            return true;
+        };
+        if (chain.seconds) [[likely]] {
+            // the rules the unit after leaves to try, a bit each
+            uint64_t left = second ? chain.seconds->forUnit(next) : chain.seconds->mask[TSecondMasks::kNone];
+            for (; left; left &= left - 1)
+                if (tryRule(chain.begin()[__builtin_ctzll(left)]))
+                    break;
+        } else {
+            for (const TRuleTry &t : chain)
+                if ((!second || t.acceptsSecond(next)) && tryRule(t))
+                    break;
         }
         if (!taken) {
             ++l;

@@ -349,3 +349,33 @@ TEST(Tokenizer, ContextsLeftOpenByTheThousandStopAtTheOuter256)
         EXPECT_EQ(renderLine(p.parser, p.source, last - 1), renderLine(p.parser, p.source, 300)) << syntax;
     }
 }
+
+// The rules of one first unit are tried in their order, passed over by the
+// unit after it: chains short enough for one bit a rule and longer ones
+// (tried rule after rule) must give the same tokens, a rule whose match
+// can take no unit after the first (at the end of a line) included.
+TEST(Tokenizer, LongAndShortChainsOfOneFirstUnitTokenizeAlike)
+{
+    const std::string text = "ab abc ac a; a\nab\nxa a9 a99z\n;a";
+    const std::string expected = "{keyword}ab{default} {number}abc{default} {number}ac{default} {symbol}a{default}; "
+                                 "{symbol}a\n{keyword}ab\n{default}x{symbol}a{default} {symbol}a{default}9 "
+                                 "{tag}a99z\n{default};{symbol}a";
+    for (int fillers : {0, 1, 62, 63, 64, 65, 100}) {
+        QByteArray syntax = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeList root="Main">
+  <Scheme name="Main">
+    <Regex priority="9" token0="keyword"><![CDATA[ ab\b ]]></Regex>
+    <Regex priority="8" token0="number"><![CDATA[ a[bc]+ ]]></Regex>
+)";
+        // rules that begin as the others do and never match here
+        for (int k = 0; k < fillers; ++k)
+            syntax += QStringLiteral("    <Regex priority=\"5\" token0=\"tag\"><![CDATA[ a%1z ]]></Regex>\n")
+                          .arg(k % 10 == 9 ? k + 1000 : k, 2, 10, QLatin1Char('0'))
+                          .toUtf8();
+        syntax += R"(    <Regex priority="4" token0="tag"><![CDATA[ a99z ]]></Regex>
+    <Regex priority="1" token0="symbol">a</Regex>
+  </Scheme>
+</SchemeList>)";
+        EXPECT_EQ(renderInline(syntax, QStringLiteral("Chains"), text), expected) << fillers;
+    }
+}
