@@ -225,10 +225,12 @@ private:
     void enterContext(TRule *rule);
     // Takes the innermost context of the stack being parsed into L_.top.
     void topChanged();
-    // Pops the innermost context, keeping its lists' room for the next one.
+    // Pops the innermost context, keeping its lists' room for the next ones.
     void leaveContext(TParserContext &st);
-    std::vector<uint32_t> spareTail_;
-    std::vector<TOpenBlock> spareBlocks_;
+    // Emptied lists of contexts left, one for each context nested as deep
+    // as contexts were: nested contexts each get one without allocating.
+    std::vector<std::vector<uint32_t>> spareTails_;
+    std::vector<std::vector<TOpenBlock>> spareBlockLists_;
     // The blocks markFoldNodes makes nodes for (context, block), kept for its room.
     std::vector<std::pair<int, int>> foldWanting_;
     void computeStops(TParserContext &st);

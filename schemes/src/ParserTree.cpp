@@ -6,17 +6,48 @@ namespace vandrel::schemes {
 
 void TParserTree::dropLast()
 {
-    std::vector<int> &children = nodes_.back().Childs;
-    if (children.capacity() > 0) {
-        children.clear();
-        spareChilds_.push_back(std::move(children));
-    }
+    int cap = 0;
+    if (int *block = nodes_.back().Childs.release(&cap))
+        spareBlocks_.push_back({block, cap});
     nodes_.pop_back();
+}
+
+void TParserTree::freeSpareBlocks()
+{
+    for (const SpareBlock &b : spareBlocks_)
+        delete[] b.block;
+    spareBlocks_.clear();
+}
+
+void TParserTree::addChild(int parent, int id)
+{
+    TChildList &siblings = nodes_[static_cast<size_t>(parent)].Childs;
+    if (siblings.full()) {
+        const int want = siblings.capacity() * 2;
+        // the last spare block that is large enough, else a new one
+        int *block = nullptr;
+        int cap = want;
+        for (size_t i = spareBlocks_.size(); i-- > 0;) {
+            if (spareBlocks_[i].cap >= want) {
+                block = spareBlocks_[i].block;
+                cap = spareBlocks_[i].cap;
+                spareBlocks_[i] = spareBlocks_.back();
+                spareBlocks_.pop_back();
+                break;
+            }
+            if (spareBlocks_.size() - i >= 8)
+                break; // looked far enough: the latest spares are the likeliest
+        }
+        if (!block)
+            block = new int[static_cast<size_t>(want)];
+        siblings.grow(block, cap);
+    }
+    siblings.push_back(id);
 }
 
 void TParserTree::Clear()
 {
-    spareChilds_.clear();
+    freeSpareBlocks();
     nodes_.clear();
     nodes_.push_back(TParserNode{});
     commits_.clear();
@@ -36,12 +67,7 @@ int TParserTree::AddAsLast(int parent, int line, int parseLine)
     n.madeAtLine = parseLine;
     int id = static_cast<int>(nodes_.size());
     nodes_.push_back(std::move(n));
-    std::vector<int> &siblings = nodes_[parent].Childs;
-    if (siblings.capacity() == 0 && !spareChilds_.empty()) {
-        siblings = std::move(spareChilds_.back());
-        spareChilds_.pop_back();
-    }
-    siblings.push_back(id);
+    addChild(parent, id);
     if (line >= 0) {
         int &first = slot(startFirst_, line);
         if (first < 0) {
@@ -161,12 +187,8 @@ void TParserTree::KillMadeFrom(int parseLine)
     while (nodes_.size() > kept) {
         int id = static_cast<int>(nodes_.size()) - 1;
         TParserNode &n = nodes_.back();
-        if (static_cast<size_t>(n.Parent) < kept) {
-            auto &siblings = nodes_[n.Parent].Childs;
-            auto pos = std::find(siblings.rbegin(), siblings.rend(), id);
-            if (pos != siblings.rend())
-                siblings.erase(std::next(pos).base());
-        }
+        if (static_cast<size_t>(n.Parent) < kept)
+            nodes_[static_cast<size_t>(n.Parent)].Childs.eraseLast(id);
         if (n.EndLine >= 0)
             unlinkEnd(id); // committed before parseLine though made after: cannot stay listed
         unlinkStart(id);

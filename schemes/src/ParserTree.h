@@ -11,12 +11,97 @@
 
 namespace vandrel::schemes {
 
+// The children of a node in the order they were added. Most nodes have one
+// or two: those are held in the node itself, and only longer lists take a
+// block of their own (a page makes tens of thousands of nodes, and a block
+// each for their lists was most of what a first parse allocated).
+class TChildList {
+public:
+    static constexpr int kInline = 2;
+    TChildList() = default;
+    TChildList(const TChildList &) = delete;
+    TChildList &operator=(const TChildList &) = delete;
+    TChildList(TChildList &&o) noexcept : size_(o.size_), cap_(o.cap_)
+    {
+        if (o.cap_ > kInline) {
+            heap_ = o.heap_;
+        } else {
+            inline_[0] = o.inline_[0];
+            inline_[1] = o.inline_[1];
+        }
+        o.size_ = 0;
+        o.cap_ = kInline;
+    }
+    TChildList &operator=(TChildList &&) = delete;
+    ~TChildList()
+    {
+        if (cap_ > kInline)
+            delete[] heap_;
+    }
+    const int *begin() const { return cap_ > kInline ? heap_ : inline_; }
+    const int *end() const { return begin() + size_; }
+    size_t size() const { return static_cast<size_t>(size_); }
+    bool empty() const { return size_ == 0; }
+    int operator[](size_t i) const { return begin()[i]; }
+    bool full() const { return size_ == cap_; }
+    int capacity() const { return cap_; }
+    void push_back(int id)
+    {
+        // callers make room first (see TParserTree::addChild)
+        (cap_ > kInline ? heap_ : inline_)[size_++] = id;
+    }
+    // Moves the list into a block of at least cap units.
+    void grow(int *block, int cap)
+    {
+        for (int i = 0; i < size_; ++i)
+            block[i] = begin()[i];
+        if (cap_ > kInline)
+            delete[] heap_;
+        heap_ = block;
+        cap_ = cap;
+    }
+    // Takes the block away (the list is then empty, held in place), or
+    // null when the list is held in place already.
+    int *release(int *cap)
+    {
+        if (cap_ <= kInline)
+            return nullptr;
+        int *block = heap_;
+        *cap = cap_;
+        size_ = 0;
+        cap_ = kInline;
+        return block;
+    }
+    // Removes the last entry equal to id, if any.
+    void eraseLast(int id)
+    {
+        int *d = cap_ > kInline ? heap_ : inline_;
+        for (int i = size_ - 1; i >= 0; --i) {
+            if (d[i] == id) {
+                for (int k = i + 1; k < size_; ++k)
+                    d[k - 1] = d[k];
+                --size_;
+                return;
+            }
+        }
+    }
+    void clear() { size_ = 0; }
+
+private:
+    union {
+        int inline_[kInline] = {};
+        int *heap_;
+    };
+    int size_ = 0;
+    int cap_ = kInline;
+};
+
 struct TParserNode {
     int StartLine = -1;
     int EndLine = -1;
     int Parent = -1;
     int SchemeParent = -1;
-    std::vector<int> Childs;
+    TChildList Childs;
     int madeAtLine = -1;
     int NextSameStart = -1; // next node registered on the same start line
     int PrevSameEnd = -1;   // node committed before it with the same end line
@@ -25,6 +110,9 @@ struct TParserNode {
 class TParserTree {
 public:
     TParserTree() { Clear(); }
+    ~TParserTree() { freeSpareBlocks(); }
+    TParserTree(const TParserTree &) = delete;
+    TParserTree &operator=(const TParserTree &) = delete;
     void Clear();
     static constexpr int Root = 0;
     int AddAsLast(int parent, int line, int parseLine);
@@ -70,13 +158,20 @@ private:
             dirty_ = line < 0 ? 0 : line;
     }
     std::vector<TParserNode> nodes_;
-    // Lists of children of nodes that went, emptied, for the next nodes to
-    // get children: an edit near the top of a long page takes thousands of
-    // nodes away, and freeing their lists one by one cost more than the
-    // edit's parse (the first allocations after it paid again). No more
-    // lists are kept than the tree once held.
-    std::vector<std::vector<int>> spareChilds_;
-    // Takes the last node away, keeping its list of children.
+    // Blocks of lists of children of nodes that went, for the next lists
+    // that outgrow the node: an edit near the top of a long page takes
+    // thousands of nodes away, and freeing their blocks one by one cost more
+    // than the edit's parse (the first allocations after it paid again). No
+    // more blocks are kept than the tree once held.
+    struct SpareBlock {
+        int *block;
+        int cap;
+    };
+    std::vector<SpareBlock> spareBlocks_;
+    void freeSpareBlocks();
+    // Appends a child to the parent's list, making room when it is full.
+    void addChild(int parent, int id);
+    // Takes the last node away, keeping its list's block.
     void dropLast();
     struct Commit {
         int node;

@@ -17,15 +17,26 @@ inline char16_t upper(char16_t c)
 }
 } // namespace
 
-inline uint32_t TKeywordMap::hash(const char16_t *text, int count) const
+inline uint64_t TKeywordMap::key(const char16_t *text, int count) const
 {
-    uint32_t h = 2166136261u;
+    if (count <= kShort) {
+        uint64_t k = 0;
+        if (FIgnoreCase) {
+            for (int i = 0; i < count; ++i)
+                k |= static_cast<uint64_t>(upper(text[i])) << (16 * i);
+        } else {
+            for (int i = 0; i < count; ++i)
+                k |= static_cast<uint64_t>(text[i]) << (16 * i);
+        }
+        return k;
+    }
+    uint64_t h = 14695981039346656037ull;
     if (FIgnoreCase) {
         for (int i = 0; i < count; ++i)
-            h = (h ^ upper(text[i])) * 16777619u;
+            h = (h ^ upper(text[i])) * 1099511628211ull;
     } else {
         for (int i = 0; i < count; ++i)
-            h = (h ^ text[i]) * 16777619u;
+            h = (h ^ text[i]) * 1099511628211ull;
     }
     return h;
 }
@@ -42,20 +53,25 @@ inline bool TKeywordMap::equal(const std::u16string &w, const char16_t *text, in
     return true;
 }
 
-void TKeywordMap::place(uint32_t h, int index)
+void TKeywordMap::place(int index)
 {
+    const std::u16string &w = words_[static_cast<size_t>(index)].Word;
+    const int length = static_cast<int>(w.size());
+    const uint64_t k = key(w.data(), length);
     const size_t mask = table_.size() - 1;
-    size_t i = h & mask;
+    size_t i = home(k, mask);
     while (table_[i].index >= 0)
         i = (i + 1) & mask;
-    table_[i] = {h, index};
+    table_[i] = {k, index, length};
 }
 
 void TKeywordMap::rehash(size_t size)
 {
     table_.assign(size, Slot());
+    // in the order the words came: where two words are equal (ignoring case
+    // set after they were added), a search meets the first one first
     for (size_t i = 0; i < words_.size(); ++i)
-        place(hash(words_[i].Word.data(), static_cast<int>(words_[i].Word.size())), static_cast<int>(i));
+        place(static_cast<int>(i));
     single_.fill(-1);
     for (size_t i = 0; i < words_.size(); ++i)
         noteSingle(static_cast<int>(i));
@@ -93,7 +109,7 @@ int TKeywordMap::AddWord(const std::u16string &word, int id)
     if (words_.size() * 2 > table_.size()) {
         rehash(table_.empty() ? 8 : table_.size() * 2);
     } else {
-        place(hash(word.data(), length), static_cast<int>(words_.size() - 1));
+        place(static_cast<int>(words_.size() - 1));
         noteSingle(static_cast<int>(words_.size() - 1));
     }
     return static_cast<int>(words_.size() - 1);
@@ -106,13 +122,14 @@ int TKeywordMap::Find(const char16_t *text, int count) const
         return -1;
     if (count == 1 && text[0] < single_.size())
         return single_[text[0]];
-    const uint32_t h = hash(text, count);
+    const uint64_t k = key(text, count);
     const size_t mask = table_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = home(k, mask);; i = (i + 1) & mask) {
         const Slot &s = table_[i];
         if (s.index < 0)
             return -1;
-        if (s.hash == h && equal(words_[static_cast<size_t>(s.index)].Word, text, count))
+        if (s.key == k && s.length == count
+            && (count <= kShort || equal(words_[static_cast<size_t>(s.index)].Word, text, count)))
             return s.index;
     }
 }

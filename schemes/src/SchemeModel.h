@@ -16,10 +16,12 @@ namespace vandrel::schemes {
 struct TScheme;
 class SimpleMatcher;
 
-// A hash set of words: an open-addressing table of (hash, index) pairs, at
-// most half full, over the words in the order they came. A look-up reads a
-// word only where its full hash matches, so asking about a text that is no
-// word (most texts asked about) touches the table alone.
+// A hash set of words: an open-addressing table at most half full, over the
+// words in the order they came. Words of up to four units are held in their
+// slot whole (and asked-about texts of that length are compared with them
+// there); a longer word's slot holds its full hash, and the word is read only
+// where that matches. Asking about a text that is no word (most texts asked
+// about) touches the table alone.
 class TKeywordMap {
 public:
     explicit TKeywordMap(bool ignoreCase = false) : FIgnoreCase(ignoreCase) { single_.fill(-1); }
@@ -39,14 +41,22 @@ private:
         int ID;
         std::u16string Word;
     };
+    // Words of up to this many units are held in their slot.
+    static constexpr int kShort = 4;
     struct Slot {
-        uint32_t hash = 0;
-        int index = -1; // into words_, -1: empty
+        uint64_t key = 0; // the units (caseless: their capitals) of a short word, else its hash
+        int32_t index = -1; // into words_, -1: empty
+        int32_t length = 0;
     };
-    uint32_t hash(const char16_t *text, int count) const;
+    // The key of a text, and the slot a search starts from.
+    uint64_t key(const char16_t *text, int count) const;
+    static size_t home(uint64_t key, size_t mask)
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
     bool equal(const std::u16string &w, const char16_t *text, int count) const;
     void rehash(size_t size);
-    void place(uint32_t h, int index);
+    void place(int index);
     // Notes a word of one unit in single_.
     void noteSingle(int index);
     bool FIgnoreCase;

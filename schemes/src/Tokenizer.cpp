@@ -416,9 +416,15 @@ void ParserCore::enterContext(TRule *rule)
     }
     // made in place: the new context is large
     TContextItem &item = items.emplace_back();
-    // the lists keep the room the last context left had
-    item.SyntaxTail.swap(spareTail_);
-    item.OpenSyntaxBlocks.swap(spareBlocks_);
+    // the lists take the room contexts left had
+    if (!spareTails_.empty()) {
+        item.SyntaxTail.swap(spareTails_.back());
+        spareTails_.pop_back();
+    }
+    if (!spareBlockLists_.empty()) {
+        item.OpenSyntaxBlocks.swap(spareBlockLists_.back());
+        spareBlockLists_.pop_back();
+    }
     item.Scheme = rule->InnerScheme;
     item.SchemeEndRule = rule;
     item.CheckEndParentContext = check;
@@ -432,13 +438,13 @@ void ParserCore::enterContext(TRule *rule)
 void ParserCore::leaveContext(TParserContext &st)
 {
     TContextItem &c = st.LastItem();
-    if (c.SyntaxTail.capacity() > spareTail_.capacity()) {
+    if (c.SyntaxTail.capacity() > 0) {
         c.SyntaxTail.clear();
-        c.SyntaxTail.swap(spareTail_);
+        spareTails_.push_back(std::move(c.SyntaxTail));
     }
-    if (c.OpenSyntaxBlocks.capacity() > spareBlocks_.capacity()) {
+    if (c.OpenSyntaxBlocks.capacity() > 0) {
         c.OpenSyntaxBlocks.clear();
-        c.OpenSyntaxBlocks.swap(spareBlocks_);
+        spareBlockLists_.push_back(std::move(c.OpenSyntaxBlocks));
     }
     st.Items.pop_back();
     topChanged();

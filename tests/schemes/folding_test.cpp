@@ -276,3 +276,75 @@ TEST(Folding, TreeCutBackToNothingAnswersLikeANewOne)
         ASSERT_EQ(answers(used), answers(fresh)) << "round " << round;
     }
 }
+
+// Cutting the tree back to a line in the middle of a parse leaves what a tree
+// made only from the regions of the lines before it holds: the same answers
+// and, node by node, the same children in the same order. Nodes get from no
+// child to hundreds, so that lists of every length lose their last entries.
+TEST(Folding, TreeCutInTheMiddleEqualsOneMadeFromWhatStays)
+{
+    struct Made {
+        int parent, start, end, parseLine;
+    };
+    auto build = [](TParserTree &t, const std::vector<Made> &made, int before) {
+        std::vector<int> ids{TParserTree::Root};
+        for (const Made &m : made) {
+            if (m.parseLine >= before)
+                break;
+            const int id = t.AddAsLast(ids[static_cast<size_t>(m.parent)], m.start, m.parseLine);
+            ids.push_back(id);
+            if (m.end != INT_MIN)
+                t.CommitLastNode(id, m.end, m.parseLine);
+        }
+    };
+    auto answers = [](const TParserTree &t) {
+        std::vector<int> out{t.nodeCount(), t.commitCount()};
+        for (int n = 0; n < t.nodeCount(); ++n) {
+            const TParserNode &node = t.node(n);
+            out.insert(out.end(), {-1, node.StartLine, node.EndLine, node.Parent, static_cast<int>(node.Childs.size())});
+            out.insert(out.end(), node.Childs.begin(), node.Childs.end());
+        }
+        for (int l = -1; l < 300; ++l) {
+            out.push_back(t.LineStartToNode(l));
+            out.push_back(t.LineEndToNode(l));
+            out.push_back(t.FindParent(l));
+        }
+        std::vector<int> depths(300);
+        t.depthsOf(0, 299, depths.data());
+        out.insert(out.end(), depths.begin(), depths.end());
+        return out;
+    };
+    struct Shape {
+        int nodes;
+        int parents; // new nodes hang under one of the last this many made (0: any)
+    };
+    std::mt19937 rng(5);
+    for (const Shape shape : {Shape{40, 0}, Shape{300, 3}, Shape{600, 1}, Shape{400, 0}}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<Made> made;
+            int parseLine = 0;
+            for (int k = 0; k < shape.nodes; ++k) {
+                parseLine += static_cast<int>(rng() % 2);
+                const int start = static_cast<int>(rng() % 250);
+                const unsigned how = rng() % 4;
+                const int end = how == 0 ? INT_MIN : start + static_cast<int>(rng() % 40) - 2;
+                // the parent: the root (0) or one of the nodes made so far (1 on)
+                const int count = static_cast<int>(made.size()) + 1;
+                const int window = shape.parents > 0 ? std::min(shape.parents, count) : count;
+                const int parent = rng() % 5 == 0 ? 0 : count - 1 - static_cast<int>(rng() % static_cast<unsigned>(window));
+                made.push_back({parent, start, end, parseLine});
+            }
+            for (const int cut : {parseLine / 4, parseLine / 2, parseLine, parseLine + 1}) {
+                TParserTree used, fresh;
+                build(used, made, INT_MAX);
+                used.KillMadeFrom(cut);
+                build(fresh, made, cut);
+                ASSERT_EQ(answers(used), answers(fresh)) << "nodes " << shape.nodes << " round " << round << " cut " << cut;
+                // and both go on alike
+                build(used, made, INT_MAX);
+                build(fresh, made, INT_MAX);
+                ASSERT_EQ(answers(used), answers(fresh)) << "nodes " << shape.nodes << " round " << round << " cut " << cut;
+            }
+        }
+    }
+}

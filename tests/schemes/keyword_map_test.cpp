@@ -128,3 +128,58 @@ TEST(KeywordMap, OneUnitTextsFindTheFirstEqualWord)
         }
     }
 }
+
+// Short words are compared whole in the table and longer ones through their
+// hash: texts that differ from a word only in length, in a unit of zero, in
+// case or past the fourth unit are told apart at every length, and where a
+// case setting made later makes two words equal, a search finds the first.
+TEST(KeywordMap, WordsOfEveryLengthAreToldApartFromTheirNearestTexts)
+{
+    struct Case {
+        std::u16string added;
+        std::u16string asked;
+        bool ignoreCase;
+        bool found;
+    };
+    const std::u16string zero(1, u'\0');
+    const Case cases[] = {
+        {u"ab", u"ab" + zero, false, false},
+        {u"ab" + zero, u"ab", false, false},
+        {zero + u"ab", u"ab", false, false},
+        {u"ab" + zero, u"ab" + zero, false, true},
+        {u"abc", u"abcd", false, false},
+        {u"abcd", u"abcd", false, true},
+        {u"abcd", u"abcD", false, false},
+        {u"abcd", u"abcD", true, true},
+        {u"abcd", u"abcde", false, false},
+        {u"abcde", u"abcdf", false, false},
+        {u"abcde", u"ABCDE", true, true},
+        {u"abcdefgh", u"abcdefgH", false, false},
+        {u"abcdefgh", u"abcdefgH", true, true},
+        {u"\u00E4bc", u"\u00C4BC", true, true},
+        {u"\u00E4bcde", u"\u00C4BCDE", true, true},
+        {u"\u00E4bcde", u"\u00C4BCDE", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        TKeywordMap map(c.ignoreCase);
+        for (int i = 0; i < 20; ++i)
+            map.AddWord(word(i), i);
+        const int at = map.AddWord(c.added, 99);
+        const int found = map.Find(c.asked.data(), static_cast<int>(c.asked.size()));
+        EXPECT_EQ(found, c.found ? at : -1);
+    }
+    for (const std::u16string &w : {std::u16string(u"Ab"), std::u16string(u"AbcdeF")}) {
+        TKeywordMap map(false);
+        for (int i = 0; i < 20; ++i)
+            map.AddWord(word(i), i);
+        std::u16string lower = w;
+        for (char16_t &u : lower)
+            u = static_cast<char16_t>(QChar(u).toLower().unicode());
+        const int first = map.AddWord(w, 1), second = map.AddWord(lower, 2);
+        ASSERT_NE(first, second);
+        map.setIgnoreCase(true);
+        EXPECT_EQ(map.Find(lower.data(), static_cast<int>(lower.size())), first);
+        EXPECT_EQ(map.Find(w.data(), static_cast<int>(w.size())), first);
+    }
+}
