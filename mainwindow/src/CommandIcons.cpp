@@ -3,13 +3,26 @@
 // drawn here for what no theme shows (validation, line numbers, special
 // symbols) or when the theme lacks an image. Drawn images are painted at
 // whatever size is asked, so every button has an image at every scale.
+//
+// A theme's image is looked up and rendered when a button or an item first
+// shows it, and kept on disk (IconCache) for the next start, which then
+// draws the toolbars without reading the theme at all.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "mainwindow/IconCache.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QIconEngine>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -35,6 +48,16 @@ public:
         painter->setPen(Qt::white);
         painter->drawText(tile, Qt::AlignCenter, glyph_);
         painter->restore();
+    }
+    // The tile's corners stay clear: the default image starts from
+    // whatever memory it was given.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap image(size);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return image;
     }
     QIconEngine *clone() const override { return new GlyphIconEngine(glyph_, colour_); }
 
@@ -93,6 +116,170 @@ QIcon drawn(const char *glyph, bool own)
     return QIcon(new GlyphIconEngine(QString::fromUtf8(glyph), own ? QColor(0x2E, 0x7D, 0x32) : QColor(0x54, 0x6E, 0x7A)));
 }
 
+using vandrel::mainwindow::IconAnswer;
+using vandrel::mainwindow::IconCache;
+using vandrel::mainwindow::IconRequest;
+
+// The engine behind an icon. QIcon keeps it as the first member of its
+// shared private part, in every Qt 6 release; asking it directly answers
+// each request exactly as the icon itself would.
+QIconEngine *engineOf(QIcon &icon)
+{
+    QIcon::DataPtr &data = icon.data_ptr();
+    return data ? *reinterpret_cast<QIconEngine **>(data) : nullptr;
+}
+
+// A theme's image, looked up when first asked for, its answers kept in the
+// cache. A name the theme lacks is drawn (never kept: drawn images follow
+// the fonts).
+class ThemeIconEngine final : public QIconEngine {
+public:
+    ThemeIconEngine(std::shared_ptr<IconCache> cache, QString name, const char *glyph)
+        : cache_(std::move(cache)), name_(std::move(name)), glyph_(glyph)
+    {
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const IconRequest request = ask(IconRequest::ActualSize, size, mode, state, 1.0);
+        if (found())
+            if (const IconAnswer *answer = cache_->find(request))
+                return answer->size;
+        const QSize size2 = real()->actualSize(size, mode, state);
+        if (found())
+            cache_->add(request, IconAnswer{{}, 1.0, size2, false});
+        return size2;
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return image(ask(IconRequest::Image, size, mode, state, 1.0),
+                     [&] { return real()->pixmap(size, mode, state); });
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return image(ask(IconRequest::ScaledImage, size, mode, state, scale),
+                     [&] { return real()->scaledPixmap(size, mode, state, scale); });
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        real()->paint(painter, rect, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return real()->availableSizes(mode, state);
+    }
+    QString iconName() override { return found() ? name_ : QString(); }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("VandrelThemeIcon"); }
+    QIconEngine *clone() const override { return new ThemeIconEngine(*this); }
+    void virtual_hook(int id, void *data) override
+    {
+        if (id == QIconEngine::ScaledPixmapHook) {
+            auto &argument = *static_cast<QIconEngine::ScaledPixmapArgument *>(data);
+            argument.pixmap = scaledPixmap(argument.size, argument.mode, argument.state, argument.scale);
+        } else if (id == QIconEngine::IsNullHook) {
+            *static_cast<bool *>(data) = false;
+        } else {
+            QIconEngine::virtual_hook(id, data);
+        }
+    }
+
+private:
+    ThemeIconEngine(const ThemeIconEngine &other) = default;
+
+    IconRequest ask(qint8 kind, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) const
+    {
+        return IconRequest{name_, kind, size, qint8(mode), qint8(state), scale};
+    }
+
+    // Whether the theme has the name: from the cache, else by looking.
+    bool found()
+    {
+        if (!found_) {
+            if (const IconAnswer *answer = cache_->find(ask(IconRequest::Found, {}, QIcon::Normal, QIcon::Off, 1.0)))
+                found_ = answer->found;
+            else
+                real();
+        }
+        return *found_;
+    }
+
+    QIconEngine *real()
+    {
+        if (!realEngine_) {
+            QIcon icon;
+            if (!found_ || *found_)
+                icon = QIcon::fromTheme(name_);
+            if (!found_) {
+                found_ = !icon.isNull();
+                cache_->add(ask(IconRequest::Found, {}, QIcon::Normal, QIcon::Off, 1.0),
+                            IconAnswer{{}, 1.0, {}, *found_});
+            }
+            if (icon.isNull())
+                icon = drawn(glyph_, false);
+            realIcon_ = icon;
+            realEngine_ = engineOf(realIcon_);
+        }
+        return realEngine_;
+    }
+
+    template <typename Make>
+    QPixmap image(const IconRequest &request, Make make)
+    {
+        if (!found())
+            return make();
+        if (const IconAnswer *answer = cache_->find(request)) {
+            QPixmap pixmap = QPixmap::fromImage(answer->image, Qt::NoFormatConversion);
+            pixmap.setDevicePixelRatio(answer->ratio);
+            return pixmap;
+        }
+        QPixmap pixmap = make();
+        QImage kept = pixmap.toImage();
+        if (vandrel::mainwindow::storableImage(kept))
+            cache_->add(request, IconAnswer{std::move(kept), pixmap.devicePixelRatio(), {}, false});
+        return pixmap;
+    }
+
+    std::shared_ptr<IconCache> cache_;
+    QString name_;
+    const char *glyph_;
+    std::optional<bool> found_;
+    QIcon realIcon_;
+    QIconEngine *realEngine_ = nullptr;
+};
+
+QString stampText(const QString &path)
+{
+    const vandrel::mainwindow::FileStamp stamp = vandrel::mainwindow::stampOf(QFile::encodeName(path));
+    return QStringLiteral("%1 %2 %3 %4 %5").arg(path).arg(stamp.inode).arg(stamp.size).arg(stamp.modifiedNs).arg(stamp.changedNs);
+}
+
+// Everything besides the theme's files that the images depend on.
+QString iconCacheKey()
+{
+    QStringList key{QString::fromLatin1(qVersion()),
+                    QIcon::themeName(),
+                    QIcon::fallbackThemeName(),
+                    QIcon::themeSearchPaths().join(QLatin1Char(':')),
+                    QIcon::fallbackSearchPaths().join(QLatin1Char(':')),
+                    QApplication::style()->name(),
+                    stampText(QCoreApplication::applicationFilePath())};
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    for (const char *folder : {"/iconengines", "/imageformats"})
+        key << stampText(plugins + QLatin1String(folder));
+    // Images of disabled and selected buttons are made from the palette.
+    const QPalette palette = QGuiApplication::palette();
+    QString colours;
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            colours += QString::number(palette.color(QPalette::ColorGroup(group), QPalette::ColorRole(role)).rgba(), 16) +
+                       QLatin1Char(' ');
+    key << colours;
+    return key.join(QLatin1Char('\n'));
+}
+
+constexpr int kIconCacheSaveDelayMs = 2000;
+
 } // namespace
 
 void TZNTQEForm::installCommandIcons()
@@ -101,15 +288,30 @@ void TZNTQEForm::installCommandIcons()
     if (theme.isEmpty() || theme == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("breeze"));
     QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    vandrel::mainwindow::IconThemeQuery query{QIcon::themeName(), QIcon::fallbackThemeName(),
+                                              QIcon::themeSearchPaths(), QIcon::fallbackSearchPaths(), {}};
+    for (const IconRow &row : kIcons)
+        if (row.themeName)
+            query.names << QString::fromLatin1(row.themeName);
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         QStringLiteral("/vandrel/command-icons.cache");
+    auto cache = std::make_shared<IconCache>(file, iconCacheKey(), std::move(query));
+    cache->loadInBackground();
+    // What this run adds is written a little after it first shows, and at
+    // the latest when the window goes.
+    cache->setFirstChangeHandler([form = QPointer<TZNTQEForm>(this), weak = std::weak_ptr<IconCache>(cache)] {
+        if (!form)
+            return;
+        QTimer::singleShot(kIconCacheSaveDelayMs, form, [weak] {
+            if (const auto cache = weak.lock())
+                cache->saveInBackground();
+        });
+    });
     for (const IconRow &row : kIcons) {
         QAction *action = commands_->action(row.command);
         if (!action)
             continue;
-        QIcon icon;
-        if (row.themeName)
-            icon = QIcon::fromTheme(QString::fromLatin1(row.themeName));
-        if (icon.isNull())
-            icon = drawn(row.glyph, !row.themeName);
-        action->setIcon(icon);
+        action->setIcon(row.themeName ? QIcon(new ThemeIconEngine(cache, QString::fromLatin1(row.themeName), row.glyph))
+                                      : drawn(row.glyph, true));
     }
 }

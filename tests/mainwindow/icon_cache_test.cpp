@@ -1,0 +1,274 @@
+// The rendered-icon file kept between runs: what it holds comes back whole,
+// a damaged file is refused, and a change to any theme file, folder or
+// search path the images came from makes it stale.
+#include "mainwindow/IconCache.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+using namespace vandrel::mainwindow;
+
+namespace {
+
+QImage sampleImage(int side, QRgb colour)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = 1; y < side - 1; ++y)
+        for (int x = 1; x < side - 1; ++x)
+            image.setPixel(x, y, (x + y) % 3 ? colour : qRgba(0, 0, 0, 0x80));
+    return image;
+}
+
+IconCacheContents sampleContents()
+{
+    IconCacheContents contents;
+    contents.key = QStringLiteral("toolkit 6\ntheme\nstyle");
+    contents.stamps.push_back({"/a/folder", true, true, 7, 4096, 1000, 2000});
+    contents.stamps.push_back({"/a/missing", false, false, 0, 0, 0, 0});
+    contents.answers[{QStringLiteral("document-new"), IconRequest::Image, QSize(22, 22), 0, 1, 1.0}] =
+        IconAnswer{sampleImage(22, qRgb(200, 0, 0)), 1.0, {}, false};
+    contents.answers[{QStringLiteral("document-new"), IconRequest::Image, QSize(22, 22), 1, 1, 1.0}] =
+        IconAnswer{sampleImage(22, qRgb(128, 128, 128)), 1.0, {}, false};
+    contents.answers[{QStringLiteral("document-new"), IconRequest::ScaledImage, QSize(44, 44), 0, 1, 2.0}] =
+        IconAnswer{sampleImage(44, qRgb(0, 0, 200)), 2.0, {}, false};
+    contents.answers[{QStringLiteral("document-new"), IconRequest::ActualSize, QSize(24, 24), 0, 1, 1.0}] =
+        IconAnswer{{}, 1.0, QSize(22, 22), false};
+    contents.answers[{QStringLiteral("document-new"), IconRequest::Found, {}, 0, 1, 1.0}] =
+        IconAnswer{{}, 1.0, {}, true};
+    contents.answers[{QStringLiteral("text-wrap"), IconRequest::Found, {}, 0, 1, 1.0}] =
+        IconAnswer{{}, 1.0, {}, false};
+    return contents;
+}
+
+void expectSameContents(const IconCacheContents &read, const IconCacheContents &written)
+{
+    EXPECT_EQ(read.key, written.key);
+    EXPECT_EQ(read.stamps, written.stamps);
+    ASSERT_EQ(read.answers.size(), written.answers.size());
+    for (const auto &[request, answer] : written.answers) {
+        SCOPED_TRACE(request.name.toStdString() + " kind " + std::to_string(request.kind));
+        const auto found = read.answers.find(request);
+        ASSERT_NE(found, read.answers.end());
+        EXPECT_EQ(found->second.image, answer.image);
+        EXPECT_EQ(found->second.image.format(), answer.image.format());
+        EXPECT_EQ(found->second.ratio, answer.ratio);
+        EXPECT_EQ(found->second.size, answer.size);
+        EXPECT_EQ(found->second.found, answer.found);
+    }
+}
+
+TEST(IconCacheFile, GivesBackEveryAnswerItWasWritten)
+{
+    const IconCacheContents written = sampleContents();
+    const std::optional<IconCacheContents> read = decodeIconCache(encodeIconCache(written));
+    ASSERT_TRUE(read.has_value());
+    expectSameContents(*read, written);
+}
+
+TEST(IconCacheFile, RefusesAFileDamagedAnywhere)
+{
+    const QByteArray good = encodeIconCache(sampleContents());
+    ASSERT_TRUE(decodeIconCache(good).has_value());
+    struct Damage {
+        const char *what;
+        std::function<QByteArray(QByteArray)> apply;
+    };
+    const Damage damages[] = {
+        {"empty", [](QByteArray) { return QByteArray(); }},
+        {"cut after the first byte", [](QByteArray b) { return b.left(1); }},
+        {"cut in the middle", [](QByteArray b) { return b.left(b.size() / 2); }},
+        {"last byte missing", [](QByteArray b) { return b.left(b.size() - 1); }},
+        {"a byte more", [](QByteArray b) { return b + 'x'; }},
+        {"another file's start", [](QByteArray b) { return b.replace(0, 4, "\x89PNG"); }},
+        {"an older format", [](QByteArray b) {
+             b[11] = char(b[11] + 1); // the format number follows the eight-byte mark
+             return b;
+         }},
+    };
+    for (const Damage &damage : damages)
+        EXPECT_FALSE(decodeIconCache(damage.apply(good)).has_value()) << damage.what;
+    // One byte changed, wherever it is: in the marks, the stamps, the names,
+    // the pixels or the check itself.
+    for (qsizetype at = 0; at < good.size(); at += 61) {
+        QByteArray bad = good;
+        bad[at] = char(bad[at] ^ 0x10);
+        EXPECT_FALSE(decodeIconCache(bad).has_value()) << "byte " << at;
+    }
+}
+
+// A folder holding icon themes, built file by file.
+class ThemeFolder {
+public:
+    ThemeFolder() { QDir(dir_.path()).mkpath(QStringLiteral("first")), QDir(dir_.path()).mkpath(QStringLiteral("second")); }
+
+    QString searchPath(const char *which) const { return dir_.path() + QLatin1Char('/') + QLatin1String(which); }
+
+    void write(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(dir_.path() + QLatin1Char('/') + path).absolutePath());
+        QFile file(dir_.path() + QLatin1Char('/') + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    IconThemeQuery query(QStringList names) const
+    {
+        return {QStringLiteral("plain"), QString(), {searchPath("first"), searchPath("second")}, {}, std::move(names)};
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// "plain" in the second search path inherits "base"; "document-new" is
+// plain's own, "edit-copy" comes from base, "go-up" from hicolor.
+void buildThemes(ThemeFolder &themes)
+{
+    themes.write("second/plain/index.theme", "[Icon Theme]\nName=Plain\nInherits=base\nDirectories=actions/22\n");
+    themes.write("second/plain/actions/22/document-new.svg", "<svg/>");
+    themes.write("second/plain/actions/22/document-open.svg", "<svg/>");
+    themes.write("second/base/index.theme", "[Icon Theme]\nName=Base\nDirectories=actions/22\n");
+    themes.write("second/base/actions/22/edit-copy.svg", "<svg/>");
+    themes.write("second/hicolor/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=22x22/actions\n");
+    themes.write("second/hicolor/22x22/actions/go-up.png", "png");
+    themes.write("second/other/index.theme", "[Icon Theme]\nName=Other\n");
+}
+
+TEST(IconThemeStamps, HoldUntilAFileOrFolderALookupReadsChanges)
+{
+    struct Case {
+        const char *what;
+        QStringList names;
+        std::function<void(ThemeFolder &)> change;
+        bool stillHold;
+    };
+    const QStringList own{QStringLiteral("document-new")};
+    const QStringList inherited{QStringLiteral("document-new"), QStringLiteral("edit-copy")};
+    const QStringList fromHicolor{QStringLiteral("go-up")};
+    // Let every change land on a later clock tick than the stamps.
+    const auto later = [](std::function<void(ThemeFolder &)> change) {
+        return [change](ThemeFolder &themes) {
+            QThread::msleep(15);
+            change(themes);
+        };
+    };
+    const Case cases[] = {
+        {"nothing changed", own, [](ThemeFolder &) {}, true},
+        {"the image rewritten, same length", own,
+         later([](ThemeFolder &t) { t.write("second/plain/actions/22/document-new.svg", "<SVG/>"); }), false},
+        {"an image of another size added", own,
+         later([](ThemeFolder &t) { t.write("second/plain/actions/32/document-new.svg", "<svg/>"); }), false},
+        {"another file added beside it", own,
+         later([](ThemeFolder &t) { t.write("second/plain/actions/22/zoom-in.svg", "<svg/>"); }), false},
+        {"the index rewritten", own,
+         later([](ThemeFolder &t) { t.write("second/plain/index.theme", "[Icon Theme]\nInherits=other\n"); }), false},
+        {"the theme put in an earlier search path", own,
+         later([](ThemeFolder &t) { t.write("first/plain/index.theme", "[Icon Theme]\n"); }), false},
+        {"a gtk cache added", own,
+         later([](ThemeFolder &t) { t.write("second/plain/icon-theme.cache", "cache"); }), false},
+        {"an inherited theme changed, an image read from it", inherited,
+         later([](ThemeFolder &t) { t.write("second/base/actions/22/edit-copy.svg", "<SVG/>"); }), false},
+        {"an inherited theme changed, every image in the theme itself", own,
+         later([](ThemeFolder &t) { t.write("second/base/actions/22/document-new.svg", "<svg/>"); }), true},
+        {"a theme no lookup reaches changed", inherited,
+         later([](ThemeFolder &t) { t.write("second/other/actions/22/edit-copy.svg", "<svg/>"); }), true},
+        {"hicolor changed, an image read from it", fromHicolor,
+         later([](ThemeFolder &t) { t.write("second/hicolor/22x22/actions/go-up.png", "PNG"); }), false},
+        {"a shorter name a lookup falls back to added", {QStringLiteral("document-open-remote")},
+         later([](ThemeFolder &t) { t.write("second/plain/actions/16/document.svg", "<svg/>"); }), false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        ThemeFolder themes;
+        buildThemes(themes);
+        const std::optional<std::vector<FileStamp>> stamps = collectThemeStamps(themes.query(test.names));
+        ASSERT_TRUE(stamps.has_value());
+        EXPECT_TRUE(stampsStillHold(*stamps));
+        test.change(themes);
+        EXPECT_EQ(stampsStillHold(*stamps), test.stillHold);
+    }
+}
+
+TEST(IconCacheRun, AnswersComeBackInTheNextRunOnlyWhileTheKeyAndTheThemeHold)
+{
+    ThemeFolder themes;
+    buildThemes(themes);
+    QTemporaryDir cacheDir;
+    const QString file = cacheDir.path() + QStringLiteral("/sub/icons.cache");
+    const QStringList names{QStringLiteral("document-new")};
+    const IconRequest request{QStringLiteral("document-new"), IconRequest::Image, QSize(22, 22), 0, 1, 1.0};
+    const QImage image = sampleImage(22, qRgb(0, 150, 0));
+    {
+        IconCache first(file, QStringLiteral("key"), themes.query(names));
+        first.load();
+        EXPECT_FALSE(first.loadedFromFile());
+        int firstChanges = 0;
+        first.setFirstChangeHandler([&] { ++firstChanges; });
+        first.add(request, IconAnswer{image, 1.0, {}, false});
+        first.add({QStringLiteral("document-new"), IconRequest::Found, {}, 0, 1, 1.0}, IconAnswer{{}, 1.0, {}, true});
+        EXPECT_EQ(firstChanges, 1) << "told once per batch";
+        first.saveInBackground();
+        // written when the run ends at the latest
+    }
+    {
+        IconCache next(file, QStringLiteral("key"), themes.query(names));
+        next.loadInBackground();
+        const IconAnswer *answer = next.find(request);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->image, image);
+        EXPECT_TRUE(next.loadedFromFile());
+        EXPECT_FALSE(next.changed());
+    }
+    {
+        IconCache otherStyle(file, QStringLiteral("another key"), themes.query(names));
+        otherStyle.load();
+        EXPECT_FALSE(otherStyle.loadedFromFile());
+        EXPECT_EQ(otherStyle.find(request), nullptr);
+    }
+    QThread::msleep(15);
+    themes.write("second/plain/actions/22/document-new.svg", "<svg></svg>");
+    IconCache afterThemeChange(file, QStringLiteral("key"), themes.query(names));
+    afterThemeChange.load();
+    EXPECT_FALSE(afterThemeChange.loadedFromFile());
+}
+
+TEST(IconCacheRun, ADamagedFileIsNotUsedAndIsWrittenAgain)
+{
+    ThemeFolder themes;
+    buildThemes(themes);
+    QTemporaryDir cacheDir;
+    const QString file = cacheDir.path() + QStringLiteral("/icons.cache");
+    const QStringList names{QStringLiteral("document-new")};
+    const IconRequest request{QStringLiteral("document-new"), IconRequest::Image, QSize(22, 22), 0, 1, 1.0};
+    {
+        IconCache first(file, QStringLiteral("key"), themes.query(names));
+        first.add(request, IconAnswer{sampleImage(22, qRgb(1, 2, 3)), 1.0, {}, false});
+        ASSERT_TRUE(first.save());
+    }
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(damaged.size() / 2);
+    damaged.write("garbage");
+    damaged.close();
+    {
+        IconCache next(file, QStringLiteral("key"), themes.query(names));
+        next.load();
+        EXPECT_FALSE(next.loadedFromFile());
+        next.add(request, IconAnswer{sampleImage(22, qRgb(4, 5, 6)), 1.0, {}, false});
+    }
+    IconCache last(file, QStringLiteral("key"), themes.query(names));
+    last.load();
+    EXPECT_TRUE(last.loadedFromFile());
+    ASSERT_NE(last.find(request), nullptr);
+    EXPECT_EQ(last.find(request)->image, sampleImage(22, qRgb(4, 5, 6)));
+}
+
+} // namespace
