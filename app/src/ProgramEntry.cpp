@@ -11,6 +11,7 @@
 #include "foundation/CharacterTables.h"
 #include "foundation/Exception.h"
 #include "instance/SingleInstance.h"
+#include "mainwindow/InserterPreload.h"
 #include "mainwindow/TZNTQEForm.h"
 #include "startup/CommandLine.h"
 #include "startup/StartupChecks.h"
@@ -143,6 +144,7 @@ int programEntry(int argc, char **argv)
         exitCode = StartupChecks(instance, stop);
         if (!stop) {
             preloadEngine();
+            vandrel::mainwindow::preloadInserterFiles();
             fonts.wait();
             form = new TZNTQEForm();
             FileEncodingDlg = new TFileEncodingDlg(form);
@@ -172,6 +174,7 @@ int programEntry(int argc, char **argv)
     // Not built yet: the update-check state, closed here.
     instance.server().close();
     finishEnginePreload();
+    vandrel::mainwindow::discardInserterPreload();
     delete ZNTQEForm;
     ZNTQEForm = nullptr;
     delete prgptr;

@@ -10,6 +10,7 @@
 #include "editing/InserterConfig.h"
 #include "editing/InserterMenuModel.h"
 #include "mainwindow/Caption.h"
+#include "mainwindow/InserterPreload.h"
 #include "mainwindow/TZNTQEForm.h"
 #include "platform/EditView.h"
 
@@ -22,6 +23,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace vandrel::mainwindow {
 
@@ -68,7 +74,99 @@ const char *imageCommand(int image)
     }
 }
 
+// A default file the user has not got yet comes from the program folder, so
+// that it can be edited there.
+void provideDefaultInserterFiles(PointerArrayManagerT<inserterclass> *list)
+{
+    const StrStoreW &dataFolder = prgptr->globalConfig.dataFolder;
+    setDefaultInserterPaths(list, dataFolder);
+    for (uint32_t i = 0; i < list->extent(); ++i) {
+        inserterclass *inserter = list->at(i);
+        if (!inserter || dataFolder.isEmpty())
+            continue;
+        const QString target = dataFolder.toQString() + QLatin1Char('/') + inserter->defaultFile.toQString();
+        if (inserter->configPath.toQString() != target || QFileInfo::exists(target))
+            continue;
+        const QString source =
+            prgptr->globalConfig.programFolder.toQString() + QLatin1Char('/') + inserter->defaultFile.toQString();
+        QDir().mkpath(dataFolder.toQString());
+        QFile::copy(source, target);
+    }
+}
+
+// What reading an inserter file gave: the result and errors of
+// loadInserterConfig, and the items it made (owned here until taken).
+struct InserterRead {
+    int result = 0;
+    PointerArrayManagerT<ticlass> *items = nullptr;
+    ErrorStoreW errors;
+};
+
+struct PendingRead {
+    int typeBit = 0;
+    std::u16string path;
+    std::future<InserterRead> read;
+};
+
+std::vector<PendingRead> &pendingReads()
+{
+    static std::vector<PendingRead> reads;
+    return reads;
+}
+
+InserterRead readInserterFile(const std::u16string &path)
+{
+    InserterRead read;
+    read.result = loadInserterConfig(read.items, path.c_str(), &read.errors);
+    return read;
+}
+
+// The read started for the inserter, when one was and its file is still the
+// one to load; waits for it to finish.
+std::optional<InserterRead> takePreloadedRead(const inserterclass &inserter)
+{
+    std::vector<PendingRead> &reads = pendingReads();
+    for (auto it = reads.begin(); it != reads.end(); ++it) {
+        if (it->typeBit != inserter.typeBit)
+            continue;
+        PendingRead pending = std::move(*it);
+        reads.erase(it);
+        InserterRead read = pending.read.get();
+        if (pending.path == inserter.configPath.view() && !inserter.items)
+            return read;
+        delete read.items;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+void preloadInserterFiles()
+{
+    PointerArrayManagerT<inserterclass> *list = inserterList();
+    const uint32_t *visible = visibilityFlags();
+    if (!list || !visible)
+        return;
+    provideDefaultInserterFiles(list);
+    installInserterItemDeleter();
+    for (uint32_t i = 0; i < list->extent(); ++i) {
+        inserterclass *inserter = list->at(i);
+        if (!inserter || inserter->typeBit <= 0 || !(*visible & uint32_t(inserter->typeBit)) || inserter->toolbar
+            || inserter->items || inserter->configPath.isEmpty())
+            continue;
+        std::u16string path(inserter->configPath.view());
+        pendingReads().push_back(
+            {inserter->typeBit, path, std::async(std::launch::async, [path] { return readInserterFile(path); })});
+    }
+}
+
+void discardInserterPreload()
+{
+    for (PendingRead &pending : pendingReads())
+        delete pending.read.get().items;
+    pendingReads().clear();
+}
 
 inserterclass *findInserterByType(int typeBit)
 {
@@ -106,24 +204,8 @@ void InserterToolbars::updateInserters(int flags)
     PointerArrayManagerT<inserterclass> *list = inserterList();
     if (!list)
         return;
-    if (flags & 0x1) {
-        const StrStoreW &dataFolder = prgptr->globalConfig.dataFolder;
-        setDefaultInserterPaths(list, dataFolder);
-        // A default file the user has not got yet comes from the program
-        // folder, so that it can be edited there.
-        for (uint32_t i = 0; i < list->extent(); ++i) {
-            inserterclass *inserter = list->at(i);
-            if (!inserter || dataFolder.isEmpty())
-                continue;
-            const QString target = dataFolder.toQString() + QLatin1Char('/') + inserter->defaultFile.toQString();
-            if (inserter->configPath.toQString() != target || QFileInfo::exists(target))
-                continue;
-            const QString source =
-                prgptr->globalConfig.programFolder.toQString() + QLatin1Char('/') + inserter->defaultFile.toQString();
-            QDir().mkpath(dataFolder.toQString());
-            QFile::copy(source, target);
-        }
-    }
+    if (flags & 0x1)
+        provideDefaultInserterFiles(list);
     if (flags & 0x8)
         return;
     for (uint32_t i = 0; i < list->extent(); ++i) {
@@ -193,7 +275,13 @@ void InserterToolbars::Update2(inserterclass &inserter, int flags)
         int result;
         {
             const BusyCursor busy;
-            result = loadInserterConfig(inserter.items, inserter.configPath.text(), &errors);
+            if (std::optional<InserterRead> read = takePreloadedRead(inserter)) {
+                result = read->result;
+                errors = read->errors;
+                inserter.items = read->items;
+            } else {
+                result = loadInserterConfig(inserter.items, inserter.configPath.text(), &errors);
+            }
         }
         if (result < 0) {
             loadFailed(inserter, errors);
@@ -220,9 +308,9 @@ void InserterToolbars::build(inserterclass &inserter)
     form_.addToolBar(Qt::TopToolBarArea, toolbar);
     inserter.toolbar = toolbar;
 
-    const auto root = editing::buildInserterMenu(inserter.items);
+    const std::shared_ptr<const editing::InserterMenuNode> root = editing::buildInserterMenu(inserter.items);
     for (const auto &top : root->children)
-        addNode(inserter, toolbar, *top);
+        addNode(inserter, toolbar, *top, root);
     // No toolbar has a close button of its own: this one hides the inserter.
     auto *close = toolbar->addAction(toolbar->style()->standardIcon(QStyle::SP_TitleBarCloseButton),
                                      QStringLiteral("Close"));
@@ -236,7 +324,8 @@ void InserterToolbars::build(inserterclass &inserter)
     });
 }
 
-void InserterToolbars::addNode(inserterclass &inserter, QWidget *parent, const editing::InserterMenuNode &node)
+void InserterToolbars::addNode(inserterclass &inserter, QWidget *parent, const editing::InserterMenuNode &node,
+                               const std::shared_ptr<const editing::InserterMenuNode> &root)
 {
     using Kind = editing::InserterMenuNode::Kind;
     auto icon = [this](int image) {
@@ -270,6 +359,15 @@ void InserterToolbars::addNode(inserterclass &inserter, QWidget *parent, const e
             button->setStatusTip(plainHint);
             button->setObjectName(qs(editing::withoutMnemonics(node.caption)));
             toolbar->addWidget(button);
+            // The button's menu gets its items when it first opens: the
+            // toolbar shows only the buttons.
+            connect(
+                submenu, &QMenu::aboutToShow, this,
+                [this, &inserter, submenu, &node, root] {
+                    for (const auto &child : node.children)
+                        addNode(inserter, submenu, *child, root);
+                },
+                Qt::SingleShotConnection);
         } else {
             submenu = menu->addMenu(icon(node.image), qs(node.caption));
             submenu->menuAction()->setStatusTip(plainHint);
@@ -279,8 +377,9 @@ void InserterToolbars::addNode(inserterclass &inserter, QWidget *parent, const e
         }
         submenu->setToolTipsVisible(true);
         connect(submenu, &QMenu::aboutToHide, this, [this, &inserter] { hovered(inserter, nullptr); });
-        for (const auto &child : node.children)
-            addNode(inserter, submenu, *child);
+        if (!toolbar)
+            for (const auto &child : node.children)
+                addNode(inserter, submenu, *child, root);
         return;
     }
     if (!menu)

@@ -50,7 +50,10 @@ public:
 
 private:
     void build(inserterclass &inserter);
-    void addNode(inserterclass &inserter, QWidget *parentMenu, const editing::InserterMenuNode &node);
+    // The node's button or menu item; root keeps the nodes alive for the
+    // buttons' menus, which are filled when they first open.
+    void addNode(inserterclass &inserter, QWidget *parent, const editing::InserterMenuNode &node,
+                 const std::shared_ptr<const editing::InserterMenuNode> &root);
     void hovered(inserterclass &inserter, const ticlass *item);
     inserterclass *inserterOfAction(QAction *action) const;
     bool loadFailed(inserterclass &inserter, const ErrorStoreW &errors);

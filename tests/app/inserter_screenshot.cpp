@@ -37,7 +37,11 @@ bool takePicture(TZNTQEForm *form, const char *path)
     html->show();
     vandrel::test::settle(300);
     QToolButton *withMenu = nullptr;
-    // The fullest menu shows the most of what the toolbar offers.
+    // The fullest menu shows the most of what the toolbar offers (each menu
+    // gets its items when it first opens).
+    for (QToolButton *button : html->findChildren<QToolButton *>())
+        if (button->menu())
+            emit button->menu()->aboutToShow();
     for (QToolButton *button : html->findChildren<QToolButton *>())
         if (button->menu() && button->isVisible() &&
             (!withMenu || button->menu()->actions().size() > withMenu->menu()->actions().size()))
