@@ -96,6 +96,12 @@ struct RegistryStore::Impl {
     bool usable = false;
     bool readOnly = false;
     std::map<const char *, sqlite3_stmt *> statements;
+    // The ids of keys looked up or made, by parent id and folded name: most
+    // reads walk the same few paths. Dropped whenever another connection
+    // changed the file (its data version moved), a key was deleted, or a
+    // transaction was rolled back.
+    std::map<std::pair<sqlite3_int64, QString>, sqlite3_int64> keyIds;
+    sqlite3_int64 keyIdsVersion = -1;
 
     ~Impl() { closeDatabase(); }
 
@@ -233,13 +239,28 @@ struct RegistryStore::Impl {
         bool done_ = false;
     };
 
+    // Inside a transaction, before the first key is looked up.
+    void checkKeyIds()
+    {
+        Statement version(*this, "PRAGMA data_version");
+        const sqlite3_int64 now = version.step() ? version.integer(0) : -1;
+        if (now != keyIdsVersion || now < 0)
+            keyIds.clear();
+        keyIdsVersion = now;
+    }
+
     std::optional<sqlite3_int64> childKey(sqlite3_int64 parent, const QString &name)
     {
+        std::pair<sqlite3_int64, QString> slot(parent, foldRegistryName(name));
+        if (const auto known = keyIds.find(slot); known != keyIds.end())
+            return known->second;
         Statement find(*this, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-        find.bind(1, parent).bind(2, foldRegistryName(name));
-        if (find.step())
-            return find.integer(0);
-        return std::nullopt;
+        find.bind(1, parent).bind(2, slot.second);
+        if (!find.step())
+            return std::nullopt;
+        const sqlite3_int64 id = find.integer(0);
+        keyIds.emplace(std::move(slot), id);
+        return id;
     }
 
     // The id of the key (0 for the root), or nothing when it is missing.
@@ -266,7 +287,9 @@ struct RegistryStore::Impl {
             Statement insert(*this, "INSERT INTO keys (parent, name, fold) VALUES (?1, ?2, ?3)");
             insert.bind(1, id).bind(2, name).bind(3, foldRegistryName(name));
             insert.step();
+            const sqlite3_int64 parent = id;
             id = sqlite3_last_insert_rowid(db);
+            keyIds.emplace(std::pair(parent, foldRegistryName(name)), id);
         }
         return id;
     }
@@ -297,10 +320,13 @@ struct RegistryStore::Impl {
         }
         try {
             Transaction transaction(*this, write);
+            checkKeyIds();
             const Result result = body();
             transaction.commit();
             return result;
         } catch (const StoreFailure &failure) {
+            keyIds.clear();
+            keyIdsVersion = -1;
             error = QStringLiteral("settings store %1: %2").arg(location, failure.message);
             return Result::Failed;
         }
@@ -519,6 +545,7 @@ std::shared_ptr<RegistryStore> RegistryStore::openDefaultsFile(const QString &fi
         }
         transaction.commit();
     } catch (const StoreFailure &failure) {
+        impl->keyIds.clear();
         return ignore(failure.message); // the transaction has put the store back to empty
 
     }
@@ -611,6 +638,7 @@ RegistryStore::Result RegistryStore::deleteKey(QStringView path)
             "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN sub ON keys.parent = sub.id) "
             "DELETE FROM keys WHERE id IN (SELECT id FROM sub)");
         keys.bind(1, *id).step();
+        d->keyIds.clear();
         return Result::Ok;
     });
 }

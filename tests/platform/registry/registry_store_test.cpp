@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -221,6 +222,59 @@ TEST(RegistryStore, AWriteIsSeenByAnotherConnectionAtOnce)
     EXPECT_EQ(back.toNumber32(), 7u);
     ASSERT_EQ(two->deleteKey(u"K"), Result::Ok);
     EXPECT_FALSE(one->keyExists(u"K"));
+}
+
+TEST(RegistryStore, KeysChangedThroughAnotherConnectionAreFoundAgain)
+{
+    const QString file = RegistryStore::locations().userStore;
+    auto one = RegistryStore::openDatabase(file);
+    auto two = RegistryStore::openDatabase(file);
+    ASSERT_TRUE(one->isUsable() && two->isUsable());
+    struct Case {
+        const char *what;
+        std::function<void()> change; // after "one" has read A\B\C's value v = 1
+        Result read;
+        std::uint32_t value;
+        bool keyThere;
+    };
+    const Case cases[] = {
+        {"made again with another value elsewhere",
+         [&] {
+             two->deleteKey(u"A\\B");
+             two->writeValue(u"Other", u"x", RegistryValue::fromNumber32(9));
+             two->writeValue(u"A\\B\\C", u"v", RegistryValue::fromNumber32(2));
+         },
+         Result::Ok, 2, true},
+        {"deleted elsewhere", [&] { two->deleteKey(u"A"); }, Result::Missing, 0, false},
+        {"deleted here, then made again elsewhere",
+         [&] {
+             one->deleteKey(u"A\\B");
+             two->writeValue(u"Z\\Y", u"w", RegistryValue::fromNumber32(5));
+             two->writeValue(u"A\\B\\C", u"v", RegistryValue::fromNumber32(3));
+         },
+         Result::Ok, 3, true},
+        {"deleted and made again here",
+         [&] {
+             one->deleteKey(u"A\\B\\C");
+             one->writeValue(u"A\\B\\D", u"v", RegistryValue::fromNumber32(8));
+             one->writeValue(u"A\\B\\C", u"v", RegistryValue::fromNumber32(4));
+         },
+         Result::Ok, 4, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(one->deleteKey(u"A"), one->keyExists(u"A") ? Result::Ok : Result::Missing);
+        ASSERT_EQ(one->writeValue(u"A\\B\\C", u"v", RegistryValue::fromNumber32(1)), Result::Ok);
+        RegistryValue back;
+        ASSERT_EQ(one->readValue(u"A\\B\\C", u"v", back), Result::Ok);
+        c.change();
+        EXPECT_EQ(one->readValue(u"A\\B\\C", u"v", back), c.read);
+        if (c.read == Result::Ok) {
+            EXPECT_EQ(back.toNumber32(), c.value);
+        }
+        EXPECT_EQ(one->keyExists(u"A\\B\\C"), c.keyThere);
+        EXPECT_EQ(two->keyExists(u"A\\B\\C"), c.keyThere);
+    }
 }
 
 TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
