@@ -585,6 +585,16 @@ bool overlaps(const UnitSet &a, const UnitSet &b)
     return false;
 }
 
+// What comes after a sequence that is one branch of a choice: the rest of
+// the sequence the choice stands in, from `from` on, and what comes after
+// that in turn (null: nothing more is known, openEnd tells).
+struct After {
+    const Seq *seq = nullptr;
+    size_t from = 0;
+    bool openEnd = false;
+    const After *next = nullptr;
+};
+
 // Whether anything but group bounds comes after alt.nodes[i], or after the
 // sequence itself (openEnd).
 bool followed(const Seq &alt, size_t i, bool openEnd)
@@ -602,8 +612,9 @@ bool followed(const Seq &alt, size_t i, bool openEnd)
 // (optional items between cannot either), or the end of the text or a
 // one-unit look ahead comes first that refuses it. With only optional
 // items after it and nothing after the sequence (openEnd false), the
-// greedy count matches and is the engine's answer.
-bool keepsAll(const Seq &alt, size_t i, const UnitSet &set, bool openEnd)
+// greedy count matches and is the engine's answer. In a branch of a
+// choice, what follows the choice (after) is looked at too.
+bool keepsAll(const Seq &alt, size_t i, const UnitSet &set, bool openEnd, const After *after = nullptr)
 {
     for (size_t j = i + 1; j < alt.nodes.size(); ++j) {
         const Node &after = alt.nodes[j];
@@ -629,6 +640,8 @@ bool keepsAll(const Seq &alt, size_t i, const UnitSet &set, bool openEnd)
         default: return false;
         }
     }
+    if (after)
+        return keepsAll(*after->seq, after->from - 1, set, after->openEnd, after->next);
     return !openEnd;
 }
 
@@ -636,8 +649,9 @@ bool keepsAll(const Seq &alt, size_t i, const UnitSet &set, bool openEnd)
 // matching; false for a form only the engine reads. A count that may have
 // to give units back, a choice and a group tried or passed over are steps
 // that go back and try again, as the engine does; openEnd: more may follow
-// the sequence, which such a step's later tries have to match too.
-bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps, bool openEnd)
+// the sequence, which such a step's later tries have to match too; after:
+// what follows a branch of a choice, which its counts keep all before.
+bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps, bool openEnd, const After *after = nullptr)
 {
     using Step = SimpleMatcher::Step;
     for (size_t i = 0; i < alt.nodes.size(); ++i) {
@@ -655,7 +669,7 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps, bool openE
                 break;
             if (n.mode == Node::Lazy)
                 step.kind = Step::Fewest;
-            else if (!keepsAll(alt, i, *n.set, openEnd))
+            else if (!keepsAll(alt, i, *n.set, openEnd, after))
                 step.kind = Step::GiveBack;
             break;
         case Node::Open:
@@ -720,12 +734,13 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps, bool openE
             step.kind = Step::Choice;
             const size_t at = steps.size();
             steps.push_back(step);
+            const After rest{&alt, i + 1, openEnd, after};
             for (const Seq &branch : n.alts) {
                 Step head;
                 head.kind = Step::Branch;
                 const size_t h = steps.size();
                 steps.push_back(head);
-                if (!toSteps(branch, steps, more))
+                if (!toSteps(branch, steps, more, &rest))
                     return false;
                 steps[h].max = static_cast<int>(steps.size() - h - 1);
             }
@@ -856,17 +871,10 @@ struct Laid {
     std::vector<std::shared_ptr<const UnitSet>> sets;
 };
 
-bool layOut(const std::u16string &pattern, uint32_t options, int captureCount, Laid &out)
+// Lays out each alternative as steps; false when one has a form plain
+// matching does not read.
+bool layOutAlternatives(const std::vector<Seq> &alts, Laid &out)
 {
-    if (captureCount + 1 > kMaxGroups)
-        return false;
-    Reader reader(pattern, options);
-    Seq root;
-    if (!reader.read(root) || reader.groups() != captureCount)
-        return false;
-    const bool alternatives = root.nodes.size() == 1 && root.nodes[0].kind == Node::Group;
-    std::vector<Seq> single;
-    const std::vector<Seq> &alts = alternatives ? root.nodes[0].alts : (single.push_back(std::move(root)), single);
     for (const Seq &a : alts) {
         SimpleMatcher::Alternative alt;
         alt.firstStep = static_cast<int>(out.steps.size());
@@ -884,24 +892,208 @@ bool layOut(const std::u16string &pattern, uint32_t options, int captureCount, L
     return true;
 }
 
+// The alternatives of seq with every group of alternatives in it (not in
+// an optional group or a look ahead) spread out: A(?:B|C)D is ABD|ACD, tried
+// in the same order; false past limit alternatives.
+bool spreadOut(const Seq &seq, std::vector<Seq> &out, size_t limit)
+{
+    for (size_t i = 0; i < seq.nodes.size(); ++i) {
+        if (seq.nodes[i].kind != Node::Group)
+            continue;
+        for (const Seq &branch : seq.nodes[i].alts) {
+            Seq one;
+            one.nodes.assign(seq.nodes.begin(), seq.nodes.begin() + static_cast<std::ptrdiff_t>(i));
+            one.nodes.insert(one.nodes.end(), branch.nodes.begin(), branch.nodes.end());
+            one.nodes.insert(one.nodes.end(), seq.nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, seq.nodes.end());
+            if (!spreadOut(one, out, limit))
+                return false;
+        }
+        return true;
+    }
+    if (out.size() >= limit)
+        return false;
+    out.push_back(seq);
+    return true;
+}
+
+// spread: groups of alternatives spread out (see spreadOut) where they make
+// few enough alternatives.
+bool layOut(const std::u16string &pattern, uint32_t options, int captureCount, Laid &out, bool spread = false)
+{
+    if (captureCount + 1 > kMaxGroups)
+        return false;
+    Reader reader(pattern, options);
+    Seq root;
+    if (!reader.read(root) || reader.groups() != captureCount)
+        return false;
+    const bool alternatives = root.nodes.size() == 1 && root.nodes[0].kind == Node::Group;
+    std::vector<Seq> single, spreadAlts;
+    const std::vector<Seq> &alts = alternatives ? root.nodes[0].alts : (single.push_back(std::move(root)), single);
+    if (spread) {
+        bool fits = true;
+        for (const Seq &a : alts)
+            fits = fits && spreadOut(a, spreadAlts, 16);
+        if (fits)
+            return layOutAlternatives(spreadAlts, out);
+    }
+    return layOutAlternatives(alts, out);
+}
+
 } // namespace
 
 std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &pattern, uint32_t options, int captureCount)
 {
     Laid laid;
-    if (!layOut(pattern, options, captureCount, laid))
+    if (!layOut(pattern, options, captureCount, laid, true))
         return nullptr;
-    // steps that go back are the engine's to match
-    for (const Step &st : laid.steps)
-        if (st.kind == Step::GiveBack || st.kind == Step::Fewest || st.kind == Step::Choice
-            || (st.kind == Step::Optional && st.min == 0))
+    // steps that go back are the engine's to match, but for a choice that
+    // holds no other: its branches are tried in turn, each with all that
+    // follows it, and no step of either ever has to go back
+    const int count = static_cast<int>(laid.steps.size());
+    for (int k = 0; k < count; ++k) {
+        const Step &st = laid.steps[static_cast<size_t>(k)];
+        if (st.kind == Step::GiveBack || st.kind == Step::Fewest || (st.kind == Step::Optional && st.min == 0))
             return nullptr;
+        if (st.kind == Step::Choice)
+            for (int q = k + 1; q <= k + st.max; ++q)
+                if (laid.steps[static_cast<size_t>(q)].kind == Step::Choice)
+                    return nullptr;
+    }
     std::unique_ptr<SimpleMatcher> m(new SimpleMatcher);
     m->steps_ = std::move(laid.steps);
     m->alts_ = std::move(laid.alts);
     m->sets_ = std::move(laid.sets);
     m->groups_ = captureCount + 1;
+    for (Alternative &a : m->alts_)
+        m->makeRuns(a);
     return m;
+}
+
+void SimpleMatcher::makeRuns(Alternative &a)
+{
+    std::vector<Run> runs;
+    int8_t opening[2] = {-1, -1};
+    int pending = 0;
+    int optional = -1;
+    for (int k = a.firstStep; k < a.endStep; ++k) {
+        const Step &st = steps_[static_cast<size_t>(k)];
+        switch (st.kind) {
+        case Step::Optional:
+            // a group at the end, tried, else passed over: its runs follow
+            if (k + 1 + st.max != a.endStep || pending > 0)
+                return;
+            optional = static_cast<int>(runs.size());
+            break;
+        case Step::Open:
+            // a group starts where the next run does
+            if (pending == 2)
+                return;
+            opening[pending++] = static_cast<int8_t>(st.min);
+            break;
+        case Step::Close: {
+            // and ends where the last run did; one that takes no run of
+            // its own is left to the steps
+            if (runs.empty() || pending > 0 || static_cast<int>(runs.size()) == optional)
+                return;
+            int8_t *close = runs.back().close;
+            if (close[1] >= 0)
+                return;
+            close[close[0] >= 0 ? 1 : 0] = static_cast<int8_t>(st.min);
+            break;
+        }
+        case Step::One:
+        case Step::Units: {
+            Run r;
+            for (int w = 0; w < 4; ++w)
+                r.low[w] = st.low[w];
+            r.units = st.units;
+            r.min = st.kind == Step::One ? 1 : st.min;
+            r.max = st.kind == Step::One ? 1 : st.max;
+            r.open[0] = opening[0];
+            r.open[1] = opening[1];
+            opening[0] = opening[1] = -1;
+            pending = 0;
+            runs.push_back(r);
+            break;
+        }
+        default: return;
+        }
+    }
+    if (pending > 0 || runs.empty() || static_cast<int>(runs.size()) == optional || optional == 0)
+        return;
+    int opened = 0;
+    for (int k = 0; k < (optional >= 0 ? optional : static_cast<int>(runs.size())); ++k)
+        opened += (runs[static_cast<size_t>(k)].open[0] >= 0) + (runs[static_cast<size_t>(k)].open[1] >= 0);
+    a.setsAll = optional < 0 && opened == groups_ - 1;
+    a.runFirst = static_cast<int>(runs_.size());
+    a.runOptional = a.runFirst + (optional >= 0 ? optional : static_cast<int>(runs.size()));
+    runs_.insert(runs_.end(), runs.begin(), runs.end());
+    a.runEnd = static_cast<int>(runs_.size());
+}
+
+int SimpleMatcher::runRuns(const Alternative &a, const char16_t *subject, int length, int offset, bool firstKnown,
+                           RegexMatch &m) const
+{
+    const Run *r = runs_.data() + a.runFirst, *end = runs_.data() + a.runEnd;
+    auto opens = [&m](const Run &run, int at) {
+        if (run.open[0] >= 0) {
+            m.starts[run.open[0]] = at;
+            if (run.open[1] >= 0)
+                m.starts[run.open[1]] = at;
+        }
+    };
+    auto closes = [&m](const Run &run, int at) {
+        if (run.close[0] >= 0) {
+            m.ends[run.close[0]] = at;
+            if (run.close[1] >= 0)
+                m.ends[run.close[1]] = at;
+        }
+    };
+    int pos = offset;
+    // a first run of one unit has taken the unit at offset, known to be one
+    // of its
+    if (firstKnown && r->max == 1) {
+        opens(*r, pos);
+        ++pos;
+        closes(*r, pos);
+        ++r;
+    }
+    const Run *optional = runs_.data() + a.runOptional;
+    int before = pos;
+    for (; r != end; ++r) {
+        if (r == optional)
+            before = pos;
+        opens(*r, pos);
+        if (r->max == 1) {
+            const char16_t u = pos < length ? subject[pos] : 0;
+            if (pos < length && (u < 256 ? (r->low[u >> 6] >> (u & 63)) & 1 : r->units->contains(u)))
+                ++pos;
+            else if (r->min)
+                break;
+        } else {
+            const int limit = length - pos < r->max ? length : pos + r->max;
+            int at = pos;
+            for (; at < limit; ++at) {
+                const char16_t u = subject[at];
+                if (u < 256 ? !((r->low[u >> 6] >> (u & 63)) & 1) : !r->units->contains(u))
+                    break;
+            }
+            if (at - pos < r->min)
+                break;
+            pos = at;
+        }
+        closes(*r, pos);
+    }
+    if (r == end)
+        return pos;
+    if (r < optional)
+        return -1;
+    // the group at the end is passed over: none of its groups is set
+    for (const Run *q = optional; q != end; ++q)
+        for (int8_t g : q->open)
+            if (g >= 0)
+                m.starts[g] = m.ends[g] = -1;
+    return before;
 }
 
 int SimpleMatcher::pairEveryMatchTakes(const std::u16string &pattern, uint32_t options, int captureCount)
@@ -954,10 +1146,20 @@ inline void SimpleMatcher::clearGroups(RegexMatch &m) const
 }
 
 inline bool SimpleMatcher::runAlternative(const Alternative &a, const char16_t *subject, int length, int offset,
-                                          bool firstTaken, RegexMatch &m) const
+                                          bool firstKnown, RegexMatch &m) const
 {
-    int pos = firstTaken ? offset + 1 : offset;
-    if (runSteps(subject, length, firstTaken ? a.firstStep + 1 : a.firstStep, a.endStep, pos, m)) {
+    int pos;
+    if (a.runFirst >= 0) {
+        pos = runRuns(a, subject, length, offset, firstKnown, m);
+    } else {
+        // a first step that takes one unit has taken it
+        const bool firstTaken = firstKnown && a.firstIsOne;
+        pos = firstTaken ? offset + 1 : offset;
+        const int from = firstTaken ? a.firstStep + 1 : a.firstStep;
+        if (!runSteps(subject, length, from, a.endStep, pos, m))
+            pos = -1;
+    }
+    if (pos >= 0) {
         m.starts[0] = offset;
         m.ends[0] = pos;
         return true;
@@ -969,14 +1171,20 @@ inline bool SimpleMatcher::runAlternative(const Alternative &a, const char16_t *
 bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m,
                                       uint64_t mask) const
 {
-    clearGroups(m);
+    // the groups an alternative leaves unset are cleared before it runs
+    // (and again after one that failed)
+    bool cleared = false;
     while (mask) {
         const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
         mask &= mask - 1;
-        // the unit at offset is one the alternative begins with: a first
-        // step that takes one unit has taken it
-        if (runAlternative(a, subject, length, offset, a.firstIsOne, m))
+        if (!a.setsAll && !cleared) {
+            clearGroups(m);
+            cleared = true;
+        }
+        // the unit at offset is one the alternative begins with
+        if (runAlternative(a, subject, length, offset, a.first != nullptr, m))
             return true;
+        cleared = true;
     }
     return false;
 }
@@ -1043,9 +1251,26 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
             k += st.max;
             break;
         }
+        case Step::Choice: {
+            // each branch with all the steps after the choice, the first
+            // that matches wins; what a branch tried and failed leaves no
+            // group set
+            const int rest = k + 1 + st.max;
+            for (int h = k + 1; h < rest; h += 1 + steps[h].max) {
+                int tried = pos;
+                if (runSteps(subject, length, h + 1, h + 1 + steps[h].max, tried, m)
+                    && runSteps(subject, length, rest, to, tried, m)) {
+                    pos = tried;
+                    return true;
+                }
+                for (int q = h + 1; q < to; ++q)
+                    if (steps[q].kind == Step::Open)
+                        m.starts[steps[q].min] = m.ends[steps[q].min] = -1;
+            }
+            return false;
+        }
         case Step::GiveBack:
         case Step::Fewest:
-        case Step::Choice:
         case Step::Branch: return false; // never in a matcher build() makes
         case Step::Optional: {
             int tried = pos;
@@ -1066,14 +1291,19 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
 
 bool SimpleMatcher::match(const char16_t *subject, int length, int offset, RegexMatch &m) const
 {
-    clearGroups(m);
+    bool cleared = false;
     for (const Alternative &a : alts_) {
         if (a.first && !(offset < length && a.first->contains(subject[offset])))
             continue;
         if (a.atEnd && offset != length)
             continue;
+        if (!a.setsAll && !cleared) {
+            clearGroups(m);
+            cleared = true;
+        }
         if (runAlternative(a, subject, length, offset, false, m))
             return true;
+        cleared = true;
     }
     return false;
 }

@@ -2,12 +2,13 @@
 // scheme: runs of one-unit items (literals, classes, escapes such as \s)
 // with counts, capture groups around runs, a last group made optional,
 // one-unit look-arounds, runs looked at ahead, word boundaries,
-// alternatives of such runs, ^ and $. It answers exactly as the engine
-// would, so a rule it takes on never enters the engine, whose entry costs
-// more than these matches themselves. Where matching would have to go back
-// and try again (a count that may give units back, a group of
-// alternatives, an optional group with more after it) the pattern is left
-// to the engine; what every match of it takes can still be read.
+// alternatives of such runs, a group of alternatives holding no other,
+// ^ and $. It answers exactly as the engine would, so a rule it takes on
+// never enters the engine, whose entry costs more than these matches
+// themselves. Where matching would have to go back and try again (a count
+// that may give units back, groups of alternatives one inside another, an
+// optional group with more after it) the pattern is left to the engine;
+// what every match of it takes can still be read.
 #pragma once
 
 #include "RuleRegex.h"
@@ -101,11 +102,12 @@ public:
         // max steps, tried, else passed over; AheadRun: the next max steps
         // match there (do not when min is 1), taking nothing; Boundary: word
         // units on one side only (not so when min is 1)
-        // One: exactly one unit of the set. Left to the engine: GiveBack, a
-        // count that may give units back; Fewest, a count that takes as few
-        // as it can; Choice, the next max steps are branches (each a Branch
-        // head and its next max steps) tried in turn; an Optional with min
-        // 0 (more after it may fail).
+        // One: exactly one unit of the set; Choice: the next max steps are
+        // branches (each a Branch head and its next max steps) tried in
+        // turn, each with every step after the choice. Left to the engine:
+        // GiveBack, a count that may give units back; Fewest, a count that
+        // takes as few as it can; a Choice inside another's branch; an
+        // Optional with min 0 (more after it may fail).
         enum Kind : uint8_t {
             One, Units, GiveBack, Fewest, Open, Close, Start, End, Ahead, Behind, Optional, AheadRun, Boundary,
             Choice, Branch
@@ -121,15 +123,40 @@ public:
         const UnitSet *first = nullptr; // a unit the match must begin with
         bool atEnd = false;             // or: it matches only at the end
         bool firstIsOne = false;        // its first step takes that unit
+        // A match of it sets every group of the expression.
+        bool setsAll = false;
+        // Of an alternative whose every step takes units, one after the
+        // other: its runs, [runFirst, runEnd) (runFirst -1: none), those
+        // from runOptional on (where less than runEnd) a group at the end
+        // tried, else passed over.
+        int runFirst = -1, runEnd = -1, runOptional = -1;
+    };
+
+    // Units of a set taken min to max times, greedily, with the bounds of
+    // the groups around it: an alternative of such steps alone is
+    // matched without a step for each bound.
+    struct Run {
+        uint64_t low[4] = {0, 0, 0, 0};
+        const UnitSet *units = nullptr;
+        int min = 1, max = 1;
+        int8_t open[2] = {-1, -1};  // groups that start right before it
+        int8_t close[2] = {-1, -1}; // groups that end right after it
     };
 
 private:
     SimpleMatcher() = default;
     bool runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const;
-    // Alternative a from offset, its first step passed over where
-    // firstTaken (the unit at offset is one it begins with); the groups are
+    // The runs of an alternative from offset (firstKnown: the unit there is
+    // one the first run takes): where they end, -1 when they do not match.
+    int runRuns(const Alternative &a, const char16_t *subject, int length, int offset, bool firstKnown,
+                RegexMatch &m) const;
+    // Lays out a's steps as runs where they are all runs and group bounds.
+    void makeRuns(Alternative &a);
+    std::vector<Run> runs_;
+    // Alternative a from offset, the unit there not looked at again where
+    // firstKnown (it is one the alternative begins with); the groups are
     // cleared again when it does not match.
-    bool runAlternative(const Alternative &a, const char16_t *subject, int length, int offset, bool firstTaken,
+    bool runAlternative(const Alternative &a, const char16_t *subject, int length, int offset, bool firstKnown,
                         RegexMatch &m) const;
     void clearGroups(RegexMatch &m) const;
     std::vector<Step> steps_;

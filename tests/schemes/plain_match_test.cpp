@@ -328,14 +328,35 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"x(a*)?", false, true, {u"x", u"xaa"}},
         {u"(a)?b", false, false, {u"ab", u"b"}},
         // a group at the end, captured or not, tried, else passed over; one
-        // with more after it, a lazy one or one of alternatives is the
-        // engine's (it may have to go back)
+        // with more after it is the engine's (it may have to go back)
         {u"x(?:ab)?", false, true, {u"xab", u"xa", u"x"}},
         {u"x(?i:a\\s)?", false, true, {u"xA ", u"xa", u"x\u212a "}},
         {u"x(?:a[a-z]*)?", false, true, {u"xabc", u"xa1"}},
         {u"x(?:ab)?a", false, false, {u"xaba", u"xa", u"xab"}},
-        {u"x(?:ab)??", false, false, {u"xab"}},
-        {u"x(?:a|b)", false, false, {u"xa", u"xb"}},
+        {u"x(?:ab)??", false, true, {u"xab", u"x"}},
+        // a group of alternatives: each branch in turn with all that follows
+        // it, groups of a branch that failed left unset, also one inside
+        // another; one inside another in an optional group, or a count that
+        // may give back to what follows, is the engine's
+        {u"x(?:a|b)", false, true, {u"xa", u"xb", u"x"}},
+        {u"(?:a|ab)c", false, true, {u"abc", u"ac", u"ab"}},
+        {u"x(?:a|ab)", false, true, {u"xab", u"xa"}},
+        {u"x(?:ab|a)", false, true, {u"xab", u"xa"}},
+        {u"(?:ab|a)(?:c|bc)d", false, true, {u"abcd", u"abd", u"abbcd", u"acd"}},
+        {u"x(?:(a)b|(a)c)(d)?", false, true, {u"xac", u"xabd", u"xad", u"xacd"}},
+        {u"<(?:(!)--|(\\?))", false, true, {u"<!--", u"<?", u"<!"}},
+        {u"&(?:[a-z][a-z0-9]*|\\#[0-9]+|\\#x[0-9a-f]+);", false, true, {u"&#x1f;", u"&#12;", u"&amp;", u"&#;", u"&#x;", u"&a"}},
+        {u"\\\\(?:x[0-9a-f]{2}|u[0-9a-f]{4}|[0-7]{1,3}|.)", false, true, {u"\\x4g", u"\\u00e9", u"\\0777", u"\\q", u"\\"}},
+        {u"x(?:a|bc)?", false, true, {u"xbc", u"xb", u"xa"}},
+        {u"x(?:a|$)", false, true, {u"x", u"xa", u"xb"}},
+        {u"(?:if|in)\\b", false, true, {u"if x", u"int", u"in"}},
+        {u"(?:a(?:b|c)|d)e", false, true, {u"ace", u"de", u"abe", u"ae"}},
+        {u"x(?:a(?:b|c)|d)?", false, false, {u"xac", u"xd", u"xa"}},
+        {u"x(?:a|bc|b)?", false, true, {u"xbc", u"xb", u"xa", u"x"}},
+        {u"(?:[a-z]*|b)a", false, false, {u"aba", u"ba"}},
+        {u"(?:a|b)[a-z]*(?:c|d)", false, false, {u"abcd", u"ad"}},
+        {u"x(?:a|b)?c", false, false, {u"xac", u"xc"}},
+        {u"(?:a|b)+", false, false, {u"abab"}},
         // word boundaries and runs looked at ahead
         {u"\\bif\\b", false, true, {u"if x", u"iff", u"(if)", u"\u00e9if"}},
         {u"\\Bx\\B", false, true, {u"axb", u"x", u" x "}},
@@ -346,7 +367,7 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"(a)x|(a)y|(a)", false, true, {u"ay", u"ax", u"a"}},
         {u"\"|$", false, true, {u"\"", u"x", u""}},
         // forms left to the engine still match through it
-        {u"<(?:(!)--|(\\?))", false, false, {u"<!--", u"<?", u"<!"}},
+
         {u"(?<=->)\\w+", false, false, {u"a->b", u"->"}},
         {u"(?<=\\x{2d}>)[a-z]+", false, false, {u"a->b", u"x>b", u"->"}}, // the last unit before
         {u"(?<=-\\x3e)b", false, false, {u"->b", u"-eb", u"3eb"}},
