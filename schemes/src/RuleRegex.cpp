@@ -910,12 +910,17 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
     // the codes of an expression that is codes alone, one after another
     std::vector<uint32_t> literal;
     bool plain = true;
+    // the codes (0 on) and the brackets and bars between them (negative),
+    // while nothing else comes up
+    std::vector<int64_t> shape;
+    bool rows = true;
     auto atom = [&](uint32_t code) {
         std::u16string tmp;
         appendHexEscape(tmp, code);
         for (char16_t c : tmp)
             pat += static_cast<char32_t>(c);
         literal.push_back(code);
+        shape.push_back(code);
     };
     auto lit = [&](const char *s) {
         for (; *s; ++s)
@@ -941,28 +946,36 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
             i = close + 1;
             continue;
         }
-        case u'.': lit("(?s:.)"); plain = false; ++i; continue;
+        case u'.': lit("(?s:.)"); plain = false; rows = false; ++i; continue;
         case u'(':
             plain = false;
             if (i + 2 < n && e[i + 1] == u'?' && (e[i + 2] == u':' || e[i + 2] == u'=' || e[i + 2] == u'!')) {
                 pat += U'(';
                 pat += U'?';
                 pat += static_cast<char32_t>(e[i + 2].unicode());
+                rows = false;
                 i += 3;
                 continue;
             }
             [[fallthrough]];
         case u')':
         case u'|':
+            shape.push_back(-static_cast<int64_t>(c.unicode()));
+            pat += static_cast<char32_t>(c.unicode());
+            plain = false;
+            ++i;
+            continue;
         case u'?':
         case u'+':
         case u'*':
         case u'^':
             pat += static_cast<char32_t>(c.unicode());
             plain = false;
+            rows = false;
             ++i;
             continue;
         case u'$':
+            rows = false;
             if (i + 1 < n && e[i + 1].unicode() >= u'0' && e[i + 1].unicode() <= u'9') {
                 int v = e[i + 1].unicode() - u'0';
                 std::vector<uint32_t> codes;
@@ -1008,7 +1021,60 @@ std::unique_ptr<CodeRegex> CodeRegex::compile(const QString &e, const CodeResolv
     readFirstChars(pcre2_pattern_info_32, code, false, r->first_);
     if (plain && r->groups_ == 1)
         r->literal_ = std::move(literal);
+    else if (rows)
+        r->takeRows(shape);
     return r;
+}
+
+void CodeRegex::takeRows(const std::vector<int64_t> &shape)
+{
+    constexpr int64_t open = -'(', close = -')', bar = -'|';
+    std::vector<Row> rows;
+    bool grouped = false;
+    // the rows between bars from i on, up to the end or a closing bracket
+    auto rowsFrom = [&](size_t &i, bool inGroup) {
+        for (;;) {
+            Row row;
+            row.grouped = inGroup;
+            while (i < shape.size() && shape[i] >= 0)
+                row.codes.push_back(static_cast<uint32_t>(shape[i++]));
+            if (row.codes.empty())
+                return false;
+            rows.push_back(std::move(row));
+            if (i == shape.size() || shape[i] != bar)
+                return true;
+            ++i;
+        }
+    };
+    size_t i = 0;
+    for (;;) {
+        if (i + 2 < shape.size() && shape[i] == open && shape[i + 1] == close && shape[i + 2] == open) {
+            // "()(" rows ")": once, as its groups are the first and second
+            if (grouped)
+                return;
+            grouped = true;
+            i += 3;
+            if (!rowsFrom(i, true) || i == shape.size() || shape[i] != close)
+                return;
+            ++i;
+        } else {
+            Row row;
+            while (i < shape.size() && shape[i] >= 0)
+                row.codes.push_back(static_cast<uint32_t>(shape[i++]));
+            if (row.codes.empty())
+                return;
+            rows.push_back(std::move(row));
+        }
+        if (i == shape.size())
+            break;
+        if (shape[i] != bar)
+            return;
+        ++i;
+    }
+    if (groups_ != (grouped ? 3 : 1))
+        return;
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.codes[0] < b.codes[0]; });
+    rows_ = std::move(rows);
 }
 
 CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch &m) const
@@ -1028,6 +1094,36 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
         m.starts[0] = 0;
         m.ends[0] = static_cast<int>(n);
         return Match;
+    }
+    if (!rows_.empty() && length > 0) {
+        // the first row complete in the codes wins; else, where the codes
+        // end inside a row, more may make one
+        bool partial = false;
+        auto row = std::lower_bound(rows_.begin(), rows_.end(), codes[0],
+                                    [](const Row &r, uint32_t code) { return r.codes[0] < code; });
+        for (; row != rows_.end() && row->codes[0] == codes[0]; ++row) {
+            const size_t n = row->codes.size();
+            const size_t k = std::min(n, static_cast<size_t>(length));
+            const uint32_t *want = row->codes.data();
+            size_t i = 0;
+            while (i < k && want[i] == codes[i])
+                ++i;
+            if (i < k)
+                continue;
+            if (k < n) {
+                partial = true;
+                continue;
+            }
+            m.starts[0] = 0;
+            m.ends[0] = static_cast<int>(n);
+            if (groups_ == 3) {
+                m.starts[1] = m.starts[2] = row->grouped ? 0 : -1;
+                m.ends[1] = row->grouped ? 0 : -1;
+                m.ends[2] = row->grouped ? static_cast<int>(n) : -1;
+            }
+            return Match;
+        }
+        return partial ? NeedMore : NoMatch;
     }
     Resources32 &r = res32();
     static const uint32_t empty = 0;

@@ -151,6 +151,18 @@ private:
     // An expression of codes one after another and nothing else (most
     // syntax blocks) is matched by comparing them; empty for the others.
     std::vector<uint32_t> literal_;
+    // So is a choice between such rows, one of which may be an empty group
+    // followed by a group choosing between rows (an element's end given by
+    // its own end tag or by what may follow it): the rows by their first
+    // code, and those with the same first code in the order the engine tries
+    // them (only they can match where one can), the rows of that group
+    // marked. Empty for the others.
+    struct Row {
+        std::vector<uint32_t> codes;
+        bool grouped = false;
+    };
+    std::vector<Row> rows_;
+    void takeRows(const std::vector<int64_t> &shape);
 };
 
 } // namespace vandrel::schemes

@@ -176,20 +176,30 @@ std::unique_ptr<CodeRegex> compileCodes(const QString &expression)
 
 } // namespace
 
-// Codes one after another are matched by comparing them: the answers are the
-// engine's, partial matches included, for every short sequence of codes.
+// Codes one after another, and choices between such rows (one of them maybe
+// an empty group before a group choosing between rows), are matched by
+// comparing them: the answers are the engine's, partial matches and groups
+// included, for every short sequence of codes.
 TEST(CodeExpressions, CodesInARowAnswerAsTheEngineDoes)
 {
     const struct {
         const char16_t *codes;         // matched by comparing
         const char16_t *sameForEngine; // the same expression the comparison does not take on
-        bool longer;                   // more than one code: a text may end inside it
+        bool longer; // a text may end inside a row while no row is complete in it
     } cases[] = {
         {u"{a}", u"(?:{a})", false},
         {u"{a}{b}", u"(?:{a}{b})", true},
         {u"a b a", u"(?:a b a)", true},
         {u"{c}$1", u"(?:{c}$1)", true},
         {u"$1{a}", u"(?:$1{a})", true},
+        {u"{a}|{b}", u"(?:{a}|{b})", false},
+        {u"{a}{b}|{b}|{a}", u"(?:{a}{b}|{b}|{a})", false},
+        {u"{a}|{a}{b}", u"(?:{a}|{a}{b})", false},
+        {u"{b}{c}|()({a}|{c}{a}{a})", u"(?:{b}{c}|()({a}|{c}{a}{a}))", true},
+        {u"{a}{b}|()({a}|{b})|{c}", u"(?:{a}{b}|()({a}|{b})|{c})", false},
+        {u"()({b}{b})", u"(?:()({b}{b}))", true},
+        {u"{c}|()({a}{b}|{a})", u"(?:{c}|()({a}{b}|{a}))", false},
+        {u"{c}|()({a}{b}|{b})", u"(?:{c}|()({a}{b}|{b}))", true},
     };
     std::vector<std::vector<uint32_t>> subjects;
     for (int length = 1; length <= 4; ++length) {
@@ -208,17 +218,19 @@ TEST(CodeExpressions, CodesInARowAnswerAsTheEngineDoes)
         auto fast = compileCodes(QString::fromStdU16String(c.codes));
         auto engine = compileCodes(QString::fromStdU16String(c.sameForEngine));
         ASSERT_TRUE(fast && engine);
-        ASSERT_EQ(fast->groupCount(), 1);
+        ASSERT_EQ(fast->groupCount(), engine->groupCount());
         int matches = 0, partial = 0;
         for (const auto &s : subjects) {
             RegexMatch a{}, b{};
             const auto ra = fast->match(s.data(), static_cast<int>(s.size()), a);
             const auto rb = engine->match(s.data(), static_cast<int>(s.size()), b);
-            ASSERT_EQ(ra, rb);
+            ASSERT_EQ(ra, rb) << QString::fromStdU16String(c.codes).toStdString();
             if (ra == CodeRegex::Match) {
                 ++matches;
-                EXPECT_EQ(a.starts[0], b.starts[0]);
-                EXPECT_EQ(a.ends[0], b.ends[0]);
+                for (int g = 0; g < fast->groupCount(); ++g) {
+                    EXPECT_EQ(a.starts[g], b.starts[g]) << g;
+                    EXPECT_EQ(a.ends[g], b.ends[g]) << g;
+                }
             }
             partial += ra == CodeRegex::NeedMore;
         }
