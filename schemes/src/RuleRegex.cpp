@@ -1075,6 +1075,8 @@ void CodeRegex::takeRows(const std::vector<int64_t> &shape)
         return;
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.codes[0] < b.codes[0]; });
     rows_ = std::move(rows);
+    for (const Row &row : rows_)
+        firsts_.push_back(row.codes[0]);
 }
 
 CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch &m) const
@@ -1099,13 +1101,14 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
         // the first row complete in the codes wins; else, where the codes
         // end inside a row, more may make one
         bool partial = false;
-        auto row = std::lower_bound(rows_.begin(), rows_.end(), codes[0],
-                                    [](const Row &r, uint32_t code) { return r.codes[0] < code; });
-        for (; row != rows_.end() && row->codes[0] == codes[0]; ++row) {
+        const uint32_t first = codes[0];
+        for (size_t r = static_cast<size_t>(std::lower_bound(firsts_.begin(), firsts_.end(), first) - firsts_.begin());
+             r < firsts_.size() && firsts_[r] == first; ++r) {
+            const Row *row = &rows_[r];
             const size_t n = row->codes.size();
             const size_t k = std::min(n, static_cast<size_t>(length));
             const uint32_t *want = row->codes.data();
-            size_t i = 0;
+            size_t i = 1;
             while (i < k && want[i] == codes[i])
                 ++i;
             if (i < k)

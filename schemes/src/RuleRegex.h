@@ -162,6 +162,7 @@ private:
         bool grouped = false;
     };
     std::vector<Row> rows_;
+    std::vector<uint32_t> firsts_; // rows_[i].codes[0], searched without reading the rows
     void takeRows(const std::vector<int64_t> &shape);
 };
 

@@ -240,7 +240,8 @@ struct TScheme {
     std::vector<std::unique_ptr<TSyntaxBlock>> FSyntaxBlocks;
     QString FSynTokensToSkip;
     bool AllIgnoreCase = false;
-    std::vector<bool> SkipSyntaxTokens; // by token id
+    // By token id; a byte each, as it is read for every token of a line.
+    std::vector<uint8_t> SkipSyntaxTokens;
     QString Name;
     std::vector<TScheme *> ParentSchemes;
     QStringList ParentSchemeNames;
@@ -255,7 +256,7 @@ struct TScheme {
     bool hasSyntaxBlocks() const { return !SynBlocksHash.empty(); }
     bool skips(int tokenId) const
     {
-        return tokenId >= 0 && tokenId < static_cast<int>(SkipSyntaxTokens.size()) && SkipSyntaxTokens[tokenId];
+        return static_cast<size_t>(tokenId) < SkipSyntaxTokens.size() && SkipSyntaxTokens[static_cast<size_t>(tokenId)];
     }
 };
 
