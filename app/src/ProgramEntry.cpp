@@ -13,6 +13,7 @@
 #include "instance/SingleInstance.h"
 #include "mainwindow/InserterPreload.h"
 #include "mainwindow/TZNTQEForm.h"
+#include "platform/RegistryStore.h"
 #include "startup/CommandLine.h"
 #include "startup/StartupChecks.h"
 
@@ -128,6 +129,9 @@ int programEntry(int argc, char **argv)
     bool stop = true;
     bool loopRan = false;
 
+    // The settings read from here until the window is up see one state of
+    // the settings store (a write of ours or the end brings it up to date).
+    std::optional<vandrel::RegistryReadBurst> settingsBurst(std::in_place);
     new prgclass(prgptr);
     prgptr->vol->commandLine = vandrel::startup::joinArguments(arguments);
     PreparseCommandLine();
@@ -149,6 +153,7 @@ int programEntry(int argc, char **argv)
             form = new TZNTQEForm();
             FileEncodingDlg = new TFileEncodingDlg(form);
             form->InitMainWindowExtras(instance);
+            settingsBurst.reset();
             form->ShowStartupStatus(u"Running...", 0);
         }
         if (!stop) {
@@ -162,6 +167,7 @@ int programEntry(int argc, char **argv)
         reportCurrentException();
     }
 
+    settingsBurst.reset();
     // Not built yet: the splash, closed here.
     if (!loopRan) {
         // What was already posted is handled once; no window is shown.

@@ -6,13 +6,16 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vandrel {
 
@@ -80,6 +83,15 @@ bool makeFolders(const QString &dir, QString *error)
     return true;
 }
 
+// The burst of reads this thread is in (0: none), and how deep.
+thread_local std::uint64_t t_burst = 0;
+thread_local int t_burstDepth = 0;
+std::atomic<std::uint64_t> g_lastBurst{0};
+
+// The stores forRoot shares, by trust and file.
+std::mutex g_sharedStoresMutex;
+std::map<QString, std::weak_ptr<RegistryStore>> g_sharedStores;
+
 QString parentFolder(const QString &file)
 {
     const qsizetype cut = file.lastIndexOf(u'/');
@@ -102,11 +114,15 @@ struct RegistryStore::Impl {
     // transaction was rolled back.
     std::map<std::pair<sqlite3_int64, QString>, sqlite3_int64> keyIds;
     sqlite3_int64 keyIdsVersion = -1;
+    // The read transaction a burst of reads keeps open, and that burst.
+    bool burstOpen = false;
+    std::uint64_t burst = 0;
 
     ~Impl() { closeDatabase(); }
 
     void closeDatabase()
     {
+        closeBurst();
         for (auto &[sql, statement] : statements)
             sqlite3_finalize(statement);
         statements.clear();
@@ -307,7 +323,19 @@ struct RegistryStore::Impl {
         insert.step();
     }
 
-    // Runs body under the store's lock, turning failures into Failed.
+    // Ends the read transaction of a burst; it changed nothing.
+    void closeBurst()
+    {
+        if (!burstOpen)
+            return;
+        burstOpen = false;
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    // Runs body under the store's lock, turning failures into Failed. A
+    // read in a burst runs in the burst's read transaction, begun by its
+    // first read; anything else ends that transaction first.
     template <typename Body>
     Result guarded(bool write, Body body)
     {
@@ -318,13 +346,26 @@ struct RegistryStore::Impl {
             error = QStringLiteral("the store %1 is read-only").arg(location);
             return Result::Failed;
         }
+        const bool inBurst = !write && t_burst != 0;
+        if (burstOpen && !(inBurst && burst == t_burst))
+            closeBurst();
         try {
+            if (inBurst) {
+                if (!burstOpen) {
+                    exec("BEGIN");
+                    burstOpen = true;
+                    burst = t_burst;
+                    checkKeyIds();
+                }
+                return body();
+            }
             Transaction transaction(*this, write);
             checkKeyIds();
             const Result result = body();
             transaction.commit();
             return result;
         } catch (const StoreFailure &failure) {
+            closeBurst();
             keyIds.clear();
             keyIdsVersion = -1;
             error = QStringLiteral("settings store %1: %2").arg(location, failure.message);
@@ -554,9 +595,6 @@ std::shared_ptr<RegistryStore> RegistryStore::openDefaultsFile(const QString &fi
 
 std::shared_ptr<RegistryStore> RegistryStore::forRoot(HKEY root)
 {
-    static std::mutex cacheMutex;
-    static std::map<QString, std::weak_ptr<RegistryStore>> cache;
-
     const RegistryLocations where = locations();
     QString file;
     switch (root) {
@@ -567,7 +605,8 @@ std::shared_ptr<RegistryStore> RegistryStore::forRoot(HKEY root)
     // The same file may be trusted differently with and without the move.
     const QString cacheKey = (where.moved ? QStringLiteral("moved:") : QStringLiteral("fixed:")) + file;
 
-    std::lock_guard lock(cacheMutex);
+    std::lock_guard lock(g_sharedStoresMutex);
+    auto &cache = g_sharedStores;
     if (auto cached = cache[cacheKey].lock())
         return cached;
     std::shared_ptr<RegistryStore> store;
@@ -711,6 +750,34 @@ RegistryStore::Result RegistryStore::renameValue(QStringView path, QStringView o
         d->putValue(*id, newName, value);
         return Result::Ok;
     });
+}
+
+RegistryReadBurst::RegistryReadBurst()
+{
+    if (t_burstDepth++ == 0)
+        t_burst = ++g_lastBurst;
+}
+
+RegistryReadBurst::~RegistryReadBurst()
+{
+    if (--t_burstDepth > 0)
+        return;
+    const std::uint64_t ended = t_burst;
+    t_burst = 0;
+    // The shared stores let go of the burst's transaction now; any other
+    // store does at its next use.
+    std::vector<std::shared_ptr<RegistryStore>> stores;
+    {
+        std::lock_guard lock(g_sharedStoresMutex);
+        for (const auto &[file, weak] : g_sharedStores)
+            if (auto store = weak.lock())
+                stores.push_back(std::move(store));
+    }
+    for (const auto &store : stores) {
+        std::lock_guard lock(store->d->mutex);
+        if (store->d->burst == ended)
+            store->d->closeBurst();
+    }
 }
 
 } // namespace vandrel

@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using vandrel::RegistryStore;
@@ -275,6 +276,57 @@ TEST(RegistryStore, KeysChangedThroughAnotherConnectionAreFoundAgain)
         EXPECT_EQ(one->keyExists(u"A\\B\\C"), c.keyThere);
         EXPECT_EQ(two->keyExists(u"A\\B\\C"), c.keyThere);
     }
+}
+
+// A number stored at K\\v, or -1 when there is none.
+long long storedNumber(RegistryStore &store, const char16_t *name = u"v")
+{
+    RegistryValue back;
+    return store.readValue(u"K", name, back) == Result::Ok ? static_cast<long long>(back.toNumber32().value_or(0)) : -1;
+}
+
+TEST(RegistryStore, ReadsInABurstSeeOneStateUntilAWriteOrItsEnd)
+{
+    auto one = userStore(); // the process's shared store
+    auto two = RegistryStore::openDatabase(RegistryStore::locations().userStore); // as another program
+    ASSERT_TRUE(two->isUsable());
+    auto put = [](RegistryStore &store, const char16_t *name, std::uint32_t number) {
+        ASSERT_EQ(store.writeValue(u"K", name, RegistryValue::fromNumber32(number)), Result::Ok);
+    };
+    put(*one, u"v", 1);
+    {
+        vandrel::RegistryReadBurst burst;
+        EXPECT_EQ(storedNumber(*one), 1);
+        put(*two, u"v", 2);
+        put(*two, u"w", 20);
+        EXPECT_EQ(storedNumber(*one), 1);
+        EXPECT_EQ(storedNumber(*one, u"w"), -1);
+        EXPECT_EQ(storedNumber(*two), 2); // the other program sees its own writes
+        // A write of ours brings the next read up to date.
+        put(*one, u"x", 5);
+        EXPECT_EQ(storedNumber(*one), 2);
+        EXPECT_EQ(storedNumber(*one, u"w"), 20);
+        put(*two, u"v", 3);
+        EXPECT_EQ(storedNumber(*one), 2);
+        // Another thread sees the store as it is, and so does the burst after it.
+        long long fromThread = 0;
+        std::thread([&] { fromThread = storedNumber(*one); }).join();
+        EXPECT_EQ(fromThread, 3);
+        EXPECT_EQ(storedNumber(*one), 3);
+        {
+            vandrel::RegistryReadBurst inner;
+            put(*two, u"v", 4);
+            EXPECT_EQ(storedNumber(*one), 3);
+        }
+        EXPECT_EQ(storedNumber(*one), 3); // the outer burst goes on
+        EXPECT_EQ(storedNumber(*two), 4);
+    }
+    EXPECT_EQ(storedNumber(*one), 4);
+    put(*one, u"v", 6);
+    EXPECT_EQ(storedNumber(*two), 6); // a store outside the shared ones leaves its burst at its next use
+    put(*two, u"v", 7);
+    EXPECT_EQ(storedNumber(*one), 7);
+    EXPECT_EQ(one->deleteKey(u"K"), Result::Ok);
 }
 
 TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)

@@ -88,8 +88,23 @@ public:
     struct Impl;
 
 private:
+    friend class RegistryReadBurst;
     explicit RegistryStore(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
+};
+
+// While one lives, the reads this thread makes see each store as it was at
+// the first of them there: the store keeps one read transaction open
+// instead of one per read. A write to the store, a use from another thread
+// or the end of the burst ends it, and the next read sees the store as it
+// is then. For the many settings read one after another at start.
+// Bursts nest; the outermost one counts.
+class RegistryReadBurst {
+public:
+    RegistryReadBurst();
+    ~RegistryReadBurst();
+    RegistryReadBurst(const RegistryReadBurst &) = delete;
+    RegistryReadBurst &operator=(const RegistryReadBurst &) = delete;
 };
 
 } // namespace vandrel
