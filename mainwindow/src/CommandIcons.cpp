@@ -24,6 +24,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // A letter or sign on a rounded tile, painted at any size.
@@ -129,13 +131,21 @@ QIconEngine *engineOf(QIcon &icon)
     return data ? *reinterpret_cast<QIconEngine **>(data) : nullptr;
 }
 
-// A theme's image, looked up when first asked for, its answers kept in the
-// cache. A name the theme lacks is drawn (never kept: drawn images follow
-// the fonts).
+// Where an image comes from: the toolkit's icon (from the theme), else
+// one drawn here.
+struct IconSource {
+    QString name; // of its answers in the cache
+    QString themeName; // the name the icon goes by, when it is the theme's
+    std::function<QIcon()> toolkit;
+    std::function<QIcon()> drawn;
+};
+
+// An image made by the toolkit when first asked for, its answers kept in
+// the cache. Drawn ones are never kept: they follow the fonts.
 class ThemeIconEngine final : public QIconEngine {
 public:
-    ThemeIconEngine(std::shared_ptr<IconCache> cache, QString name, const char *glyph)
-        : cache_(std::move(cache)), name_(std::move(name)), glyph_(glyph)
+    ThemeIconEngine(std::shared_ptr<IconCache> cache, IconSource source)
+        : cache_(std::move(cache)), source_(std::make_shared<const IconSource>(std::move(source)))
     {
     }
 
@@ -168,7 +178,12 @@ public:
     {
         return real()->availableSizes(mode, state);
     }
-    QString iconName() override { return found() ? name_ : QString(); }
+    QString iconName() override
+    {
+        if (source_->themeName.isEmpty())
+            return real()->iconName();
+        return found() ? source_->themeName : QString();
+    }
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("VandrelThemeIcon"); }
     QIconEngine *clone() const override { return new ThemeIconEngine(*this); }
@@ -189,7 +204,7 @@ private:
 
     IconRequest ask(qint8 kind, const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) const
     {
-        return IconRequest{name_, kind, size, qint8(mode), qint8(state), scale};
+        return IconRequest{source_->name, kind, size, qint8(mode), qint8(state), scale};
     }
 
     // Whether the theme has the name: from the cache, else by looking.
@@ -209,14 +224,14 @@ private:
         if (!realEngine_) {
             QIcon icon;
             if (!found_ || *found_)
-                icon = QIcon::fromTheme(name_);
+                icon = source_->toolkit();
             if (!found_) {
                 found_ = !icon.isNull();
                 cache_->add(ask(IconRequest::Found, {}, QIcon::Normal, QIcon::Off, 1.0),
                             IconAnswer{{}, 1.0, {}, *found_});
             }
             if (icon.isNull())
-                icon = drawn(glyph_, false);
+                icon = source_->drawn();
             realIcon_ = icon;
             realEngine_ = engineOf(realIcon_);
         }
@@ -241,8 +256,7 @@ private:
     }
 
     std::shared_ptr<IconCache> cache_;
-    QString name_;
-    const char *glyph_;
+    std::shared_ptr<const IconSource> source_;
     std::optional<bool> found_;
     QIcon realIcon_;
     QIconEngine *realEngine_ = nullptr;
@@ -280,6 +294,11 @@ QString iconCacheKey()
 
 constexpr int kIconCacheSaveDelayMs = 2000;
 
+QIcon styleSaveIcon()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton);
+}
+
 } // namespace
 
 void TZNTQEForm::installCommandIcons()
@@ -311,7 +330,20 @@ void TZNTQEForm::installCommandIcons()
         QAction *action = commands_->action(row.command);
         if (!action)
             continue;
-        action->setIcon(row.themeName ? QIcon(new ThemeIconEngine(cache, QString::fromLatin1(row.themeName), row.glyph))
-                                      : drawn(row.glyph, true));
+        if (!row.themeName) {
+            action->setIcon(drawn(row.glyph, true));
+            continue;
+        }
+        const QString name = QString::fromLatin1(row.themeName);
+        action->setIcon(QIcon(new ThemeIconEngine(cache, {name, name, [name] { return QIcon::fromTheme(name); },
+                                                          [glyph = row.glyph] { return drawn(glyph, false); }})));
     }
+    // The mark of a changed document on its tab: the style's image.
+    changedDocumentIcon_ =
+        QIcon(new ThemeIconEngine(cache, {QStringLiteral("style:save"), QString(), styleSaveIcon, styleSaveIcon}));
+}
+
+QIcon TZNTQEForm::changedDocumentIcon() const
+{
+    return changedDocumentIcon_.isNull() ? styleSaveIcon() : changedDocumentIcon_;
 }

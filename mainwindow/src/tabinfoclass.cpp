@@ -30,7 +30,12 @@ void showDocumentOnTab(DocumentTabStrip *strip, int index, fileinfoclass *docume
     strip->setTabText(index, qs(document->getName(name, 16)));
     strip->setTabToolTip(index, qs(document->getName(name, 10)));
     const bool modified = document->document && document->document->isModified();
-    strip->setTabIcon(index, modified ? QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton) : QIcon());
+    if (!modified)
+        strip->setTabIcon(index, QIcon());
+    else if (ZNTQEForm)
+        strip->setTabIcon(index, ZNTQEForm->changedDocumentIcon());
+    else
+        strip->setTabIcon(index, QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton));
     strip->update(); // the tab's colour follows the document's results
 }
 

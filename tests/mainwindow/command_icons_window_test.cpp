@@ -2,6 +2,7 @@
 // images kept on disk exactly as the icon theme draws them, and a theme
 // image changed since, or a damaged file of kept images, still gives the
 // theme's image of the day.
+#include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/IconCache.h"
 #include "mainwindow/TZNTQEForm.h"
 
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -150,6 +153,28 @@ TEST_F(CommandIconsWindowTest, DrawnImagesAreClearAroundTheirTile)
         }
     }
     vandrel::test::closeWindowAndProgram();
+}
+
+TEST_F(CommandIconsWindowTest, AChangedDocumentsTabShowsTheStylesSaveImageInEveryStart)
+{
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start == 1 ? "first start" : "returning start");
+        restartToolkitIcons();
+        TZNTQEForm *form = vandrel::test::startReadyWindow();
+        auto *strip = form->findChild<DocumentTabStrip *>(QStringLiteral("LMDTabControl1"));
+        ASSERT_NE(strip, nullptr);
+        ASSERT_NE(form->ActiveEditView, nullptr);
+        EXPECT_TRUE(strip->tabIcon(strip->currentIndex()).isNull());
+        QTest::keyClick(form->ActiveEditView, Qt::Key_X);
+        const QIcon mark = strip->tabIcon(strip->currentIndex());
+        ASSERT_FALSE(mark.isNull());
+        strip->grab(); // drawn as the user sees it
+        const int side = strip->style()->pixelMetric(QStyle::PM_TabBarIconSize, nullptr, strip);
+        const QIcon style = QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton);
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected})
+            EXPECT_EQ(mark.pixmap(side, side, mode).toImage(), style.pixmap(side, side, mode).toImage()) << mode;
+        vandrel::test::closeWindowAndProgram();
+    }
 }
 
 TEST_F(CommandIconsWindowTest, AThemeImageChangedSinceIsDrawnAfresh)

@@ -25,6 +25,7 @@
 #include "schemes/TLMDEditParser.h"
 #include "startup/CommandProcessor.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <functional>
 #include <future>
@@ -112,6 +113,8 @@ public:
     // The command table and the actions, menus and buttons made from it.
     static std::span<const vandrel::mainwindow::CommandRow> commandRows();
     vandrel::mainwindow::CommandSet &commands() { return *commands_; }
+    // The image a changed document's tab shows (CommandIcons.cpp).
+    QIcon changedDocumentIcon() const;
     // What the idle pass judges the commands by.
     vandrel::mainwindow::CommandState gatherCommandState() const;
 
@@ -625,6 +628,7 @@ private:
     vandrel::mainwindow::IdleDriver idleDriver_;
     vandrel::startup::CommandActions actions_;
     std::unique_ptr<vandrel::mainwindow::CommandSet> commands_;
+    QIcon changedDocumentIcon_;
     vandrel::mainwindow::ResultsWindow *ResultsPageControl = nullptr;
     vandrel::mainwindow::TimerFactory *messageTimers_ = nullptr;
     std::unique_ptr<vandrel::mainwindow::MessageJumpGuard> messageTimer_;
