@@ -66,7 +66,7 @@ struct TContextItem {
     // Characters at which this context has work: a rule may start there, or
     // its end (or the end of an enclosing context it watches) may match.
     // The tokenizer passes over any other character at once.
-    FirstChars Stops;
+    TStops Stops;
     // The characters this context's own end may start with; null when it
     // has no end to match (kept with Stops).
     const FirstChars *EndStops = nullptr;

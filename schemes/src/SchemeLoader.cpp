@@ -944,6 +944,16 @@ void ParserCore::LoadSchemeDoc(const QString &syntaxName, const QString &colorNa
     readSyntaxDocument(syntaxName);
     FInheritPath.clear();
     resolveScheme(FRootSc);
+    for (const auto &s : FSchemes)
+        for (const auto &r : s->FRules)
+            if (r->InnerScheme && r->InnerScheme->Resolved) {
+                r->InnerStops = r->InnerScheme->RulesHash.keys();
+                if (r->IsBlockRule) {
+                    r->InnerStops.ansi |= r->EndAccepted.ansi;
+                    r->InnerStops.unicode = r->InnerStops.unicode || r->EndAccepted.unicode;
+                }
+                r->InnerStops.listFew();
+            }
     FTokenKeyword = ResolveTokenId(QStringLiteral("keyword"));
     FMaxLnTokens = {-1, ResolveTokenId(QStringLiteral("default")), -1};
     for (int id = 0; id < static_cast<int>(FTokenProps.size()); ++id)

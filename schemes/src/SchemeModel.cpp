@@ -272,6 +272,20 @@ void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepte
     FKeys.unicode = FKeys.unicode || accepted.unicode;
 }
 
+void TStops::listFew()
+{
+    FewCount = 0;
+    for (size_t u = ansi._Find_first(); u < ansi.size(); u = ansi._Find_next(u)) {
+        if (FewCount == 4) {
+            FewCount = -1;
+            return;
+        }
+        Few[FewCount++] = static_cast<char16_t>(u);
+    }
+    for (int k = FewCount; k < 4; ++k)
+        Few[k] = Few[0];
+}
+
 TLMDEditAttributes mergeAttributes(const TLMDEditAttributes &base, const TLMDEditAttributes &overlay, bool *ownsResult)
 {
     TLMDEditAttributes r = base;

@@ -85,6 +85,27 @@ struct TRuleBase {
     FirstChars EndAccepted;
 };
 
+// The characters at which a context has work, with those below 256 also
+// listed where they are four at most: a long run of other characters is
+// then passed over eight at a time. A set changed in place is listed again
+// when a long run asks for it.
+struct TStops : FirstChars {
+    TStops() = default;
+    TStops &operator=(const FirstChars &f)
+    {
+        FirstChars::operator=(f);
+        FewCount = kNotListed;
+        return *this;
+    }
+    // Lists the characters (FewCount -1: more than four).
+    void listFew();
+    static constexpr int8_t kNotListed = -2;
+    char16_t Few[4] = {0, 0, 0, 0}; // unused places repeat the first
+    int8_t FewCount = kNotListed;
+    // the list is worked out from the set
+    bool operator==(const TStops &o) const { return FirstChars::operator==(o); }
+};
+
 enum class RuleKind { Regex, RegexBlock, ChainBlock, Keywords };
 
 struct TRule : TRuleBase {
@@ -106,6 +127,10 @@ struct TRule : TRuleBase {
     QString Name; // qualified chain-block name
     QString InnerSchemeName;
     QString ChainedBlockRuleName;
+    // The stops of a context this rule opens, where the context watches
+    // no enclosing end and its end binds no `$n` (its scheme's first
+    // characters and its end's), filled in once every scheme is resolved.
+    TStops InnerStops;
     // End expression source, for binding `$n`.
     std::u16string EndPattern;
     bool EndCaseless = false;

@@ -111,6 +111,43 @@ const char16_t *findUnit(const char16_t *p, const char16_t *end, char16_t u)
     return p;
 }
 
+// The first place in [k, limit) of chars holding a unit at which a
+// context with these stops has work, or limit; eight units at a time where
+// the stops are few and the processor compares eight at once. For a run
+// longer than most: the stops are listed for it.
+[[gnu::noinline]] int nextStopFar(TStops &stops, const char16_t *chars, int k, int limit)
+{
+#if defined(__SSE2__)
+    if (stops.FewCount == TStops::kNotListed)
+        stops.listFew();
+    if (stops.FewCount >= 0) {
+        // a stop list of none (only units from 256 up stop) compares with
+        // a unit that is no stop: 0 stands in for it
+        const bool none = stops.FewCount == 0;
+        const __m128i a = _mm_set1_epi16(static_cast<short>(stops.Few[0])),
+                      b = _mm_set1_epi16(static_cast<short>(stops.Few[1])),
+                      c = _mm_set1_epi16(static_cast<short>(stops.Few[2])),
+                      d = _mm_set1_epi16(static_cast<short>(stops.Few[3]));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00)), zero = _mm_setzero_si128();
+        for (; limit - k >= 8; k += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + k));
+            __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)),
+                                        _mm_or_si128(_mm_cmpeq_epi16(units, c), _mm_cmpeq_epi16(units, d)));
+            if (none)
+                hits = zero;
+            if (stops.unicode) // every unit from 256 up
+                hits = _mm_or_si128(hits, _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero),
+                                                           _mm_cmpeq_epi16(zero, zero)));
+            if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hits)))
+                return k + __builtin_ctz(bits) / 2;
+        }
+    }
+#endif
+    while (k < limit && !stops.accepts(chars[k]))
+        ++k;
+    return k;
+}
+
 // The last place in s[0, n) where a stands right before b, or -1; eight
 // units at a time where the processor compares eight at once.
 int lastPair(const char16_t *s, int n, char16_t a, char16_t b)
@@ -279,6 +316,10 @@ void ParserCore::computeStops(TParserContext &st)
     const TRule *end = c.SchemeEndRule;
     // the stops matter only before the end of the line
     c.EndStops = end && end->IsBlockRule ? (c.BoundEnd ? &c.BoundEnd->firstCharsBeforeEnd() : &end->EndAccepted) : nullptr;
+    if (end && !c.BoundEnd && !c.CheckEndParentContext) {
+        c.Stops = end->InnerStops;
+        return;
+    }
     // Worked out in place from the ends' own characters: every context
     // below keeps its EndStops from when it was on top.
     c.Stops = c.Scheme->RulesHash.keys();
@@ -509,9 +550,14 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                     if (p.EndOfScheme >= 0 && p.EndOfScheme < limit)
                         limit = p.EndOfScheme;
             if (l < limit) {
+                // most runs are short: a long one is passed over eight
+                // units at a time where the stops are few
                 int k = l + 1;
-                while (k < limit && !C->Stops.accepts(L_.chars[k - S]))
+                const int near = limit - k > 8 ? k + 8 : limit;
+                while (k < near && !C->Stops.accepts(L_.chars[k - S]))
                     ++k;
+                if (k == near && k < limit)
+                    k = S + nextStopFar(C->Stops, L_.chars, k - S, limit - S);
                 l = k;
                 L_.state &= ~1u;
                 continue;

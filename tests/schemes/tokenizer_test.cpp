@@ -50,6 +50,21 @@ std::string renderInline(const QByteArray &syntax, const QString &name, const st
     return render(parser, source);
 }
 
+// 400 lines of up to most - 1 pieces each, picked at random.
+std::string randomLines(uint32_t seed, std::initializer_list<const char *> pieces, int most)
+{
+    std::mt19937 random(seed);
+    const std::vector<const char *> from(pieces);
+    std::string text;
+    for (int line = 0; line < 400; ++line) {
+        const int count = static_cast<int>(random() % static_cast<unsigned>(most));
+        for (int k = 0; k < count; ++k)
+            text += from[random() % from.size()];
+        text += '\n';
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(Tokenizer, TokensOfEachKind)
@@ -315,15 +330,7 @@ TEST(Tokenizer, RulesPassedOverByUnitsAheadTokenizeAsRulesTriedEverywhere)
   </Scheme>
 </SchemeList>)x";
     };
-    std::mt19937 random(11);
-    const char *pieces[] = {"<a", "x", " ", "/", ">", "/>", ";", "<", "ab"};
-    std::string text;
-    for (int line = 0; line < 400; ++line) {
-        const int count = static_cast<int>(random() % 24);
-        for (int k = 0; k < count; ++k)
-            text += pieces[random() % std::size(pieces)];
-        text += '\n';
-    }
+    const std::string text = randomLines(11, {"<a", "x", " ", "/", ">", "/>", ";", "<", "ab"}, 24);
     const std::string known = renderInline(scheme(""), QStringLiteral("Known"), text);
     EXPECT_NE(known.find("{tag}"), std::string::npos);
     EXPECT_NE(known.find("{keyword}"), std::string::npos);
@@ -378,4 +385,40 @@ TEST(Tokenizer, LongAndShortChainsOfOneFirstUnitTokenizeAlike)
 </SchemeList>)";
         EXPECT_EQ(renderInline(syntax, QStringLiteral("Chains"), text), expected) << fillers;
     }
+}
+
+// Runs of characters at which no rule starts and no end matches are passed
+// over many at a time where the characters that stop them are few: the
+// same text under the same rules with more stops (rules that never match)
+// gives the same tokens, in and out of a context, with stops from 128 to
+// 255 and from 256 up, runs of every length and the line's end anywhere.
+TEST(Tokenizer, LongRunsPassedOverAtFewStopsTokenizeAsEverywhere)
+{
+    auto scheme = [](const char *more) {
+        const QByteArray rules = R"x(
+    <Regex token0="tag"><![CDATA[ <[a-z]+ ]]></Regex>
+    <Regex token0="symbol"><![CDATA[ & ]]></Regex>
+    <Regex token0="keyword"><![CDATA[ \x{e9}+ ]]></Regex>
+    <Regex token0="number"><![CDATA[ [\x{3b1}-\x{3c9}]+ ]]></Regex>)x";
+        return R"x(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeList root="Main">
+  <Scheme name="Main">)x" + rules + more + R"x(
+    <RegexBlock start="\[" start_token0="string" end="\]" end_token0="string" innerScheme="Inner"/>
+  </Scheme>
+  <Scheme name="Inner" defaultToken="comment">)x" + rules + more + R"x(
+  </Scheme>
+</SchemeList>)x";
+    };
+    const char *never = R"x(
+    <Regex token0="id"><![CDATA[ q\x{1} ]]></Regex>
+    <Regex token0="id"><![CDATA[ x\x{1} ]]></Regex>
+    <Regex token0="id"><![CDATA[ z\x{1} ]]></Regex>)x";
+    const std::string text = randomLines(5,
+                                         {"ab", "c", " ", "qxz", "<ab", "<", "&", "\u00e9", "\u03b1\u03b2", "\u4e2d",
+                                          "[", "]", "\u00e8", "0123456789", "abcdefghijklmnopqrstuvw"},
+                                         16);
+    const std::string few = renderInline(scheme(""), QStringLiteral("Few"), text);
+    for (const char *token : {"{tag}", "{symbol}", "{keyword}", "{number}", "{string}", "{comment}"})
+        EXPECT_NE(few.find(token), std::string::npos) << token;
+    EXPECT_EQ(few, renderInline(scheme(never), QStringLiteral("Many"), text));
 }
