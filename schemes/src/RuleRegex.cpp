@@ -1073,10 +1073,21 @@ void CodeRegex::takeRows(const std::vector<int64_t> &shape)
     }
     if (groups_ != (grouped ? 3 : 1))
         return;
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.codes[0] < b.codes[0]; });
     rows_ = std::move(rows);
-    for (const Row &row : rows_)
-        firsts_.push_back(row.codes[0]);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const std::vector<uint32_t> &codes = rows_[r].codes;
+        auto first = std::find_if(firsts_.begin(), firsts_.end(), [&](const First &f) { return f.code == codes[0]; });
+        if (first == firsts_.end())
+            first = firsts_.insert(firsts_.end(), First{codes[0], -1});
+        if (codes.size() == 1) {
+            if (first->alone < 0)
+                first->alone = static_cast<int>(r);
+        } else {
+            pairs_.push_back({static_cast<uint64_t>(codes[0]) << 32 | codes[1], static_cast<int>(r)});
+        }
+    }
+    std::sort(firsts_.begin(), firsts_.end(), [](const First &a, const First &b) { return a.code < b.code; });
+    std::stable_sort(pairs_.begin(), pairs_.end(), [](const Pair &a, const Pair &b) { return a.key < b.key; });
 }
 
 CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch &m) const
@@ -1100,29 +1111,45 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
     if (!rows_.empty() && length > 0) {
         // the first row complete in the codes wins; else, where the codes
         // end inside a row, more may make one
-        bool partial = false;
         const uint32_t first = codes[0];
-        for (size_t r = static_cast<size_t>(std::lower_bound(firsts_.begin(), firsts_.end(), first) - firsts_.begin());
-             r < firsts_.size() && firsts_[r] == first; ++r) {
-            const Row *row = &rows_[r];
-            const size_t n = row->codes.size();
-            const size_t k = std::min(n, static_cast<size_t>(length));
-            const uint32_t *want = row->codes.data();
-            size_t i = 1;
-            while (i < k && want[i] == codes[i])
-                ++i;
-            if (i < k)
-                continue;
-            if (k < n) {
-                partial = true;
-                continue;
+        const auto f = std::lower_bound(firsts_.begin(), firsts_.end(), first,
+                                        [](const First &x, uint32_t code) { return x.code < code; });
+        if (f == firsts_.end() || f->code != first)
+            return NoMatch;
+        int best = f->alone; // complete wherever the first code is
+        bool partial = false;
+        if (length == 1) {
+            partial = best < 0; // every row of that code is longer
+        } else {
+            const uint64_t key = static_cast<uint64_t>(first) << 32 | codes[1];
+            for (auto p = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                                           [](const Pair &x, uint64_t k) { return x.key < k; });
+                 p != pairs_.end() && p->key == key && (best < 0 || p->row < best); ++p) {
+                const std::vector<uint32_t> &want = rows_[static_cast<size_t>(p->row)].codes;
+                const size_t n = want.size();
+                const size_t k = std::min(n, static_cast<size_t>(length));
+                size_t i = 2;
+                while (i < k && want[i] == codes[i])
+                    ++i;
+                if (i < k)
+                    continue;
+                if (k < n) {
+                    partial = true;
+                    continue;
+                }
+                best = p->row;
+                break;
             }
+        }
+        if (best >= 0) {
+            const Row &row = rows_[static_cast<size_t>(best)];
+            const int n = static_cast<int>(row.codes.size());
             m.starts[0] = 0;
-            m.ends[0] = static_cast<int>(n);
+            m.ends[0] = n;
             if (groups_ == 3) {
-                m.starts[1] = m.starts[2] = row->grouped ? 0 : -1;
-                m.ends[1] = row->grouped ? 0 : -1;
-                m.ends[2] = row->grouped ? static_cast<int>(n) : -1;
+                m.starts[1] = m.starts[2] = row.grouped ? 0 : -1;
+                m.ends[1] = row.grouped ? 0 : -1;
+                m.ends[2] = row.grouped ? n : -1;
             }
             return Match;
         }

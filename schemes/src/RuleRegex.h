@@ -153,16 +153,27 @@ private:
     std::vector<uint32_t> literal_;
     // So is a choice between such rows, one of which may be an empty group
     // followed by a group choosing between rows (an element's end given by
-    // its own end tag or by what may follow it): the rows by their first
-    // code, and those with the same first code in the order the engine tries
-    // them (only they can match where one can), the rows of that group
-    // marked. Empty for the others.
+    // its own end tag or by what may follow it): the rows in the order the
+    // engine tries them, the rows of that group marked. Empty for the others.
     struct Row {
         std::vector<uint32_t> codes;
         bool grouped = false;
     };
     std::vector<Row> rows_;
-    std::vector<uint32_t> firsts_; // rows_[i].codes[0], searched without reading the rows
+    // Only rows starting with the codes at hand can match, and of those the
+    // first the engine tries wins: by first code (sorted) the first row of
+    // that code alone (-1 none), and the longer rows by their first two
+    // codes (sorted, those of one pair in the engine's order).
+    struct First {
+        uint32_t code;
+        int alone;
+    };
+    std::vector<First> firsts_;
+    struct Pair {
+        uint64_t key;
+        int row;
+    };
+    std::vector<Pair> pairs_;
     void takeRows(const std::vector<int64_t> &shape);
 };
 

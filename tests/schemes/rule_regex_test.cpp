@@ -200,6 +200,8 @@ TEST(CodeExpressions, CodesInARowAnswerAsTheEngineDoes)
         {u"()({b}{b})", u"(?:()({b}{b}))", true},
         {u"{c}|()({a}{b}|{a})", u"(?:{c}|()({a}{b}|{a}))", false},
         {u"{c}|()({a}{b}|{b})", u"(?:{c}|()({a}{b}|{b}))", true},
+        {u"{a}{b}{c}|{a}|{a}{b}", u"(?:{a}{b}{c}|{a}|{a}{b})", false},
+        {u"{a}{b}{c}|{b}{a}|()({a}{b}|{a}{c}{c}|{a})", u"(?:{a}{b}{c}|{b}{a}|()({a}{b}|{a}{c}{c}|{a}))", true},
     };
     std::vector<std::vector<uint32_t>> subjects;
     for (int length = 1; length <= 4; ++length) {
