@@ -189,8 +189,10 @@ private:
     }
     static int &slot(std::vector<int> &v, int line)
     {
+        // lines past the end read as -1 anyway: grown a stretch at a time,
+        // not at every new line a region starts or ends on
         if (line >= static_cast<int>(v.size()))
-            v.resize(static_cast<size_t>(line) + 1, -1);
+            v.resize(static_cast<size_t>(line) + 1024, -1);
         return v[static_cast<size_t>(line)];
     }
     void unlinkStart(int id);
