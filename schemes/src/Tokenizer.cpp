@@ -154,18 +154,16 @@ int lastPair(const char16_t *s, int n, char16_t a, char16_t b)
 {
     int i = n; // no b in s[i, n) has a before it
 #if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi16(static_cast<short>(b));
-    for (; i >= 8; i -= 8) {
+    // each b of s[i - 8, i) and the unit before it, compared at once
+    const __m128i second = _mm_set1_epi16(static_cast<short>(b)), first = _mm_set1_epi16(static_cast<short>(a));
+    for (; i >= 9; i -= 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i - 8));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i - 9));
         // two bits a unit, the last unit's highest
-        unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, want)));
-        while (hits) {
-            const int lane = (31 - __builtin_clz(hits)) / 2;
-            const int k = i - 8 + lane;
-            if (k >= 1 && s[k - 1] == a)
-                return k - 1;
-            hits &= ~(3u << (2 * lane));
-        }
+        const unsigned hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(units, second), _mm_cmpeq_epi16(before, first))));
+        if (hits)
+            return i - 8 + (31 - __builtin_clz(hits)) / 2 - 1;
     }
 #endif
     for (int k = i - 1; k >= 1; --k)
