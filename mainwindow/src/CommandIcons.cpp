@@ -23,49 +23,85 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
+#include <QToolBar>
 
 #include <functional>
+#include <future>
+#include <map>
 
 namespace {
 
 // A letter or sign on a rounded tile, painted at any size.
+void paintGlyphTile(QPainter *painter, const QRect &rect, QIcon::Mode mode, const QString &glyph, QColor colour)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = tile.width() / 6;
+    QColor fill = mode == QIcon::Disabled ? QColor(0xBD, 0xBD, 0xBD) : colour;
+    painter->setPen(QPen(fill.darker(130), qMax<qreal>(1.0, tile.width() / 24)));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(tile, radius, radius);
+    QFont font = painter->font();
+    font.setBold(true);
+    font.setPixelSize(qMax(6, int(tile.height() * (glyph.size() > 1 ? 0.5 : 0.72))));
+    painter->setFont(font);
+    painter->setPen(Qt::white);
+    painter->drawText(tile, Qt::AlignCenter, glyph);
+    painter->restore();
+}
+
+// The tile alone on a clear image (a new image starts from whatever memory
+// it was given). The same on any thread.
+QImage glyphTileImage(const QString &glyph, QColor colour, const QSize &size, QIcon::Mode mode)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintGlyphTile(&painter, QRect(QPoint(0, 0), size), mode, glyph, colour);
+    return image;
+}
+
+// Images of tiles drawn ahead on a thread, at the size the toolbars will
+// ask for first, enabled and disabled.
+struct GlyphImagesAhead {
+    QSize size;
+    std::shared_future<std::map<std::pair<QString, int>, QImage>> images; // by glyph and mode
+
+    const QImage *find(const QString &glyph, const QSize &asked, QIcon::Mode mode) const
+    {
+        if (asked != size || !images.valid())
+            return nullptr;
+        const auto &made = images.get();
+        const auto found = made.find({glyph, int(mode)});
+        return found == made.end() ? nullptr : &found->second;
+    }
+};
+
 class GlyphIconEngine final : public QIconEngine {
 public:
-    GlyphIconEngine(QString glyph, QColor colour) : glyph_(std::move(glyph)), colour_(colour) {}
+    GlyphIconEngine(QString glyph, QColor colour, std::shared_ptr<const GlyphImagesAhead> ahead = {})
+        : glyph_(std::move(glyph)), colour_(colour), ahead_(std::move(ahead))
+    {
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF tile = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = tile.width() / 6;
-        QColor fill = mode == QIcon::Disabled ? QColor(0xBD, 0xBD, 0xBD) : colour_;
-        painter->setPen(QPen(fill.darker(130), qMax<qreal>(1.0, tile.width() / 24)));
-        painter->setBrush(fill);
-        painter->drawRoundedRect(tile, radius, radius);
-        QFont font = painter->font();
-        font.setBold(true);
-        font.setPixelSize(qMax(6, int(tile.height() * (glyph_.size() > 1 ? 0.5 : 0.72))));
-        painter->setFont(font);
-        painter->setPen(Qt::white);
-        painter->drawText(tile, Qt::AlignCenter, glyph_);
-        painter->restore();
+        paintGlyphTile(painter, rect, mode, glyph_, colour_);
     }
-    // The tile's corners stay clear: the default image starts from
-    // whatever memory it was given.
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
-        QPixmap image(size);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return image;
+        if (ahead_)
+            if (const QImage *image = ahead_->find(glyph_, size, mode))
+                return QPixmap::fromImage(*image);
+        return QPixmap::fromImage(glyphTileImage(glyph_, colour_, size, mode));
     }
-    QIconEngine *clone() const override { return new GlyphIconEngine(glyph_, colour_); }
+    QIconEngine *clone() const override { return new GlyphIconEngine(glyph_, colour_, ahead_); }
 
 private:
     QString glyph_;
     QColor colour_;
+    std::shared_ptr<const GlyphImagesAhead> ahead_;
 };
 
 struct IconRow {
@@ -112,10 +148,31 @@ constexpr IconRow kIcons[] = {
     {"ViewNextMessage", "go-down", "\u2193"},
 };
 
+// Our own images in the validator's green, stand-ins in slate.
+QColor glyphColour(bool own)
+{
+    return own ? QColor(0x2E, 0x7D, 0x32) : QColor(0x54, 0x6E, 0x7A);
+}
+
 QIcon drawn(const char *glyph, bool own)
 {
-    // Our own images in the validator's green, stand-ins in slate.
-    return QIcon(new GlyphIconEngine(QString::fromUtf8(glyph), own ? QColor(0x2E, 0x7D, 0x32) : QColor(0x54, 0x6E, 0x7A)));
+    return QIcon(new GlyphIconEngine(QString::fromUtf8(glyph), glyphColour(own)));
+}
+
+// The toolbar images of our own tiles, drawn on a thread while the window
+// is built.
+std::shared_ptr<const GlyphImagesAhead> drawAhead(const QStringList &glyphs, const QSize &size)
+{
+    auto ahead = std::make_shared<GlyphImagesAhead>();
+    ahead->size = size;
+    ahead->images = std::async(std::launch::async, [glyphs, size] {
+                        std::map<std::pair<QString, int>, QImage> made;
+                        for (const QString &glyph : glyphs)
+                            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                                made[{glyph, int(mode)}] = glyphTileImage(glyph, glyphColour(true), size, mode);
+                        return made;
+                    }).share();
+    return ahead;
 }
 
 using vandrel::mainwindow::IconAnswer;
@@ -326,12 +383,19 @@ void TZNTQEForm::installCommandIcons()
                 cache->saveInBackground();
         });
     });
+    // What a toolbar button asks of its image: its size in pixels.
+    const QSize toolbarImageSize = FileToolbarSPX->iconSize() * qApp->devicePixelRatio();
+    QStringList ownGlyphs;
+    for (const IconRow &row : kIcons)
+        if (!row.themeName)
+            ownGlyphs << QString::fromUtf8(row.glyph);
+    const auto ahead = drawAhead(ownGlyphs, toolbarImageSize);
     for (const IconRow &row : kIcons) {
         QAction *action = commands_->action(row.command);
         if (!action)
             continue;
         if (!row.themeName) {
-            action->setIcon(drawn(row.glyph, true));
+            action->setIcon(QIcon(new GlyphIconEngine(QString::fromUtf8(row.glyph), glyphColour(true), ahead)));
             continue;
         }
         const QString name = QString::fromLatin1(row.themeName);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
 #include <QTest>
@@ -150,6 +151,29 @@ TEST_F(CommandIconsWindowTest, DrawnImagesAreClearAroundTheirTile)
             for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
                 EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << side;
             EXPECT_EQ(qAlpha(image.pixel(side / 2, side / 2)), 255) << side;
+        }
+    }
+    vandrel::test::closeWindowAndProgram();
+}
+
+TEST_F(CommandIconsWindowTest, DrawnToolbarImagesMadeAheadOnAThreadAreTheImagesDrawnInTheWindow)
+{
+    TZNTQEForm *form = vandrel::test::startReadyWindow();
+    for (const char *name : {"ValidateBigBtn", "ValidateBtn", "ViewLineNumbersBtn", "ViewSymbolsBtn"}) {
+        SCOPED_TRACE(name);
+        auto *button = form->findChild<QToolButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        const QIcon icon = button->icon();
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage made = icon.pixmap(button->iconSize(), mode).toImage();
+            ASSERT_EQ(made.size(), button->iconSize());
+            QImage here(made.size(), QImage::Format_ARGB32_Premultiplied);
+            here.fill(Qt::transparent);
+            {
+                QPainter painter(&here);
+                icon.paint(&painter, here.rect(), Qt::AlignCenter, mode);
+            }
+            EXPECT_EQ(made.convertToFormat(QImage::Format_ARGB32_Premultiplied), here) << mode;
         }
     }
     vandrel::test::closeWindowAndProgram();
