@@ -1,10 +1,11 @@
 #include "editing/SpellChecker.h"
 
+#include "HunspellLibrary.h"
+
 #include <QChar>
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
-#include <hunspell/hunspell.hxx>
 #include <unicode/ucnv.h>
 
 #include <cstdlib>
@@ -24,13 +25,36 @@ bool isLower(char16_t c) { return QChar(c).isLower(); }
 
 // One Hunspell dictionary with the code page its files are written in.
 struct SpellChecker::Dictionary {
-    std::unique_ptr<Hunspell> hunspell;
+    const HunspellApi *api = nullptr;
+    Hunhandle *hunspell = nullptr;
     UConverter *converter = nullptr; // null: UTF-8
 
+    Dictionary(const HunspellApi &calls, const std::string &aff, const std::string &dic)
+        : api(&calls), hunspell(calls.create(aff.c_str(), dic.c_str()))
+    {
+    }
     ~Dictionary()
     {
+        if (hunspell)
+            api->destroy(hunspell);
         if (converter)
             ucnv_close(converter);
+    }
+    Dictionary(const Dictionary &) = delete;
+    Dictionary &operator=(const Dictionary &) = delete;
+
+    void add(const std::string &bytes) const { api->add(hunspell, bytes.c_str()); }
+    bool spell(const std::string &bytes) const { return api->spell(hunspell, bytes.c_str()) != 0; }
+    std::vector<std::string> suggest(const std::string &bytes) const
+    {
+        char **list = nullptr;
+        const int count = api->suggest(hunspell, &list, bytes.c_str());
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i)
+            out.emplace_back(list[i]);
+        if (list)
+            api->free_list(hunspell, &list, count);
+        return out;
     }
     // False when the word cannot be written in the dictionary's code page.
     bool encode(std::u16string_view word, std::string &out) const
@@ -93,6 +117,7 @@ std::unique_ptr<SpellChecker::Loaded> SpellChecker::load(const std::vector<std::
 {
     auto loaded = std::make_unique<Loaded>();
     std::u16string &error = loaded->error;
+    const HunspellApi *api = nullptr;
     for (const std::u16string &name : names) {
         const std::string base = qs(name).toStdString();
         // A name is a file name in a dictionary folder, never a path.
@@ -119,9 +144,14 @@ std::unique_ptr<SpellChecker::Loaded> SpellChecker::load(const std::vector<std::
                             .arg(qs(name), folders));
             continue;
         }
-        auto d = std::make_unique<Dictionary>();
-        d->hunspell = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
-        const std::string encoding = d->hunspell->get_dict_encoding();
+        QString libraryError;
+        if (!api && !(api = hunspellLibrary(libraryError))) {
+            error = u16(libraryError);
+            continue;
+        }
+        auto d = std::make_unique<Dictionary>(*api, aff, dic);
+        const char *dictEncoding = api->get_dic_encoding(d->hunspell);
+        const std::string encoding = dictEncoding ? dictEncoding : "";
         if (!encoding.empty() && QString::fromStdString(encoding).compare("UTF-8", Qt::CaseInsensitive) != 0) {
             UErrorCode status = U_ZERO_ERROR;
             d->converter = ucnv_open(encoding.c_str(), &status);
@@ -134,7 +164,7 @@ std::unique_ptr<SpellChecker::Loaded> SpellChecker::load(const std::vector<std::
         for (const std::u16string &word : personal) {
             std::string bytes;
             if (d->encode(word, bytes))
-                d->hunspell->add(bytes);
+                d->add(bytes);
         }
         loaded->dictionaries.push_back(std::move(d));
     }
@@ -205,7 +235,7 @@ bool SpellChecker::openPersonalDictionary(const std::string &path)
         for (const std::u16string &word : personal_) {
             std::string bytes;
             if (d->encode(word, bytes))
-                d->hunspell->add(bytes);
+                d->add(bytes);
         }
     return true;
 }
@@ -238,7 +268,7 @@ bool SpellChecker::addToPersonal(std::u16string_view word)
     for (const auto &d : dictionaries_) {
         std::string bytes;
         if (d->encode(w, bytes))
-            d->hunspell->add(bytes);
+            d->add(bytes);
     }
     return true;
 }
@@ -255,7 +285,7 @@ bool SpellChecker::dictionaryAccepts(std::u16string_view word) const
         return true;
     for (const auto &d : dictionaries_) {
         std::string bytes;
-        if (d->encode(word, bytes) && d->hunspell->spell(bytes))
+        if (d->encode(word, bytes) && d->spell(bytes))
             return true;
     }
     return false;
@@ -288,7 +318,7 @@ std::vector<std::u16string> SpellChecker::suggest(std::u16string_view word) cons
         std::string bytes;
         if (!d->encode(word, bytes))
             continue;
-        for (const std::string &s : d->hunspell->suggest(bytes)) {
+        for (const std::string &s : d->suggest(bytes)) {
             std::u16string text = d->decode(s);
             if (!text.empty() && std::find(out.begin(), out.end(), text) == out.end())
                 out.push_back(std::move(text));

@@ -375,6 +375,36 @@ TEST(Spelling, AMissingDictionaryGivesAClearMessage)
     EXPECT_NE(narrow(checker.error()).find("is not a dictionary name"), std::string::npos);
 }
 
+// Hunspell is opened with the first dictionary: a library that cannot be
+// opened, or that lacks a call, leaves the checker without dictionaries and
+// says why; the right one then opens as usual.
+TEST(Spelling, ASpellingLibraryThatCannotBeUsedGivesAClearMessage)
+{
+    struct Case {
+        const char *file;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"/nonexistent/libhunspell-1.7.so.0", "The spelling library could not be loaded ("},
+        {"libz.so.1", "The spelling library libz.so.1 has no Hunspell_create."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        SpellChecker::setLibraryFile(c.file);
+        SpellChecker checker;
+        EXPECT_FALSE(checker.loadDictionaries());
+        EXPECT_FALSE(checker.hasDictionary());
+        EXPECT_NE(narrow(checker.error()).find(c.message), std::string::npos) << narrow(checker.error());
+        EXPECT_TRUE(checker.isAcceptable(u"tesst"));
+    }
+    SpellChecker::setLibraryFile("libhunspell-1.7.so.0");
+    const auto checker = englishChecker();
+    EXPECT_FALSE(checker->isAcceptable(u"tesst"));
+    EXPECT_TRUE(checker->isAcceptable(u"test"));
+    const std::vector<std::u16string> suggestions = checker->suggest(u"tesst");
+    EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), u"test"), suggestions.end());
+}
+
 // Dictionaries opened in the background answer as those opened at once,
 // with the personal words known before the opening and the ones added
 // while it runs, and a missing dictionary gives the same message.

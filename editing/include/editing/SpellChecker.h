@@ -29,6 +29,10 @@ public:
     // VANDREL_DICTIONARY_DIR when set, then the system's Hunspell folders.
     static std::vector<std::string> dictionaryFolders();
     static constexpr char16_t kDefaultDictionary[] = u"en_US";
+    // The Hunspell library file dictionaries are opened with (by default
+    // "libhunspell-1.7.so.0", found as the dynamic loader finds libraries);
+    // it is opened with the first dictionary opened after this.
+    static void setLibraryFile(const std::string &fileName);
 
     // The main dictionary list by name ("en_US"). loadDictionaries opens
     // them; a missing or unreadable one gives error() and is left out.
