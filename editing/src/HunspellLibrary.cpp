@@ -1,6 +1,7 @@
 #include "HunspellLibrary.h"
 
 #include "editing/SpellChecker.h"
+#include "platform/LateLibrary.h"
 
 #include <QLibrary>
 
@@ -26,14 +27,6 @@ LibraryState &libraryState()
     return state;
 }
 
-template <typename Fn>
-void bind(QLibrary &library, const char *name, Fn &slot, QString &missing)
-{
-    slot = reinterpret_cast<Fn>(library.resolve(name));
-    if (!slot && missing.isEmpty())
-        missing = QString::fromLatin1(name);
-}
-
 std::unique_ptr<HunspellApi> open(const QString &fileName, QString &error)
 {
     QLibrary library(fileName);
@@ -43,13 +36,13 @@ std::unique_ptr<HunspellApi> open(const QString &fileName, QString &error)
     }
     auto api = std::make_unique<HunspellApi>();
     QString missing;
-    bind(library, "Hunspell_create", api->create, missing);
-    bind(library, "Hunspell_destroy", api->destroy, missing);
-    bind(library, "Hunspell_get_dic_encoding", api->get_dic_encoding, missing);
-    bind(library, "Hunspell_spell", api->spell, missing);
-    bind(library, "Hunspell_suggest", api->suggest, missing);
-    bind(library, "Hunspell_free_list", api->free_list, missing);
-    bind(library, "Hunspell_add", api->add, missing);
+    bindLibraryCall(library, "Hunspell_create", api->create, missing);
+    bindLibraryCall(library, "Hunspell_destroy", api->destroy, missing);
+    bindLibraryCall(library, "Hunspell_get_dic_encoding", api->get_dic_encoding, missing);
+    bindLibraryCall(library, "Hunspell_spell", api->spell, missing);
+    bindLibraryCall(library, "Hunspell_suggest", api->suggest, missing);
+    bindLibraryCall(library, "Hunspell_free_list", api->free_list, missing);
+    bindLibraryCall(library, "Hunspell_add", api->add, missing);
     if (!missing.isEmpty()) {
         error = QStringLiteral("The spelling library %1 has no %2.").arg(fileName, missing);
         return nullptr;

@@ -1,6 +1,7 @@
 #include "http/CurlLibrary.h"
 
 #include "CurlApi.h"
+#include "platform/LateLibrary.h"
 
 #include <QLibrary>
 
@@ -26,15 +27,6 @@ Loaded &loaded()
     return state;
 }
 
-template <typename Fn>
-bool bind(QLibrary &library, const char *name, Fn &slot, QString &missing)
-{
-    slot = reinterpret_cast<Fn>(library.resolve(name));
-    if (!slot && missing.isEmpty())
-        missing = QString::fromLatin1(name);
-    return slot != nullptr;
-}
-
 std::unique_ptr<CurlApi> open(const QString &fileName, QString &error)
 {
     QLibrary library(fileName);
@@ -44,21 +36,21 @@ std::unique_ptr<CurlApi> open(const QString &fileName, QString &error)
     }
     auto api = std::make_unique<CurlApi>();
     QString missing;
-    bind(library, "curl_global_init", api->global_init, missing);
-    bind(library, "curl_easy_init", api->easy_init, missing);
-    bind(library, "curl_easy_setopt", api->easy_setopt, missing);
-    bind(library, "curl_easy_getinfo", api->easy_getinfo, missing);
-    bind(library, "curl_easy_strerror", api->easy_strerror, missing);
-    bind(library, "curl_easy_cleanup", api->easy_cleanup, missing);
-    bind(library, "curl_multi_init", api->multi_init, missing);
-    bind(library, "curl_multi_setopt", api->multi_setopt, missing);
-    bind(library, "curl_multi_add_handle", api->multi_add_handle, missing);
-    bind(library, "curl_multi_remove_handle", api->multi_remove_handle, missing);
-    bind(library, "curl_multi_socket_action", api->multi_socket_action, missing);
-    bind(library, "curl_multi_info_read", api->multi_info_read, missing);
-    bind(library, "curl_multi_cleanup", api->multi_cleanup, missing);
-    bind(library, "curl_slist_append", api->slist_append, missing);
-    bind(library, "curl_slist_free_all", api->slist_free_all, missing);
+    bindLibraryCall(library, "curl_global_init", api->global_init, missing);
+    bindLibraryCall(library, "curl_easy_init", api->easy_init, missing);
+    bindLibraryCall(library, "curl_easy_setopt", api->easy_setopt, missing);
+    bindLibraryCall(library, "curl_easy_getinfo", api->easy_getinfo, missing);
+    bindLibraryCall(library, "curl_easy_strerror", api->easy_strerror, missing);
+    bindLibraryCall(library, "curl_easy_cleanup", api->easy_cleanup, missing);
+    bindLibraryCall(library, "curl_multi_init", api->multi_init, missing);
+    bindLibraryCall(library, "curl_multi_setopt", api->multi_setopt, missing);
+    bindLibraryCall(library, "curl_multi_add_handle", api->multi_add_handle, missing);
+    bindLibraryCall(library, "curl_multi_remove_handle", api->multi_remove_handle, missing);
+    bindLibraryCall(library, "curl_multi_socket_action", api->multi_socket_action, missing);
+    bindLibraryCall(library, "curl_multi_info_read", api->multi_info_read, missing);
+    bindLibraryCall(library, "curl_multi_cleanup", api->multi_cleanup, missing);
+    bindLibraryCall(library, "curl_slist_append", api->slist_append, missing);
+    bindLibraryCall(library, "curl_slist_free_all", api->slist_free_all, missing);
     if (!missing.isEmpty()) {
         error = QStringLiteral("The HTTP library %1 has no %2.").arg(fileName, missing);
         return nullptr;
