@@ -6,6 +6,7 @@
 #include "core/TaskBoxModel.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
+#include "documents/DocumentSchemes.h"
 #include "documents/TFileEncodingDlg.h"
 #include "engine/EngineBinding.h"
 #include "foundation/CharacterTables.h"
@@ -149,6 +150,8 @@ int programEntry(int argc, char **argv)
         if (!stop) {
             preloadEngine();
             vandrel::mainwindow::preloadInserterFiles();
+            // While the font configuration is still being read.
+            DocumentSchemes::prepareFileTypeTable(prgptr->globalConfig.programFolder.toQString());
             fonts.wait();
             form = new TZNTQEForm();
             FileEncodingDlg = new TFileEncodingDlg(form);

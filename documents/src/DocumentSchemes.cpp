@@ -9,11 +9,24 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 const vandrel::schemes::ParserList *table = nullptr;
 const vandrel::schemes::SchemeCollections *master = nullptr;
+
+// The program's table built ahead of the window, for the window to take.
+struct PreparedTable {
+    QString programFolder;
+    vandrel::schemes::ParserList table;
+    vandrel::schemes::SchemeCollections master;
+};
+
+std::optional<PreparedTable> &preparedTable() {
+    static std::optional<PreparedTable> prepared;
+    return prepared;
+}
 
 // Whether a change the editor is about to make leaves every line break where
 // it is: no break typed or deleted, no break pair split or joined. Asked
@@ -42,19 +55,37 @@ void DocumentSchemes::setFileTypeTable(const vandrel::schemes::ParserList *fileT
 
 const vandrel::schemes::ParserList *DocumentSchemes::fileTypeTable() { return table; }
 
+void DocumentSchemes::prepareFileTypeTable(const QString &programFolder) {
+    PreparedTable prepared{programFolder, {}, {}};
+    vandrel::schemes::initDefaultParsers(&prepared.table, programFolder);
+    bool quiet = true;
+    vandrel::schemes::loadSchemesIntoDocument(&prepared.table, &prepared.master,
+                                              [&quiet](const vandrel::schemes::SchemeLoadMessage &) { quiet = false; });
+    if (quiet)
+        preparedTable() = std::move(prepared);
+    else
+        preparedTable().reset();
+}
+
 void DocumentSchemes::initFileTypeTable(const QString &programFolder) {
     static vandrel::schemes::ParserList programTable;
     static vandrel::schemes::SchemeCollections programMaster;
     programTable.clear();
     programMaster = {};
-    vandrel::schemes::initDefaultParsers(&programTable, programFolder);
-    const auto show = [](const vandrel::schemes::SchemeLoadMessage &m) {
-        QVTDInfo info;
-        info.setFooterInfo(m.footer.toStdU16String().c_str(), 0);
-        vandrel::showTaskMessage(nullptr, m.text.toStdU16String().c_str(), m.caption.toStdU16String().c_str(),
-                                 m.Style, m.instruction.toStdU16String().c_str(), &info);
-    };
-    vandrel::schemes::loadSchemesIntoDocument(&programTable, &programMaster, show);
+    if (std::optional<PreparedTable> &prepared = preparedTable(); prepared && prepared->programFolder == programFolder) {
+        programTable = std::move(prepared->table);
+        programMaster = std::move(prepared->master);
+    } else {
+        vandrel::schemes::initDefaultParsers(&programTable, programFolder);
+        const auto show = [](const vandrel::schemes::SchemeLoadMessage &m) {
+            QVTDInfo info;
+            info.setFooterInfo(m.footer.toStdU16String().c_str(), 0);
+            vandrel::showTaskMessage(nullptr, m.text.toStdU16String().c_str(), m.caption.toStdU16String().c_str(),
+                                     m.Style, m.instruction.toStdU16String().c_str(), &info);
+        };
+        vandrel::schemes::loadSchemesIntoDocument(&programTable, &programMaster, show);
+    }
+    preparedTable().reset();
     setFileTypeTable(&programTable, &programMaster);
     saveFileTypeTable = [] {
         return vandrel::schemes::saveParsersToRegistry(&programTable, vandrel::schemes::FileTypesAndParsersKey) == 0;

@@ -13,6 +13,7 @@
 
 #include <QtTest>
 
+#include <filesystem>
 #include <memory>
 
 using vandrel::schemes::ParserList;
@@ -224,6 +225,63 @@ private slots:
         b.copyFrom(&a, 0x2);
         QCOMPARE(b.fileType, 11);
         QCOMPARE(DocumentSchemes::find(b.document)->parser().syntaxSchemeName(), QStringLiteral("CSS"));
+    }
+
+    // The table built ahead of the window is the one the window builds, and
+    // is taken only for the folder it was built for; one with a scheme file
+    // that cannot be read is built again by the window, which reports it once.
+    void aTableBuiltAheadIsTheOneTheWindowBuilds_data() {
+        QTest::addColumn<QString>("aheadFolder");
+        QTest::addColumn<QString>("windowFolder");
+        QTest::addColumn<int>("boxesShown");
+        const QString program = QString::fromStdString(vandrel::test::programDir().string());
+        const QString empty = QString::fromStdString(std::filesystem::temp_directory_path().string()) +
+                              QStringLiteral("/no-schemes-here");
+        // Another folder with the same schemes.
+        const std::filesystem::path other = std::filesystem::temp_directory_path() / "other-program-folder";
+        std::filesystem::create_directories(other);
+        std::error_code ignored;
+        std::filesystem::create_directory_symlink(vandrel::test::programDir() / "ParserSchemes", other / "ParserSchemes",
+                                                  ignored);
+        QTest::newRow("the program folder") << program << program << 0;
+        QTest::newRow("built for another folder") << QString::fromStdString(other.string()) << program << 0;
+        QTest::newRow("scheme files missing") << empty << empty << 1;
+        QTest::newRow("none built ahead") << QString() << program << 0;
+    }
+    void aTableBuiltAheadIsTheOneTheWindowBuilds() {
+        QFETCH(QString, aheadFolder);
+        QFETCH(QString, windowFolder);
+        QFETCH(int, boxesShown);
+        const auto shown = [] {
+            QStringList rows;
+            for (const auto &entry : *DocumentSchemes::fileTypeTable())
+                rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                            .arg(entry->name)
+                            .arg(entry->fileType)
+                            .arg(entry->extensions, entry->schemeFilePath, entry->delimiters)
+                            .arg(entry->flags);
+            return rows;
+        };
+        boxes = 0;
+        DocumentSchemes::initFileTypeTable(windowFolder);
+        const QStringList built = shown();
+        const int builtBoxes = boxes;
+        QCOMPARE(builtBoxes, boxesShown);
+
+        boxes = 0;
+        if (!aheadFolder.isEmpty())
+            DocumentSchemes::prepareFileTypeTable(aheadFolder);
+        QCOMPARE(boxes, 0);
+        DocumentSchemes::initFileTypeTable(windowFolder);
+        QCOMPARE(shown(), built);
+        QCOMPARE(boxes, boxesShown);
+        // A document gets its schemes from the table the window took.
+        fileinfoclass page(nullptr);
+        page.path = StrStoreW(u"/s/site.css");
+        page.isFile = 1;
+        page.assignScheme();
+        QCOMPARE(DocumentSchemes::find(page.document)->parser().syntaxSchemeName().isEmpty(), boxesShown > 0);
+        saveFileTypeTable = nullptr;
     }
 
     // Saving the settings writes the program's table; the next start builds

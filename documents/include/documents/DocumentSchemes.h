@@ -47,6 +47,11 @@ public:
     // Then both are set as above, and saving the settings writes this
     // table back. Called once by the main window's constructor.
     static void initFileTypeTable(const QString &programFolder);
+    // Builds the same table ahead of the window, while the program waits
+    // for something else at start; initFileTypeTable takes it for the same
+    // folder. A table with a scheme file that cannot be read is dropped, so
+    // that initFileTypeTable builds it again and reports the file then.
+    static void prepareFileTypeTable(const QString &programFolder);
 
 private:
     explicit DocumentSchemes(EditDocument &doc);
