@@ -894,11 +894,19 @@ bool layOutAlternatives(const std::vector<Seq> &alts, Laid &out)
 
 // The alternatives of seq with every group of alternatives in it (not in
 // an optional group or a look ahead) spread out: A(?:B|C)D is ABD|ACD, tried
-// in the same order; false past limit alternatives.
+// in the same order; so is a unit that may be left out, greedily: Ax?D is
+// AxD|AD. False past limit alternatives.
 bool spreadOut(const Seq &seq, std::vector<Seq> &out, size_t limit)
 {
     for (size_t i = 0; i < seq.nodes.size(); ++i) {
-        if (seq.nodes[i].kind != Node::Group)
+        const Node &n = seq.nodes[i];
+        if (n.kind == Node::Set && n.min == 0 && n.max == 1 && n.mode == Node::Greedy) {
+            Seq with = seq, without = seq;
+            with.nodes[i].min = 1;
+            without.nodes.erase(without.nodes.begin() + static_cast<std::ptrdiff_t>(i));
+            return spreadOut(with, out, limit) && spreadOut(without, out, limit);
+        }
+        if (n.kind != Node::Group)
             continue;
         for (const Seq &branch : seq.nodes[i].alts) {
             Seq one;
@@ -1301,7 +1309,8 @@ bool SimpleMatcher::match(const char16_t *subject, int length, int offset, Regex
             clearGroups(m);
             cleared = true;
         }
-        if (runAlternative(a, subject, length, offset, false, m))
+        // a first unit looked at above is known
+        if (runAlternative(a, subject, length, offset, a.first != nullptr, m))
             return true;
         cleared = true;
     }

@@ -348,6 +348,13 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"&(?:[a-z][a-z0-9]*|\\#[0-9]+|\\#x[0-9a-f]+);", false, true, {u"&#x1f;", u"&#12;", u"&amp;", u"&#;", u"&#x;", u"&a"}},
         {u"\\\\(?:x[0-9a-f]{2}|u[0-9a-f]{4}|[0-7]{1,3}|.)", false, true, {u"\\x4g", u"\\u00e9", u"\\0777", u"\\q", u"\\"}},
         {u"x(?:a|bc)?", false, true, {u"xbc", u"xb", u"xa"}},
+        // a unit that may be left out: taken where the rest then matches,
+        // else left out; groups around it set either way
+        {u"a?a", false, true, {u"a", u"aa", u"b"}},
+        {u"a?b?c", false, true, {u"abc", u"bc", u"ac", u"c", u"ab"}},
+        {u"(x?)(y)", false, true, {u"xy", u"y", u"x"}},
+        {u"/?>", false, true, {u"/>", u">", u"/", u"//>"}},
+        {u"-?[a-z][-a-z]*", false, true, {u"-ab-c", u"ab", u"--a", u"-"}},
         {u"x(?:a|$)", false, true, {u"x", u"xa", u"xb"}},
         {u"(?:if|in)\\b", false, true, {u"if x", u"int", u"in"}},
         {u"(?:a(?:b|c)|d)e", false, true, {u"ace", u"de", u"abe", u"ae"}},
