@@ -59,9 +59,10 @@ void ParserCore::ParseLines(int A, int last, bool view)
         if (L == FLastValidLine + 1 && saved != lastSaved && L == lastSaved->Line)
             work = *lastSaved;
         const bool fresh = L > FLastValidLine;
-        const bool emitOn = static_cast<long long>(A) - L <= third && !FTokenCache.Has(L);
-        TTokenLine *out = emitOn ? FTokenCache.CreateLine(L) : nullptr;
-        tokenizeLine(work, L, emitOn, fresh, out);
+        // tokens are kept for the lines from a third of the cache above A on
+        // that have none kept yet
+        TTokenLine *out = static_cast<long long>(A) - L <= third ? FTokenCache.CreateIfAbsent(L) : nullptr;
+        tokenizeLine(work, L, out != nullptr, fresh, out);
         ++L;
         // The stack is kept where the asked line starts, too: the next edit
         // of that line, or the next look at it, starts there.

@@ -41,25 +41,18 @@ public:
     bool Has(int line) const { return find(line) >= 0; }
     TTokenLine *CreateLine(int line)
     {
-        int s = find(line);
+        const int s = find(line);
         if (s >= 0) {
             unlink(s);
             slots_[static_cast<size_t>(s)].Clear();
-        } else if (!free_.empty()) {
-            s = free_.back();
-            free_.pop_back();
-            insert(line, s);
-        } else {
-            s = tail_;
-            unlink(s);
-            erase(slots_[static_cast<size_t>(s)].Line);
-            slots_[static_cast<size_t>(s)].Clear();
-            insert(line, s);
+            slots_[static_cast<size_t>(s)].Line = line;
+            pushFront(s);
+            return &slots_[static_cast<size_t>(s)];
         }
-        slots_[static_cast<size_t>(s)].Line = line;
-        pushFront(s);
-        return &slots_[static_cast<size_t>(s)];
+        return createAbsent(line);
     }
+    // A new token line for a line that has none kept, null when it has one.
+    TTokenLine *CreateIfAbsent(int line) { return find(line) >= 0 ? nullptr : createAbsent(line); }
     void Kill(int line)
     {
         const int s = find(line);
@@ -105,6 +98,24 @@ public:
     }
 
 private:
+    // A slot for a line none holds: a free one, else the least recently used.
+    TTokenLine *createAbsent(int line)
+    {
+        int s;
+        if (!free_.empty()) {
+            s = free_.back();
+            free_.pop_back();
+        } else {
+            s = tail_;
+            unlink(s);
+            erase(slots_[static_cast<size_t>(s)].Line);
+            slots_[static_cast<size_t>(s)].Clear();
+        }
+        insert(line, s);
+        slots_[static_cast<size_t>(s)].Line = line;
+        pushFront(s);
+        return &slots_[static_cast<size_t>(s)];
+    }
     size_t home(int line) const { return (static_cast<uint32_t>(line) * 2654435761u) & mask_; }
     int find(int line) const
     {

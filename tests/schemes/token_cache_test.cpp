@@ -35,14 +35,21 @@ TEST(TokenCache, KeepsTheSameLinesAsAPlainRecentlyUsedList)
                     model.splice(model.begin(), model, it);
                 }
             } else if (what < 19) {
-                auto *t = cache.CreateLine(line);
-                ASSERT_EQ(t->Line, line);
-                EXPECT_EQ(t->TokenCount(), 0);
-                if (it != model.end())
-                    model.erase(it);
-                else if (static_cast<int>(model.size()) == capacity)
-                    model.pop_back();
-                model.push_front(line);
+                // a line kept already is left as it is when only a new one is wanted
+                const bool onlyNew = what >= 15;
+                auto *t = onlyNew ? cache.CreateIfAbsent(line) : cache.CreateLine(line);
+                if (onlyNew && it != model.end()) {
+                    ASSERT_EQ(t, nullptr) << "step " << step;
+                } else {
+                    ASSERT_TRUE(t) << "step " << step;
+                    ASSERT_EQ(t->Line, line);
+                    EXPECT_EQ(t->TokenCount(), 0);
+                    if (it != model.end())
+                        model.erase(it);
+                    else if (static_cast<int>(model.size()) == capacity)
+                        model.pop_back();
+                    model.push_front(line);
+                }
             } else {
                 cache.KillFrom(line);
                 model.remove_if([&](int l) { return l >= line; });
