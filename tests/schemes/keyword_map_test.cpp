@@ -131,8 +131,9 @@ TEST(KeywordMap, OneUnitTextsFindTheFirstEqualWord)
 
 // Short words are compared whole in the table and longer ones through their
 // hash: texts that differ from a word only in length, in a unit of zero, in
-// case or past the fourth unit are told apart at every length, and where a
-// case setting made later makes two words equal, a search finds the first.
+// case, past the fourth unit or in the middle are told apart at every length,
+// and where a case setting made later makes two words equal, a search finds
+// the first.
 TEST(KeywordMap, WordsOfEveryLengthAreToldApartFromTheirNearestTexts)
 {
     struct Case {
@@ -156,6 +157,9 @@ TEST(KeywordMap, WordsOfEveryLengthAreToldApartFromTheirNearestTexts)
         {u"abcde", u"ABCDE", true, true},
         {u"abcdefgh", u"abcdefgH", false, false},
         {u"abcdefgh", u"abcdefgH", true, true},
+        {u"abcdefghij", u"abcdeXghij", false, false},
+        {u"abcdefghij", u"ABCDEXGHIJ", true, false},
+        {u"abcdefghij", u"ABCDEFGHIJ", true, true},
         {u"\u00E4bc", u"\u00C4BC", true, true},
         {u"\u00E4bcde", u"\u00C4BCDE", true, true},
         {u"\u00E4bcde", u"\u00C4BCDE", false, false},
