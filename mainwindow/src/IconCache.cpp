@@ -362,6 +362,7 @@ struct IconCache::Snapshot {
     QString key;
     IconThemeQuery query;
     IconAnswers answers;
+    std::optional<std::vector<FileStamp>> themeAtStart;
 };
 
 IconCache::IconCache(QString filePath, QString key, IconThemeQuery query)
@@ -374,39 +375,41 @@ IconCache::~IconCache()
     save();
 }
 
-std::optional<IconAnswers> IconCache::readFile(const QString &filePath, const QString &key)
+IconCache::Loaded IconCache::readFile(const QString &filePath, const QString &key, const IconThemeQuery &query)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    std::optional<IconCacheContents> contents = decodeIconCache(bytes);
-    if (!contents || contents->key != key || !stampsStillHold(contents->stamps))
-        return std::nullopt;
-    return std::move(contents->answers);
+    std::optional<IconCacheContents> contents;
+    if (file.open(QIODevice::ReadOnly))
+        contents = decodeIconCache(file.readAll());
+    if (contents && contents->key == key && stampsStillHold(contents->stamps))
+        return {std::move(contents->answers), std::move(contents->stamps)};
+    // The images of this run are made from the themes as they are now.
+    return {std::nullopt, collectThemeStamps(query)};
 }
 
 void IconCache::load()
 {
-    loading_ = std::async(std::launch::deferred, &IconCache::readFile, filePath_, key_);
+    loading_ = std::async(std::launch::deferred, &IconCache::readFile, filePath_, key_, query_);
     ensureLoaded();
 }
 
 void IconCache::loadInBackground()
 {
-    loading_ = std::async(std::launch::async, &IconCache::readFile, filePath_, key_);
+    loading_ = std::async(std::launch::async, &IconCache::readFile, filePath_, key_, query_);
 }
 
 void IconCache::ensureLoaded()
 {
     if (!loading_.valid())
         return;
-    std::optional<IconAnswers> answers = loading_.get();
-    if (!answers)
+    Loaded loaded = loading_.get();
+    themeAtStart_ = std::move(loaded.themeAtStart);
+    themeAtStartKnown_ = true;
+    if (!loaded.answers)
         return;
     // Answers added meanwhile stay.
-    answers->merge(answers_);
-    answers_ = std::move(*answers);
+    loaded.answers->merge(answers_);
+    answers_ = std::move(*loaded.answers);
     loaded_ = true;
 }
 
@@ -440,13 +443,16 @@ std::optional<IconCache::Snapshot> IconCache::takeSnapshot()
     if (!changed_ || filePath_.isEmpty())
         return std::nullopt;
     changed_ = false;
-    return Snapshot{filePath_, key_, query_, answers_};
+    if (themeAtStartKnown_ && !themeAtStart_)
+        return std::nullopt; // themes too large to stamp
+    return Snapshot{filePath_, key_, query_, answers_, themeAtStart_};
 }
 
 bool IconCache::write(const Snapshot &snapshot)
 {
     std::optional<std::vector<FileStamp>> stamps = collectThemeStamps(snapshot.query);
-    if (!stamps)
+    // A theme changed while this run made its images: they may be of either.
+    if (!stamps || (snapshot.themeAtStart && *snapshot.themeAtStart != *stamps))
         return false;
     IconCacheContents contents{snapshot.key, std::move(*stamps), snapshot.answers};
     QDir().mkpath(QFileInfo(snapshot.filePath).absolutePath());

@@ -240,6 +240,29 @@ TEST(IconCacheRun, AnswersComeBackInTheNextRunOnlyWhileTheKeyAndTheThemeHold)
     EXPECT_FALSE(afterThemeChange.loadedFromFile());
 }
 
+TEST(IconCacheRun, ImagesMadeWhileAThemeChangedAreNotKept)
+{
+    ThemeFolder themes;
+    buildThemes(themes);
+    QTemporaryDir cacheDir;
+    const QString file = cacheDir.path() + QStringLiteral("/icons.cache");
+    const QStringList names{QStringLiteral("document-new")};
+    const IconRequest request{QStringLiteral("document-new"), IconRequest::Image, QSize(22, 22), 0, 1, 1.0};
+    {
+        IconCache run(file, QStringLiteral("key"), themes.query(names));
+        run.load();
+        run.add(request, IconAnswer{sampleImage(22, qRgb(9, 9, 9)), 1.0, {}, false});
+        QThread::msleep(15);
+        themes.write("second/plain/actions/22/document-new.svg", "<svg>new</svg>");
+        EXPECT_FALSE(run.save()) << "made from the old image or the new one";
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    IconCache next(file, QStringLiteral("key"), themes.query(names));
+    next.load();
+    next.add(request, IconAnswer{sampleImage(22, qRgb(9, 9, 9)), 1.0, {}, false});
+    EXPECT_TRUE(next.save()) << "the theme held still this time";
+}
+
 TEST(IconCacheRun, ADamagedFileIsNotUsedAndIsWrittenAgain)
 {
     ThemeFolder themes;

@@ -124,13 +124,19 @@ public:
     void setFirstChangeHandler(std::function<void()> handler) { firstChange_ = std::move(handler); }
 
     // Writes the answers when any were added: now, or on a thread (the
-    // themes' folders are read there). The file is replaced whole.
+    // themes' folders are read there). The file is replaced whole; nothing
+    // is written when a theme changed since the file was read.
     bool save();
     void saveInBackground();
 
 private:
     struct Snapshot;
-    static std::optional<IconAnswers> readFile(const QString &filePath, const QString &key);
+    struct Loaded {
+        std::optional<IconAnswers> answers;
+        // The themes the images of this run are made from.
+        std::optional<std::vector<FileStamp>> themeAtStart;
+    };
+    static Loaded readFile(const QString &filePath, const QString &key, const IconThemeQuery &query);
     void ensureLoaded();
     std::optional<Snapshot> takeSnapshot();
     static bool write(const Snapshot &snapshot);
@@ -143,7 +149,9 @@ private:
     bool loaded_ = false;
     bool changed_ = false;
     std::function<void()> firstChange_;
-    std::future<std::optional<IconAnswers>> loading_;
+    std::future<Loaded> loading_;
+    std::optional<std::vector<FileStamp>> themeAtStart_;
+    bool themeAtStartKnown_ = false;
     std::future<bool> backgroundSave_;
 };
 
