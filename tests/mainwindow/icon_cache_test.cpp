@@ -197,17 +197,28 @@ TEST(IconThemeStamps, HoldUntilAFileOrFolderALookupReadsChanges)
     }
 }
 
-TEST(IconCacheRun, AnswersComeBackInTheNextRunOnlyWhileTheKeyAndTheThemeHold)
-{
+// One run of the program after another, on one theme folder and one
+// file of kept images (in a folder the first save makes).
+class IconCacheRun : public ::testing::Test {
+protected:
+    void SetUp() override { buildThemes(themes); }
+
+    IconCache run(const char *key = "key") const
+    {
+        return IconCache(file, QString::fromLatin1(key), themes.query({QStringLiteral("document-new")}));
+    }
+
     ThemeFolder themes;
-    buildThemes(themes);
     QTemporaryDir cacheDir;
     const QString file = cacheDir.path() + QStringLiteral("/sub/icons.cache");
-    const QStringList names{QStringLiteral("document-new")};
     const IconRequest request{QStringLiteral("document-new"), IconRequest::Image, QSize(22, 22), 0, 1, 1.0};
+};
+
+TEST_F(IconCacheRun, AnswersComeBackInTheNextRunOnlyWhileTheKeyAndTheThemeHold)
+{
     const QImage image = sampleImage(22, qRgb(0, 150, 0));
     {
-        IconCache first(file, QStringLiteral("key"), themes.query(names));
+        IconCache first = run();
         first.load();
         EXPECT_FALSE(first.loadedFromFile());
         int firstChanges = 0;
@@ -219,7 +230,7 @@ TEST(IconCacheRun, AnswersComeBackInTheNextRunOnlyWhileTheKeyAndTheThemeHold)
         // written when the run ends at the latest
     }
     {
-        IconCache next(file, QStringLiteral("key"), themes.query(names));
+        IconCache next = run();
         next.loadInBackground();
         const IconAnswer *answer = next.find(request);
         ASSERT_NE(answer, nullptr);
@@ -228,51 +239,39 @@ TEST(IconCacheRun, AnswersComeBackInTheNextRunOnlyWhileTheKeyAndTheThemeHold)
         EXPECT_FALSE(next.changed());
     }
     {
-        IconCache otherStyle(file, QStringLiteral("another key"), themes.query(names));
+        IconCache otherStyle = run("another key");
         otherStyle.load();
         EXPECT_FALSE(otherStyle.loadedFromFile());
         EXPECT_EQ(otherStyle.find(request), nullptr);
     }
     QThread::msleep(15);
     themes.write("second/plain/actions/22/document-new.svg", "<svg></svg>");
-    IconCache afterThemeChange(file, QStringLiteral("key"), themes.query(names));
+    IconCache afterThemeChange = run();
     afterThemeChange.load();
     EXPECT_FALSE(afterThemeChange.loadedFromFile());
 }
 
-TEST(IconCacheRun, ImagesMadeWhileAThemeChangedAreNotKept)
+TEST_F(IconCacheRun, ImagesMadeWhileAThemeChangedAreNotKept)
 {
-    ThemeFolder themes;
-    buildThemes(themes);
-    QTemporaryDir cacheDir;
-    const QString file = cacheDir.path() + QStringLiteral("/icons.cache");
-    const QStringList names{QStringLiteral("document-new")};
-    const IconRequest request{QStringLiteral("document-new"), IconRequest::Image, QSize(22, 22), 0, 1, 1.0};
     {
-        IconCache run(file, QStringLiteral("key"), themes.query(names));
-        run.load();
-        run.add(request, IconAnswer{sampleImage(22, qRgb(9, 9, 9)), 1.0, {}, false});
+        IconCache during = run();
+        during.load();
+        during.add(request, IconAnswer{sampleImage(22, qRgb(9, 9, 9)), 1.0, {}, false});
         QThread::msleep(15);
         themes.write("second/plain/actions/22/document-new.svg", "<svg>new</svg>");
-        EXPECT_FALSE(run.save()) << "made from the old image or the new one";
+        EXPECT_FALSE(during.save()) << "made from the old image or the new one";
     }
     EXPECT_FALSE(QFile::exists(file));
-    IconCache next(file, QStringLiteral("key"), themes.query(names));
+    IconCache next = run();
     next.load();
     next.add(request, IconAnswer{sampleImage(22, qRgb(9, 9, 9)), 1.0, {}, false});
     EXPECT_TRUE(next.save()) << "the theme held still this time";
 }
 
-TEST(IconCacheRun, ADamagedFileIsNotUsedAndIsWrittenAgain)
+TEST_F(IconCacheRun, ADamagedFileIsNotUsedAndIsWrittenAgain)
 {
-    ThemeFolder themes;
-    buildThemes(themes);
-    QTemporaryDir cacheDir;
-    const QString file = cacheDir.path() + QStringLiteral("/icons.cache");
-    const QStringList names{QStringLiteral("document-new")};
-    const IconRequest request{QStringLiteral("document-new"), IconRequest::Image, QSize(22, 22), 0, 1, 1.0};
     {
-        IconCache first(file, QStringLiteral("key"), themes.query(names));
+        IconCache first = run();
         first.add(request, IconAnswer{sampleImage(22, qRgb(1, 2, 3)), 1.0, {}, false});
         ASSERT_TRUE(first.save());
     }
@@ -282,12 +281,12 @@ TEST(IconCacheRun, ADamagedFileIsNotUsedAndIsWrittenAgain)
     damaged.write("garbage");
     damaged.close();
     {
-        IconCache next(file, QStringLiteral("key"), themes.query(names));
+        IconCache next = run();
         next.load();
         EXPECT_FALSE(next.loadedFromFile());
         next.add(request, IconAnswer{sampleImage(22, qRgb(4, 5, 6)), 1.0, {}, false});
     }
-    IconCache last(file, QStringLiteral("key"), themes.query(names));
+    IconCache last = run();
     last.load();
     EXPECT_TRUE(last.loadedFromFile());
     ASSERT_NE(last.find(request), nullptr);
