@@ -210,29 +210,29 @@ void TRulesHash::Seal()
     FTries.reserve(FPending.size());
     size_t p = 0;
     for (uint32_t k = 0; k <= 256; ++k) {
-        FTryStart[k] = static_cast<uint32_t>(FTries.size());
+        FChains[k].start = static_cast<uint32_t>(FTries.size());
         for (; p < FPending.size() && FPending[p].Code == k; ++p) {
             bool seen = false;
-            for (size_t j = FTryStart[k]; j < FTries.size() && !seen; ++j)
+            for (size_t j = FChains[k].start; j < FTries.size() && !seen; ++j)
                 seen = FTries[j].Rule == FPending[p].Rule;
             if (!seen)
                 FTries.push_back(makeTry(FPending[p].Rule, k));
         }
+        FChains[k].end = static_cast<uint32_t>(FTries.size());
     }
-    FTryStart[257] = static_cast<uint32_t>(FTries.size());
     // an empty chain's masks are all clear
     FSeconds.assign(1, TSecondMasks{});
     std::vector<int> which(257, 0);
     for (uint32_t k = 0; k <= 256; ++k) {
-        const uint32_t first = FTryStart[k], count = FTryStart[k + 1] - first;
-        if (count > 64) {
+        const uint32_t first = FChains[k].start, count = FChains[k].end - first;
+        if (count > TSecondMasks::kMost) {
             which[k] = -1;
             continue;
         }
         TSecondMasks m{};
         for (uint32_t j = 0; j < count; ++j) {
             const TRuleTry &t = FTries[first + j];
-            const uint64_t bit = uint64_t(1) << j;
+            const uint16_t bit = static_cast<uint16_t>(1u << j);
             m.mask[TSecondMasks::kNone] |= bit;
             for (char16_t u = 0; u < 128; ++u)
                 if (t.acceptsSecond(u))
@@ -252,7 +252,7 @@ void TRulesHash::Seal()
         which[k] = static_cast<int>(at);
     }
     for (uint32_t k = 0; k <= 256; ++k)
-        FSecondsOf[k] = which[k] >= 0 ? &FSeconds[static_cast<size_t>(which[k])] : nullptr;
+        FChains[k].seconds = which[k] >= 0 ? &FSeconds[static_cast<size_t>(which[k])] : nullptr;
 }
 
 void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted)

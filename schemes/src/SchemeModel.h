@@ -196,14 +196,16 @@ struct alignas(64) TRuleTry {
     }
 };
 
-// Which rules of a chain (a bit each, in chain order) the unit after the
-// chain's first one leaves to try: by unit below 128, then one mask for
-// every unit from 128 to 255, one for every unit from 256 up, and every
-// rule where a match cannot reach a unit after the first.
+// Which rules of a chain of at most kMost (a bit each, in chain order) the
+// unit after the chain's first one leaves to try: by unit below 128, then
+// one mask for every unit from 128 to 255, one for every unit from 256 up,
+// and every rule where a match cannot reach a unit after the first. Held
+// small: a page's places read them from all over.
 struct TSecondMasks {
     static constexpr int kLatin1 = 128, kHigh = 129, kNone = 130, kSize = 131;
-    uint64_t mask[kSize];
-    uint64_t forUnit(char16_t u) const { return mask[u < 128 ? u : u < 256 ? kLatin1 : kHigh]; }
+    static constexpr uint32_t kMost = 16;
+    uint16_t mask[kSize];
+    uint32_t forUnit(char16_t u) const { return mask[u < 128 ? u : u < 256 ? kLatin1 : kHigh]; }
     bool operator==(const TSecondMasks &) const = default;
 };
 
@@ -226,8 +228,8 @@ public:
     // once Seal() has laid them out.
     TRuleTries GetRuleTries(uint32_t code) const
     {
-        const size_t k = code < 256 ? code : 256;
-        return {FTries.data() + FTryStart[k], FTries.data() + FTryStart[k + 1], FSecondsOf[k]};
+        const Chain &c = FChains[code < 256 ? code : 256];
+        return {FTries.data() + c.start, FTries.data() + c.end, c.seconds};
     }
     void Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted);
     // Lays out every chain's rules side by side, after the last Add().
@@ -250,11 +252,15 @@ private:
     };
     std::vector<Pending> FPending;
     std::vector<TRuleTry> FTries;
-    uint32_t FTryStart[258] = {};
-    // Each chain's masks by the unit after its first (null: the chain is
-    // too long for them), shared by chains whose masks are the same.
+    // Chains whose masks are the same share them.
     std::vector<TSecondMasks> FSeconds;
-    const TSecondMasks *FSecondsOf[257] = {};
+    // Each chain: its rules in FTries, and its masks by the unit after its
+    // first (null: the chain is too long for them), read together.
+    struct Chain {
+        const TSecondMasks *seconds = nullptr;
+        uint32_t start = 0, end = 0;
+    };
+    Chain FChains[257];
     std::vector<std::unique_ptr<TRuleRef>> links_;
 };
 

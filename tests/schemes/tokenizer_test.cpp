@@ -367,7 +367,7 @@ TEST(Tokenizer, LongAndShortChainsOfOneFirstUnitTokenizeAlike)
     const std::string expected = "{keyword}ab{default} {number}abc{default} {number}ac{default} {symbol}a{default}; "
                                  "{symbol}a\n{keyword}ab\n{default}x{symbol}a{default} {symbol}a{default}9 "
                                  "{tag}a99z\n{default};{symbol}a";
-    for (int fillers : {0, 1, 62, 63, 64, 65, 100}) {
+    for (int fillers : {0, 1, 11, 12, 13, 60, 61, 62, 63, 64, 65, 100}) {
         QByteArray syntax = R"(<?xml version="1.0" encoding="UTF-8"?>
 <SchemeList root="Main">
   <Scheme name="Main">
