@@ -174,16 +174,26 @@ void CommandSet::buildPopup(QMenu *popup, QAction *before)
     fillMenu(popup, planMenu(popup->objectName().toStdString(), exists), before);
 }
 
-void CommandSet::buildMenus(QMenuBar *bar)
+void CommandSet::buildMenus(QWidget *owner)
 {
     const auto exists = [this](std::string_view name) { return action(name) != nullptr; };
     for (const PlannedItem &top : planMenu(kMenuBar, exists)) {
         if (top.kind != PlannedItem::Submenu)
             continue;
-        QMenu *menu = makeMenu(bar, top.name, top.caption);
+        QMenu *menu = makeMenu(owner, top.name, top.caption);
         fillMenu(menu, top.items);
+        barMenus_.push_back(menu);
+    }
+}
+
+void CommandSet::fillMenuBar(QMenuBar *bar)
+{
+    for (QMenu *menu : barMenus_) {
+        // Still a pop-up window, now the bar's own.
+        menu->setParent(bar, menu->windowFlags());
         bar->addMenu(menu);
     }
+    barMenus_.clear();
 }
 
 void CommandSet::buildToolbars(std::span<QToolBar *const> toolbars)

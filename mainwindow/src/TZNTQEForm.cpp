@@ -105,6 +105,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
     ShowStartupStatus(u"Initializing other properties...", 0);
     UpdateInterface(0x8400000);
     ShowStartupStatus(u"Updating menus...", 0);
+    buildMenuBar();
     iface().recentFiles.loadFromRegistry(prgptr->globalConfig.registry, HKEY_CURRENT_USER, kReopenKey, 15, 0);
     iface().recentFolders.loadFromRegistry(prgptr->globalConfig.registry, HKEY_CURRENT_USER, kReopenFoldersKey, 15,
                                            0);
@@ -168,8 +169,6 @@ TZNTQEForm::~TZNTQEForm()
 
 void TZNTQEForm::buildLayout()
 {
-    EditorMainMenuSPX = menuBar();
-    EditorMainMenuSPX->setObjectName(QStringLiteral("EditorMainMenuSPX"));
     auto makeToolbar = [this](const char *name) {
         auto *bar = new QToolBar(this);
         bar->setObjectName(QString::fromLatin1(name));
@@ -181,7 +180,8 @@ void TZNTQEForm::buildLayout()
     MainToolbarSPX = makeToolbar("MainToolbarSPX");
     EditorToolbarSPX = makeToolbar("EditorToolbarSPX");
     commands_ = std::make_unique<CommandSet>(*this, commandRows());
-    commands_->buildMenus(EditorMainMenuSPX);
+    // The menu bar that shows them: buildMenuBar.
+    commands_->buildMenus(this);
     QToolBar *const toolbars[] = {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX};
     commands_->buildToolbars(toolbars);
 
@@ -226,6 +226,13 @@ void TZNTQEForm::buildLayout()
     EditorAndResultsPanel->setStretchFactor(1, 0);
     setCentralWidget(EditorAndResultsPanel);
     buildStatusBar();
+}
+
+void TZNTQEForm::buildMenuBar()
+{
+    EditorMainMenuSPX = menuBar();
+    EditorMainMenuSPX->setObjectName(QStringLiteral("EditorMainMenuSPX"));
+    commands_->fillMenuBar(EditorMainMenuSPX);
 }
 
 void TZNTQEForm::buildStatusBar()

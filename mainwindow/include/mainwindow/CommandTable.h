@@ -52,9 +52,12 @@ public:
     CommandSet(const CommandSet &) = delete;
     CommandSet &operator=(const CommandSet &) = delete;
 
-    // Fills the menu bar with the menus of the layout that have a command,
-    // and the toolbars with the buttons of the commands.
-    void buildMenus(QMenuBar *bar);
+    // Makes the menu bar's menus of the layout that have a command, held by
+    // `owner` until fillMenuBar hands them, in order, to the bar. The bar
+    // itself is made later: its constructor waits for the session bus.
+    void buildMenus(QWidget *owner);
+    void fillMenuBar(QMenuBar *bar);
+    // Fills the toolbars with the buttons of the commands.
     void buildToolbars(std::span<QToolBar *const> toolbars);
     // Puts the layout's items of a pop-up menu (the entries naming its
     // object name as their parent) into it before the item given (at the
@@ -77,6 +80,7 @@ private:
     void fillMenu(QMenu *menu, const std::vector<PlannedItem> &items, QAction *before = nullptr);
     QMenu *makeMenu(QWidget *parent, std::string_view name, std::string_view caption);
     const CommandRow *rowForButton(std::string_view button) const;
+    std::vector<QMenu *> barMenus_; // made by buildMenus, not yet on the bar
 
     class KeyRules;
     friend class KeyRules;

@@ -588,6 +588,7 @@ private:
     void showNewNotice(const std::u16string &content) override;
 
     void buildLayout();
+    void buildMenuBar();
     void buildStatusBar();
     void installCommandActions();
     void installWebHooks();
