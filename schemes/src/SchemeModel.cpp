@@ -225,7 +225,7 @@ void TRulesHash::Seal()
     std::vector<int> which(257, 0);
     for (uint32_t k = 0; k <= 256; ++k) {
         const uint32_t first = FChains[k].start, count = FChains[k].end - first;
-        if (count > TSecondMasks::kMost) {
+        if (count > TSecondMasks::kMost || count < TSecondMasks::kFewest) {
             which[k] = -1;
             continue;
         }

@@ -196,14 +196,15 @@ struct alignas(64) TRuleTry {
     }
 };
 
-// Which rules of a chain of at most kMost (a bit each, in chain order) the
-// unit after the chain's first one leaves to try: by unit below 128, then
-// one mask for every unit from 128 to 255, one for every unit from 256 up,
-// and every rule where a match cannot reach a unit after the first. Held
-// small: a page's places read them from all over.
+// Which rules of a chain of kFewest to kMost (a bit each, in chain order)
+// the unit after the chain's first one leaves to try: by unit below 128,
+// then one mask for every unit from 128 to 255, one for every unit from
+// 256 up, and every rule where a match cannot reach a unit after the
+// first. Held small: a page's places read them from all over. A shorter
+// chain asks its few rules directly, sooner than it could read a mask.
 struct TSecondMasks {
     static constexpr int kLatin1 = 128, kHigh = 129, kNone = 130, kSize = 131;
-    static constexpr uint32_t kMost = 16;
+    static constexpr uint32_t kFewest = 4, kMost = 16;
     uint16_t mask[kSize];
     uint32_t forUnit(char16_t u) const { return mask[u < 128 ? u : u < 256 ? kLatin1 : kHigh]; }
     bool operator==(const TSecondMasks &) const = default;
@@ -212,7 +213,7 @@ struct TSecondMasks {
 // The rules of one chain, in its order.
 struct TRuleTries {
     const TRuleTry *begin_ = nullptr, *end_ = nullptr;
-    // Null when the chain has more rules than a mask holds.
+    // Null where the chain's rules are asked one by one.
     const TSecondMasks *seconds = nullptr;
     const TRuleTry *begin() const { return begin_; }
     const TRuleTry *end() const { return end_; }
@@ -255,7 +256,8 @@ private:
     // Chains whose masks are the same share them.
     std::vector<TSecondMasks> FSeconds;
     // Each chain: its rules in FTries, and its masks by the unit after its
-    // first (null: the chain is too long for them), read together.
+    // first (null: the chain is too short or too long for them), read
+    // together.
     struct Chain {
         const TSecondMasks *seconds = nullptr;
         uint32_t start = 0, end = 0;

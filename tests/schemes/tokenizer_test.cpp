@@ -358,9 +358,9 @@ TEST(Tokenizer, ContextsLeftOpenByTheThousandStopAtTheOuter256)
 }
 
 // The rules of one first unit are tried in their order, passed over by the
-// unit after it: chains short enough for one bit a rule and longer ones
-// (tried rule after rule) must give the same tokens, a rule whose match
-// can take no unit after the first (at the end of a line) included.
+// unit after it: chains read through masks of one bit a rule and longer
+// ones (tried rule after rule) must give the same tokens, a rule whose
+// match can take no unit after the first (at the end of a line) included.
 TEST(Tokenizer, LongAndShortChainsOfOneFirstUnitTokenizeAlike)
 {
     const std::string text = "ab abc ac a; a\nab\nxa a9 a99z\n;a";
