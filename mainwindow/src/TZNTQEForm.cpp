@@ -115,7 +115,7 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
         SetWindowStateCommand(this, 2);
 
     vol().viewUpdatesEnabled = 1;
-    ApplyViewSettings(0x0A);
+    setUpEditorViewsLook();
 
     if (iface().Flags40 & 0x800)
         vol().queueCommand(StrStoreW(u"-IFACETIPFLAGFULLSCREEN"), 2);

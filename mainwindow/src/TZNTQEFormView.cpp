@@ -93,10 +93,18 @@ void TZNTQEForm::setUpEditorViews()
 {
     ApplyEditViewSettings(LMDEdit1, kEditorView);
     ApplyEditViewSettings(LMDEdit2, kEditorView, LMDEdit1);
-    for (EditView *view : {LMDEdit1, LMDEdit2}) {
-        ApplyEditorColors(view, 0x1);
-        applyViewOptions(view);
-    }
+    // Their options, then their fonts and colours, once all settings are
+    // applied at the end of the constructor (setUpEditorViewsLook).
+}
+
+void TZNTQEForm::setUpEditorViewsLook()
+{
+    // Applying the view settings gives the views their options and then,
+    // through the interface update, their fonts and colours; a minimized
+    // window skips that update.
+    if (ApplyViewSettings(0x0A) == 1)
+        for (EditView *view : {LMDEdit1, LMDEdit2})
+            ApplyEditorColors(view, 0x1);
 }
 
 void TZNTQEForm::UpdateMessageLineHighlighting()

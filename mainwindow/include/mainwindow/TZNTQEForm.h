@@ -674,6 +674,7 @@ private:
     QString outsideEditorPath_; // kept for the run once found
     void installViewCommands();
     void setUpEditorViews();
+    void setUpEditorViewsLook();
     void applyEditorViewSettings();
     void installPeripheralCommands();
     std::shared_ptr<vandrel::mainwindow::EditorPrinter> Printer; // deleted where it was made
