@@ -547,6 +547,49 @@ TEST_F(ViewWindowTest, GutterGlyphsWidthsAndScrollBarsFollowTheOptions)
     EXPECT_EQ(small->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTHTRACKING), 1);
 }
 
+TEST_F(ViewWindowTest, BothViewsStartWithTheStoredFontColoursAndBars)
+{
+    struct Start {
+        const char *family;
+        quint32 paper, text; // as stored: 0xBBGGRR
+        bool numbers;
+        int rightMargin;
+        std::u16string_view glyphs; // the special symbols the font gets
+    };
+    const Start starts[] = {
+        {"Courier", 0x403020, 0xE0F0D0, true, 100, u"\u00BB\u00BB\u00B7"},
+        {"Consolas", 0xFFFFFF, 0x102030, false, 72, u"\u2015\u00BB\u2219"},
+    };
+    for (const Start &start : starts) {
+        SCOPED_TRACE(start.family);
+        // A new window built on settings stored before it.
+        vandrel::test::closeWindowAndProgram();
+        new prgclass(prgptr);
+        vandrel::test::pointProgramFolderAtBuild();
+        TZNTQEForm::loadEngine = &vandrel::test::standInEngine;
+        prgconfigclass &options = *prgptr->config;
+        options.EditorFont.setFamily(QString::fromLatin1(start.family));
+        options.EditorBackgroundColor = start.paper;
+        options.EditorFontColor = start.text;
+        options.RightMargin = start.rightMargin;
+        if (start.numbers)
+            prgptr->iface->Flags40 |= 0x80;
+        else
+            prgptr->iface->Flags40 &= ~0x80u;
+        form = new TZNTQEForm();
+        for (EditView *view : {form->LMDEdit1, form->LMDEdit2}) {
+            SCOPED_TRACE(view->objectName().toStdString());
+            EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT),
+                      long(start.paper));
+            EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT),
+                      long(start.text));
+            EXPECT_EQ(specialSymbolGlyphsOf(view), QString::fromUtf16(start.glyphs.data(), start.glyphs.size()));
+            EXPECT_EQ(view->marginWidth(0), start.numbers ? lineNumberBarWidth(view) : 0);
+            EXPECT_EQ(view->edgeColumn(), start.rightMargin);
+        }
+    }
+}
+
 TEST_F(ViewWindowTest, MessageLinesHideWhileAFlashStillShows)
 {
     EditView *view = openText(QStringLiteral("page.html"), kPage);
