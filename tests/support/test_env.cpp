@@ -1,5 +1,8 @@
 #include "test_env.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,6 +26,13 @@ std::filesystem::path makeTempRoot()
         throw std::runtime_error("cannot make a temporary folder for the test");
     return templ;
 }
+// Through Qt's own environment calls, which take the lock its readers take:
+// QtTest's watchdog thread reads its timeout while a test's init() runs,
+// and a plain setenv() racing with that read can crash the test.
+void setVariable(const char *name, const char *value)
+{
+    qputenv(name, QByteArray(value));
+}
 } // namespace
 
 FreshEnvironment::FreshEnvironment() : root_(makeTempRoot())
@@ -43,7 +53,7 @@ FreshEnvironment::FreshEnvironment() : root_(makeTempRoot())
     };
     for (const auto &[name, dir] : values) {
         std::filesystem::create_directories(dir);
-        setenv(name, dir.c_str(), 1);
+        setVariable(name, dir.c_str());
     }
     std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
 }
@@ -52,9 +62,9 @@ FreshEnvironment::~FreshEnvironment()
 {
     for (const auto &[name, value] : saved_) {
         if (value)
-            setenv(name.c_str(), value->c_str(), 1);
+            setVariable(name.c_str(), value->c_str());
         else
-            unsetenv(name.c_str());
+            qunsetenv(name.c_str());
     }
     std::error_code ec;
     // Tests may leave read-only folders behind; make them removable first.
