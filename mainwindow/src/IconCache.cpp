@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vandrel::mainwindow {
 
@@ -23,6 +25,8 @@ constexpr quint32 kFormat = 1;
 constexpr std::size_t kMostStamps = 20000;
 constexpr int kDeepestFolder = 8;
 constexpr int kLargestImage = 4096;
+// Far more than the images of every toolbar take; a larger file is not read.
+constexpr qint64 kLargestFile = qint64(256) << 20;
 
 // A check of the file's bytes, eight at a time.
 quint64 checksum(const QByteArray &bytes)
@@ -193,6 +197,28 @@ void readStamp(QDataStream &in, FileStamp &stamp)
 {
     in >> stamp.path >> stamp.exists >> stamp.folder >> stamp.inode >> stamp.size >> stamp.modifiedNs >>
         stamp.changedNs;
+}
+
+// The bytes of the file when it is a plain file of a size we write. Opened
+// without waiting, so that a pipe or device put in its place is passed by
+// instead of read without end.
+std::optional<QByteArray> readCacheFile(const QString &filePath)
+{
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLargestFile) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // One more than its size: a file growing meanwhile is read cut short and refused.
+    return file.read(qint64(info.st_size) + 1);
 }
 
 bool hasImage(qint8 kind)
@@ -377,10 +403,9 @@ IconCache::~IconCache()
 
 IconCache::Loaded IconCache::readFile(const QString &filePath, const QString &key, const IconThemeQuery &query)
 {
-    QFile file(filePath);
     std::optional<IconCacheContents> contents;
-    if (file.open(QIODevice::ReadOnly))
-        contents = decodeIconCache(file.readAll());
+    if (const std::optional<QByteArray> bytes = readCacheFile(filePath))
+        contents = decodeIconCache(*bytes);
     if (contents && contents->key == key && stampsStillHold(contents->stamps))
         return {std::move(contents->answers), std::move(contents->stamps)};
     // The images of this run are made from the themes as they are now.

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace vandrel::mainwindow;
 
 namespace {
@@ -291,6 +293,41 @@ TEST_F(IconCacheRun, ADamagedFileIsNotUsedAndIsWrittenAgain)
     EXPECT_TRUE(last.loadedFromFile());
     ASSERT_NE(last.find(request), nullptr);
     EXPECT_EQ(last.find(request)->image, sampleImage(22, qRgb(4, 5, 6)));
+}
+
+TEST_F(IconCacheRun, APipeOrDeviceInPlaceOfTheFileIsPassedByAndReplaced)
+{
+    struct Case {
+        const char *what;
+        std::function<bool(const QString &path)> make;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a link to a named pipe",
+         [this](const QString &path) {
+             const QString pipe = cacheDir.path() + QStringLiteral("/pipe");
+             return ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0 && QFile::link(pipe, path);
+         }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        QDir(cacheDir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        ASSERT_TRUE(test.make(file));
+        {
+            IconCache first = run();
+            first.loadInBackground();
+            EXPECT_EQ(first.find(request), nullptr);
+            EXPECT_FALSE(first.loadedFromFile());
+            first.add(request, IconAnswer{sampleImage(22, qRgb(7, 8, 9)), 1.0, {}, false});
+            EXPECT_TRUE(first.save());
+        }
+        IconCache next = run();
+        next.load();
+        EXPECT_TRUE(next.loadedFromFile());
+        ASSERT_NE(next.find(request), nullptr);
+        EXPECT_EQ(next.find(request)->image, sampleImage(22, qRgb(7, 8, 9)));
+    }
 }
 
 } // namespace
