@@ -987,8 +987,9 @@ void SimpleMatcher::makeRuns(Alternative &a)
         const Step &st = steps_[static_cast<size_t>(k)];
         switch (st.kind) {
         case Step::Optional:
-            // a group at the end, tried, else passed over: its runs follow
-            if (k + 1 + st.max != a.endStep || pending > 0)
+            // a group at the end, tried, else passed over: its runs follow;
+            // one that ends with a group of its own is left to the steps
+            if (optional >= 0 || k + 1 + st.max != a.endStep || pending > 0)
                 return;
             optional = static_cast<int>(runs.size());
             break;

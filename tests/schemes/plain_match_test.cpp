@@ -334,6 +334,9 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"x(?:a[a-z]*)?", false, true, {u"xabc", u"xa1"}},
         {u"x(?:ab)?a", false, false, {u"xaba", u"xa", u"xab"}},
         {u"x(?:ab)??", false, true, {u"xab", u"x"}},
+        {u"x(?:b(?:a)?)?", false, true, {u"xc", u"x", u"xb", u"xba"}},
+        {u"x(?:b(a)?)?", false, true, {u"xc", u"xba"}},
+        {u"(?:\\s+(?:a+)?)?", false, true, {u" c", u"c", u" aa"}},
         // a group of alternatives: each branch in turn with all that follows
         // it, groups of a branch that failed left unset, also one inside
         // another; one inside another in an optional group, or a count that
