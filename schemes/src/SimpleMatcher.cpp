@@ -900,6 +900,11 @@ bool spreadOut(const Seq &seq, std::vector<Seq> &out, size_t limit)
 {
     for (size_t i = 0; i < seq.nodes.size(); ++i) {
         const Node &n = seq.nodes[i];
+        // what follows a group that may be passed over is tried with each
+        // way through the group in turn: spread out, it would be tried in
+        // another order
+        if (n.kind == Node::Optional)
+            break;
         if (n.kind == Node::Set && n.min == 0 && n.max == 1 && n.mode == Node::Greedy) {
             Seq with = seq, without = seq;
             with.nodes[i].min = 1;

@@ -337,6 +337,10 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"x(?:b(?:a)?)?", false, true, {u"xc", u"x", u"xb", u"xba"}},
         {u"x(?:b(a)?)?", false, true, {u"xc", u"xba"}},
         {u"(?:\\s+(?:a+)?)?", false, true, {u" c", u"c", u" aa"}},
+        // passed over first, with what follows tried each way in turn
+        {u"x(?:b)??c?", false, true, {u"xbc", u"xc", u"x"}},
+        {u"x(?:[bd])?\?(?:c|d)", false, true, {u"xdc", u"xbc", u"xd"}},
+        {u"x(?:[bd])?\?(c|d)?", false, true, {u"xdc", u"xbd", u"xb"}},
         // a group of alternatives: each branch in turn with all that follows
         // it, groups of a branch that failed left unset, also one inside
         // another; one inside another in an optional group, or a count that
