@@ -26,7 +26,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <thread>
 
@@ -53,25 +52,6 @@ void reportCurrentException()
         reportException(QStringLiteral("Unknown exception."));
     }
 }
-
-// Work the first screen needs done, run on a thread of its own while the
-// main thread does other start-up work; waited for when the object goes.
-class BackgroundStep {
-public:
-    explicit BackgroundStep(std::function<void()> work) : thread_(std::move(work)) {}
-    ~BackgroundStep() { wait(); }
-    BackgroundStep(const BackgroundStep &) = delete;
-    BackgroundStep &operator=(const BackgroundStep &) = delete;
-
-    void wait()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-private:
-    std::thread thread_;
-};
 
 // The font configuration and its caches are read while the program reads
 // its settings, not on the first text the window measures (fontconfig sets
@@ -122,8 +102,10 @@ int programEntry(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
     QApplication::setQuitOnLastWindowClosed(false);
     installProgramHooks();
-    BackgroundStep fonts(setUpFontConfiguration);
-    BackgroundStep menuBarNeeds(
+    // Work the first screen needs, each on a thread of its own while this
+    // thread does other start-up work; waited for when the threads go.
+    std::jthread fonts(setUpFontConfiguration);
+    std::jthread menuBarNeeds(
         [sessionBus = QGuiApplication::platformName() == QLatin1String("xcb")] { prepareMenuBar(sessionBus); });
 
     int exitCode = vandrel::startup::ExitNormal;
@@ -152,7 +134,7 @@ int programEntry(int argc, char **argv)
             vandrel::mainwindow::preloadInserterFiles();
             // While the font configuration is still being read.
             DocumentSchemes::prepareFileTypeTable(prgptr->globalConfig.programFolder.toQString());
-            fonts.wait();
+            fonts.join();
             form = new TZNTQEForm();
             FileEncodingDlg = new TFileEncodingDlg(form);
             form->InitMainWindowExtras(instance);
