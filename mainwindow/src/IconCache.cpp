@@ -237,10 +237,6 @@ bool storableImage(const QImage &image)
            image.format() != QImage::Format_Grayscale16;
 }
 
-namespace {
-
-} // namespace
-
 FileStamp stampOf(const QByteArray &path)
 {
     FileStamp stamp;
