@@ -25,6 +25,8 @@ constexpr quint32 kFormat = 1;
 constexpr std::size_t kMostStamps = 20000;
 constexpr int kDeepestFolder = 8;
 constexpr int kLargestImage = 4096;
+// Screens scale by less than this; a stored scale outside (0, this] is damage.
+constexpr qreal kLargestRatio = 16;
 // Far more than the images of every toolbar take; a larger file is not read.
 constexpr qint64 kLargestFile = qint64(256) << 20;
 
@@ -358,7 +360,8 @@ std::optional<IconCacheContents> decodeIconCache(const QByteArray &bytes)
             qint64 length = 0;
             in >> size >> format >> answer.ratio >> length;
             if (size.width() <= 0 || size.height() <= 0 || size.width() > kLargestImage ||
-                size.height() > kLargestImage || format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
+                size.height() > kLargestImage || format <= QImage::Format_Invalid || format >= QImage::NImageFormats ||
+                !(answer.ratio > 0 && answer.ratio <= kLargestRatio))
                 return std::nullopt;
             QImage image(size, QImage::Format(format));
             if (!storableImage(image) || qint64(image.sizeInBytes()) != length ||

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -104,6 +106,25 @@ TEST(IconCacheFile, RefusesAFileDamagedAnywhere)
         bad[at] = char(bad[at] ^ 0x10);
         EXPECT_FALSE(decodeIconCache(bad).has_value()) << "byte " << at;
     }
+}
+
+TEST(IconCacheFile, RefusesAnImageWhoseScaleCannotBeDrawn)
+{
+    // A file written with a scale no screen has (by hand, or by another
+    // program) passes its check: the scale itself is refused.
+    for (const qreal ratio : {0.0, -1.0, 1000.0, std::numeric_limits<qreal>::quiet_NaN(),
+                              std::numeric_limits<qreal>::infinity()}) {
+        IconCacheContents contents = sampleContents();
+        const auto image = std::find_if(contents.answers.begin(), contents.answers.end(),
+                                        [](const auto &entry) { return !entry.second.image.isNull(); });
+        ASSERT_NE(image, contents.answers.end());
+        image->second.ratio = ratio;
+        EXPECT_FALSE(decodeIconCache(encodeIconCache(contents)).has_value()) << ratio;
+    }
+    IconCacheContents contents = sampleContents();
+    for (auto &[request, answer] : contents.answers)
+        answer.ratio = 3.0;
+    EXPECT_TRUE(decodeIconCache(encodeIconCache(contents)).has_value());
 }
 
 // A folder holding icon themes, built file by file.
