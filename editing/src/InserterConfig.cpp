@@ -199,5 +199,10 @@ int loadInserterConfig(PointerArrayManagerT<ticlass> *&items, const char16_t *pa
 
 void installInserterItemDeleter()
 {
-    PointerArrayDeleter<ticlass>::hook = [](ticlass *item) { delete item; };
+    // Once: inserter files are read on several threads at start.
+    static const bool installed = [] {
+        PointerArrayDeleter<ticlass>::hook = [](ticlass *item) { delete item; };
+        return true;
+    }();
+    (void)installed;
 }
