@@ -477,11 +477,14 @@ void ParserCore::enterContext(TRule *rule)
 void ParserCore::leaveContext(TParserContext &st)
 {
     TContextItem &c = st.LastItem();
-    if (c.SyntaxTail.capacity() > 0) {
+    // No more are kept than contexts can be nested: a stack copied from a
+    // saved one is left without its contexts having taken spares, so each
+    // parse that starts inside contexts and leaves them would add more.
+    if (c.SyntaxTail.capacity() > 0 && spareTails_.size() < static_cast<size_t>(kMaxContexts)) {
         c.SyntaxTail.clear();
         spareTails_.push_back(std::move(c.SyntaxTail));
     }
-    if (c.OpenSyntaxBlocks.capacity() > 0) {
+    if (c.OpenSyntaxBlocks.capacity() > 0 && spareBlockLists_.size() < static_cast<size_t>(kMaxContexts)) {
         c.OpenSyntaxBlocks.clear();
         spareBlockLists_.push_back(std::move(c.OpenSyntaxBlocks));
     }
