@@ -92,18 +92,19 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
         }
         ob.BoundEnd = bindBlockEnd(block, ob.Variables);
     }
-    ob.Folds = block->Capture && !dontCreate;
+    const bool folds = block->Capture && !dontCreate;
+    ob.Folds = folds;
     ob.MinLines = block->MinLines;
     ob.End = block->EndNeedsVariables ? ob.BoundEnd.get() : block->EndRegex.get();
     ob.EndFirst = block->EndNeedsVariables && ob.BoundEnd ? &ob.BoundEnd->firstChars() : &block->EndAccepted;
     c.OpenSyntaxBlocks.push_back(std::move(ob));
     const int index = static_cast<int>(c.OpenSyntaxBlocks.size()) - 1;
-    if (block->Capture && !dontCreate) {
+    if (folds) {
         c.LowestPending = std::min(c.LowestPending, index);
         st.NextFoldDue = std::min(st.NextFoldDue, static_cast<long long>(first) + block->MinLines);
+        if (foldNodeDue(st))
+            markFoldNodes(st, st.Count() - 1, index);
     }
-    if (block->Capture && !dontCreate && foldNodeDue(st))
-        markFoldNodes(st, st.Count() - 1, index);
 }
 
 void ParserCore::closeInnermostBlock(TParserContext &st)
