@@ -721,6 +721,14 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     if (!r->simple_)
         r->pair_ = SimpleMatcher::pairEveryMatchTakes(rewritten, options, static_cast<int>(captures));
     r->single_ = r->simple_ ? r->simple_->singleUnit() : nullptr;
+    std::vector<std::u16string> texts;
+    if (r->simple_ && r->simple_->shortTexts(texts) && texts.size() <= static_cast<size_t>(kMaxTexts)) {
+        for (const std::u16string &text : texts) {
+            Text &t = r->texts_[r->textCount_++];
+            std::copy(text.begin(), text.end(), t.units);
+            t.length = static_cast<int>(text.size());
+        }
+    }
     r->firstBeforeEnd_ = r->first_;
     FirstChars beforeEnd;
     if (r->simple_ && r->simple_->firstUnitsBeforeEnd(beforeEnd)) {
@@ -775,6 +783,14 @@ bool RuleRegex::match(const char16_t *subject, int length, int offset, RegexMatc
 {
     if (offset > length)
         return false;
+    if (textOnly()) {
+        const int end = matchText(subject, length, offset);
+        if (end < 0)
+            return false;
+        m.starts[0] = offset;
+        m.ends[0] = end;
+        return true;
+    }
     // One unit of a set and nothing else (most ends of tags): answered here,
     // as the plain matching would.
     if (single_) {

@@ -91,6 +91,27 @@ public:
     // Whether plain matching takes this expression on (the engine is then
     // never entered for it).
     bool plain() const { return simple_ != nullptr; }
+    // Whether the expression is a choice of a few short texts and nothing
+    // else (most ends of tags, strings and comments: "/?>", "\*/", "-->"),
+    // which matchText() answers without a call.
+    bool textOnly() const { return textCount_ > 0; }
+    // For textOnly(): where the match at offset in subject[0, length) ends,
+    // -1 where there is none; the first text that stands there wins, as in
+    // the engine.
+    int matchText(const char16_t *subject, int length, int offset) const
+    {
+        for (int k = 0; k < textCount_; ++k) {
+            const Text &t = texts_[k];
+            if (length - offset < t.length)
+                continue;
+            int i = 0;
+            while (i < t.length && subject[offset + i] == t.units[i])
+                ++i;
+            if (i == t.length)
+                return offset + i;
+        }
+        return -1;
+    }
 
     // `$0`..`$9` outside escapes, classes and comments.
     static bool refersToVariables(const std::u16string &pattern);
@@ -110,6 +131,14 @@ private:
     std::unique_ptr<SimpleMatcher> simple_;
     // simple_'s set where the expression is one unit of it and nothing else
     const UnitSet *single_ = nullptr;
+    // The texts of a textOnly() expression, in the engine's order.
+    struct Text {
+        char16_t units[4] = {0, 0, 0, 0};
+        int length = 0;
+    };
+    static constexpr int kMaxTexts = 4;
+    Text texts_[kMaxTexts];
+    int textCount_ = 0;
     // For a pattern with few first characters: which characters can follow
     // a first character below 256, over all of them and for each.
     FirstChars second_;

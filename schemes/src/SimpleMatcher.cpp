@@ -1126,6 +1126,27 @@ const UnitSet *SimpleMatcher::singleUnit() const
     return steps_[0].units;
 }
 
+bool SimpleMatcher::shortTexts(std::vector<std::u16string> &texts) const
+{
+    texts.clear();
+    if (groups_ != 1)
+        return false;
+    for (const Alternative &a : alts_) {
+        std::u16string text;
+        for (int k = a.firstStep; k < a.endStep; ++k) {
+            const Step &st = steps_[static_cast<size_t>(k)];
+            const int unit = st.kind == Step::One ? onlyUnit(*st.units) : -1;
+            if (unit < 0 || text.size() == 4)
+                return false;
+            text += static_cast<char16_t>(unit);
+        }
+        if (text.empty())
+            return false;
+        texts.push_back(std::move(text));
+    }
+    return !texts.empty();
+}
+
 bool SimpleMatcher::firstUnitsBeforeEnd(FirstChars &units) const
 {
     units = FirstChars();

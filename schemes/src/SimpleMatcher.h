@@ -85,6 +85,10 @@ public:
     // For a pattern that is one unit of a set and nothing else (no groups):
     // the set. Null otherwise.
     const UnitSet *singleUnit() const;
+    // For a pattern that is a choice of texts of at most four units and
+    // nothing else (no groups, no look-arounds): the texts in the order the
+    // engine tries them. False for any other pattern.
+    bool shortTexts(std::vector<std::u16string> &texts) const;
     // The units a match that begins before the end of the text can begin
     // with, where every alternative tells (by its first unit, or as one that
     // matches only at the end); false when one does not.

@@ -263,8 +263,21 @@ bool ParserCore::matchEnd(TContextItem &ctx, int pos, int count)
     const RuleRegex *re = ctx.BoundEnd ? ctx.BoundEnd.get() : rule->EndRegex.get();
     if (!re)
         return false;
+    const int length = subjectEnd(pos, count), offset = pos - L_.S;
+    if (re->textOnly()) {
+        // the whole match and nothing else, as fillRecord() would record it
+        const int end = re->matchText(L_.chars, length, offset);
+        if (end < 0)
+            return false;
+        FMatch.Count = 1;
+        FMatch.Starts[0] = pos;
+        FMatch.Ends[0] = end + L_.S;
+        FMatch.InnerStart = -1;
+        FMatch.InnerCount = 0;
+        return true;
+    }
     RegexMatch m;
-    if (!re->match(L_.chars, subjectEnd(pos, count), pos - L_.S, m))
+    if (!re->match(L_.chars, length, offset, m))
         return false;
     fillRecord(rule, 1, m, re->groupCount());
     FMatch.InnerStart = -1;

@@ -64,6 +64,12 @@ std::string compareAt(const RuleRegex &re, const std::u16string &text, int lengt
             if (known.starts[g] != engine.starts[g] || known.ends[g] != engine.ends[g])
                 return where + ": the alternatives for the unit at offset give group " + std::to_string(g) + " otherwise";
     }
+    // a choice of short texts answers without the matcher's steps
+    if (re.textOnly()) {
+        const int end = re.matchText(text.data(), length, offset);
+        if ((end >= 0) != b || (b && (engine.starts[0] != offset || engine.ends[0] != end)))
+            return where + ": the texts answer otherwise";
+    }
     if (!a)
         return {};
     // two units every match holds in a row stand in what the match sees
@@ -278,6 +284,29 @@ TEST(PlainMatch, QuickRefusalsBeforeTheEngineNeverLoseAMatch)
     });
 }
 
+// Only a choice of texts of one to four units and nothing else is answered
+// by comparing texts: anything more (a set, a group, a count, a look
+// around, a longer text) keeps the matcher's steps.
+TEST(PlainMatch, ShortTextsAreTakenOnAsTheyStand)
+{
+    const struct {
+        const char16_t *pattern;
+        bool caseless;
+        bool texts;
+    } cases[] = {
+        {u"\"", false, true},      {u"/?>", false, true},     {u"-->|\\*/", false, true},
+        {u"abcd", false, true},     {u"abcde", false, false},  {u"[ab]", false, false},
+        {u"a", true, false},        {u"(a)", false, false},    {u"a|$", false, false},
+        {u"a(?=b)", false, false},  {u"a|b|c|d|e", false, false}, {u"a+", false, false},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        auto re = RuleRegex::compile(c.pattern, c.caseless, u"", u"", &error);
+        ASSERT_TRUE(re) << show(c.pattern) << ": " << error.toStdString();
+        EXPECT_EQ(re->textOnly(), c.texts) << show(c.pattern);
+    }
+}
+
 TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
 {
     auto units = [](std::initializer_list<char16_t> list) { return std::u16string(list); };
@@ -361,6 +390,14 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"a?b?c", false, true, {u"abc", u"bc", u"ac", u"c", u"ab"}},
         {u"(x?)(y)", false, true, {u"xy", u"y", u"x"}},
         {u"/?>", false, true, {u"/>", u">", u"/", u"//>"}},
+        // choices of short texts, in the engine's order
+        {u"-->|\\*/|\\?>", false, true, {u"-->", u"--", u"*/", u"?>x", u"-*/"}},
+        {u"a|ab", false, true, {u"ab", u"a"}},
+        {u"ab|a", false, true, {u"ab", u"a", u"b"}},
+        {u"abcd|abcde", false, true, {u"abcde", u"abc"}},
+        {u"abcde|ab", false, true, {u"abcde", u"abcd"}},
+        {u"-->", true, true, {u"-->", u"-"}},
+        {u"(a)|b", false, true, {u"a", u"b"}},
         {u"-?[a-z][-a-z]*", false, true, {u"-ab-c", u"ab", u"--a", u"-"}},
         {u"x(?:a|$)", false, true, {u"x", u"xa", u"xb"}},
         {u"(?:if|in)\\b", false, true, {u"if x", u"int", u"in"}},
