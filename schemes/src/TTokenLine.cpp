@@ -4,31 +4,46 @@
 
 namespace vandrel::schemes {
 
-void TTokenLine::AddItem(TTokenLineItem item)
+void TTokenLine::AddItem(int token, const TLMDEditAttributes &attributes, int start, int count)
 {
+    if (!attributes.CustomAttributes) {
+        AddColours(token, attributes.BackgroundColor, attributes.TextColor, attributes.FontStyle,
+                   attributes.AttributesSet, start, count);
+        return;
+    }
     if (count_ > 0) {
         TTokenLineItem &last = items_[count_ - 1];
         // Equal kinds merge only when they are drawn alike too.
-        if (last.Token == item.Token && last.Start + last.Count == item.Start
-            && last.RuntimeAttributes == item.RuntimeAttributes) {
-            last.Count += item.Count;
+        if (last.Token == token && last.Start + last.Count == start && Attributes(last) == attributes) {
+            last.Count += count;
             return;
         }
     }
-    if (item.RuntimeAttributes.CustomAttributes)
-        custom_ = true;
-    next() = std::move(item);
-}
-
-void TTokenLine::addCustom(int token, const TLMDEditAttributes &attributes, bool owns, int start, int count)
-{
-    TTokenLineItem item;
+    // Each table is kept once (merged tables are fresh copies: they are
+    // compared by their entries). A line holds the few tables its schemes
+    // give; past the most an item can name, further ones are not kept.
+    size_t found = 0;
+    while (found < custom_.size() && custom_[found] != attributes.CustomAttributes
+           && *custom_[found] != *attributes.CustomAttributes)
+        ++found;
+    if (found == custom_.size() && custom_.size() < kMostCustom)
+        custom_.push_back(attributes.CustomAttributes);
+    TTokenLineItem &item = next();
     item.Token = token;
-    item.RuntimeAttributes = attributes;
-    item.OwnsCustomAttrs = owns;
     item.Start = start;
     item.Count = count;
-    AddItem(std::move(item));
+    item.BackgroundColor = attributes.BackgroundColor;
+    item.TextColor = attributes.TextColor;
+    item.FontStyle = attributes.FontStyle;
+    item.AttributesSet = attributes.AttributesSet;
+    item.Custom = found < custom_.size() ? static_cast<uint16_t>(found + 1) : 0;
+}
+
+void TTokenLine::grow()
+{
+    items_.emplace_back();
+    items_.resize(items_.capacity());
+    room_ = items_.size();
 }
 
 int TTokenLine::GetTokenIdx(int column) const

@@ -32,8 +32,8 @@ std::vector<LineTokens> snapshot(TParserImpl &p, ParserTextSource &src, const st
         const TTokenLine &tl = p.GetParsedLine(l);
         LineTokens lt;
         for (const auto &it : tl.items())
-            lt.items.emplace_back(it.Start - src.lineStart(l), it.Count, it.Token, it.RuntimeAttributes.TextColor,
-                                  it.RuntimeAttributes.BackgroundColor, it.RuntimeAttributes.AttributesSet);
+            lt.items.emplace_back(it.Start - src.lineStart(l), it.Count, it.Token, it.TextColor,
+                                  it.BackgroundColor, it.AttributesSet);
         out[static_cast<size_t>(l)] = std::move(lt);
     }
     return out;

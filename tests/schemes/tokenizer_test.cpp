@@ -94,11 +94,11 @@ TEST(Tokenizer, RegionsTakeTheirBackgroundAndInnerSchemes)
               "{tag}<script>{keyword}var{script} {id}a{symbol};{tag}</script>{tag}<?php{php} {keyword}echo{php} {variable}$x{symbol};{php} {tag}?>");
     const TTokenLine &tl = p.parser.GetParsedLine(0);
     // "var" inside the script region keeps the keyword colour over the region background
-    const TTokenLineItem &var = tl.item(1);
-    EXPECT_EQ(var.RuntimeAttributes.AttributesSet & TLMDEditAttributes::SetBackground, TLMDEditAttributes::SetBackground);
-    EXPECT_EQ(var.RuntimeAttributes.BackgroundColor, 0xFFF0F0u); // #F0F0FF as 0x00BBGGRR
-    EXPECT_EQ(var.RuntimeAttributes.TextColor, 0x800000u);       // Navy
-    EXPECT_EQ(var.RuntimeAttributes.FontStyle, TLMDEditAttributes::Bold);
+    const TLMDEditAttributes var = tl.Attributes(tl.item(1));
+    EXPECT_EQ(var.AttributesSet & TLMDEditAttributes::SetBackground, TLMDEditAttributes::SetBackground);
+    EXPECT_EQ(var.BackgroundColor, 0xFFF0F0u); // #F0F0FF as 0x00BBGGRR
+    EXPECT_EQ(var.TextColor, 0x800000u);       // Navy
+    EXPECT_EQ(var.FontStyle, TLMDEditAttributes::Bold);
 }
 
 TEST(Tokenizer, BlocksSpanLinesAndCloseInnerContexts)
@@ -149,23 +149,45 @@ TEST(Tokenizer, TextPastTheLimitIsOneDefaultToken)
 TEST(Tokenizer, SameKindWithOtherAttributesDoesNotMerge)
 {
     // "x" is text in the page and "<" an attribute-less default in a tag:
-    // equal tokens with different colours stay apart.
+    // equal tokens with different colours stay apart. Custom tables are
+    // kept by the line: equal ones (merged tables are fresh copies) merge.
+    TLMDEditAttributes plain, red, tabled, sameTable, otherTable;
+    red.TextColor = 0xFF;
+    red.AttributesSet = TLMDEditAttributes::SetText;
+    tabled.CustomAttributes = std::make_shared<const CustomAttributeTable>(CustomAttributeTable{{"k", "1"}});
+    sameTable.CustomAttributes = std::make_shared<const CustomAttributeTable>(CustomAttributeTable{{"k", "1"}});
+    otherTable.CustomAttributes = std::make_shared<const CustomAttributeTable>(CustomAttributeTable{{"k", "2"}});
+    struct Case {
+        const char *name;
+        std::vector<const TLMDEditAttributes *> added; // two units each, token 3
+        std::vector<int> counts;                      // of the items left
+    };
+    const Case cases[] = {
+        {"colours differ", {&plain, &red, &red}, {2, 4}},
+        {"equal tables", {&tabled, &sameTable}, {4}},
+        {"table and none", {&tabled, &plain, &tabled}, {2, 2, 2}},
+        {"other table", {&tabled, &otherTable, &sameTable}, {2, 2, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTokenLine tl;
+        int at = 0;
+        for (const TLMDEditAttributes *a : c.added) {
+            tl.AddPlain(3, *a, at, 2);
+            at += 2;
+        }
+        ASSERT_EQ(tl.TokenCount(), static_cast<int>(c.counts.size()));
+        at = 0;
+        for (int i = 0; i < tl.TokenCount(); ++i) {
+            EXPECT_EQ(tl.item(i).Count, c.counts[static_cast<size_t>(i)]);
+            // each item is drawn with what was added at its start
+            EXPECT_EQ(tl.Attributes(tl.item(i)), *c.added[static_cast<size_t>(at / 2)]);
+            at += tl.item(i).Count;
+        }
+    }
     TTokenLine tl;
-    TTokenLineItem a;
-    a.Token = 3;
-    a.Start = 0;
-    a.Count = 2;
-    TTokenLineItem b = a;
-    b.Start = 2;
-    b.RuntimeAttributes.TextColor = 0xFF;
-    b.RuntimeAttributes.AttributesSet = TLMDEditAttributes::SetText;
-    TTokenLineItem c = b;
-    c.Start = 4;
-    tl.AddItem(a);
-    tl.AddItem(b);
-    tl.AddItem(c);
-    ASSERT_EQ(tl.TokenCount(), 2);
-    EXPECT_EQ(tl.item(1).Count, 4);
+    tl.AddPlain(3, plain, 0, 2);
+    tl.AddPlain(3, red, 2, 4);
     EXPECT_EQ(tl.GetTokenIdx(3), 1);
     std::vector<TTokenLineItem> out;
     EXPECT_THROW(tl.GetTokens(2, 1, out), ELMDEditParserError);

@@ -101,7 +101,8 @@ namespace {
 class PassStyles {
 public:
     explicit PassStyles(StyleTable &table) : table_(table) {}
-    char operator()(const schemes::TLMDEditAttributes &a)
+    // The style of an item of the line.
+    char operator()(const schemes::TTokenLine &line, const schemes::TTokenLineItem &a)
     {
         const uint64_t colours = a.BackgroundColor | static_cast<uint64_t>(a.TextColor) << 32;
         const uint32_t bits = a.AttributesSet | static_cast<uint32_t>(a.FontStyle) << 8;
@@ -113,7 +114,7 @@ public:
             if (e.bits == kFree)
                 break;
         }
-        const char style = static_cast<char>(table_.lookup(a));
+        const char style = static_cast<char>(table_.lookup(line.Attributes(a)));
         // kept while the table stays at most half full: searches stay short
         if (used_ < kSlots / 2) {
             entries_[i] = {colours, bits, style};
@@ -308,7 +309,7 @@ void SchemeLexer::styleText(int start, int end)
                     for (const auto &it : tl->items()) {
                         const long a = std::max(0, it.Start - s16);
                         const long b = std::max(a, static_cast<long>(it.Start - s16 + it.Count));
-                        lastStyle = styleOf(it.RuntimeAttributes);
+                        lastStyle = styleOf(*tl, it);
                         put(std::min(b, n) - std::min(a, n));
                     }
                 } else {
@@ -324,7 +325,7 @@ void SchemeLexer::styleText(int start, int end)
                         const int a = std::max(0, it.Start - s16);
                         const int b = std::max(a, it.Start - s16 + it.Count);
                         const long from = byteOf(a);
-                        lastStyle = styleOf(it.RuntimeAttributes);
+                        lastStyle = styleOf(*tl, it);
                         put(byteOf(b) - from);
                     }
                 }

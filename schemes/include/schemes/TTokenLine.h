@@ -9,14 +9,19 @@
 namespace vandrel::schemes {
 
 struct TTokenLineItem {
-    int Token = -1;                 // token id
-    int Start = 0;                  // document index
+    int Token = -1; // token id
+    int Start = 0;  // document index
     int Count = 0;
-    bool OwnsCustomAttrs = false;
-    TLMDEditAttributes RuntimeAttributes;
+    // How the token is drawn (see TLMDEditAttributes); a custom table, rare,
+    // is kept by the line (TTokenLine::Attributes gives all of it).
+    uint32_t BackgroundColor = 0;
+    uint32_t TextColor = 0;
+    uint8_t FontStyle = 0;
+    uint8_t AttributesSet = 0;
+    uint16_t Custom = 0; // 1 + the index of the line's custom table, 0: none
 };
-// Lines hold many of these: kept to three quarters of a cache line.
-static_assert(sizeof(TTokenLineItem) <= 48);
+// Lines hold many of these: a line's worth stays in the first-level cache.
+static_assert(sizeof(TTokenLineItem) <= 24);
 
 class TTokenLine {
 public:
@@ -31,10 +36,22 @@ public:
     int GetTokenIdx(int column) const;
     // Copies up to count tokens from index start; raises on a bad start.
     int GetTokens(int start, int count, std::vector<TTokenLineItem> &out) const;
+    // All the attributes an item of this line is drawn with.
+    TLMDEditAttributes Attributes(const TTokenLineItem &item) const
+    {
+        TLMDEditAttributes a;
+        if (item.Custom)
+            a.CustomAttributes = custom_[item.Custom - 1u];
+        a.BackgroundColor = item.BackgroundColor;
+        a.TextColor = item.TextColor;
+        a.FontStyle = item.FontStyle;
+        a.AttributesSet = item.AttributesSet;
+        return a;
+    }
 
     // Appends a token; a token equal in kind and attributes to the last one
     // only lengthens it.
-    void AddItem(TTokenLineItem item);
+    void AddItem(int token, const TLMDEditAttributes &attributes, int start, int count);
     // The same for a token whose attributes are the base's with the
     // overlay's on top (see mergeAttributes), built in place.
     // Called for every token of every line, so the common case (no custom
@@ -42,9 +59,7 @@ public:
     void AddMerged(int token, const TLMDEditAttributes &base, const TLMDEditAttributes &overlay, int start, int count)
     {
         if (base.CustomAttributes || overlay.CustomAttributes) {
-            bool owns = false;
-            const TLMDEditAttributes merged = mergeAttributes(base, overlay, &owns);
-            addCustom(token, merged, owns, start, count);
+            AddItem(token, mergeAttributes(base, overlay), start, count);
             return;
         }
         const uint8_t set = overlay.AttributesSet;
@@ -57,7 +72,7 @@ public:
     void AddPlain(int token, const TLMDEditAttributes &attributes, int start, int count)
     {
         if (attributes.CustomAttributes)
-            addCustom(token, attributes, false, start, count);
+            AddItem(token, attributes, start, count);
         else
             AddColours(token, attributes.BackgroundColor, attributes.TextColor, attributes.FontStyle,
                        attributes.AttributesSet, start, count);
@@ -68,26 +83,21 @@ public:
     {
         if (count_ > 0) {
             TTokenLineItem &last = items_[count_ - 1];
-            const TLMDEditAttributes &a = last.RuntimeAttributes;
-            if (last.Token == token && last.Start + last.Count == start && !a.CustomAttributes
-                && a.AttributesSet == set && a.FontStyle == font && a.BackgroundColor == background
-                && a.TextColor == text) {
+            if (last.Token == token && last.Start + last.Count == start && !last.Custom && last.AttributesSet == set
+                && last.FontStyle == font && last.BackgroundColor == background && last.TextColor == text) {
                 last.Count += count;
                 return;
             }
         }
-        // The item is written without being read: no kept item holds a
-        // table (see Clear), and reading one line's worth of items that
-        // have not been touched for a while costs more than writing them.
         TTokenLineItem &item = next();
         item.Token = token;
-        item.OwnsCustomAttrs = false;
-        item.RuntimeAttributes.BackgroundColor = background;
-        item.RuntimeAttributes.TextColor = text;
-        item.RuntimeAttributes.FontStyle = font;
-        item.RuntimeAttributes.AttributesSet = set;
         item.Start = start;
         item.Count = count;
+        item.BackgroundColor = background;
+        item.TextColor = text;
+        item.FontStyle = font;
+        item.AttributesSet = set;
+        item.Custom = 0;
     }
     // Moves the tokens with their line, which starts delta units further on.
     void Shift(int delta)
@@ -97,31 +107,29 @@ public:
             items_[i].Start += delta;
     }
     // The items' room is kept and written over by the next tokens: clearing
-    // a line walks none of them, but where some held a custom table (rare),
-    // the tables go.
+    // a line walks none of them.
     void Clear()
     {
-        if (custom_) {
-            for (TTokenLineItem &item : items_)
-                item.RuntimeAttributes.CustomAttributes.reset();
-            custom_ = false;
-        }
+        custom_.clear();
         count_ = 0;
         Line = -1;
     }
 
 private:
-    void addCustom(int token, const TLMDEditAttributes &attributes, bool owns, int start, int count);
     // Room for one more item: a kept one, or a new one.
     TTokenLineItem &next()
     {
-        if (count_ == items_.size())
-            items_.emplace_back();
+        if (count_ == room_)
+            grow();
         return items_[count_++];
     }
+    void grow();
     std::vector<TTokenLineItem> items_; // the first count_ are the line's
     size_t count_ = 0;
-    bool custom_ = false; // some item has held a custom table since the last Clear
+    size_t room_ = 0; // items_.size(), kept at hand
+    static constexpr size_t kMostCustom = 0xFFFF;
+    // The custom tables of the line's items, by their Custom - 1.
+    std::vector<std::shared_ptr<const CustomAttributeTable>> custom_;
 };
 
 } // namespace vandrel::schemes
