@@ -7,10 +7,10 @@
 #include "core/volatileclass.h"
 #include "engine/EngineBinding.h"
 #include "foundation/TextOperations.h"
+#include "netinfo/ConnectionType.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QNetworkInformation>
 #include <QScreen>
 #include <QSysInfo>
 
@@ -33,25 +33,6 @@ std::u16string text(const StrStoreW &value)
 std::u16string text(const QString &value)
 {
     return value.toStdU16String();
-}
-
-// How the machine reaches the network, as the desktop's network service
-// reports it; "Unknown" without one.
-std::u16string connectionType()
-{
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        return u"Unknown";
-    const QNetworkInformation *network = QNetworkInformation::instance();
-    if (!network)
-        return u"Unknown";
-    if (network->reachability() == QNetworkInformation::Reachability::Disconnected)
-        return u"None";
-    switch (network->transportMedium()) {
-    case QNetworkInformation::TransportMedium::Ethernet:
-    case QNetworkInformation::TransportMedium::WiFi: return u"LAN";
-    case QNetworkInformation::TransportMedium::Cellular: return u"Modem";
-    default: return u"Unknown";
-    }
 }
 
 } // namespace
@@ -79,7 +60,7 @@ std::u16string TZNTQEForm::programInfoReport()
 #ifdef VANDREL_HUNSPELL_VERSION
     info.spellCheckerVersion = text(QStringLiteral(VANDREL_HUNSPELL_VERSION));
 #endif
-    info.connectionType = connectionType();
+    info.connectionType = vandrel::connectionType(prgptr->globalConfig.programFolder.toQString());
     info.computerName = text(QSysInfo::machineHostName());
     info.osName = text(QSysInfo::prettyProductName());
     if (const QScreen *screen = QGuiApplication::primaryScreen())

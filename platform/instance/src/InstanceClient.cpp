@@ -2,15 +2,17 @@
 
 #include "instance/HandOverFrame.h"
 #include "instance/RuntimeFolder.h"
+#include "LocalAddress.h"
 #include "PeerUser.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,11 +32,55 @@ bool processIsGone(qint64 pid)
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A connected socket to path, or -1 with *error set to the errno of the
+// failure. A server whose queue is full is waited for until the deadline.
+int connectTo(const QString &path, int timeoutMs, int *error)
+{
+    sockaddr_un address{};
+    if (!localAddress(path, address)) {
+        *error = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        const int failure = errno;
+        if (failure == EINTR)
+            continue;
+        // A local socket answers at once, or says that its queue is full.
+        if (failure != EAGAIN || deadline.hasExpired()) {
+            close(fd);
+            *error = failure == EAGAIN ? ETIMEDOUT : failure;
+            return -1;
+        }
+        const timespec pause{0, 2'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 } // namespace
 
-std::unique_ptr<QLocalSocket> findRunningInstance(const QString &folder,
-                                                  const std::optional<QString> &caption,
-                                                  int connectTimeoutMs)
+void InstanceConnection::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+std::unique_ptr<InstanceConnection> findRunningInstance(const QString &folder,
+                                                        const std::optional<QString> &caption,
+                                                        int connectTimeoutMs)
 {
     const QString wantedHash = caption ? captionHash(*caption) : QString();
     const qint64 ownPid = getpid();
@@ -46,23 +92,22 @@ std::unique_ptr<QLocalSocket> findRunningInstance(const QString &folder,
         const QString path = folder + QLatin1Char('/') + name;
         if (!isOwnSocketFile(path))
             continue;
-        auto socket = std::make_unique<QLocalSocket>();
-        socket->connectToServer(path);
-        if (socket->waitForConnected(connectTimeoutMs)) {
-            if (const auto uid = peerUser(*socket); uid && *uid == geteuid())
-                return socket;
-            socket->abort();
+        int error = 0;
+        auto connection = std::make_unique<InstanceConnection>(connectTo(path, connectTimeoutMs, &error));
+        if (connection->isConnected()) {
+            if (const auto uid = peerUser(connection->descriptor()); uid && *uid == geteuid())
+                return connection;
             continue;
         }
         // Refused: nobody listens there. The file goes only when the process
         // named in it is gone, so a starting instance keeps its name.
-        if (socket->error() == QLocalSocket::ConnectionRefusedError && processIsGone(parsed->pid))
+        if (error == ECONNREFUSED && processIsGone(parsed->pid))
             QFile::remove(path);
     }
     return nullptr;
 }
 
-HandOverResult sendCommandLine(QLocalSocket &socket, std::u16string_view line, int timeoutMs)
+HandOverResult sendCommandLine(InstanceConnection &connection, std::u16string_view line, int timeoutMs)
 {
     static constexpr std::u16string_view kBringToFront = u"-BringToFront";
     const std::u16string_view text = line.empty() ? kBringToFront : line;
@@ -77,23 +122,37 @@ HandOverResult sendCommandLine(QLocalSocket &socket, std::u16string_view line, i
                            .arg(kMaxSentUnits);
         return result;
     }
-    const QByteArray frame = encodeFrame(kHandOverMessage, 0, text);
-    if (socket.write(frame) != frame.size()) {
+    auto fail = [&](int code) {
         result.error = QStringLiteral("The command line could not be handed over to the running "
                                       "instance of Vandrel Lite: %1")
-                           .arg(socket.errorString());
+                           .arg(systemError(code));
+        connection.close();
         return result;
-    }
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(timeoutMs)) {
-            result.error = QStringLiteral("The command line could not be handed over to the "
-                                          "running instance of Vandrel Lite: %1")
-                               .arg(socket.errorString());
-            socket.abort();
-            return result;
+    };
+    if (!connection.isConnected())
+        return fail(ENOTCONN);
+    const QByteArray frame = encodeFrame(kHandOverMessage, 0, text);
+    const QDeadlineTimer deadline(timeoutMs);
+    qsizetype sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t n = send(connection.descriptor(), frame.constData() + sent,
+                               static_cast<size_t>(frame.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
         }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return fail(errno);
+        pollfd ready{connection.descriptor(), POLLOUT, 0};
+        const int waited = poll(&ready, 1, static_cast<int>(deadline.remainingTime()));
+        if (waited == 0 || deadline.hasExpired())
+            return fail(ETIMEDOUT);
+        if (waited < 0 && errno != EINTR)
+            return fail(errno);
     }
-    socket.disconnectFromServer();
+    connection.close();
     result.status = HandOverStatus::Sent;
     return result;
 }

@@ -1,22 +1,107 @@
 #include "instance/InstanceServer.h"
 
 #include "instance/HandOverFrame.h"
+#include "LocalAddress.h"
 #include "PeerUser.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QObject>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vandrel::instance {
 
 namespace {
+
 constexpr std::size_t kMaxWaitingTexts = 64;
+constexpr int kListenBacklog = 50;
+
+// One accepted connection: its bytes go through a frame reader, each frame
+// to the server. Dropped at the end of its stream, on a bad frame, or when
+// the server closes.
+class Connection final : public QObject {
+public:
+    // Gets each whole frame, or Oversize; false drops the connection.
+    using FrameHandler = std::function<bool(FrameReader::Result, HandOverFrame &)>;
+
+    Connection(int fd, QObject *hub, FrameHandler handler)
+        : QObject(hub), fd_(fd), notifier_(fd, QSocketNotifier::Read, this), handler_(std::move(handler))
+    {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { readAvailable(); });
+    }
+    ~Connection() override { closeDescriptor(); }
+
+    // Stops reading at once and goes when the event loop next runs: the
+    // server may close while one of its connections is delivering a frame.
+    void drop()
+    {
+        closeDescriptor();
+        deleteLater();
+    }
+
+private:
+    void closeDescriptor()
+    {
+        notifier_.setEnabled(false);
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    void readAvailable()
+    {
+        bool ended = false;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n > 0) {
+                reader_.append(QByteArray(chunk, n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            ended = n == 0 || errno != EAGAIN;
+            break;
+        }
+        HandOverFrame frame;
+        while (fd_ >= 0) {
+            const FrameReader::Result result = reader_.next(&frame);
+            if (result == FrameReader::Result::NeedMore)
+                break;
+            if (!handler_(result, frame)) {
+                drop();
+                return;
+            }
+        }
+        if (ended && fd_ >= 0)
+            drop();
+    }
+
+    int fd_;
+    QSocketNotifier notifier_;
+    FrameHandler handler_;
+    FrameReader reader_;
+};
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
 } // namespace
 
 struct InstanceServer::Impl {
-    std::unique_ptr<QLocalServer> server;
+    // Parent of the listening notifier and of every connection; none while
+    // not listening.
+    std::unique_ptr<QObject> hub;
+    int listenFd = -1;
     QString path;
     Receiver receiver;
     RefusalObserver refusalObserver;
@@ -37,54 +122,66 @@ struct InstanceServer::Impl {
         }
     }
 
+    // False when the connection must be dropped.
+    bool handle(FrameReader::Result result, HandOverFrame &frame)
+    {
+        if (result == FrameReader::Result::Oversize) {
+            refuse(QStringLiteral("oversize frame refused"));
+            return false;
+        }
+        if (frame.message != kHandOverMessage || frame.wParam != 0) {
+            refuse(QStringLiteral("frame of message %1 ignored").arg(frame.message));
+            return true;
+        }
+        if (frame.text.size() > static_cast<std::size_t>(kMaxKeptUnits))
+            frame.text.resize(kMaxKeptUnits);
+        deliver(std::move(frame.text));
+        return true;
+    }
+
     void accept()
     {
-        while (QLocalSocket *socket = server->nextPendingConnection()) {
+        for (;;) {
+            const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;
+            }
             // Only a process of the same user may hand anything over.
-            const std::optional<uid_t> uid = peerUser(*socket);
+            const std::optional<uid_t> uid = peerUser(fd);
             if (!uid || *uid != geteuid()) {
-                socket->abort();
-                socket->deleteLater();
+                ::close(fd);
                 refuse(uid ? QStringLiteral("peer of user id %1 refused").arg(*uid)
                            : QStringLiteral("peer credentials unavailable"));
                 continue;
             }
-            auto reader = std::make_shared<FrameReader>();
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader] {
-                read(socket, reader);
+            new Connection(fd, hub.get(), [this](FrameReader::Result result, HandOverFrame &frame) {
+                return handle(result, frame);
             });
-            if (socket->bytesAvailable() > 0)
-                read(socket, reader);
         }
     }
 
-    // The reader is held here as well as by the connection, and the server
-    // is checked after each delivery: a receiver may close the server.
-    void read(QLocalSocket *socket, std::shared_ptr<FrameReader> reader)
+    // Ends listening and every connection and removes the socket file. The
+    // objects go later unless now, as this may run inside one of them.
+    void stop(bool now)
     {
-        reader->append(socket->readAll());
-        HandOverFrame frame;
-        while (server) {
-            switch (reader->next(&frame)) {
-            case FrameReader::Result::NeedMore:
-                return;
-            case FrameReader::Result::Oversize:
-                socket->abort();
-                socket->deleteLater();
-                refuse(QStringLiteral("oversize frame refused"));
-                return;
-            case FrameReader::Result::Frame:
-                if (frame.message != kHandOverMessage || frame.wParam != 0) {
-                    refuse(QStringLiteral("frame of message %1 ignored").arg(frame.message));
-                    break;
-                }
-                if (frame.text.size() > static_cast<std::size_t>(kMaxKeptUnits))
-                    frame.text.resize(kMaxKeptUnits);
-                deliver(std::move(frame.text));
-                break;
-            }
+        if (!hub)
+            return;
+        QFile::remove(path);
+        path.clear();
+        for (QObject *child : hub->children()) {
+            if (auto *connection = dynamic_cast<Connection *>(child))
+                connection->drop();
         }
+        for (QSocketNotifier *notifier : hub->findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly))
+            notifier->setEnabled(false);
+        ::close(listenFd);
+        listenFd = -1;
+        if (now)
+            hub.reset();
+        else
+            hub.release()->deleteLater();
     }
 };
 
@@ -92,35 +189,42 @@ InstanceServer::InstanceServer() : d(std::make_unique<Impl>()) {}
 
 InstanceServer::~InstanceServer()
 {
-    if (d->server) {
-        d->server->close();
-        d->server->disconnect();
-        for (QLocalSocket *socket : d->server->findChildren<QLocalSocket *>())
-            socket->disconnect();
-        d->server.reset();
-    }
+    d->stop(true);
 }
 
 bool InstanceServer::listen(const QString &socketPath, QString *error)
 {
     close();
-    QLocalServer::removeServer(socketPath);
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(socketPath)) {
+    auto failed = [&](int code) {
         if (error)
-            *error = QStringLiteral("Cannot listen on \"%1\": %2").arg(socketPath, server->errorString());
+            *error = QStringLiteral("Cannot listen on \"%1\": %2").arg(socketPath, systemError(code));
         return false;
+    };
+    sockaddr_un address{};
+    if (!localAddress(socketPath, address))
+        return failed(ENAMETOOLONG);
+    QFile::remove(socketPath);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return failed(errno);
+    // The socket is the user's alone (the folder it lies in is too).
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        chmod(address.sun_path, S_IRWXU) != 0 || ::listen(fd, kListenBacklog) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return failed(code);
     }
-    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [this] { d->accept(); });
-    d->server = std::move(server);
+    d->hub = std::make_unique<QObject>();
+    d->listenFd = fd;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, d->hub.get());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { d->accept(); });
     d->path = socketPath;
     return true;
 }
 
 bool InstanceServer::isListening() const
 {
-    return d->server && d->server->isListening();
+    return d->listenFd >= 0;
 }
 
 QString InstanceServer::socketPath() const
@@ -130,19 +234,7 @@ QString InstanceServer::socketPath() const
 
 void InstanceServer::close()
 {
-    if (!d->server)
-        return;
-    // close() may be called from a receiver, inside a slot of one of the
-    // connections: cut every link back to us at once, delete later.
-    QLocalServer *server = d->server.release();
-    server->close();
-    server->disconnect();
-    for (QLocalSocket *socket : server->findChildren<QLocalSocket *>()) {
-        socket->disconnect();
-        socket->abort();
-    }
-    server->deleteLater();
-    d->path.clear();
+    d->stop(false);
 }
 
 void InstanceServer::setReceiver(Receiver receiver)

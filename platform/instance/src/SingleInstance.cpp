@@ -4,7 +4,6 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalSocket>
 
 #include <cerrno>
 #include <ctime>
@@ -100,10 +99,7 @@ bool SingleInstance::listenAlongside(QString *error)
         if (folder_.isEmpty())
             return false;
     }
-    if (running_) {
-        running_->abort();
-        running_.reset();
-    }
+    running_.reset();
     if (!listen(error))
         return false;
     role_ = Role::Primary;

@@ -104,6 +104,10 @@ TEST(InstanceProcesses, ASecondStartHandsItsCommandLineToTheFirst)
 {
     Primary first = startPrimary();
     ASSERT_FALSE(first.socketPath.empty());
+    struct stat socketFile {};
+    ASSERT_EQ(lstat(first.socketPath.c_str(), &socketFile), 0);
+    EXPECT_TRUE(S_ISSOCK(socketFile.st_mode));
+    EXPECT_EQ(socketFile.st_mode & 077, 0u) << "the socket is the user's alone";
 
     // Relative names are made absolute against the second start's folder.
     const fs::path work = fs::path(std::getenv("HOME")) / "site";

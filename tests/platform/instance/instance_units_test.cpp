@@ -6,8 +6,6 @@
 #include "instance/InstanceClient.h"
 #include "instance/RuntimeFolder.h"
 
-#include <QLocalSocket>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -173,7 +171,7 @@ TEST(RuntimeFolder, RefusesAFolderThatIsNotPrivate)
 
 TEST(HandOver, ALineThatDoesNotFitIsRefusedWithAClearError)
 {
-    QLocalSocket unconnected;
+    InstanceConnection unconnected;
     const std::u16string fits(kMaxSentUnits, u'a');
     const std::u16string tooLong(kMaxSentUnits + 1, u'a');
     const auto refused = sendCommandLine(unconnected, tooLong);

@@ -12,8 +12,6 @@
 #include <optional>
 #include <string_view>
 
-class QLocalSocket;
-
 namespace vandrel::instance {
 
 class SingleInstance {
@@ -59,7 +57,7 @@ private:
     QString folder_;
     Role role_ = Role::None;
     InstanceServer server_;
-    std::unique_ptr<QLocalSocket> running_;
+    std::unique_ptr<InstanceConnection> running_;
 };
 
 } // namespace vandrel::instance
