@@ -139,7 +139,7 @@ int programEntry(int argc, char **argv)
             FileEncodingDlg = new TFileEncodingDlg(form);
             form->InitMainWindowExtras(instance);
             settingsBurst.reset();
-            form->ShowStartupStatus(u"Running...", 0);
+            form->ShowLastStartupStatuses();
         }
         if (!stop) {
             loopRan = true;

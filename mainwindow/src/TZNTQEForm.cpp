@@ -549,7 +549,7 @@ int TZNTQEForm::ShowStartupStatus(const char16_t *text, int flags)
 {
     if (!text)
         return 0;
-    ShowSplashStatus(text);
+    ShowSplashStatus(text, !(flags & StartupStatusFollowed));
     if (prgptr && prgptr->vol && prgptr->vol->ready)
         SetStatusMessage(text, StatusSuccess | ((flags & 0x1) ? StatusCaption : 0));
     return 1;

@@ -60,6 +60,21 @@ void saveRecentListsToRegistry()
 
 } // namespace
 
+namespace {
+constexpr char16_t kFinishingUp[] = u"Finishing up...";
+} // namespace
+
+// The splash's last text goes up before the waiting events of the window
+// system run: the main window's first image (6 MB at 1600 x 1000) goes to the
+// X server with them, and a splash painted after it would first wait for the
+// server to take all of it. The status line gets the text once the program
+// is ready (FinishStartup).
+void TZNTQEForm::ShowLastStartupStatuses()
+{
+    ShowStartupStatus(u"Running...", StartupStatusFollowed);
+    ShowStartupStatus(kFinishingUp, 0);
+}
+
 bool TZNTQEForm::guardPasses() const
 {
     return !shuttingDown();
@@ -94,7 +109,7 @@ void TZNTQEForm::FinishStartup()
 {
     prgptr->vol->ready = 1;
     ToggleDragDropWindow();
-    ShowStartupStatus(u"Finishing up...", 0);
+    ShowStartupStatus(kFinishingUp, 0);
     AddDynamicHelpItem();
     if (prgptr->config->Flags40 & 0x400000)
         reopenLastDocuments();

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     TZNTQEForm::loadEngine = &standInEngine;
     auto *form = new TZNTQEForm();
     form->InitMainWindowExtras(instance);
-    form->ShowStartupStatus(u"Running...", 0);
+    form->ShowLastStartupStatuses();
     form->startIdleProcessing();
     vandrel::test::settle(1500);
     // The first menu of the menu bar is shown open.

@@ -3,6 +3,8 @@
 // hand-over receiver, and the idle pass and timers that end the program.
 #include "mainwindow/TZNTQEForm.h"
 
+#include "dialogs/WelcomeDialog.h"
+
 #include "core/MessageSink.h"
 #include "core/TaskBoxModel.h"
 #include "core/interfaceclass.h"
@@ -187,6 +189,46 @@ TEST_F(MainWindowTest, TheMessageBoxEchoesItsTextOnTheStatusLine)
     form->ShowStandardNotice(0x1);
     ASSERT_EQ(g_boxes.size(), 2u);
     EXPECT_EQ(g_boxes[1].content, u"There are no messages available.");
+}
+
+// What the splash paints at the end of the start, and when the main window is
+// first painted: "Running..." and then "Finishing up..." go up before it, so
+// the splash never waits for the X server to take the window's first image;
+// the first pass puts the text on the status line and leaves the splash as it
+// is until it goes.
+TEST_F(MainWindowTest, TheSplashShowsItsLastTextBeforeTheWindowIsFirstPainted)
+{
+    prgptr->iface->Flags5 |= 0x100;
+    TZNTQEForm *form = build(true);
+    ASSERT_NE(SplashForm, nullptr);
+    auto *status = SplashForm->findChild<QLabel *>(QStringLiteral("StatusLabel"));
+    ASSERT_NE(status, nullptr);
+    std::vector<std::string> painted;
+    struct Recorder : QObject {
+        std::vector<std::string> &painted;
+        QLabel *status;
+        Recorder(std::vector<std::string> &p, QLabel *s) : painted(p), status(s) {}
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted.push_back(watched == status ? status->text().toStdString() : "(window)");
+            return false;
+        }
+    } recorder(painted, status);
+    status->installEventFilter(&recorder);
+    form->installEventFilter(&recorder);
+
+    form->ShowLastStartupStatuses();
+    for (int i = 0; i < 50 && std::count(painted.begin(), painted.end(), "(window)") == 0; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(painted, (std::vector<std::string>{"Running...", "Finishing up...", "(window)"}));
+
+    painted.clear();
+    form->removeEventFilter(&recorder);
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_EQ(form->statusText(), QStringLiteral("Finishing up..."));
+    EXPECT_TRUE(painted.empty()) << "the splash was painted again";
+    EXPECT_EQ(SplashForm, nullptr);
 }
 
 TEST_F(MainWindowTest, TheFirstPassFinishesTheStartAndTheQuitTimerEndsTheProgram)

@@ -123,8 +123,14 @@ TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWi
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TSplashForm::setStatus(const QString &text)
+void TSplashForm::setStatus(const QString &text, bool runEvents)
 {
+    const bool ready = prgptr && prgptr->vol && prgptr->vol->ready;
+    const bool exposed = windowHandle() && windowHandle()->isExposed();
+    // The text on the screen already: painting it again once the program is
+    // ready would wait for the X server to take the main window's first image.
+    if (ready && exposed && text == StatusLabel->text())
+        return;
     StatusLabel->setText(text);
     if (!isVisible())
         return;
@@ -135,7 +141,7 @@ void TSplashForm::setStatus(const QString &text)
     // splash, on the screen by then, has shown the text with the repaint:
     // running the events here too would leave the keys typed meanwhile
     // waiting for the next event from the window system.
-    if (!prgptr || !prgptr->vol || !prgptr->vol->ready || !windowHandle() || !windowHandle()->isExposed())
+    if (runEvents && (!ready || !exposed))
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -168,10 +174,10 @@ void FreeSplash()
     SplashForm = nullptr;
 }
 
-bool ShowSplashStatus(const char16_t *text)
+bool ShowSplashStatus(const char16_t *text, bool runEvents)
 {
     if (!SplashForm || !text)
         return false;
-    SplashForm->setStatus(QString::fromUtf16(text));
+    SplashForm->setStatus(QString::fromUtf16(text), runEvents);
     return true;
 }

@@ -97,7 +97,14 @@ public:
     void BringFormToFront(QWidget *form, int flags);
 
     int SetStatusMessage(std::u16string_view text, int flags);
+    // A start-up step's text on the splash, and in the status line once the
+    // program is ready; flags 0x1 the caption too, StartupStatusFollowed
+    // another text follows at once (the splash runs no events in between).
+    static constexpr int StartupStatusFollowed = 0x2;
     int ShowStartupStatus(const char16_t *text, int flags);
+    // The program entry's last texts before the message loop ("Running...",
+    // "Finishing up...").
+    void ShowLastStartupStatuses();
     int ShowMessageBox(std::u16string_view text, std::u16string_view caption, class QVTDInfo *info,
                        std::u16string_view instruction, int flags);
     void ShowStandardNotice(int flags);

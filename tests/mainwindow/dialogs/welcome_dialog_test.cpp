@@ -138,9 +138,10 @@ TEST_F(WelcomeTest, SplashShowsOnlyWhenItsOptionIsOnAndTheStartIsNotMinimised)
 }
 
 // Until the program is ready, a status runs the waiting events of the
-// window system (the start runs on this thread); once it is ready the event
-// loop runs them, and a status only repaints the splash: events run there
-// would leave the keys typed meanwhile waiting.
+// window system (the start runs on this thread) unless another text follows
+// at once; once it is ready the event loop runs them, and a status only
+// repaints the splash, when its text is new: events run there would leave
+// the keys typed meanwhile waiting, and a repaint waits for the X server.
 TEST_F(WelcomeTest, ASplashStatusRunsWaitingEventsOnlyUntilTheProgramIsReady)
 {
     prgptr->iface->Flags5 |= 0x100;
@@ -152,15 +153,41 @@ TEST_F(WelcomeTest, ASplashStatusRunsWaitingEventsOnlyUntilTheProgramIsReady)
     while (!(SplashForm->windowHandle() && SplashForm->windowHandle()->isExposed()) && clock.elapsed() < 5000)
         QApplication::processEvents();
     ASSERT_TRUE(SplashForm->windowHandle()->isExposed());
-    for (const bool ready : {false, true}) {
-        SCOPED_TRACE(ready ? "ready" : "starting");
-        prgptr->vol->ready = ready ? 1 : 0;
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int &paints;
+        explicit PaintCounter(int &p) : paints(p) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    auto *label = SplashForm->findChild<QWidget *>(QStringLiteral("StatusLabel"));
+    ASSERT_NE(label, nullptr);
+    label->installEventFilter(&counter);
+    const struct {
+        bool ready;
+        bool runEvents;
+        const char16_t *text;
+        bool ran;
+        bool painted;
+    } cases[] = {
+        {false, true, u"Running...", true, true},
+        {false, false, u"Finishing up...", false, true}, // another text follows at once
+        {true, true, u"Finishing up...", false, false},  // on the screen already
+        {true, true, u"Done.", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString() + (c.ready ? " ready" : " starting"));
+        prgptr->vol->ready = c.ready ? 1 : 0;
         bool ran = false;
+        paints = 0;
         QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
-        const char16_t *text = ready ? u"Finishing up..." : u"Running...";
-        EXPECT_TRUE(ShowSplashStatus(text));
-        EXPECT_EQ(SplashForm->status(), QString::fromUtf16(text));
-        EXPECT_EQ(ran, !ready);
+        EXPECT_TRUE(ShowSplashStatus(c.text, c.runEvents));
+        EXPECT_EQ(SplashForm->status(), QString::fromUtf16(c.text));
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(paints > 0, c.painted);
         QApplication::processEvents();
         EXPECT_TRUE(ran);
     }

@@ -23,8 +23,11 @@ int ShowWelcomeDialog(QWidget *owner, const WelcomeActions &actions);
 class TSplashForm : public QWidget {
 public:
     TSplashForm();
-    // The status line of the splash; painted at once.
-    void setStatus(const QString &text);
+    // The status line of the splash; painted at once. Until the program is
+    // ready the waiting events of the window system are run next, unless
+    // runEvents is false (another text follows at once); once it is ready,
+    // the text shown already is not painted again.
+    void setStatus(const QString &text, bool runEvents = true);
     QString status() const;
 
 protected:
@@ -44,5 +47,6 @@ extern TSplashForm *SplashForm;
 void ShowSplash();
 // Frees the splash (the end of start-up).
 void FreeSplash();
-// Writes the splash's status line; false without a splash.
-bool ShowSplashStatus(const char16_t *text);
+// Writes the splash's status line (TSplashForm::setStatus); false without a
+// splash.
+bool ShowSplashStatus(const char16_t *text, bool runEvents = true);
