@@ -1,4 +1,5 @@
 #include "InserterToolbars.h"
+#include "ToolbarStyle.h"
 
 #include "BusyCursor.h"
 #include "InsertionCommands.h"
@@ -304,6 +305,7 @@ void InserterToolbars::build(inserterclass &inserter)
     toolbar->setFloatable(true);
     toolbar->setMovable(true);
     toolbar->setProperty("inserterType", inserter.typeBit);
+    useToolbarStyle(toolbar);
     form_.addToolBarBreak(Qt::TopToolBarArea);
     form_.addToolBar(Qt::TopToolBarArea, toolbar);
     inserter.toolbar = toolbar;

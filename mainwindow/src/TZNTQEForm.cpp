@@ -5,6 +5,7 @@
 #include "BusyCursor.h"
 #include "ElidedLabel.h"
 #include "InsertionCommands.h"
+#include "ToolbarStyle.h"
 #include "dialogs/WelcomeDialog.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/DocumentTabStrip.h"
@@ -173,6 +174,7 @@ void TZNTQEForm::buildLayout()
         auto *bar = new QToolBar(this);
         bar->setObjectName(QString::fromLatin1(name));
         bar->setWindowTitle(QString::fromLatin1(name));
+        useToolbarStyle(bar);
         addToolBar(Qt::TopToolBarArea, bar);
         return bar;
     };

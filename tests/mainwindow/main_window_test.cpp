@@ -231,6 +231,41 @@ TEST_F(MainWindowTest, TheSplashShowsItsLastTextBeforeTheWindowIsFirstPainted)
     EXPECT_EQ(SplashForm, nullptr);
 }
 
+// The window's toolbars paint themselves with a style of their own (the
+// application style, with the lines along a top toolbar filled as
+// rectangles): each shows the very pixels the application style paints, in
+// each row of toolbars (first, last, the only one).
+TEST_F(MainWindowTest, TheToolbarsLookAsTheApplicationStylePaintsThem)
+{
+    TZNTQEForm *form = build(true);
+    QTest::qWait(20);
+    const auto bars = form->findChildren<QToolBar *>();
+    ASSERT_GE(bars.size(), 4);
+    QToolBar *last = nullptr; // the toolbar of the lowest row
+    for (QToolBar *bar : bars)
+        if (bar->isVisible() && (!last || bar->y() > last->y()))
+            last = bar;
+    ASSERT_NE(last, nullptr);
+    for (const bool oneRow : {false, true}) {
+        SCOPED_TRACE(oneRow ? "one row" : "two rows");
+        last->setVisible(!oneRow);
+        QTest::qWait(20);
+        for (QToolBar *bar : bars) {
+            if (!bar->isVisible())
+                continue;
+            SCOPED_TRACE(bar->objectName().toStdString());
+            QStyle *own = bar->style();
+            ASSERT_NE(own, QApplication::style());
+            const QImage painted = bar->grab().toImage();
+            bar->setStyle(nullptr);
+            const QImage expected = bar->grab().toImage();
+            bar->setStyle(own);
+            ASSERT_EQ(painted.size(), expected.size());
+            EXPECT_TRUE(painted == expected);
+        }
+    }
+}
+
 TEST_F(MainWindowTest, TheFirstPassFinishesTheStartAndTheQuitTimerEndsTheProgram)
 {
     TZNTQEForm *form = build(true);
