@@ -721,6 +721,7 @@ std::unique_ptr<RuleRegex> RuleRegex::compile(const std::u16string &pattern, boo
     if (!r->simple_)
         r->pair_ = SimpleMatcher::pairEveryMatchTakes(rewritten, options, static_cast<int>(captures));
     r->single_ = r->simple_ ? r->simple_->singleUnit() : nullptr;
+    r->needsUnit_ = r->simple_ && r->simple_->needsUnit();
     std::vector<std::u16string> texts;
     if (r->simple_ && r->simple_->shortTexts(texts) && texts.size() <= static_cast<size_t>(kMaxTexts)) {
         for (const std::u16string &text : texts) {

@@ -91,6 +91,10 @@ public:
     // Whether plain matching takes this expression on (the engine is then
     // never entered for it).
     bool plain() const { return simple_ != nullptr; }
+    // Whether every match takes a unit, or looks at one, from where it
+    // begins (known for plain matching only): none begins where the text
+    // has ended.
+    bool needsUnit() const { return simple_ && needsUnit_; }
     // Whether the expression is a choice of a few short texts and nothing
     // else (most ends of tags, strings and comments: "/?>", "\*/", "-->"),
     // which matchText() answers without a call.
@@ -139,6 +143,7 @@ private:
     static constexpr int kMaxTexts = 4;
     Text texts_[kMaxTexts];
     int textCount_ = 0;
+    bool needsUnit_ = false;
     // For a pattern with few first characters: which characters can follow
     // a first character below 256, over all of them and for each.
     FirstChars second_;

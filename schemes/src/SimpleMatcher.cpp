@@ -795,6 +795,31 @@ bool firstNeed(const std::vector<SimpleMatcher::Step> &steps, int from, int to, 
     return false;
 }
 
+// Whether steps [from, to) take at least one unit wherever they match:
+// one of them that is always made (not in a group that may be passed over,
+// a branch or a look ahead) takes one.
+bool takesUnit(const std::vector<SimpleMatcher::Step> &steps, int from, int to)
+{
+    using Step = SimpleMatcher::Step;
+    for (int k = from; k < to; ++k) {
+        const Step &st = steps[static_cast<size_t>(k)];
+        switch (st.kind) {
+        case Step::One: return true;
+        case Step::Units:
+        case Step::GiveBack:
+        case Step::Fewest:
+            if (st.min > 0)
+                return true;
+            break;
+        case Step::Optional:
+        case Step::AheadRun:
+        case Step::Choice: k += st.max; break;
+        default: break;
+        }
+    }
+    return false;
+}
+
 // The unit of a set of exactly one unit, or -1.
 int onlyUnit(const UnitSet &set)
 {
@@ -977,8 +1002,11 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
     m->alts_ = std::move(laid.alts);
     m->sets_ = std::move(laid.sets);
     m->groups_ = captureCount + 1;
-    for (Alternative &a : m->alts_)
+    m->needsUnit_ = true;
+    for (Alternative &a : m->alts_) {
         m->makeRuns(a);
+        m->needsUnit_ = m->needsUnit_ && (a.first || takesUnit(m->steps_, a.firstStep, a.endStep));
+    }
     return m;
 }
 

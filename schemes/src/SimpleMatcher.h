@@ -85,6 +85,9 @@ public:
     // For a pattern that is one unit of a set and nothing else (no groups):
     // the set. Null otherwise.
     const UnitSet *singleUnit() const;
+    // Whether every match takes a unit, or looks at one, from where it
+    // begins: none begins where the text has ended.
+    bool needsUnit() const { return needsUnit_; }
     // For a pattern that is a choice of texts of at most four units and
     // nothing else (no groups, no look-arounds): the texts in the order the
     // engine tries them. False for any other pattern.
@@ -165,6 +168,7 @@ private:
     void clearGroups(RegexMatch &m) const;
     std::vector<Step> steps_;
     std::vector<Alternative> alts_;
+    bool needsUnit_ = false;
     std::vector<std::shared_ptr<const UnitSet>> sets_;
     int groups_ = 1;
 };

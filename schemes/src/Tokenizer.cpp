@@ -276,6 +276,10 @@ bool ParserCore::matchEnd(TContextItem &ctx, int pos, int count)
         FMatch.InnerCount = 0;
         return true;
     }
+    // where the text seen ends (most often the line's end, where every end
+    // is tried), an end that needs a unit is answered here
+    if (offset >= length && re->needsUnit())
+        return false;
     RegexMatch m;
     if (!re->match(L_.chars, length, offset, m))
         return false;

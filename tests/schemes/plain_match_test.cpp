@@ -64,6 +64,9 @@ std::string compareAt(const RuleRegex &re, const std::u16string &text, int lengt
             if (known.starts[g] != engine.starts[g] || known.ends[g] != engine.ends[g])
                 return where + ": the alternatives for the unit at offset give group " + std::to_string(g) + " otherwise";
     }
+    // an expression said to need a unit never matches where the text ends
+    if (re.needsUnit() && offset >= length && b)
+        return where + ": the engine matched where the text ends, though a unit is needed";
     // a choice of short texts answers without the matcher's steps
     if (re.textOnly()) {
         const int end = re.matchText(text.data(), length, offset);
@@ -284,26 +287,48 @@ TEST(PlainMatch, QuickRefusalsBeforeTheEngineNeverLoseAMatch)
     });
 }
 
-// Only a choice of texts of one to four units and nothing else is answered
-// by comparing texts: anything more (a set, a group, a count, a look
-// around, a longer text) keeps the matcher's steps.
-TEST(PlainMatch, ShortTextsAreTakenOnAsTheyStand)
+// What plain matching tells ahead of matching. Only a choice of texts of
+// one to four units and nothing else is answered by comparing texts:
+// anything more (a set, a group, a count, a look around, a longer text)
+// keeps the matcher's steps. A unit is needed where every alternative
+// takes one or looks at one, outside groups that may be passed over.
+TEST(PlainMatch, TellsShortTextsAndWhetherAUnitIsNeeded)
 {
     const struct {
         const char16_t *pattern;
         bool caseless;
         bool texts;
+        bool needsUnit;
     } cases[] = {
-        {u"\"", false, true},      {u"/?>", false, true},     {u"-->|\\*/", false, true},
-        {u"abcd", false, true},     {u"abcde", false, false},  {u"[ab]", false, false},
-        {u"a", true, false},        {u"(a)", false, false},    {u"a|$", false, false},
-        {u"a(?=b)", false, false},  {u"a|b|c|d|e", false, false}, {u"a+", false, false},
+        {u"\"", false, true, true},
+        {u"/?>", false, true, true},
+        {u"-->|\\*/", false, true, true},
+        {u"abcd", false, true, true},
+        {u"abcde", false, false, true},
+        {u"[ab]", false, false, true},
+        {u"a", true, false, true},
+        {u"(a)", false, false, true},
+        {u"a|$", false, false, false},
+        {u"a(?=b)", false, false, true},
+        {u"a|b|c|d|e", false, false, true},
+        {u"a+", false, false, true},
+        {u"(?=</x(?![-\\w]))", false, false, true},
+        {u"^\\s*ab\\b", false, false, true},
+        {u"(;)|(?=[{}])|(?=</(?i:style)\\b)", false, false, true},
+        {u"\\s*", false, false, false},
+        {u"(?:ab)?", false, false, false},
+        {u"(?!a)", false, false, false},
+        {u"(?<=a)", false, false, false},
+        {u"x(?:a|bc)?", false, false, true},
+        {u"(?:a|b)c", false, true, true}, // spread out: ac|bc
+        {u"a(b)\\1", false, false, false}, // left to the engine: not known
     };
     for (const auto &c : cases) {
         QString error;
         auto re = RuleRegex::compile(c.pattern, c.caseless, u"", u"", &error);
         ASSERT_TRUE(re) << show(c.pattern) << ": " << error.toStdString();
         EXPECT_EQ(re->textOnly(), c.texts) << show(c.pattern);
+        EXPECT_EQ(re->needsUnit(), c.needsUnit) << show(c.pattern);
     }
 }
 
