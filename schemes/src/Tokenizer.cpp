@@ -656,9 +656,11 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         auto tryRule = [&](const TRuleTry &t) {
             if (t.Before && (l == S ? !t.BeginsAtStart : !t.Before->accepts(L_.chars[l - S - 1])))
                 return false;
+            // the pair, where there is one, rules out more places (a line
+            // has it or not) than the unit
             if (t.Required >= 0
-                && (!unitAhead(t.Required, l - S, length)
-                    || (t.PairFirst && !pairAhead(t.PairFirst, t.PairSecond, l - S))))
+                && ((t.PairFirst && !pairAhead(t.PairFirst, t.PairSecond, l - S))
+                    || !unitAhead(t.Required, l - S, length)))
                 return false;
             if (depth >= kMaxContexts && t.Rule->InnerScheme)
                 return false;
