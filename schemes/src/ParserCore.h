@@ -213,8 +213,13 @@ private:
     // Emits the match's tokens from pos on (row: token by group) and
     // returns where the match ends.
     int emitMatch(const std::vector<int> &row, int pos);
+    // The same for a match of several groups, or an empty one (it ends at
+    // e0), kept apart from the common case.
+    [[gnu::noinline]] int emitGroups(const std::vector<int> &row, int pos, int e0);
     // A group's token (a to b) and its code for the syntax blocks.
     void emitGroup(int tokenId, int a, int b);
+    // A token whose colours merge with custom tables.
+    [[gnu::noinline]] void emitMerged(int tokenId, int a, int b);
     // most calls have nothing to emit: that is answered without a call
     void emitDefault(int a, int b)
     {

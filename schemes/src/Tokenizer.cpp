@@ -366,14 +366,20 @@ void ParserCore::topChanged()
     t.codes = L_.fresh && c.Scheme->hasSyntaxBlocks();
 }
 
+void ParserCore::emitMerged(int tokenId, int a, int b)
+{
+    const LineState::Top &c = L_.top;
+    c.sink->AddMerged(tokenId, c.item->DefaultAttributes, FTokenProps[static_cast<size_t>(tokenId)]->Attributes, a,
+                      b - a);
+}
+
 inline void ParserCore::emitGroup(int tokenId, int a, int b)
 {
     const LineState::Top &c = L_.top;
     if (b > a && c.sink) {
         const TokenFacts &t = FTokenFacts[static_cast<size_t>(tokenId)];
-        if (t.Custom || !c.plain) {
-            c.sink->AddMerged(tokenId, c.item->DefaultAttributes, FTokenProps[static_cast<size_t>(tokenId)]->Attributes,
-                              a, b - a);
+        if (t.Custom || !c.plain) [[unlikely]] {
+            emitMerged(tokenId, a, b);
         } else {
             // mergeAttributes without tables
             const uint8_t set = t.Set;
@@ -411,10 +417,21 @@ void ParserCore::emitDefaultRun(int a, int b)
 
 int ParserCore::emitMatch(const std::vector<int> &row, int pos)
 {
-    const TMatchRec &r = FMatch;
     emitDefault(L_.T, pos);
+    const int e0 = FMatch.Ends[0] < pos ? pos : FMatch.Ends[0];
+    if (e0 > pos && !row.empty() && row.front() >= 0) {
+        // the whole match is one token: the common case
+        emitGroup(row.front(), pos, e0);
+        L_.T = e0;
+        return e0;
+    }
+    return emitGroups(row, pos, e0);
+}
+
+int ParserCore::emitGroups(const std::vector<int> &row, int pos, int e0)
+{
+    const TMatchRec &r = FMatch;
     L_.T = pos;
-    const int e0 = r.Ends[0] < pos ? pos : r.Ends[0];
     const int *tokens = row.data();
     const int groups = static_cast<int>(row.size());
     if (e0 <= pos) {
@@ -426,25 +443,20 @@ int ParserCore::emitMatch(const std::vector<int> &row, int pos)
         addCode(*L_.st, t, nullptr, 0);
         return pos;
     }
-    if (groups > 0 && tokens[0] >= 0) {
-        // the whole match is one token: the common case
-        emitGroup(tokens[0], pos, e0);
-    } else {
-        int last = pos;
-        const int count = std::min(std::min(r.Count, kMaxGroups), groups);
-        for (int n = 1; n < count; ++n) {
-            if (r.Starts[n] < 0 || tokens[n] < 0)
-                continue;
-            const int gs = r.Starts[n] < last ? last : r.Starts[n];
-            const int ge = r.Ends[n] > e0 ? e0 : r.Ends[n];
-            if (ge < gs)
-                continue;
-            emitDefault(last, gs);
-            emitGroup(tokens[n], gs, ge);
-            last = ge;
-        }
-        emitDefault(last, e0);
+    int last = pos;
+    const int count = std::min(std::min(r.Count, kMaxGroups), groups);
+    for (int n = 1; n < count; ++n) {
+        if (r.Starts[n] < 0 || tokens[n] < 0)
+            continue;
+        const int gs = r.Starts[n] < last ? last : r.Starts[n];
+        const int ge = r.Ends[n] > e0 ? e0 : r.Ends[n];
+        if (ge < gs)
+            continue;
+        emitDefault(last, gs);
+        emitGroup(tokens[n], gs, ge);
+        last = ge;
     }
+    emitDefault(last, e0);
     L_.T = e0;
     return e0;
 }
