@@ -1,6 +1,6 @@
 // Token lines of recently used lines, least recently used dropped first.
 // A fixed set of slots linked in use order and found by line through a small
-// open-addressing table: parsing a line allocates nothing here.
+// table of buckets: parsing a line allocates nothing here.
 #pragma once
 
 #include "schemes/TTokenLine.h"
@@ -14,12 +14,12 @@ class TTokenCache {
 public:
     explicit TTokenCache(int maxCount)
         : MaxCount(maxCount < 1 ? 1 : maxCount), slots_(static_cast<size_t>(MaxCount)),
-          prev_(static_cast<size_t>(MaxCount), -1), next_(static_cast<size_t>(MaxCount), -1)
+          links_(static_cast<size_t>(MaxCount))
     {
         size_t size = 8;
-        while (size < static_cast<size_t>(MaxCount) * 4)
+        while (size < static_cast<size_t>(MaxCount) * 2)
             size *= 2;
-        table_.assign(size, Entry{});
+        buckets_.assign(size, -1);
         mask_ = size - 1;
         free_.reserve(static_cast<size_t>(MaxCount));
         for (int s = MaxCount - 1; s >= 0; --s)
@@ -69,7 +69,7 @@ public:
     {
         int delta = 0;
         bool known = false;
-        for (int s = head_; s >= 0; s = next_[static_cast<size_t>(s)]) {
+        for (int s = head_; s >= 0; s = links_[static_cast<size_t>(s)].next) {
             TTokenLine &t = slots_[static_cast<size_t>(s)];
             if (t.Line <= line)
                 continue;
@@ -85,7 +85,7 @@ public:
     void KillFrom(int line)
     {
         for (int s = head_; s >= 0;) {
-            const int next = next_[static_cast<size_t>(s)];
+            const int next = links_[static_cast<size_t>(s)].next;
             TTokenLine &t = slots_[static_cast<size_t>(s)];
             if (t.Line >= line) {
                 unlink(s);
@@ -116,71 +116,68 @@ private:
         pushFront(s);
         return &slots_[static_cast<size_t>(s)];
     }
-    size_t home(int line) const { return (static_cast<uint32_t>(line) * 2654435761u) & mask_; }
+    // Lines are asked for in order, mostly: a line's bucket is its number
+    // (in the table's range), so that the lines of a screenful have their
+    // buckets side by side and lines kept at once rarely share one.
+    size_t bucket(int line) const { return static_cast<uint32_t>(line) & mask_; }
     int find(int line) const
     {
-        for (size_t i = home(line);; i = (i + 1) & mask_) {
-            const Entry &e = table_[i];
-            if (e.slot < 0 || e.line == line)
-                return e.slot;
-        }
+        int s = buckets_[bucket(line)];
+        while (s >= 0 && links_[static_cast<size_t>(s)].line != line)
+            s = links_[static_cast<size_t>(s)].chain;
+        return s;
     }
     void insert(int line, int s)
     {
-        size_t i = home(line);
-        while (table_[i].slot >= 0)
-            i = (i + 1) & mask_;
-        table_[i] = {line, s};
+        int &first = buckets_[bucket(line)];
+        links_[static_cast<size_t>(s)].line = line;
+        links_[static_cast<size_t>(s)].chain = first;
+        first = s;
     }
-    // Removes the entry of a line still held by its slot, moving later
-    // entries of the same probe run back so that no search stops early.
+    // Removes the line's slot from its bucket, if one holds it.
     void erase(int line)
     {
-        size_t i = home(line);
-        while (table_[i].slot >= 0 && table_[i].line != line)
-            i = (i + 1) & mask_;
-        if (table_[i].slot < 0)
-            return;
-        table_[i] = Entry{};
-        for (size_t j = (i + 1) & mask_; table_[j].slot >= 0; j = (j + 1) & mask_) {
-            const size_t k = home(table_[j].line);
-            // the entry at j may stay when its home lies cyclically in (i, j]
-            const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-            if (!stays) {
-                table_[i] = table_[j];
-                table_[j] = Entry{};
-                i = j;
+        for (int *at = &buckets_[bucket(line)]; *at >= 0; at = &links_[static_cast<size_t>(*at)].chain) {
+            const int s = *at;
+            if (links_[static_cast<size_t>(s)].line == line) {
+                *at = links_[static_cast<size_t>(s)].chain;
+                links_[static_cast<size_t>(s)].chain = -1;
+                links_[static_cast<size_t>(s)].line = -1;
+                return;
             }
         }
     }
     void unlink(int s)
     {
-        const int p = prev_[static_cast<size_t>(s)], n = next_[static_cast<size_t>(s)];
-        (p >= 0 ? next_[static_cast<size_t>(p)] : head_) = n;
-        (n >= 0 ? prev_[static_cast<size_t>(n)] : tail_) = p;
-        prev_[static_cast<size_t>(s)] = next_[static_cast<size_t>(s)] = -1;
+        const int p = links_[static_cast<size_t>(s)].prev, n = links_[static_cast<size_t>(s)].next;
+        (p >= 0 ? links_[static_cast<size_t>(p)].next : head_) = n;
+        (n >= 0 ? links_[static_cast<size_t>(n)].prev : tail_) = p;
+        links_[static_cast<size_t>(s)].prev = links_[static_cast<size_t>(s)].next = -1;
     }
     void pushFront(int s)
     {
-        prev_[static_cast<size_t>(s)] = -1;
-        next_[static_cast<size_t>(s)] = head_;
+        links_[static_cast<size_t>(s)].prev = -1;
+        links_[static_cast<size_t>(s)].next = head_;
         if (head_ >= 0)
-            prev_[static_cast<size_t>(head_)] = s;
+            links_[static_cast<size_t>(head_)].prev = s;
         head_ = s;
         if (tail_ < 0)
             tail_ = s;
     }
 
     std::vector<TTokenLine> slots_;
-    std::vector<int> prev_, next_; // use order, most recent first
+    // What the bookkeeping reads of each slot, side by side: its neighbours
+    // in use order (most recent first), the line it holds (-1 none) and the
+    // next slot of the same bucket.
+    struct Link {
+        int prev = -1, next = -1;
+        int line = -1, chain = -1;
+    };
+    std::vector<Link> links_;
     int head_ = -1, tail_ = -1;
     std::vector<int> free_;
-    // slot by line, with the line beside it: a look-up reads no slot
-    struct Entry {
-        int line = -1;
-        int slot = -1; // -1: empty
-    };
-    std::vector<Entry> table_;
+    // The first slot of each bucket of lines: a look-up reads no slot.
+    std::vector<int> buckets_;
     size_t mask_ = 0;
 };
 

@@ -14,17 +14,20 @@ using vandrel::schemes::TTokenCache;
 
 TEST(TokenCache, KeepsTheSameLinesAsAPlainRecentlyUsedList)
 {
+    // lines next to each other, and lines far apart (many of them share
+    // a bucket)
+    for (int spread : {1, 64, 1000}) {
     for (int capacity : {1, 3, 16, 201}) {
-        SCOPED_TRACE(capacity);
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity << ", lines " << spread << " apart");
         TTokenCache cache(capacity);
         std::list<int> model; // most recent first
         std::mt19937 rng(static_cast<unsigned>(capacity));
-        // lines from a range a few times the capacity, so that dropping,
-        // probing past taken places and moving entries back all happen
+        // lines from a range a few times the capacity, so that dropping
+        // and buckets of several lines all happen
         std::uniform_int_distribution<int> lineOf(0, capacity * 3 + 5);
         std::uniform_int_distribution<int> op(0, 19);
         for (int step = 0; step < 20000; ++step) {
-            const int line = lineOf(rng);
+            const int line = lineOf(rng) * spread;
             const int what = op(rng);
             auto it = std::find(model.begin(), model.end(), line);
             if (what < 10) {
@@ -54,10 +57,11 @@ TEST(TokenCache, KeepsTheSameLinesAsAPlainRecentlyUsedList)
                 cache.KillFrom(line);
                 model.remove_if([&](int l) { return l >= line; });
             }
-            for (int l = 0; l <= capacity * 3 + 5; ++l)
+            for (int l = 0; l <= (capacity * 3 + 5) * spread; l += spread)
                 ASSERT_EQ(cache.Has(l), std::find(model.begin(), model.end(), l) != model.end())
                     << "line " << l << " at step " << step;
         }
+    }
     }
 }
 
