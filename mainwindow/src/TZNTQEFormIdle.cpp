@@ -125,7 +125,9 @@ void TZNTQEForm::FinishStartup()
         LMDEdit1->setFocus();
     UpdateCaption(nullptr, nullptr);
     scheduler_.startFiveMinuteTimer();
-    FreeSplash();
+    // Freed now, the splash would first wait for the X server to take the
+    // main window's first image, and the keys typed meanwhile with it.
+    hiddenSplash_ = HideSplash();
 }
 
 // The documents open at the end of the last run, each in its stored code
@@ -202,6 +204,7 @@ void TZNTQEForm::finishSchemeLoad(unsigned serial)
 
 void TZNTQEForm::LoadEngineConfigOnIdle()
 {
+    hiddenSplash_.reset();
     if (prgptr->vol->configHandle < 0) {
         SetStatusMessage(u"Loading configuration...", 0);
         if (loadEngineConfig)

@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QPointer>
 #include <QTest>
 
 using namespace vandrel::mainwindow;
@@ -195,7 +196,8 @@ TEST_F(MainWindowTest, TheMessageBoxEchoesItsTextOnTheStatusLine)
 // first painted: "Running..." and then "Finishing up..." go up before it, so
 // the splash never waits for the X server to take the window's first image;
 // the first pass puts the text on the status line and leaves the splash as it
-// is until it goes.
+// is until it goes: hidden at the end of that pass, freed on the next one
+// (after the keys typed meanwhile).
 TEST_F(MainWindowTest, TheSplashShowsItsLastTextBeforeTheWindowIsFirstPainted)
 {
     prgptr->iface->Flags5 |= 0x100;
@@ -225,10 +227,15 @@ TEST_F(MainWindowTest, TheSplashShowsItsLastTextBeforeTheWindowIsFirstPainted)
 
     painted.clear();
     form->removeEventFilter(&recorder);
+    const QPointer<QWidget> splash(SplashForm);
     form->scheduler().ApplicationEvents1Idle();
     EXPECT_EQ(form->statusText(), QStringLiteral("Finishing up..."));
     EXPECT_TRUE(painted.empty()) << "the splash was painted again";
     EXPECT_EQ(SplashForm, nullptr);
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_FALSE(splash->isVisible());
+    form->scheduler().ApplicationEvents1Idle();
+    EXPECT_TRUE(splash.isNull());
 }
 
 // The window's toolbars paint themselves with a style of their own (the

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 #ifndef VANDREL_MAKER_HOME_PAGE
 #define VANDREL_MAKER_HOME_PAGE "https://www.orvane.com/"
 #endif
@@ -172,6 +174,14 @@ void FreeSplash()
 {
     delete SplashForm;
     SplashForm = nullptr;
+}
+
+std::unique_ptr<TSplashForm> HideSplash()
+{
+    std::unique_ptr<TSplashForm> splash(std::exchange(SplashForm, nullptr));
+    if (splash)
+        splash->hide();
+    return splash;
 }
 
 bool ShowSplashStatus(const char16_t *text, bool runEvents)

@@ -39,6 +39,7 @@ class QUrl;
 class QSplitter;
 class DocumentTabStrip;
 class QToolBar;
+class TSplashForm;
 class QMenuBar;
 class QDockWidget;
 class fileinfoclass;
@@ -710,6 +711,9 @@ private:
     };
     std::vector<SchemeLoad> schemeLoads_;
     unsigned schemeLoadSerial_ = 0;
+    // The splash, hidden at the end of the start and freed on the second
+    // idle pass, after the keys typed meanwhile (LoadEngineConfigOnIdle).
+    std::unique_ptr<TSplashForm> hiddenSplash_;
     void startPendingSchemeLoads();
     void finishSchemeLoad(unsigned serial);
 };

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 
@@ -47,6 +48,10 @@ extern TSplashForm *SplashForm;
 void ShowSplash();
 // Frees the splash (the end of start-up).
 void FreeSplash();
+// Hides the splash and hands it over (null without one). Freeing its window
+// waits for the X server to take all it was sent before, such as the main
+// window's first image: the caller frees it when that wait is harmless.
+std::unique_ptr<TSplashForm> HideSplash();
 // Writes the splash's status line (TSplashForm::setStatus); false without a
 // splash.
 bool ShowSplashStatus(const char16_t *text, bool runEvents = true);
