@@ -1005,6 +1005,8 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
     m->needsUnit_ = true;
     for (Alternative &a : m->alts_) {
         m->makeRuns(a);
+        a.span = m->groups_ == 1 && a.first && a.runFirst >= 0 && a.runOptional == a.runEnd
+            && (a.runEnd - a.runFirst == 1 || a.runEnd - a.runFirst == 2);
         m->needsUnit_ = m->needsUnit_ && (a.first || takesUnit(m->steps_, a.firstStep, a.endStep));
     }
     return m;
@@ -1234,6 +1236,16 @@ inline bool SimpleMatcher::runAlternative(const Alternative &a, const char16_t *
 bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m,
                                       uint64_t mask) const
 {
+    // one alternative of a run or two (most names and words): matched at once
+    if (mask && !(mask & (mask - 1))) {
+        const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
+        if (a.span) {
+            const int end = matchSpan(a, subject, length, offset);
+            m.starts[0] = offset;
+            m.ends[0] = end;
+            return end >= 0;
+        }
+    }
     // the groups an alternative leaves unset are cleared before it runs
     // (and again after one that failed)
     bool cleared = false;

@@ -137,6 +137,9 @@ public:
         // from runOptional on (where less than runEnd) a group at the end
         // tried, else passed over.
         int runFirst = -1, runEnd = -1, runOptional = -1;
+        // Its first run takes the unit it begins with, and at most one run
+        // follows, with no groups (names, words, attribute texts).
+        bool span = false;
     };
 
     // Units of a set taken min to max times, greedily, with the bounds of
@@ -152,6 +155,11 @@ public:
 
 private:
     SimpleMatcher() = default;
+    // Where the units of run from pos on (before limit) end.
+    static int spanRun(const Run &run, const char16_t *subject, int pos, int limit);
+    // For a span alternative at a place where a unit it begins with
+    // stands: where its match ends, -1 where there is none.
+    int matchSpan(const Alternative &a, const char16_t *subject, int length, int offset) const;
     bool runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const;
     // The runs of an alternative from offset (firstKnown: the unit there is
     // one the first run takes): where they end, -1 when they do not match.
@@ -172,5 +180,35 @@ private:
     std::vector<std::shared_ptr<const UnitSet>> sets_;
     int groups_ = 1;
 };
+
+inline int SimpleMatcher::spanRun(const Run &run, const char16_t *subject, int pos, int limit)
+{
+    for (; pos < limit; ++pos) {
+        const char16_t u = subject[pos];
+        if (u < 256 ? !((run.low[u >> 6] >> (u & 63)) & 1) : !run.units->contains(u))
+            break;
+    }
+    return pos;
+}
+
+inline int SimpleMatcher::matchSpan(const Alternative &a, const char16_t *subject, int length, int offset) const
+{
+    const Run *r = runs_.data() + a.runFirst;
+    // the first unit is one the first run takes
+    int pos = offset + 1;
+    if (r->max > 1) {
+        pos = spanRun(*r, subject, pos, length - offset < r->max ? length : offset + r->max);
+        if (pos - offset < r->min)
+            return -1;
+    }
+    if (a.runEnd - a.runFirst == 2) {
+        ++r;
+        const int at = spanRun(*r, subject, pos, length - pos < r->max ? length : pos + r->max);
+        if (at - pos < r->min)
+            return -1;
+        pos = at;
+    }
+    return pos;
+}
 
 } // namespace vandrel::schemes

@@ -357,6 +357,10 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"a+?b", false, false, {u"aab"}},
         {u"a++a", false, true, {u"aaaa", u"a"}},
         {u"[a-c]{2,4}x|[a-z]{2,}", false, true, {u"abcabx", u"abx", u"a", u"abcdefg"}},
+        // a run or two with no groups, at a unit the first takes
+        {u"[a-z]{2,3}[0-9]{0,2}", false, true, {u"abcd12", u"a1", u"ab123", u"abc"}},
+        {u"x[0-9]{2,}", false, true, {u"x1", u"x12", u"x123a"}},
+        {u"[^\\s\"]+", false, true, {u"ab\"c", u"\u00e9\u212a d", u" "}},
         {u"[a-z]{2,4}[a-z]", false, false, {u"abcdef"}},
         // ranges written with code escapes, surrogates, the last unit
         {u"[\\x{100}-\\x{d7ff}\\x{e000}-\\x{fffe}]+", false, true, {units({0x100, 0xD7FF, 0xD800, 0xE000, 0xFFFF, 0x41}), u"\u00ff"}},
