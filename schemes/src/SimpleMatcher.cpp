@@ -1005,8 +1005,7 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
     m->needsUnit_ = true;
     for (Alternative &a : m->alts_) {
         m->makeRuns(a);
-        a.span = m->groups_ == 1 && a.first && a.runFirst >= 0 && a.runOptional == a.runEnd
-            && (a.runEnd - a.runFirst == 1 || a.runEnd - a.runFirst == 2);
+        a.span = m->groups_ == 1 && a.first && a.runFirst >= 0 && a.runOptional == a.runEnd;
         m->needsUnit_ = m->needsUnit_ && (a.first || takesUnit(m->steps_, a.firstStep, a.endStep));
     }
     return m;
@@ -1204,6 +1203,17 @@ bool SimpleMatcher::alternativesFor(char16_t c, uint64_t &mask) const
     return true;
 }
 
+inline bool SimpleMatcher::spanned(const Alternative &a, const char16_t *subject, int length, int offset,
+                                   RegexMatch &m) const
+{
+    const int end = matchSpan(a, subject, length, offset);
+    if (end < 0)
+        return false;
+    m.starts[0] = offset;
+    m.ends[0] = end;
+    return true;
+}
+
 inline void SimpleMatcher::clearGroups(RegexMatch &m) const
 {
     for (int g = 1; g < groups_; ++g)
@@ -1236,22 +1246,17 @@ inline bool SimpleMatcher::runAlternative(const Alternative &a, const char16_t *
 bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m,
                                       uint64_t mask) const
 {
-    // one alternative of a run or two (most names and words): matched at once
-    if (mask && !(mask & (mask - 1))) {
-        const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
-        if (a.span) {
-            const int end = matchSpan(a, subject, length, offset);
-            m.starts[0] = offset;
-            m.ends[0] = end;
-            return end >= 0;
-        }
-    }
     // the groups an alternative leaves unset are cleared before it runs
     // (and again after one that failed)
     bool cleared = false;
     while (mask) {
         const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
         mask &= mask - 1;
+        if (a.span) {
+            if (spanned(a, subject, length, offset, m))
+                return true;
+            continue;
+        }
         if (!a.setsAll && !cleared) {
             clearGroups(m);
             cleared = true;
@@ -1372,11 +1377,16 @@ bool SimpleMatcher::match(const char16_t *subject, int length, int offset, Regex
             continue;
         if (a.atEnd && offset != length)
             continue;
+        // a first unit looked at above is known
+        if (a.span) {
+            if (spanned(a, subject, length, offset, m))
+                return true;
+            continue;
+        }
         if (!a.setsAll && !cleared) {
             clearGroups(m);
             cleared = true;
         }
-        // a first unit looked at above is known
         if (runAlternative(a, subject, length, offset, a.first != nullptr, m))
             return true;
         cleared = true;

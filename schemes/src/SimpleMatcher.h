@@ -137,8 +137,8 @@ public:
         // from runOptional on (where less than runEnd) a group at the end
         // tried, else passed over.
         int runFirst = -1, runEnd = -1, runOptional = -1;
-        // Its first run takes the unit it begins with, and at most one run
-        // follows, with no groups (names, words, attribute texts).
+        // Runs alone, with no groups and none passed over (names, words,
+        // operators, entities): the first run takes the unit it begins with.
         bool span = false;
     };
 
@@ -160,6 +160,8 @@ private:
     // For a span alternative at a place where a unit it begins with
     // stands: where its match ends, -1 where there is none.
     int matchSpan(const Alternative &a, const char16_t *subject, int length, int offset) const;
+    // The same, the whole match written in m where there is one.
+    bool spanned(const Alternative &a, const char16_t *subject, int length, int offset, RegexMatch &m) const;
     bool runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const;
     // The runs of an alternative from offset (firstKnown: the unit there is
     // one the first run takes): where they end, -1 when they do not match.
@@ -201,8 +203,7 @@ inline int SimpleMatcher::matchSpan(const Alternative &a, const char16_t *subjec
         if (pos - offset < r->min)
             return -1;
     }
-    if (a.runEnd - a.runFirst == 2) {
-        ++r;
+    for (const Run *end = runs_.data() + a.runEnd; ++r != end;) {
         const int at = spanRun(*r, subject, pos, length - pos < r->max ? length : pos + r->max);
         if (at - pos < r->min)
             return -1;
