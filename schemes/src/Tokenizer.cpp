@@ -5,6 +5,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <climits>
 
 #if defined(__SSE2__)
@@ -56,20 +57,19 @@ void ParserCore::fillRecord(TRule *rule, int row, const RegexMatch &m, int group
     if (groups > 1) {
         const std::vector<int> &tokens = rule->Tokens[row];
         const int withTokens = static_cast<int>(tokens.size());
+        // A group with a token that ends no later than one before it (inside
+        // it) is left out: the furthest end of those before, in one pass.
+        int furthest = INT_MIN;
         for (int g = 1; g < groups; ++g) {
-            const bool report = m.starts[g] >= 0 && g < withTokens && tokens[static_cast<size_t>(g)] >= 0;
-            r.Starts[g] = report ? m.starts[g] + S : -1;
-            r.Ends[g] = report ? m.ends[g] + S : -1;
-        }
-        for (int n = groups - 1; n >= 2; --n) {
-            if (r.Starts[n] < 0)
+            if (m.starts[g] < 0 || g >= withTokens || tokens[static_cast<size_t>(g)] < 0) {
+                r.Starts[g] = r.Ends[g] = -1;
                 continue;
-            for (int k = 1; k < n; ++k) {
-                if (r.Starts[k] >= 0 && r.Ends[k] >= r.Ends[n]) {
-                    r.Starts[n] = r.Ends[n] = -1;
-                    break;
-                }
             }
+            const int end = m.ends[g] + S;
+            const bool inside = furthest >= end;
+            r.Starts[g] = inside ? -1 : m.starts[g] + S;
+            r.Ends[g] = inside ? -1 : end;
+            furthest = std::max(furthest, end);
         }
     }
     const int ig = rule->FInnerContentGroup;
