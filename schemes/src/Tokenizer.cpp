@@ -114,7 +114,8 @@ const char16_t *findUnit(const char16_t *p, const char16_t *end, char16_t u)
 // The first place in [k, limit) of chars holding a unit at which a
 // context with these stops has work, or limit; eight units at a time where
 // the stops are few and the processor compares eight at once. For a run
-// longer than most: the stops are listed for it.
+// longer than most, whose eight units before k are no stops: the stops are
+// listed for it.
 [[gnu::noinline]] int nextStopFar(TStops &stops, const char16_t *chars, int k, int limit)
 {
 #if defined(__SSE2__)
@@ -129,17 +130,27 @@ const char16_t *findUnit(const char16_t *p, const char16_t *end, char16_t u)
                       c = _mm_set1_epi16(static_cast<short>(stops.Few[2])),
                       d = _mm_set1_epi16(static_cast<short>(stops.Few[3]));
         const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00)), zero = _mm_setzero_si128();
-        for (; limit - k >= 8; k += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + k));
+        const bool unicode = stops.unicode; // every unit from 256 up
+        // two bits for each stop of the eight units at p
+        auto stopsAt = [&](int p) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + p));
             __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)),
                                         _mm_or_si128(_mm_cmpeq_epi16(units, c), _mm_cmpeq_epi16(units, d)));
             if (none)
                 hits = zero;
-            if (stops.unicode) // every unit from 256 up
+            if (unicode)
                 hits = _mm_or_si128(hits, _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero),
                                                            _mm_cmpeq_epi16(zero, zero)));
-            if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hits)))
+            return static_cast<unsigned>(_mm_movemask_epi8(hits));
+        };
+        for (; limit - k >= 8; k += 8)
+            if (const unsigned bits = stopsAt(k))
                 return k + __builtin_ctz(bits) / 2;
+        // the last few: the eight units that end at limit, those before k
+        // known to be no stops
+        if (k < limit && k >= 8) {
+            const unsigned bits = stopsAt(limit - 8);
+            return bits ? limit - 8 + __builtin_ctz(bits) / 2 : limit;
         }
     }
 #endif
