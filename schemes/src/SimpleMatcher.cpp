@@ -1005,7 +1005,9 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
     m->needsUnit_ = true;
     for (Alternative &a : m->alts_) {
         m->makeRuns(a);
-        a.span = m->groups_ == 1 && a.first && a.runFirst >= 0 && a.runOptional == a.runEnd;
+        const bool runsAlone = a.first && a.runFirst >= 0 && a.runOptional == a.runEnd;
+        a.span = runsAlone && m->groups_ == 1;
+        a.spanGroups = runsAlone && m->groups_ > 1 && a.setsAll;
         m->needsUnit_ = m->needsUnit_ && (a.first || takesUnit(m->steps_, a.firstStep, a.endStep));
     }
     return m;
@@ -1214,6 +1216,40 @@ inline bool SimpleMatcher::spanned(const Alternative &a, const char16_t *subject
     return true;
 }
 
+bool SimpleMatcher::spannedGroups(const Alternative &a, const char16_t *subject, int length, int offset,
+                                  RegexMatch &m) const
+{
+    auto bound = [](int *bounds, const int8_t (&groups)[2], int at) {
+        if (groups[0] >= 0) {
+            bounds[groups[0]] = at;
+            if (groups[1] >= 0)
+                bounds[groups[1]] = at;
+        }
+    };
+    const Run *r = runs_.data() + a.runFirst, *end = runs_.data() + a.runEnd;
+    // the first unit is one the first run takes
+    bound(m.starts, r->open, offset);
+    int pos = offset + 1;
+    if (r->max > 1)
+        pos = spanRun(*r, subject, pos, length - offset < r->max ? length : offset + r->max);
+    bool matched = pos - offset >= r->min;
+    bound(m.ends, r->close, pos);
+    while (matched && ++r != end) {
+        bound(m.starts, r->open, pos);
+        const int at = spanRun(*r, subject, pos, length - pos < r->max ? length : pos + r->max);
+        matched = at - pos >= r->min;
+        pos = at;
+        bound(m.ends, r->close, pos);
+    }
+    if (!matched) {
+        clearGroups(m);
+        return false;
+    }
+    m.starts[0] = offset;
+    m.ends[0] = pos;
+    return true;
+}
+
 inline void SimpleMatcher::clearGroups(RegexMatch &m) const
 {
     for (int g = 1; g < groups_; ++g)
@@ -1255,6 +1291,12 @@ bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int o
         if (a.span) {
             if (spanned(a, subject, length, offset, m))
                 return true;
+            continue;
+        }
+        if (a.spanGroups) {
+            if (spannedGroups(a, subject, length, offset, m))
+                return true;
+            cleared = true;
             continue;
         }
         if (!a.setsAll && !cleared) {
@@ -1381,6 +1423,12 @@ bool SimpleMatcher::match(const char16_t *subject, int length, int offset, Regex
         if (a.span) {
             if (spanned(a, subject, length, offset, m))
                 return true;
+            continue;
+        }
+        if (a.spanGroups) {
+            if (spannedGroups(a, subject, length, offset, m))
+                return true;
+            cleared = true;
             continue;
         }
         if (!a.setsAll && !cleared) {

@@ -140,6 +140,8 @@ public:
         // Runs alone, with no groups and none passed over (names, words,
         // operators, entities): the first run takes the unit it begins with.
         bool span = false;
+        // The same with groups, every one of them set by its runs (tags).
+        bool spanGroups = false;
     };
 
     // Units of a set taken min to max times, greedily, with the bounds of
@@ -162,6 +164,9 @@ private:
     int matchSpan(const Alternative &a, const char16_t *subject, int length, int offset) const;
     // The same, the whole match written in m where there is one.
     bool spanned(const Alternative &a, const char16_t *subject, int length, int offset, RegexMatch &m) const;
+    // For a spanGroups alternative: the same, its groups written too (and
+    // cleared where it does not match).
+    bool spannedGroups(const Alternative &a, const char16_t *subject, int length, int offset, RegexMatch &m) const;
     bool runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const;
     // The runs of an alternative from offset (firstKnown: the unit there is
     // one the first run takes): where they end, -1 when they do not match.

@@ -361,6 +361,9 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"[a-z]{2,3}[0-9]{0,2}", false, true, {u"abcd12", u"a1", u"ab123", u"abc"}},
         {u"x[0-9]{2,}", false, true, {u"x1", u"x12", u"x123a"}},
         {u"[^\\s\"]+", false, true, {u"ab\"c", u"\u00e9\u212a d", u" "}},
+        {u"(<)([a-z][-a-z0-9]*)", false, true, {u"<a-1 b", u"<", u"<1", u"<ab"}},
+        {u"(<)([a-z]+)(?:=|:)([0-9]{2})", false, true, {u"<ab:12", u"<ab=12", u"<ab=1", u"<a:", u"<"}},
+        {u"(<)(?:([a-z]+)=|:)", false, true, {u"<ab:", u"<ab=", u"<:", u"<a"}},
         {u"[a-z]{2,4}[a-z]", false, false, {u"abcdef"}},
         // ranges written with code escapes, surrogates, the last unit
         {u"[\\x{100}-\\x{d7ff}\\x{e000}-\\x{fffe}]+", false, true, {units({0x100, 0xD7FF, 0xD800, 0xE000, 0xFFFF, 0x41}), u"\u00ff"}},
