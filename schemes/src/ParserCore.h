@@ -45,6 +45,7 @@ public:
         uint32_t ContentID = 0;  // the code of any other text
     };
     std::vector<TokenFacts> FTokenFacts;
+    // Also forgets the content codes found (see contentCodes_).
     void refreshTokenFacts(int id);
     QHash<QString, int> FTokenIndex; // lower-cased name -> first id
     int FTokenID = -1;
@@ -236,6 +237,20 @@ private:
     // as contexts were: nested contexts each get one without allocating.
     std::vector<std::vector<uint32_t>> spareTails_;
     std::vector<std::vector<TOpenBlock>> spareBlockLists_;
+    // The codes of short texts of tokens with content codes (tag names,
+    // mostly) found last: a page repeats a few dozen of them, and the
+    // token's own tables lie apart in memory. Forgotten whenever a token's
+    // facts change.
+    struct ContentCode {
+        uint64_t units[2] = {0, 0}; // the text's units, four to a word
+        int key = -1;               // token id times two, plus one when caseless
+        int count = 0;
+        uint32_t code = 0;
+    };
+    static constexpr int kContentCodes = 64, kContentCodeUnits = 8;
+    ContentCode contentCodes_[kContentCodes];
+    // The code of a token's text: its content code, or the token's default one.
+    uint32_t contentCode(int tokenId, bool caseless, const char16_t *text, int count);
     // The blocks markFoldNodes makes nodes for (context, block), kept for its room.
     std::vector<std::pair<int, int>> foldWanting_;
     void computeStops(TParserContext &st);

@@ -239,6 +239,8 @@ void ParserCore::refreshTokenFacts(int id)
     f.Custom = t.Attributes.CustomAttributes != nullptr;
     f.HasContent = t.ContentMap.Count() > 0 || t.ContentMapCI.Count() > 0;
     f.ContentID = static_cast<uint32_t>(t.DefaultContentID);
+    for (ContentCode &c : contentCodes_)
+        c = ContentCode{};
 }
 
 int ParserCore::FindTokenID(const QString &name) const

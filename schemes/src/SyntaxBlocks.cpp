@@ -21,16 +21,40 @@ void ParserCore::pushCode(TContextItem &c, int tokenId, const char16_t *text, in
     const TokenFacts &f = FTokenFacts[static_cast<size_t>(tokenId)];
     uint32_t code = f.ContentID;
     if (text && count >= 0 && f.HasContent) {
-        const TTokenProps &t = *FTokenProps[static_cast<size_t>(tokenId)];
         const TScheme *s = c.Scheme;
-        const bool ci = s->AllIgnoreCase || (tokenId == FTokenKeyword && s->KeywordsIgnoreCase);
-        const TKeywordMap &map = ci ? t.ContentMapCI : t.ContentMap;
-        int found = map.Find(text, count);
-        if (found >= 0)
-            code = static_cast<uint32_t>(map.IdAt(found));
+        code = contentCode(tokenId, s->AllIgnoreCase || (tokenId == FTokenKeyword && s->KeywordsIgnoreCase), text,
+                           count);
     }
     c.SyntaxTail.push_back(code);
     c.NewCodes = true;
+}
+
+uint32_t ParserCore::contentCode(int tokenId, bool caseless, const char16_t *text, int count)
+{
+    ContentCode *slot = nullptr;
+    ContentCode want;
+    if (count <= kContentCodeUnits) {
+        for (int i = 0; i < count; ++i)
+            want.units[i / 4] |= static_cast<uint64_t>(text[i]) << (16 * (i % 4));
+        want.key = tokenId * 2 + (caseless ? 1 : 0);
+        want.count = count;
+        const uint64_t h = (want.units[0] ^ (want.units[1] * 31) ^ static_cast<uint64_t>(want.key) << 32 ^
+                            static_cast<uint64_t>(count)) * 0x9E3779B97F4A7C15ull;
+        slot = &contentCodes_[h >> (64 - 6)];
+        static_assert(kContentCodes == 1 << 6);
+        if (slot->key == want.key && slot->count == count && slot->units[0] == want.units[0]
+            && slot->units[1] == want.units[1])
+            return slot->code;
+    }
+    const TTokenProps &t = *FTokenProps[static_cast<size_t>(tokenId)];
+    const TKeywordMap &map = caseless ? t.ContentMapCI : t.ContentMap;
+    const int found = map.Find(text, count);
+    const uint32_t code = found >= 0 ? static_cast<uint32_t>(map.IdAt(found)) : FTokenFacts[static_cast<size_t>(tokenId)].ContentID;
+    if (slot) {
+        want.code = code;
+        *slot = want;
+    }
+    return code;
 }
 
 std::shared_ptr<const CodeRegex> ParserCore::bindBlockEnd(TSyntaxBlock *b, const std::vector<std::vector<uint32_t>> &vars)

@@ -104,6 +104,42 @@ TEST(SchemeModel, KeywordsAndContentCodesFollowTheirCaseSettings)
     EXPECT_EQ(m.p.GetParsedLine(0).TokenCount(), 2);
 }
 
+TEST(SchemeModel, ContentCodesOfRepeatedTextsStayTheirOwn)
+{
+    // Texts met again and again, in either case, texts of the same units
+    // but another length, and texts longer than most: each gives its own
+    // word's code every time.
+    Mem m;
+    m.docs[QStringLiteral("P")] =
+        "<SchemeList root='Main'><Scheme name='Main' keywordsIgnoreCase='TRUE'><KeywordRegex regex='\\w+'/>"
+        "<Keywords>begin end beginning_of_a_section end_of_a_section</Keywords>"
+        "<SyntaxBlock start='kw:begin' end='kw:end' capture='1'/>"
+        "<SyntaxBlock start='kw:beginning_of_a_section' end='kw:end_of_a_section' capture='1'/></Scheme></SchemeList>";
+    m.p.LoadSchemeDoc(QStringLiteral("P"), QStringLiteral("c"));
+    struct Case {
+        const char16_t *text;
+        std::vector<std::pair<int, int>> folds; // start line, end line
+    };
+    const Case cases[] = {
+        {u"begin\nx\nend\nBEGIN\nx\nEnd\nbegin\nx\nEND", {{0, 2}, {3, 5}, {6, 8}}},
+        {u"beginning_of_a_section\nx\nEND_OF_A_SECTION\nBeginning_Of_A_Section\nx\nend_of_a_section",
+         {{0, 2}, {3, 5}}},
+        // "beginn" and "begi" are other words than "begin", however often met
+        {u"begin\nbeginn\nbegi\nx\nend\nbeginn\nx\nend", {{0, 4}}},
+        {u"beginning_of_a_section\nbegin\nx\nend\nx\nend_of_a_section", {{0, 5}, {1, 3}}},
+    };
+    for (const Case &c : cases) {
+        U16TextSource src(c.text);
+        m.p.SetDocument(&src);
+        SCOPED_TRACE(folds(m.p));
+        std::vector<std::pair<int, int>> got;
+        for (int l = 0; l < src.lineCount(); ++l)
+            if (m.p.IsFoldStart(l))
+                got.emplace_back(l, m.p.GetFoldEnd(l));
+        EXPECT_EQ(got, c.folds);
+    }
+}
+
 TEST(SchemeModel, NumberedInheritStopsAtTheFirstGap)
 {
     Mem m;
