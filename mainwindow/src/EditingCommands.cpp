@@ -144,12 +144,21 @@ void EditingCommands::install()
     SpellService::checkHandler = &editing::EngineSpellService::callback;
     SpellService::dictionaryNameHandler = &editing::EngineSpellService::nameCallback;
     // Live spelling needs the dictionary from the start; a missing one is
-    // told about when a check is asked for. It is opened while the window
-    // comes up: the first check waits for what is left of that.
-    if (speller().options.liveSpelling) {
-        spellerLoaded_ = true;
-        speller_->loadDictionariesInBackground();
-    }
+    // told about when a check is asked for. It is opened on a thread once
+    // the window is up (startLiveSpellingDictionaries), not beside the
+    // window's own start: the first check waits for what is left of that.
+    liveDictionaryDue_ = speller().options.liveSpelling;
+}
+
+void EditingCommands::startLiveSpellingDictionaries()
+{
+    if (!liveDictionaryDue_)
+        return;
+    liveDictionaryDue_ = false;
+    if (spellerLoaded_)
+        return;
+    spellerLoaded_ = true;
+    speller_->loadDictionariesInBackground();
 }
 
 EditView *EditingCommands::focusedView() const
@@ -456,6 +465,7 @@ void EditingCommands::refreshLiveSpelling(bool evenIfUnchanged)
         bool on;
         LiveSpellingState state;
     };
+    startLiveSpellingDictionaries();
     std::vector<Pass> passes;
     for (EditView *view : {form_.LMDEdit1, form_.LMDEdit2}) {
         if (!view || !view->editDocument())

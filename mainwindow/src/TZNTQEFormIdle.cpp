@@ -2,6 +2,7 @@
 #include "mainwindow/TZNTQEForm.h"
 
 #include "mainwindow/DropWindows.h"
+#include "mainwindow/EditingCommands.h"
 #include "mainwindow/TabRules.h"
 
 #include "web/UpdateCheck.h"
@@ -108,6 +109,8 @@ void TZNTQEForm::closeMainWindow()
 void TZNTQEForm::FinishStartup()
 {
     prgptr->vol->ready = 1;
+    // Before anything here can ask for a check.
+    editing().startLiveSpellingDictionaries();
     ToggleDragDropWindow();
     ShowStartupStatus(kFinishingUp, 0);
     AddDynamicHelpItem();

@@ -72,6 +72,9 @@ public:
 
     // ---- Spelling ----
     editing::SpellChecker &speller();
+    // Opens on a thread the dictionary that live spelling, on when the
+    // window was built, needs; once. A live refresh before it does it too.
+    void startLiveSpellingDictionaries();
     bool spellerReady();          // the dictionary is there (else the user was told)
     void saveSpellConfiguration(); // after each check and the options dialog
     // Marks the misspelled words in sight; unless asked to, a document
@@ -110,6 +113,9 @@ private:
     QMenu *selectionMenu_ = nullptr;
     std::unique_ptr<editing::SpellChecker> speller_;
     bool spellerLoaded_ = false;
+    // Live spelling was on when the window was built; its dictionary is
+    // yet to be opened.
+    bool liveDictionaryDue_ = false;
     QTimer liveTimer_;
     std::map<const EditDocument *, unsigned long> textVersions_;
     std::map<const EditDocument *, LiveSpellingState> marked_;
