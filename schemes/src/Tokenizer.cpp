@@ -633,17 +633,22 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 L_.T = l;
             }
             runSyntaxTail(st, true);
-            std::vector<std::u16string> vars = std::move(st.LastItem().Variables);
-            std::vector<bool> valid = std::move(st.LastItem().VariableValid);
-            leaveContext(st);
-            while (st.Count() > 1 && endedByPosition(st.LastItem(), np))
-                leaveContext(st);
+            // the variables go on to a context chained after this one
             if (rule && rule->ChainedBlockRule && rule->ChainedBlockRule->InnerScheme) {
+                std::vector<std::u16string> vars = std::move(st.LastItem().Variables);
+                std::vector<bool> valid = std::move(st.LastItem().VariableValid);
+                leaveContext(st);
+                while (st.Count() > 1 && endedByPosition(st.LastItem(), np))
+                    leaveContext(st);
                 FMatch.Ends[0] = np;
                 enterContext(rule->ChainedBlockRule);
                 st.LastItem().Variables = std::move(vars);
                 st.LastItem().VariableValid = std::move(valid);
                 bindVariables(rule->ChainedBlockRule, st.LastItem());
+            } else {
+                leaveContext(st);
+                while (st.Count() > 1 && endedByPosition(st.LastItem(), np))
+                    leaveContext(st);
             }
             l = np;
             L_.state &= ~1u;
