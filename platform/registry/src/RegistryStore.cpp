@@ -19,6 +19,16 @@
 
 namespace vandrel {
 
+// What reading a defaults file gave: nothing (it is missing), a refusal and
+// why, or its bytes. Equal reads give equal stores.
+struct RegistryStore::DefaultsFileRead {
+    enum class Kind { Missing, Refused, Read };
+    Kind kind = Kind::Missing;
+    QString why;
+    QByteArray bytes;
+    bool operator==(const DefaultsFileRead &) const = default;
+};
+
 namespace {
 
 // "VREG" in the database header marks a store of ours.
@@ -88,9 +98,18 @@ thread_local std::uint64_t t_burst = 0;
 thread_local int t_burstDepth = 0;
 std::atomic<std::uint64_t> g_lastBurst{0};
 
-// The stores forRoot shares, by trust and file.
+using DefaultsFileRead = RegistryStore::DefaultsFileRead;
+
+// The stores forRoot shares, by trust and file: a settings database while
+// anyone uses it, the store made from a defaults file while the file reads
+// the same (it is only ever read, so nothing is lost by keeping it).
+struct SharedStore {
+    std::weak_ptr<RegistryStore> store;
+    std::shared_ptr<RegistryStore> kept;
+    std::optional<DefaultsFileRead> defaults;
+};
 std::mutex g_sharedStoresMutex;
-std::map<QString, std::weak_ptr<RegistryStore>> g_sharedStores;
+std::map<QString, SharedStore> g_sharedStores;
 
 QString parentFolder(const QString &file)
 {
@@ -505,7 +524,68 @@ std::shared_ptr<RegistryStore> RegistryStore::openDatabase(const QString &file)
     return std::shared_ptr<RegistryStore>(new RegistryStore(std::move(impl)));
 }
 
+namespace {
+
+DefaultsFileRead readDefaultsFile(const QString &file, bool acceptOwnUser)
+{
+    DefaultsFileRead read;
+    auto refuse = [&](const QString &why) {
+        read.kind = DefaultsFileRead::Kind::Refused;
+        read.why = why;
+        read.bytes.clear();
+        return read;
+    };
+    const QByteArray native = file.toUtf8();
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return read;
+        return refuse(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    // The checks look at the file that was opened, not at the name.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return refuse(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
+    if (!S_ISREG(info.st_mode))
+        return refuse(QStringLiteral("it is not a regular file"));
+    const bool ownerTrusted = info.st_uid == 0 || (acceptOwnUser && info.st_uid == ::geteuid());
+    if (!ownerTrusted || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return refuse(acceptOwnUser
+                          ? QStringLiteral("it must belong to root or to this user and be writable by nobody else")
+                          : QStringLiteral("it must belong to root and be writable by nobody else"));
+    if (info.st_size > kMaxDefaultsFileSize)
+        return refuse(QStringLiteral("it is larger than 16 MiB"));
+
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return refuse(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
+        if (got == 0)
+            break;
+        read.bytes.append(chunk, got);
+        if (read.bytes.size() > kMaxDefaultsFileSize)
+            return refuse(QStringLiteral("it is larger than 16 MiB"));
+    }
+    read.kind = DefaultsFileRead::Kind::Read;
+    return read;
+}
+
+} // namespace
+
 std::shared_ptr<RegistryStore> RegistryStore::openDefaultsFile(const QString &file, bool acceptOwnUser)
+{
+    return fromDefaultsFile(file, readDefaultsFile(file, acceptOwnUser));
+}
+
+std::shared_ptr<RegistryStore> RegistryStore::fromDefaultsFile(const QString &file, const DefaultsFileRead &read)
 {
     auto impl = std::make_unique<Impl>();
     impl->location = file;
@@ -526,49 +606,13 @@ std::shared_ptr<RegistryStore> RegistryStore::openDefaultsFile(const QString &fi
         impl->error = QStringLiteral("The default settings file %1 is not used: %2.").arg(file, why);
         return result();
     };
+    if (read.kind == DefaultsFileRead::Kind::Missing)
+        return result();
+    if (read.kind == DefaultsFileRead::Kind::Refused)
+        return ignore(read.why);
 
-    const QByteArray native = file.toUtf8();
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return result();
-        return ignore(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    // The checks look at the file that was opened, not at the name.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return ignore(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
-    if (!S_ISREG(info.st_mode))
-        return ignore(QStringLiteral("it is not a regular file"));
-    const bool ownerTrusted = info.st_uid == 0 || (acceptOwnUser && info.st_uid == ::geteuid());
-    if (!ownerTrusted || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return ignore(acceptOwnUser
-                          ? QStringLiteral("it must belong to root or to this user and be writable by nobody else")
-                          : QStringLiteral("it must belong to root and be writable by nobody else"));
-    if (info.st_size > kMaxDefaultsFileSize)
-        return ignore(QStringLiteral("it is larger than 16 MiB"));
-
-    QByteArray bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return ignore(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
-        if (got == 0)
-            break;
-        bytes.append(chunk, got);
-        if (bytes.size() > kMaxDefaultsFileSize)
-            return ignore(QStringLiteral("it is larger than 16 MiB"));
-    }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(read.bytes);
     if (decoder.hasError())
         return ignore(QStringLiteral("it is not UTF-8 text"));
     QString problem;
@@ -588,7 +632,6 @@ std::shared_ptr<RegistryStore> RegistryStore::openDefaultsFile(const QString &fi
     } catch (const StoreFailure &failure) {
         impl->keyIds.clear();
         return ignore(failure.message); // the transaction has put the store back to empty
-
     }
     return result();
 }
@@ -604,21 +647,33 @@ std::shared_ptr<RegistryStore> RegistryStore::forRoot(HKEY root)
     }
     // The same file may be trusted differently with and without the move.
     const QString cacheKey = (where.moved ? QStringLiteral("moved:") : QStringLiteral("fixed:")) + file;
-
-    std::lock_guard lock(g_sharedStoresMutex);
-    auto &cache = g_sharedStores;
-    if (auto cached = cache[cacheKey].lock())
-        return cached;
-    std::shared_ptr<RegistryStore> store;
     if (file.isEmpty()) {
-        store = std::shared_ptr<RegistryStore>(new RegistryStore(std::make_unique<Impl>()));
+        auto store = std::shared_ptr<RegistryStore>(new RegistryStore(std::make_unique<Impl>()));
         store->d->error = QStringLiteral("unknown root key");
         return store;
     }
-    store = root == HKEY_USERS ? openDefaultsFile(file, where.moved) : openDatabase(file);
+    std::optional<DefaultsFileRead> defaults;
+    if (root == HKEY_USERS)
+        defaults = readDefaultsFile(file, where.moved);
+
+    std::lock_guard lock(g_sharedStoresMutex);
+    SharedStore &shared = g_sharedStores[cacheKey];
+    if (defaults) {
+        if (shared.kept && shared.defaults == defaults)
+            return shared.kept;
+    } else if (auto cached = shared.store.lock()) {
+        return cached;
+    }
+    auto store = defaults ? fromDefaultsFile(file, *defaults) : openDatabase(file);
+    shared = SharedStore{};
     // An unusable store is tried afresh next time rather than remembered.
-    if (store->isUsable())
-        cache[cacheKey] = store;
+    if (store->isUsable()) {
+        shared.store = store;
+        if (defaults) {
+            shared.kept = store;
+            shared.defaults = std::move(defaults);
+        }
+    }
     return store;
 }
 
@@ -769,8 +824,8 @@ RegistryReadBurst::~RegistryReadBurst()
     std::vector<std::shared_ptr<RegistryStore>> stores;
     {
         std::lock_guard lock(g_sharedStoresMutex);
-        for (const auto &[file, weak] : g_sharedStores)
-            if (auto store = weak.lock())
+        for (const auto &[file, shared] : g_sharedStores)
+            if (auto store = shared.store.lock())
                 stores.push_back(std::move(store));
     }
     for (const auto &store : stores) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,5 +217,61 @@ TEST(RegistryDefaults, AMalformedFileIsNotUsedAtAll)
         EXPECT_FALSE(store->keyExists(u"A"));
         EXPECT_NE(store->error().toStdString().find(errors[i]), std::string::npos) << store->error().toStdString();
         EXPECT_EQ(vandrel::test::readBytes(file), texts[i]);
+    }
+}
+
+// The defaults store is kept between uses while the file reads the same,
+// and made again from whatever another program left there otherwise.
+TEST(RegistryDefaults, KeptWhileTheFileReadsTheSame)
+{
+    const std::string one = "[HKEY_USERS\\.DEFAULT\\A]\n\"v\"=\"one\"\n";
+    const std::string two = "[HKEY_USERS\\.DEFAULT\\A]\n\"v\"=\"two\"\n"; // same size, same file
+    struct Case {
+        const char *what;
+        std::function<void(const fs::path &file)> change;
+        bool kept;
+        const char16_t *value; // nullptr: no value
+        const char *error;     // in error(), or "" for none
+    };
+    const Case cases[] = {
+        {"left alone", [](const fs::path &) {}, true, u"one", ""},
+        {"rewritten in place", [&](const fs::path &file) { vandrel::test::writeBytes(file, two); }, false, u"two", ""},
+        {"removed", [](const fs::path &file) { fs::remove(file); }, false, nullptr, ""},
+        {"made writable by others", [](const fs::path &file) { fs::permissions(file, static_cast<fs::perms>(0666)); },
+         false, nullptr, "writable by nobody else"},
+        {"replaced by a malformed file",
+         [](const fs::path &file) {
+             vandrel::test::writeBytes(file.string() + ".new", "[HKEY_USERS\\.DEFAULT\\A]\n\"v\"=dword:zz\n");
+             fs::permissions(file.string() + ".new", static_cast<fs::perms>(0644));
+             fs::rename(file.string() + ".new", file);
+         },
+         false, nullptr, "line 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        vandrel::test::FreshEnvironment env;
+        const fs::path file = env.registryDir() / "default-user.reg";
+        vandrel::test::writeBytes(file, one);
+        fs::permissions(file, static_cast<fs::perms>(0644));
+        const RegistryStore *first = RegistryStore::forRoot(HKEY_USERS).get(); // let go at once
+        c.change(file);
+        const auto store = RegistryStore::forRoot(HKEY_USERS);
+        EXPECT_EQ(store.get() == first, c.kept);
+        RegistryValue value;
+        const Result read = store->readValue(u".DEFAULT\\A", u"v", value);
+        if (c.value) {
+            ASSERT_EQ(read, Result::Ok);
+            EXPECT_EQ(value.toText(), QString::fromUtf16(c.value));
+        } else {
+            EXPECT_EQ(read, Result::Missing);
+        }
+        const std::string error = store->error().toStdString();
+        if (*c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+        }
+        // And kept from now on.
+        EXPECT_EQ(RegistryStore::forRoot(HKEY_USERS), store);
     }
 }

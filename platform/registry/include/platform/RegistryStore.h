@@ -45,8 +45,10 @@ public:
 
     // Where the stores are, from the environment as it is now.
     static RegistryLocations locations();
-    // The store behind a root key, shared within the process while in use.
-    // Never null; an unusable store reports its error.
+    // The store behind a root key, shared within the process while in use;
+    // the one made from the defaults file is kept while the file reads the
+    // same. Never null; an unusable store reports its error and is opened
+    // afresh next time.
     static std::shared_ptr<RegistryStore> forRoot(HKEY root);
     // Opens (creating when missing) the SQLite store in file; not shared.
     static std::shared_ptr<RegistryStore> openDatabase(const QString &file);
@@ -86,10 +88,12 @@ public:
     Result renameValue(QStringView path, QStringView oldName, QStringView newName);
 
     struct Impl;
+    struct DefaultsFileRead;
 
 private:
     friend class RegistryReadBurst;
     explicit RegistryStore(std::unique_ptr<Impl> impl);
+    static std::shared_ptr<RegistryStore> fromDefaultsFile(const QString &file, const DefaultsFileRead &read);
     std::unique_ptr<Impl> d;
 };
 
