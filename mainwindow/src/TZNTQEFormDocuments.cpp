@@ -411,10 +411,25 @@ void TZNTQEForm::UpdateFirstLastButtons(DocumentTabStrip *strip)
         strip = stripOfView(ActiveEditView);
     if (!strip)
         return;
+    // The buttons are the window's own actions, as every named action is:
+    // one look over its children finds both, where a search of the whole
+    // window (menus, toolbars, views) for each took most of a tab change.
+    QAction *first = nullptr;
+    QAction *last = nullptr;
+    for (QObject *child : children()) {
+        auto *action = qobject_cast<QAction *>(child);
+        if (!action)
+            continue;
+        const QString name = action->objectName();
+        if (!first && name == u"FirstTabBtn")
+            first = action;
+        else if (!last && name == u"LastTabBtn")
+            last = action;
+    }
     const int current = strip->currentIndex();
-    if (QAction *first = findChild<QAction *>(QStringLiteral("FirstTabBtn")))
+    if (first)
         first->setEnabled(current > 0 && current > firstVisibleTab(strip));
-    if (QAction *last = findChild<QAction *>(QStringLiteral("LastTabBtn")))
+    if (last)
         last->setEnabled(strip->count() >= 2 && current < lastVisibleTab(strip));
 }
 

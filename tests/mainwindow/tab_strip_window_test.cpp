@@ -374,4 +374,51 @@ TEST_F(TabStripWindowTest, TheViewMenuTurnsEveryStripToOneRowAndTheNextStartKeep
     EXPECT_GT(rowsShown(strip(1)), 1);
 }
 
+
+// First and last document buttons of the window's own, when it has them,
+// are enabled while a tab shown whole lies before (after) the current one.
+TEST_F(TabStripWindowTest, FirstAndLastButtonsFollowTheTabsShownWhole)
+{
+    auto *first = new QAction(QStringLiteral("First"), form);
+    first->setObjectName(QStringLiteral("FirstTabBtn"));
+    auto *last = new QAction(QStringLiteral("Last"), form);
+    last->setObjectName(QStringLiteral("LastTabBtn"));
+    openThirty();
+    DocumentTabStrip *tabs = strip();
+    struct Case {
+        bool multiLine;
+        int index; // -1: the last tab; -2: the first tab shown whole
+        bool firstOn;
+        bool lastOn;
+    };
+    const Case cases[] = {
+        {true, 0, false, true},
+        {true, 15, true, true},
+        {true, -1, true, false},
+        // On one row the tabs scrolled out of sight do not count.
+        {false, -1, true, false},
+        {false, -2, false, true},
+        {false, 0, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "multi-line " << c.multiLine << ", tab " << c.index);
+        setMultiLine(c.multiLine);
+        const int index = c.index == -1 ? tabs->count() - 1 : c.index == -2 ? tabShownWhole(false) : c.index;
+        ASSERT_GT(index, c.index == -2 ? 0 : -1) << "the strip shows every tab";
+        first->setEnabled(!c.firstOn);
+        last->setEnabled(!c.lastOn);
+        ASSERT_EQ(form->selectTabWithIndex(tabs, index, nullptr, 0), 0);
+        EXPECT_EQ(first->isEnabled(), c.firstOn);
+        EXPECT_EQ(last->isEnabled(), c.lastOn);
+    }
+    // One document: neither.
+    while (tabs->count() > 1)
+        ASSERT_EQ(form->CloseFileTab(tabs, getFileInfoOfTab(tabs, 0), 0x1), 0);
+    first->setEnabled(true);
+    last->setEnabled(true);
+    form->UpdateFirstLastButtons(tabs);
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_FALSE(last->isEnabled());
+}
+
 } // namespace
