@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -96,6 +97,10 @@ bool makeFolders(const QString &dir, QString *error)
 // The burst of reads this thread is in (0: none), and how deep.
 thread_local std::uint64_t t_burst = 0;
 thread_local int t_burstDepth = 0;
+// The shared stores this thread asked for during its burst, held open until
+// it ends: one connection serves the burst's reads (and its one state of the
+// store) instead of one per settings key opened and closed.
+thread_local std::vector<std::shared_ptr<RegistryStore>> t_burstStores;
 std::atomic<std::uint64_t> g_lastBurst{0};
 
 using DefaultsFileRead = RegistryStore::DefaultsFileRead;
@@ -656,6 +661,16 @@ std::shared_ptr<RegistryStore> RegistryStore::forRoot(HKEY root)
     if (root == HKEY_USERS)
         defaults = readDefaultsFile(file, where.moved);
 
+    std::shared_ptr<RegistryStore> store = sharedStore(cacheKey, file, std::move(defaults));
+    if (t_burst != 0 && store->isUsable()
+        && std::find(t_burstStores.begin(), t_burstStores.end(), store) == t_burstStores.end())
+        t_burstStores.push_back(store);
+    return store;
+}
+
+std::shared_ptr<RegistryStore> RegistryStore::sharedStore(const QString &cacheKey, const QString &file,
+                                                          std::optional<DefaultsFileRead> defaults)
+{
     std::lock_guard lock(g_sharedStoresMutex);
     SharedStore &shared = g_sharedStores[cacheKey];
     if (defaults) {
@@ -819,6 +834,8 @@ RegistryReadBurst::~RegistryReadBurst()
         return;
     const std::uint64_t ended = t_burst;
     t_burst = 0;
+    const std::vector<std::shared_ptr<RegistryStore>> held = std::move(t_burstStores);
+    t_burstStores.clear();
     // The shared stores let go of the burst's transaction now; any other
     // store does at its next use.
     std::vector<std::shared_ptr<RegistryStore>> stores;

@@ -329,6 +329,27 @@ TEST(RegistryStore, ReadsInABurstSeeOneStateUntilAWriteOrItsEnd)
     EXPECT_EQ(one->deleteKey(u"K"), Result::Ok);
 }
 
+// Settings keys opened and closed one after another in a burst share one
+// connection, and with it the burst's one state of the store.
+TEST(RegistryStore, AStoreAskedForInABurstStaysOpenUntilItsEnd)
+{
+    auto other = RegistryStore::openDatabase(RegistryStore::locations().userStore); // as another program
+    ASSERT_TRUE(other->isUsable());
+    ASSERT_EQ(other->writeValue(u"K", u"v", RegistryValue::fromNumber32(1)), Result::Ok);
+    std::weak_ptr<RegistryStore> asked;
+    {
+        vandrel::RegistryReadBurst burst;
+        asked = userStore(); // and let go at once
+        ASSERT_FALSE(asked.expired());
+        EXPECT_EQ(storedNumber(*userStore()), 1);
+        ASSERT_EQ(other->writeValue(u"K", u"v", RegistryValue::fromNumber32(2)), Result::Ok);
+        EXPECT_EQ(userStore(), asked.lock());
+        EXPECT_EQ(storedNumber(*userStore()), 1);
+    }
+    EXPECT_TRUE(asked.expired());
+    EXPECT_EQ(storedNumber(*userStore()), 2);
+}
+
 TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
 {
     const QString file = RegistryStore::locations().userStore;

@@ -94,12 +94,15 @@ private:
     friend class RegistryReadBurst;
     explicit RegistryStore(std::unique_ptr<Impl> impl);
     static std::shared_ptr<RegistryStore> fromDefaultsFile(const QString &file, const DefaultsFileRead &read);
+    static std::shared_ptr<RegistryStore> sharedStore(const QString &cacheKey, const QString &file,
+                                                      std::optional<DefaultsFileRead> defaults);
     std::unique_ptr<Impl> d;
 };
 
 // While one lives, the reads this thread makes see each store as it was at
 // the first of them there: the store keeps one read transaction open
-// instead of one per read. A write to the store, a use from another thread
+// instead of one per read, and the stores shared by forRoot that this
+// thread asked for stay open until it ends. A write to the store, a use from another thread
 // or the end of the burst ends it, and the next read sees the store as it
 // is then. For the many settings read one after another at start.
 // Bursts nest; the outermost one counts.
