@@ -79,7 +79,7 @@ void TParserImpl::MarkTokens(int line, const TokenHandler &handler)
     }
     const TTokenLine &tl = core_->GetParsedLine(line);
     for (const TTokenLineItem &it : tl.items())
-        handler(it.Start, it.Count, it.Token, tl.Attributes(it));
+        handler(it.Start, it.Count, it.Token, tl.RuntimeAttributes(it));
 }
 
 void TParserImpl::EnsureLineParsed(int line) { core_->EnsureLineParsed(line); }

@@ -14,7 +14,7 @@ void TTokenLine::AddItem(int token, const TLMDEditAttributes &attributes, int st
     if (count_ > 0) {
         TTokenLineItem &last = items_[count_ - 1];
         // Equal kinds merge only when they are drawn alike too.
-        if (last.Token == token && last.Start + last.Count == start && Attributes(last) == attributes) {
+        if (last.Token == token && last.Start + last.Count == start && RuntimeAttributes(last) == attributes) {
             last.Count += count;
             return;
         }

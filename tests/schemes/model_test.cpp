@@ -51,7 +51,7 @@ TEST(SchemeModel, TokenReferencesAndAliases)
     m.p.SetDocument(&src);
     const TTokenLine &tl = m.p.GetParsedLine(0);
     ASSERT_EQ(tl.TokenCount(), 2); // b and c are the same alias token
-    const TLMDEditAttributes note = tl.Attributes(tl.item(1));
+    const TLMDEditAttributes note = tl.RuntimeAttributes(tl.item(1));
     EXPECT_EQ(note.TextColor, 0xFF0F00u); // "#FFF" is red 00, green 0F, blue FF
     EXPECT_EQ(note.FontStyle, TLMDEditAttributes::Bold | TLMDEditAttributes::Italic);
     EXPECT_EQ(note.BackgroundColor, 0x800000u); // from the scheme's default token "x"

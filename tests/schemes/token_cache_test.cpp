@@ -95,6 +95,6 @@ TEST(TokenLine, ItemsWrittenOverHoldNoTableFromBefore)
             line.AddPlain(i, plain, i * 2, 2);
         ASSERT_EQ(line.TokenCount(), 3);
         for (const auto &item : line.items())
-            EXPECT_EQ(line.Attributes(item), plain);
+            EXPECT_EQ(line.RuntimeAttributes(item), plain);
     }
 }

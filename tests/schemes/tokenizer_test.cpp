@@ -94,7 +94,7 @@ TEST(Tokenizer, RegionsTakeTheirBackgroundAndInnerSchemes)
               "{tag}<script>{keyword}var{script} {id}a{symbol};{tag}</script>{tag}<?php{php} {keyword}echo{php} {variable}$x{symbol};{php} {tag}?>");
     const TTokenLine &tl = p.parser.GetParsedLine(0);
     // "var" inside the script region keeps the keyword colour over the region background
-    const TLMDEditAttributes var = tl.Attributes(tl.item(1));
+    const TLMDEditAttributes var = tl.RuntimeAttributes(tl.item(1));
     EXPECT_EQ(var.AttributesSet & TLMDEditAttributes::SetBackground, TLMDEditAttributes::SetBackground);
     EXPECT_EQ(var.BackgroundColor, 0xFFF0F0u); // #F0F0FF as 0x00BBGGRR
     EXPECT_EQ(var.TextColor, 0x800000u);       // Navy
@@ -181,7 +181,7 @@ TEST(Tokenizer, SameKindWithOtherAttributesDoesNotMerge)
         for (int i = 0; i < tl.TokenCount(); ++i) {
             EXPECT_EQ(tl.item(i).Count, c.counts[static_cast<size_t>(i)]);
             // each item is drawn with what was added at its start
-            EXPECT_EQ(tl.Attributes(tl.item(i)), *c.added[static_cast<size_t>(at / 2)]);
+            EXPECT_EQ(tl.RuntimeAttributes(tl.item(i)), *c.added[static_cast<size_t>(at / 2)]);
             at += tl.item(i).Count;
         }
     }

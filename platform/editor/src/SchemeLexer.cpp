@@ -114,7 +114,7 @@ public:
             if (e.bits == kFree)
                 break;
         }
-        const char style = static_cast<char>(table_.lookup(line.Attributes(a)));
+        const char style = static_cast<char>(table_.lookup(line.RuntimeAttributes(a)));
         // kept while the table stays at most half full: searches stay short
         if (used_ < kSlots / 2) {
             entries_[i] = {colours, bits, style};

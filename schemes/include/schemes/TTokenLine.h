@@ -13,7 +13,7 @@ struct TTokenLineItem {
     int Start = 0;  // document index
     int Count = 0;
     // How the token is drawn (see TLMDEditAttributes); a custom table, rare,
-    // is kept by the line (TTokenLine::Attributes gives all of it).
+    // is kept by the line (TTokenLine::RuntimeAttributes gives all of it).
     uint32_t BackgroundColor = 0;
     uint32_t TextColor = 0;
     uint8_t FontStyle = 0;
@@ -37,7 +37,7 @@ public:
     // Copies up to count tokens from index start; raises on a bad start.
     int GetTokens(int start, int count, std::vector<TTokenLineItem> &out) const;
     // All the attributes an item of this line is drawn with.
-    TLMDEditAttributes Attributes(const TTokenLineItem &item) const
+    TLMDEditAttributes RuntimeAttributes(const TTokenLineItem &item) const
     {
         TLMDEditAttributes a;
         if (item.Custom)

@@ -175,7 +175,7 @@ QByteArray lineStylesFromTokens(View &v, int line, TLMDEditParser *parser = null
             const int a = std::max(0, it.Start - s16);
             const int b = std::max(a, it.Start - s16 + it.Count);
             const long from = cols.byteOf(a);
-            last = static_cast<char>(StyleTable::instance().lookup(tl->Attributes(it)));
+            last = static_cast<char>(StyleTable::instance().lookup(tl->RuntimeAttributes(it)));
             out += QByteArray(static_cast<qsizetype>(cols.byteOf(b) - from), last);
         }
     }
@@ -204,7 +204,7 @@ private slots:
         int expected = -1;
         for (const auto &it : tl->items())
             if (v.parser.impl().TokenName(it.Token) == QLatin1String("keyword"))
-                expected = StyleTable::instance().lookup(tl->Attributes(it));
+                expected = StyleTable::instance().lookup(tl->RuntimeAttributes(it));
         QVERIFY(expected > 0);
         QCOMPARE(v.styleAt(fn), expected);
         QCOMPARE(v.styleAt(fn + 7), expected);
