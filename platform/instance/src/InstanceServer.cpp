@@ -55,21 +55,21 @@ private:
         fd_ = -1;
     }
 
+    // One read each time the socket has bytes (it tells again while more
+    // wait), its frames taken before the next: a peer that keeps writing
+    // cannot hold the thread, and nothing is read past a refused frame.
     void readAvailable()
     {
-        bool ended = false;
-        char chunk[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-            if (n > 0) {
-                reader_.append(QByteArray(chunk, n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            ended = n == 0 || errno != EAGAIN;
-            break;
-        }
+        char chunk[kFrameHeaderBytes + 2 * kMaxFrameUnits];
+        ssize_t n;
+        do
+            n = ::read(fd_, chunk, sizeof chunk);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && errno == EAGAIN)
+            return;
+        const bool ended = n <= 0;
+        if (n > 0)
+            reader_.append(QByteArray(chunk, n));
         HandOverFrame frame;
         while (fd_ >= 0) {
             const FrameReader::Result result = reader_.next(&frame);

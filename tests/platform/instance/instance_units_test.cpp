@@ -1,17 +1,26 @@
 // The parts of the instance layer that need no second process: frames,
-// socket names, the runtime folder and the preparation of the handed-over
-// line.
+// socket names, the runtime folder, the preparation of the handed-over line
+// and the server's reading of one connection.
 #include "instance/HandOverFrame.h"
 #include "instance/HandOverLine.h"
 #include "instance/InstanceClient.h"
+#include "instance/InstanceServer.h"
 #include "instance/RuntimeFolder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -179,6 +188,55 @@ TEST(HandOver, ALineThatDoesNotFitIsRefusedWithAClearError)
     EXPECT_TRUE(refused.error.contains(QStringLiteral("too long"))) << refused.error.toStdString();
     // A line that fits gets as far as the (missing) connection.
     EXPECT_EQ(sendCommandLine(unconnected, fits).status, HandOverStatus::Failed);
+}
+
+// A peer that goes on writing after a frame too long to take is cut off
+// there: the server reads nothing past the header it refuses (its connection
+// is reset with the rest unread), so a peer that keeps writing cannot hold
+// the program's thread or fill its memory.
+TEST(InstanceServer, ReadsNothingPastARefusedHeader)
+{
+    int argc = 1;
+    char name[] = "instance_test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    InstanceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(folder.path() + QStringLiteral("/socket"), &error)) << error.toStdString();
+    QStringList refusals;
+    server.setRefusalObserver([&](const QString &reason) { refusals << reason; });
+
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(server.socketPath());
+    ASSERT_LT(static_cast<size_t>(path.size()), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    // The header of a frame over the cap, and after it as much as the
+    // socket takes before the server reads any of it.
+    QByteArray header = encodeFrame(kHandOverMessage, 0, u"").left(8);
+    for (quint32 units = kMaxFrameUnits + 1, shift = 0; shift < 32; shift += 8)
+        header.append(static_cast<char>((units >> shift) & 0xFF));
+    ASSERT_EQ(send(fd, header.constData(), static_cast<size_t>(header.size()), MSG_NOSIGNAL), header.size());
+    const QByteArray more(4096, 'x');
+    qsizetype written = 0;
+    while (send(fd, more.constData(), static_cast<size_t>(more.size()), MSG_NOSIGNAL) == more.size())
+        written += more.size();
+    ASSERT_GT(written, 4 * more.size());
+
+    const QDeadlineTimer patience(10000);
+    while (refusals.isEmpty() && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("oversize frame refused")});
+    char byte = 0;
+    errno = 0;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET) << "the server read on past the refused header";
+    close(fd);
 }
 
 TEST(HandOverLine, MakesFileNamesAbsoluteAgainstTheSendersFolder)
