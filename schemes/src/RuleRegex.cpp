@@ -902,6 +902,23 @@ bool isCodeNameChar(QChar c)
     static const QString stops = QStringLiteral("^$.[()|?+*{\\");
     return !c.isSpace() && !stops.contains(c);
 }
+
+// The first of the n sorted items from base on that is not below key (base
+// + n where none is), halving the range a fixed number of times for n and
+// choosing each half without a jump: the half taken depends on the codes at
+// hand, which the processor cannot foresee.
+template <typename T, typename Key, typename Below>
+const T *firstNotBelow(const T *base, size_t n, Key key, Below below)
+{
+    if (n == 0)
+        return base;
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = below(base[half], key) ? base + half : base;
+        n -= half;
+    }
+    return base + (below(*base, key) ? 1 : 0);
+}
 } // namespace
 
 bool CodeRegex::refersToVariables(const QString &e)
@@ -1129,9 +1146,9 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
         // the first row complete in the codes wins; else, where the codes
         // end inside a row, more may make one
         const uint32_t first = codes[0];
-        const auto f = std::lower_bound(firsts_.begin(), firsts_.end(), first,
-                                        [](const First &x, uint32_t code) { return x.code < code; });
-        if (f == firsts_.end() || f->code != first)
+        const First *f = firstNotBelow(firsts_.data(), firsts_.size(), first,
+                                       [](const First &x, uint32_t code) { return x.code < code; });
+        if (f == firsts_.data() + firsts_.size() || f->code != first)
             return NoMatch;
         int best = f->alone; // complete wherever the first code is
         bool partial = false;
@@ -1139,9 +1156,10 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
             partial = best < 0; // every row of that code is longer
         } else {
             const uint64_t key = static_cast<uint64_t>(first) << 32 | codes[1];
-            for (auto p = std::lower_bound(pairs_.begin(), pairs_.end(), key,
-                                           [](const Pair &x, uint64_t k) { return x.key < k; });
-                 p != pairs_.end() && p->key == key && (best < 0 || p->row < best); ++p) {
+            const Pair *pairsEnd = pairs_.data() + pairs_.size();
+            for (const Pair *p = firstNotBelow(pairs_.data(), pairs_.size(), key,
+                                               [](const Pair &x, uint64_t k) { return x.key < k; });
+                 p != pairsEnd && p->key == key && (best < 0 || p->row < best); ++p) {
                 const std::vector<uint32_t> &want = rows_[static_cast<size_t>(p->row)].codes;
                 const size_t n = want.size();
                 const size_t k = std::min(n, static_cast<size_t>(length));
