@@ -1252,7 +1252,10 @@ bool SimpleMatcher::spannedGroups(const Alternative &a, const char16_t *subject,
 
 inline void SimpleMatcher::clearGroups(RegexMatch &m) const
 {
-    for (int g = 1; g < groups_; ++g)
+    // every place but the whole match's, a fixed count that the compiler
+    // writes in a few wide stores: the places past the expression's own
+    // groups are never read
+    for (int g = 1; g < kMaxGroups; ++g)
         m.starts[g] = m.ends[g] = -1;
 }
 
