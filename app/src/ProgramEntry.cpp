@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImageReader>
 
 #include <fontconfig/fontconfig.h>
@@ -73,6 +75,19 @@ void prepareMenuBar(bool sessionBus)
     QImageReader::supportedImageFormats();
     if (sessionBus)
         QDBusConnection::sessionBus();
+}
+
+// The fonts the first texts are drawn in, the application's own and its bold
+// (the splash's and the window's): the font database is filled and both are
+// loaded here, while the session bus is still being reached. The window's
+// first text waits for the bus's first answer; the fonts loaded after it.
+void loadFirstFonts()
+{
+    const QString sample = QStringLiteral("Loading");
+    QFont font = QApplication::font();
+    QFontMetrics(font).horizontalAdvance(sample);
+    font.setBold(true);
+    QFontMetrics(font).horizontalAdvance(sample);
 }
 
 class VandrelApplication final : public QApplication {
@@ -135,6 +150,7 @@ int programEntry(int argc, char **argv)
             // While the font configuration is still being read.
             DocumentSchemes::prepareFileTypeTable(prgptr->globalConfig.programFolder.toQString());
             fonts.join();
+            loadFirstFonts();
             form = new TZNTQEForm();
             FileEncodingDlg = new TFileEncodingDlg(form);
             form->InitMainWindowExtras(instance);
