@@ -1121,6 +1121,12 @@ void CodeRegex::takeRows(const std::vector<int64_t> &shape)
         }
     }
     std::sort(firsts_.begin(), firsts_.end(), [](const First &a, const First &b) { return a.code < b.code; });
+    // small codes (most): found by their place in a table
+    if (!firsts_.empty() && firsts_.back().code < kFirstTableLimit) {
+        firstAt_.assign(firsts_.back().code + 1, -1);
+        for (size_t f = 0; f < firsts_.size(); ++f)
+            firstAt_[firsts_[f].code] = static_cast<int16_t>(f);
+    }
     std::stable_sort(pairs_.begin(), pairs_.end(), [](const Pair &a, const Pair &b) { return a.key < b.key; });
 }
 
@@ -1146,10 +1152,18 @@ CodeRegex::Result CodeRegex::match(const uint32_t *codes, int length, RegexMatch
         // the first row complete in the codes wins; else, where the codes
         // end inside a row, more may make one
         const uint32_t first = codes[0];
-        const First *f = firstNotBelow(firsts_.data(), firsts_.size(), first,
-                                       [](const First &x, uint32_t code) { return x.code < code; });
-        if (f == firsts_.data() + firsts_.size() || f->code != first)
-            return NoMatch;
+        const First *f;
+        if (!firstAt_.empty()) {
+            const int at = first < firstAt_.size() ? firstAt_[first] : -1;
+            if (at < 0)
+                return NoMatch;
+            f = firsts_.data() + at;
+        } else {
+            f = firstNotBelow(firsts_.data(), firsts_.size(), first,
+                              [](const First &x, uint32_t code) { return x.code < code; });
+            if (f == firsts_.data() + firsts_.size() || f->code != first)
+                return NoMatch;
+        }
         int best = f->alone; // complete wherever the first code is
         bool partial = false;
         if (length == 1) {

@@ -203,6 +203,9 @@ private:
         int alone;
     };
     std::vector<First> firsts_;
+    // Where codes are small: the place in firsts_ by code (-1 none).
+    static constexpr uint32_t kFirstTableLimit = 4096;
+    std::vector<int16_t> firstAt_;
     struct Pair {
         uint64_t key;
         int row;

@@ -158,11 +158,12 @@ TEST(RuleRegexFirstChars, AnAlternativeOnlyAtTheEndLeavesTheOthersFirstUnits)
 
 namespace {
 
-std::unique_ptr<CodeRegex> compileCodes(const QString &expression)
+// c's code: small, or far past the others (rows are then found another way)
+std::unique_ptr<CodeRegex> compileCodes(const QString &expression, uint32_t c = 3)
 {
     QString error;
     auto re = CodeRegex::compile(
-        expression, [](const QString &name) { return static_cast<uint32_t>(name == u"a" ? 1 : name == u"b" ? 2 : 3); },
+        expression, [c](const QString &name) { return name == u"a" ? 1u : name == u"b" ? 2u : c; },
         [](int n, std::vector<uint32_t> &codes) {
             if (n != 1)
                 return false;
@@ -203,42 +204,47 @@ TEST(CodeExpressions, CodesInARowAnswerAsTheEngineDoes)
         {u"{a}{b}{c}|{a}|{a}{b}", u"(?:{a}{b}{c}|{a}|{a}{b})", false},
         {u"{a}{b}{c}|{b}{a}|()({a}{b}|{a}{c}{c}|{a})", u"(?:{a}{b}{c}|{b}{a}|()({a}{b}|{a}{c}{c}|{a}))", true},
     };
-    std::vector<std::vector<uint32_t>> subjects;
-    for (int length = 1; length <= 4; ++length) {
-        std::vector<uint32_t> s(static_cast<size_t>(length), 1);
-        for (;;) {
-            subjects.push_back(s);
-            size_t k = 0;
-            while (k < s.size() && s[k] == 3)
-                s[k++] = 1;
-            if (k == s.size())
-                break;
-            ++s[k];
-        }
-    }
-    for (const auto &c : cases) {
-        auto fast = compileCodes(QString::fromStdU16String(c.codes));
-        auto engine = compileCodes(QString::fromStdU16String(c.sameForEngine));
-        ASSERT_TRUE(fast && engine);
-        ASSERT_EQ(fast->groupCount(), engine->groupCount());
-        int matches = 0, partial = 0;
-        for (const auto &s : subjects) {
-            RegexMatch a{}, b{};
-            const auto ra = fast->match(s.data(), static_cast<int>(s.size()), a);
-            const auto rb = engine->match(s.data(), static_cast<int>(s.size()), b);
-            ASSERT_EQ(ra, rb) << QString::fromStdU16String(c.codes).toStdString();
-            if (ra == CodeRegex::Match) {
-                ++matches;
-                for (int g = 0; g < fast->groupCount(); ++g) {
-                    EXPECT_EQ(a.starts[g], b.starts[g]) << g;
-                    EXPECT_EQ(a.ends[g], b.ends[g]) << g;
-                }
+    for (const uint32_t cCode : {3u, 70000u}) {
+        std::vector<std::vector<uint32_t>> subjects;
+        for (int length = 1; length <= 4; ++length) {
+            std::vector<uint32_t> s(static_cast<size_t>(length), 1);
+            for (;;) {
+                subjects.push_back(s);
+                size_t k = 0;
+                while (k < s.size() && s[k] == 3)
+                    s[k++] = 1;
+                if (k == s.size())
+                    break;
+                ++s[k];
             }
-            partial += ra == CodeRegex::NeedMore;
         }
-        // the answers that count came up
-        EXPECT_GT(matches, 0);
-        EXPECT_EQ(partial > 0, c.longer);
+        for (auto &s : subjects)
+            for (uint32_t &u : s)
+                u = u == 3 ? cCode : u;
+        for (const auto &c : cases) {
+            auto fast = compileCodes(QString::fromStdU16String(c.codes), cCode);
+            auto engine = compileCodes(QString::fromStdU16String(c.sameForEngine), cCode);
+            ASSERT_TRUE(fast && engine);
+            ASSERT_EQ(fast->groupCount(), engine->groupCount());
+            int matches = 0, partial = 0;
+            for (const auto &s : subjects) {
+                RegexMatch a{}, b{};
+                const auto ra = fast->match(s.data(), static_cast<int>(s.size()), a);
+                const auto rb = engine->match(s.data(), static_cast<int>(s.size()), b);
+                ASSERT_EQ(ra, rb) << QString::fromStdU16String(c.codes).toStdString();
+                if (ra == CodeRegex::Match) {
+                    ++matches;
+                    for (int g = 0; g < fast->groupCount(); ++g) {
+                        EXPECT_EQ(a.starts[g], b.starts[g]) << g;
+                        EXPECT_EQ(a.ends[g], b.ends[g]) << g;
+                    }
+                }
+                partial += ra == CodeRegex::NeedMore;
+            }
+            // the answers that count came up
+            EXPECT_GT(matches, 0);
+            EXPECT_EQ(partial > 0, c.longer);
+        }
     }
     auto two = compileCodes(QStringLiteral("{a}{b}"));
     RegexMatch m{};
