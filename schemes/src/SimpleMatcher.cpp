@@ -1282,6 +1282,28 @@ inline bool SimpleMatcher::runAlternative(const Alternative &a, const char16_t *
     return false;
 }
 
+[[gnu::always_inline]] inline bool SimpleMatcher::tryAlternative(const Alternative &a, const char16_t *subject,
+                                                                  int length, int offset, RegexMatch &m,
+                                                                  bool &cleared) const
+{
+    if (a.span)
+        return spanned(a, subject, length, offset, m);
+    if (a.spanGroups) {
+        if (spannedGroups(a, subject, length, offset, m))
+            return true;
+        cleared = true;
+        return false;
+    }
+    if (!a.setsAll && !cleared) {
+        clearGroups(m);
+        cleared = true;
+    }
+    if (runAlternative(a, subject, length, offset, a.first != nullptr, m))
+        return true;
+    cleared = true;
+    return false;
+}
+
 bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int offset, RegexMatch &m,
                                       uint64_t mask) const
 {
@@ -1291,25 +1313,9 @@ bool SimpleMatcher::matchAlternatives(const char16_t *subject, int length, int o
     while (mask) {
         const Alternative &a = alts_[static_cast<size_t>(__builtin_ctzll(mask))];
         mask &= mask - 1;
-        if (a.span) {
-            if (spanned(a, subject, length, offset, m))
-                return true;
-            continue;
-        }
-        if (a.spanGroups) {
-            if (spannedGroups(a, subject, length, offset, m))
-                return true;
-            cleared = true;
-            continue;
-        }
-        if (!a.setsAll && !cleared) {
-            clearGroups(m);
-            cleared = true;
-        }
         // the unit at offset is one the alternative begins with
-        if (runAlternative(a, subject, length, offset, a.first != nullptr, m))
+        if (tryAlternative(a, subject, length, offset, m, cleared))
             return true;
-        cleared = true;
     }
     return false;
 }
@@ -1423,24 +1429,8 @@ bool SimpleMatcher::match(const char16_t *subject, int length, int offset, Regex
         if (a.atEnd && offset != length)
             continue;
         // a first unit looked at above is known
-        if (a.span) {
-            if (spanned(a, subject, length, offset, m))
-                return true;
-            continue;
-        }
-        if (a.spanGroups) {
-            if (spannedGroups(a, subject, length, offset, m))
-                return true;
-            cleared = true;
-            continue;
-        }
-        if (!a.setsAll && !cleared) {
-            clearGroups(m);
-            cleared = true;
-        }
-        if (runAlternative(a, subject, length, offset, a.first != nullptr, m))
+        if (tryAlternative(a, subject, length, offset, m, cleared))
             return true;
-        cleared = true;
     }
     return false;
 }

@@ -180,6 +180,11 @@ private:
     // cleared again when it does not match.
     bool runAlternative(const Alternative &a, const char16_t *subject, int length, int offset, bool firstKnown,
                         RegexMatch &m) const;
+    // One alternative tried at offset, whose first unit (when it has a set
+    // of them) is known to stand there; cleared says whether the groups are
+    // already clear, and is kept up to date.
+    bool tryAlternative(const Alternative &a, const char16_t *subject, int length, int offset, RegexMatch &m,
+                        bool &cleared) const;
     void clearGroups(RegexMatch &m) const;
     std::vector<Step> steps_;
     std::vector<Alternative> alts_;
