@@ -195,6 +195,33 @@ TEST(Tokenizer, SameKindWithOtherAttributesDoesNotMerge)
     EXPECT_THROW(empty.GetTokenIdx(0), ELMDEditParserError);
 }
 
+TEST(Tokenizer, ALineMovedFromTakesTokensAgainAndForeignItemsGetNoTable)
+{
+    TLMDEditAttributes tabled;
+    tabled.CustomAttributes = std::make_shared<const CustomAttributeTable>(CustomAttributeTable{{"k", "1"}});
+    TTokenLine first;
+    first.AddPlain(3, tabled, 0, 2);
+    const TTokenLineItem item = first.item(0);
+
+    // the tokens go with the move; the line left behind is empty and usable
+    TTokenLine second(std::move(first));
+    EXPECT_EQ(second.TokenCount(), 1);
+    EXPECT_EQ(second.RuntimeAttributes(second.item(0)), tabled);
+    EXPECT_EQ(first.TokenCount(), 0); // NOLINT(bugprone-use-after-move)
+    first.AddPlain(4, TLMDEditAttributes{}, 0, 5);
+    ASSERT_EQ(first.TokenCount(), 1);
+    EXPECT_EQ(first.item(0).Count, 5);
+    TTokenLine third;
+    third = std::move(second);
+    EXPECT_EQ(second.TokenCount(), 0); // NOLINT(bugprone-use-after-move)
+    second.AddPlain(5, TLMDEditAttributes{}, 0, 1);
+    EXPECT_EQ(second.TokenCount(), 1);
+
+    // an item naming a table its line does not hold is drawn without one
+    third.Clear();
+    EXPECT_EQ(third.RuntimeAttributes(item).CustomAttributes, nullptr);
+}
+
 TEST(Tokenizer, LineIndexOutsideTheDocumentIsAnError)
 {
     Parsed p("JavaScript", "a\nb");

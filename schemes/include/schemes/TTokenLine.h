@@ -4,6 +4,7 @@
 #include "schemes/TLMDEditAttributes.h"
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vandrel::schemes {
@@ -28,6 +29,29 @@ public:
     int Line = -1;
     int LineStart = -1; // document index of the line's start when it was parsed
 
+    TTokenLine() = default;
+    TTokenLine(const TTokenLine &) = default;
+    TTokenLine &operator=(const TTokenLine &) = default;
+    // A line moved from is left without tokens and without room, as its
+    // items went with the move.
+    TTokenLine(TTokenLine &&other) noexcept
+        : Line(other.Line), LineStart(other.LineStart), items_(std::move(other.items_)),
+          count_(std::exchange(other.count_, 0)), room_(std::exchange(other.room_, 0)),
+          custom_(std::move(other.custom_))
+    {
+    }
+    TTokenLine &operator=(TTokenLine &&other) noexcept
+    {
+        Line = other.Line;
+        LineStart = other.LineStart;
+        items_ = std::move(other.items_);
+        count_ = std::exchange(other.count_, 0);
+        room_ = std::exchange(other.room_, 0);
+        custom_ = std::move(other.custom_);
+        other.items_.clear();
+        return *this;
+    }
+
     int TokenCount() const { return static_cast<int>(count_); }
     const TTokenLineItem &item(int i) const { return items_[static_cast<size_t>(i)]; }
     std::span<const TTokenLineItem> items() const { return {items_.data(), count_}; }
@@ -40,7 +64,9 @@ public:
     TLMDEditAttributes RuntimeAttributes(const TTokenLineItem &item) const
     {
         TLMDEditAttributes a;
-        if (item.Custom)
+        // an item of another line, or of this one before it was cleared,
+        // may name a table this line does not have
+        if (item.Custom && item.Custom <= custom_.size())
             a.CustomAttributes = custom_[item.Custom - 1u];
         a.BackgroundColor = item.BackgroundColor;
         a.TextColor = item.TextColor;
