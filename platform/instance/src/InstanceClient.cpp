@@ -3,6 +3,7 @@
 #include "instance/HandOverFrame.h"
 #include "instance/RuntimeFolder.h"
 #include "LocalAddress.h"
+#include "SystemError.h"
 #include "PeerUser.h"
 
 #include <QDeadlineTimer>
@@ -30,11 +31,6 @@ bool isOwnSocketFile(const QString &path)
 bool processIsGone(qint64 pid)
 {
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // A connected socket to path, or -1 with *error set to the errno of the

@@ -2,6 +2,7 @@
 
 #include "instance/HandOverFrame.h"
 #include "LocalAddress.h"
+#include "SystemError.h"
 #include "PeerUser.h"
 
 #include <QFile>
@@ -89,11 +90,6 @@ private:
     FrameHandler handler_;
     FrameReader reader_;
 };
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 } // namespace
 

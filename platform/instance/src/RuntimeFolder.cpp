@@ -1,5 +1,7 @@
 #include "instance/RuntimeFolder.h"
 
+#include "SystemError.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
@@ -13,11 +15,6 @@
 namespace vandrel::instance {
 
 namespace {
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // True when path is a real folder owned by the user that group and others
 // cannot enter; *why names the first thing wrong.
