@@ -638,7 +638,7 @@ std::vector<Row> OptionsEffectsTest::rows()
          [flag] {
              ShowSplash();
              const bool shown = SplashForm != nullptr;
-             FreeSplash();
+             HideSplash().reset();
              return flag(shown);
          },
          QStringLiteral("off")},

@@ -170,12 +170,6 @@ void ShowSplash()
     SplashForm->setStatus(SplashForm->status());
 }
 
-void FreeSplash()
-{
-    delete SplashForm;
-    SplashForm = nullptr;
-}
-
 std::unique_ptr<TSplashForm> HideSplash()
 {
     std::unique_ptr<TSplashForm> splash(std::exchange(SplashForm, nullptr));

@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        FreeSplash();
+        HideSplash().reset();
         vandrel::setMessageBoxHandler(nullptr);
         delete prgptr;
     }
@@ -117,7 +117,7 @@ TEST_F(WelcomeTest, SplashShowsOnlyWhenItsOptionIsOnAndTheStartIsNotMinimised)
     } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.option) + std::to_string(c.minimised));
-        FreeSplash();
+        HideSplash().reset();
         prgptr->iface->Flags5 = c.option ? (prgptr->iface->Flags5 | 0x100) : (prgptr->iface->Flags5 & ~0x100u);
         prgptr->vol->flags = c.minimised ? (prgptr->vol->flags | RunFlag::StartMinimised)
                                          : (prgptr->vol->flags & ~RunFlag::StartMinimised);
@@ -133,7 +133,7 @@ TEST_F(WelcomeTest, SplashShowsOnlyWhenItsOptionIsOnAndTheStartIsNotMinimised)
             EXPECT_EQ(SplashForm, first);
         }
     }
-    FreeSplash();
+    HideSplash().reset();
     EXPECT_EQ(SplashForm, nullptr);
 }
 

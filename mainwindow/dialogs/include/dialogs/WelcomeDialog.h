@@ -46,8 +46,6 @@ extern TSplashForm *SplashForm;
 // Shows the splash unless its option (Flags5 0x100) is off, one is shown
 // already or the start is minimised.
 void ShowSplash();
-// Frees the splash (the end of start-up).
-void FreeSplash();
 // Hides the splash and hands it over (null without one). Freeing its window
 // waits for the X server to take all it was sent before, such as the main
 // window's first image: the caller frees it when that wait is harmless.
