@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QPointer>
 #include <QTest>
 
@@ -246,6 +247,10 @@ TEST_F(MainWindowTest, TheToolbarsLookAsTheApplicationStylePaintsThem)
 {
     TZNTQEForm *form = build(true);
     QTest::qWait(20);
+    // the toolbars' own drawing applies to this style at one pixel a point:
+    // elsewhere the two images are equal whatever it draws
+    ASSERT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    ASSERT_EQ(form->devicePixelRatio(), 1.0);
     const auto bars = form->findChildren<QToolBar *>();
     ASSERT_GE(bars.size(), 4);
     QToolBar *last = nullptr; // the toolbar of the lowest row
