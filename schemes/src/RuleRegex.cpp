@@ -326,10 +326,51 @@ size_t groupEnd(const std::u16string &p, size_t open)
     return p.size();
 }
 
+// Index of the first item at or after i that is not a blank or a comment,
+// read the way the engine reads them in extended mode.
+size_t skipBlanks(const std::u16string &p, size_t i)
+{
+    while (i < p.size()) {
+        const char16_t c = p[i];
+        if (c == u' ' || (c >= u'\t' && c <= u'\r'))
+            ++i;
+        else if (c == u'#' || (c == u'(' && i + 2 < p.size() && p[i + 1] == u'?' && p[i + 2] == u'#'))
+            i = itemEnd(p, i);
+        else
+            break;
+    }
+    return i;
+}
+
+// Whether the quantifier that may follow p[at] is possessive ("*+",
+// "{2,}+"), blanks read the way the engine reads them in extended mode.
+bool possessiveFollows(const std::u16string &p, size_t at)
+{
+    size_t i = skipBlanks(p, at);
+    if (i >= p.size())
+        return false;
+    if (p[i] == u'{') {
+        const size_t close = p.find(u'}', i);
+        if (close == std::u16string::npos)
+            return false;
+        i = close + 1;
+    } else if (p[i] == u'*' || p[i] == u'+' || p[i] == u'?') {
+        ++i;
+    } else {
+        return false;
+    }
+    i = skipBlanks(p, i);
+    return i < p.size() && p[i] == u'+';
+}
+
 // The pattern with each lookahead and lookbehind assertion replaced by an
 // empty group. It matches wherever the pattern does (and more), but its
 // first characters can be worked out from a lone character. Empty when the
-// pattern uses forms this does not read (verbs such as (*pla:...)).
+// pattern uses forms this does not read (verbs such as (*pla:...)), and
+// when an assertion stands in an atomic group or in a group repeated
+// possessively: there, a group that matches more often can leave less to
+// what follows, so that "(?:(?<=a)x)*+x" without its assertion would match
+// nowhere, and the pattern does.
 // aheadAsGroups keeps what a lookahead must find, as a plain group: a
 // unit that pattern always holds stands in the text from the match's start
 // on, inside the match or in what a lookahead looked at.
@@ -337,6 +378,13 @@ std::u16string withoutLookarounds(const std::u16string &p, bool aheadAsGroups = 
 {
     std::u16string out;
     const size_t n = p.size();
+    // the groups open at i: whether each is atomic, and whether it holds
+    // an assertion
+    struct Open {
+        bool atomic;
+        bool holdsAssertion;
+    };
+    std::vector<Open> open;
     size_t i = 0;
     while (i < n) {
         const char16_t c = p[i];
@@ -353,8 +401,15 @@ std::u16string withoutLookarounds(const std::u16string &p, bool aheadAsGroups = 
         const bool ahead = c == u'(' && i + 2 < n && p[i + 1] == u'?' && (p[i + 2] == u'=' || p[i + 2] == u'!');
         const bool behind = c == u'(' && i + 3 < n && p[i + 1] == u'?' && p[i + 2] == u'<'
             && (p[i + 3] == u'=' || p[i + 3] == u'!');
+        if (ahead || behind) {
+            if (std::any_of(open.begin(), open.end(), [](const Open &o) { return o.atomic; }))
+                return {};
+            for (Open &o : open)
+                o.holdsAssertion = true;
+        }
         if (aheadAsGroups && ahead && p[i + 2] == u'=') {
             out += u"(?:";
+            open.push_back({false, true});
             i += 3;
             continue;
         }
@@ -362,6 +417,14 @@ std::u16string withoutLookarounds(const std::u16string &p, bool aheadAsGroups = 
             out += u"(?:)";
             i = groupEnd(p, i);
             continue;
+        }
+        if (c == u'(' && !(i + 2 < n && p[i + 1] == u'?' && p[i + 2] == u'#')) {
+            open.push_back({i + 2 < n && p[i + 1] == u'?' && p[i + 2] == u'>', false});
+        } else if (c == u')' && !open.empty()) {
+            const bool holds = open.back().holdsAssertion;
+            open.pop_back();
+            if (holds && possessiveFollows(p, i + 1))
+                return {};
         }
         // one lexical item whole, so that nothing inside an escape, a class or
         // a comment is read as a group
@@ -459,22 +522,6 @@ void probeChars(const std::u16string &rewritten, uint32_t options, FirstChars &f
     pcre2_match_context_free_16(context);
     pcre2_match_data_free_16(data);
     pcre2_code_free_16(code);
-}
-
-// Index of the first item at or after i that is not a blank or a comment,
-// read the way the engine reads them in extended mode.
-size_t skipBlanks(const std::u16string &p, size_t i)
-{
-    while (i < p.size()) {
-        const char16_t c = p[i];
-        if (c == u' ' || (c >= u'\t' && c <= u'\r'))
-            ++i;
-        else if (c == u'#' || (c == u'(' && i + 2 < p.size() && p[i + 1] == u'?' && p[i + 2] == u'#'))
-            i = itemEnd(p, i);
-        else
-            break;
-    }
-    return i;
 }
 
 // Index just past the item for one unit at p[at] (a literal, a class, "."

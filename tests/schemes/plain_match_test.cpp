@@ -457,6 +457,15 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"(?: (?<=[=(]) | (?<=(?<![a-z])return|(?<![a-z])case) | ^ ) \\s* (/[a-z]+/)", false, false,
          {u"x = /ab/", u"return /a/", u"areturn /a/", u"case/a/", u"/a/", u" /a/", u"x /a/"}},
         {u"(?<=a(?=b)|c)x", false, false, {u"abx", u"cx", u"ax"}},
+        // a look around in a group repeated possessively or in an atomic
+        // group: without it the group takes more and leaves less to what
+        // follows, so it tells nothing of the units a match may begin with
+        {u"(?:(?<=a)x)*+x", false, false, {u"bxb", u"axb", u"xb", u"axxb"}},
+        {u"(?:(?<!a)x)*+x", false, false, {u"axb", u"bxxb", u"xb"}},
+        {u"(?:(?=xy)x)*+x", false, false, {u"xxb", u"xyxb"}},
+        {u"(?>(?<=a)x|)x", false, false, {u"axb", u"bxb", u"axxb"}},
+        {u"(?:(?<=a)x|y)*+x", false, false, {u"axb", u"bxb", u"byxb"}},
+        {u"(?:(?<=a) x){0,2} + x", false, false, {u"bxb", u"axxxb"}},
         {u"(a)\\1", false, false, {u"aa", u"ab"}},
         {u"(?i)ab", false, false, {u"AB"}},
         {u"(ab)+", false, false, {u"ababa"}},
