@@ -22,42 +22,40 @@ void ParserCore::ParseLines(int A, int last, bool view)
     const int lineCount = FDoc->lineCount();
     if (A < 0 || A >= lineCount)
         return;
-    // spares the text could need: a stack every save interval and the
+    // the room the text could need: a stack every save interval and the
     // anchors of a few views
-    const size_t most = static_cast<size_t>(lineCount / std::max(1, FContextSaveInterval)) + 64;
-    if (FContextCache.size() + FSpareContexts.size() > most)
-        FSpareContexts.resize(most > FContextCache.size() ? most - FContextCache.size() : 0);
+    FContextCache.trim(static_cast<size_t>(lineCount / std::max(1, FContextSaveInterval)) + 64);
     FMatch.clear();
     L_.lines = lineCount;
     const int third = FTokenCache.MaxCount / 3;
     if (FContextCache.empty()) {
-        auto initial = std::make_unique<TParserContext>();
+        TParserContext initial;
         TContextItem bottom;
         bottom.Scheme = FRootSc;
         bottom.DefaultAttributes = FTokenProps[static_cast<size_t>(FRootSc->DefaultToken)]->Attributes;
         bottom.ParentNode = TParserTree::Root;
         bottom.Stops = FRootSc->RulesHash.keys();
-        initial->Items.push_back(std::move(bottom));
-        initial->Line = 0;
-        initial->LastTreeLine = FParseTree.LastKnownLine;
-        FContextCache.push_back(std::move(initial));
+        initial.Items.push_back(std::move(bottom));
+        FContextCache.push(initial, 0, FParseTree.LastKnownLine);
     }
     // the saved stack with the greatest line not above A
-    auto it = std::upper_bound(FContextCache.begin(), FContextCache.end(), A,
-                               [](int a, const std::unique_ptr<TParserContext> &c) { return a < c->Line; });
-    const TParserContext *saved = it == FContextCache.begin() ? FContextCache.front().get() : (it - 1)->get();
+    const std::vector<TSavedStacks::Entry> &entries = FContextCache.entries();
+    auto it = std::upper_bound(entries.begin(), entries.end(), A,
+                               [](int a, const TSavedStacks::Entry &c) { return a < c.Line; });
+    const size_t saved = it == entries.begin() ? 0 : static_cast<size_t>(it - entries.begin()) - 1;
     // Parse on as far as asked, never past the usual look-ahead.
     const long long ahead = static_cast<long long>(A) + FTokenCache.MaxCount / 2;
     const long long endL = std::min<long long>(lineCount, (last < A ? ahead : std::min<long long>(last, ahead)) + 1);
     const int End = static_cast<int>(endL);
-    const TParserContext *lastSaved = FContextCache.back().get();
+    const size_t lastSaved = FContextCache.size() - 1;
+    const int lastSavedLine = FContextCache.back().Line;
     TParserContext &work = FWork;
-    work = *saved;
+    FContextCache.restore(saved, work);
     int L = work.Line;
     int lastSaveLine = L;
     while (L < End) {
-        if (L == FLastValidLine + 1 && saved != lastSaved && L == lastSaved->Line)
-            work = *lastSaved;
+        if (L == FLastValidLine + 1 && saved != lastSaved && L == lastSavedLine)
+            FContextCache.restore(lastSaved, work);
         const bool fresh = L > FLastValidLine;
         // tokens are kept for the lines from a third of the cache above A on
         // that have none kept yet
@@ -68,13 +66,10 @@ void ParserCore::ParseLines(int A, int last, bool view)
         // of that line, or the next look at it, starts there.
         const bool anchor = (L == A && L - lastSaveLine >= (view ? 1 : kAnchorGap)) || (view && L == A + 1);
         if (L > FLastValidLine + 1 && (L - lastSaveLine > FContextSaveInterval || L == End || anchor)) {
-            auto copy = savedCopy(work);
-            copy->Line = L;
-            copy->LastTreeLine = FParseTree.LastKnownLine;
-            work.LastTreeLine = -1;
             // never keep two stacks for one line
             dropSavedAfter(L - 1);
-            FContextCache.push_back(std::move(copy));
+            FContextCache.push(work, L, FParseTree.LastKnownLine);
+            work.LastTreeLine = -1;
             lastSaveLine = L;
         }
     }
@@ -92,7 +87,7 @@ void ParserCore::InvalidateFrom(int line)
         line = 0;
     // A change on a line leaves the stack at its start as it was.
     dropSavedAfter(line);
-    const int K = FContextCache.empty() ? 0 : FContextCache.back()->Line;
+    const int K = FContextCache.empty() ? 0 : FContextCache.back().Line;
     FTokenCache.KillFrom(K);
     // Remove what was made while lines from K on were parsed: those lines are
     // parsed again, and nothing saved before K refers to it.
@@ -100,37 +95,26 @@ void ParserCore::InvalidateFrom(int line)
     FLastValidLine = K - 1;
 }
 
-std::unique_ptr<TParserContext> ParserCore::savedCopy(const TParserContext &stack)
-{
-    if (FSpareContexts.empty())
-        return std::make_unique<TParserContext>(stack);
-    std::unique_ptr<TParserContext> copy = std::move(FSpareContexts.back());
-    FSpareContexts.pop_back();
-    *copy = stack; // in the room the spare has
-    return copy;
-}
-
 void ParserCore::dropSavedAfter(int line)
 {
-    while (!FContextCache.empty() && FContextCache.back()->Line > line) {
-        FSpareContexts.push_back(std::move(FContextCache.back()));
-        FContextCache.pop_back();
-    }
+    while (!FContextCache.empty() && FContextCache.back().Line > line)
+        FContextCache.popBack();
 }
 
-const TParserContext *ParserCore::savedAt(int line) const
+int ParserCore::savedAt(int line) const
 {
-    auto it = std::lower_bound(FContextCache.begin(), FContextCache.end(), line,
-                               [](const std::unique_ptr<TParserContext> &c, int l) { return c->Line < l; });
-    return it != FContextCache.end() && (*it)->Line == line ? it->get() : nullptr;
+    const std::vector<TSavedStacks::Entry> &entries = FContextCache.entries();
+    auto it = std::lower_bound(entries.begin(), entries.end(), line,
+                               [](const TSavedStacks::Entry &c, int l) { return c.Line < l; });
+    return it != entries.end() && it->Line == line ? static_cast<int>(it - entries.begin()) : -1;
 }
 
 void ParserCore::LineChanged(int line)
 {
     if (FPendingLine == line)
         return; // changed again before anything parsed it
-    if (FPendingLine < 0 && FSchemeLoaded && FDoc && line >= 0 && line <= FLastValidLine && savedAt(line) &&
-        savedAt(line + 1) && !FParseTree.madeAt(line)) {
+    if (FPendingLine < 0 && FSchemeLoaded && FDoc && line >= 0 && line <= FLastValidLine && savedAt(line) >= 0 &&
+        savedAt(line + 1) >= 0 && !FParseTree.madeAt(line)) {
         FPendingLine = line;
         FPendingLineCount = FDoc->lineCount();
         FTokenCache.Kill(line);
@@ -145,10 +129,10 @@ void ParserCore::settle()
         return;
     const int A = FPendingLine;
     FPendingLine = -1;
-    const TParserContext *before = savedAt(A);
-    const TParserContext *after = savedAt(A + 1);
-    if (!FDoc || !FSchemeLoaded || FDoc->lineCount() != FPendingLineCount || A + 1 >= FDoc->lineCount() || !before ||
-        !after) {
+    const int before = savedAt(A);
+    const int after = savedAt(A + 1);
+    if (!FDoc || !FSchemeLoaded || FDoc->lineCount() != FPendingLineCount || A + 1 >= FDoc->lineCount() || before < 0 ||
+        after < 0) {
         InvalidateFrom(A);
         return;
     }
@@ -162,7 +146,8 @@ void ParserCore::settle()
     std::vector<std::vector<int>> chains;
     for (const auto &c : closed)
         chains.push_back(FParseTree.endChain(c.second));
-    TParserContext work = *before;
+    TParserContext work;
+    FContextCache.restore(static_cast<size_t>(before), work);
     try {
         tokenizeLine(work, A, true, true, FTokenCache.CreateLine(A));
     } catch (...) {
@@ -172,7 +157,7 @@ void ParserCore::settle()
     bool same = FParseTree.nodeCount() == nodes && FParseTree.closingsFrom(commits) == closed;
     for (size_t i = 0; same && i < closed.size(); ++i)
         same = FParseTree.endChain(closed[i].second) == chains[i];
-    if (same && work.sameStateAs(*after)) {
+    if (same && FContextCache.sameStateAs(static_cast<size_t>(after), work)) {
         FParseTree.dropCommitsFrom(commits, lastKnown);
         // The lines after it keep their tokens, moved with the text.
         FTokenCache.ShiftAfter(A, [this](int line) { return FDoc->lineStart(line); });

@@ -5,6 +5,7 @@
 
 #include "ParserContext.h"
 #include "ParserTree.h"
+#include "SavedStacks.h"
 #include "SchemeModel.h"
 #include "TokenCache.h"
 #include "schemes/ParserErrors.h"
@@ -65,15 +66,7 @@ public:
     int FMaxLineLengthToParse = 1000;
     TTokenCache FTokenCache;
     int FContextSaveInterval;
-    std::vector<std::unique_ptr<TParserContext>> FContextCache; // ascending Line
-    // Stacks an invalidation took off the cache, kept for the stacks saved
-    // next: an edit near the top of a long page takes off thousands, and
-    // freeing them one by one cost more than parsing the edited line. The
-    // cache and the spares together never hold more stacks than the cache
-    // once did, and spares a shorter text can no longer need are freed.
-    std::vector<std::unique_ptr<TParserContext>> FSpareContexts;
-    // A stack to save: a spare written over, or a new one.
-    std::unique_ptr<TParserContext> savedCopy(const TParserContext &stack);
+    TSavedStacks FContextCache; // ascending Line
     // Takes the saved stacks of lines after line off the cache.
     void dropSavedAfter(int line);
     TParserTree FParseTree;
@@ -106,7 +99,8 @@ public:
     // not end as before. Every parse and every question that parses first
     // settles.
     void settle();
-    const TParserContext *savedAt(int line) const;
+    // The index of the stack saved for the line, -1 none.
+    int savedAt(int line) const;
     int FPendingLine = -1;
     int FPendingLineCount = 0; // the document's lines when FPendingLine was told
     // The greatest minLines of the loaded blocks.

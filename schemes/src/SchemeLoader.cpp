@@ -967,7 +967,6 @@ void ParserCore::UnloadSchemes()
 {
     InvalidateFrom(0);
     FContextCache.clear();
-    FSpareContexts.clear();
     FWork = TParserContext();
     boundRules_.clear();
     lastBound_ = {};

@@ -1,0 +1,123 @@
+// The stacks kept for lines (one every save interval and a few anchors), in
+// a compact form. A page keeps thousands of them, and a first parse made each
+// a block of its own with lists of its own, most of the fresh memory the
+// parse touched: here a context and its open blocks are a few plain records
+// in shared pools, and only a context with a list, text or table of its own
+// (a syntax tail, captured variables, a bound end, a custom colour table) is
+// kept whole beside them.
+#pragma once
+
+#include "ParserContext.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace vandrel::schemes {
+
+// A list that grows a chunk at a time and never moves what it holds: no
+// copy of all of it at each doubling, and no holes left behind where the
+// old copies were (fresh memory is what a first parse pays for most).
+template <typename T, int ChunkBits> class TChunkedList {
+public:
+    static constexpr size_t kChunk = size_t{1} << ChunkBits;
+    size_t size() const { return size_; }
+    T &operator[](size_t i) { return chunks_[i >> ChunkBits][i & (kChunk - 1)]; }
+    const T &operator[](size_t i) const { return chunks_[i >> ChunkBits][i & (kChunk - 1)]; }
+    T &emplace_back()
+    {
+        if (size_ == chunks_.size() * kChunk)
+            chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+        T &t = (*this)[size_++];
+        t = T{};
+        return t;
+    }
+    void push_back(const T &t) { emplace_back() = t; }
+    // Keeps the first n (n at most the size).
+    void truncate(size_t n) { size_ = n; }
+    // Frees the chunks past the size.
+    void shrink_to_fit() { chunks_.resize((size_ + kChunk - 1) >> ChunkBits); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
+};
+
+class TSavedStacks {
+public:
+    struct Entry {
+        int Line = -1;
+        int LastTreeLine = -1;
+        long long NextFoldDue = LLONG_MAX;
+        int FirstItem = 0;  // in items_
+        int ItemCount = 0;
+        int FirstBlock = 0; // in blocks_
+        int FirstWhole = 0; // in whole_
+    };
+
+    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size(); }
+    const Entry &operator[](size_t i) const { return entries_[i]; }
+    const Entry &back() const { return entries_.back(); }
+    const std::vector<Entry> &entries() const { return entries_; }
+
+    // Keeps the stack for the line; lines only grow from one kept stack to
+    // the next (popBack makes room for a stack again).
+    void push(const TParserContext &stack, int line, int lastTreeLine);
+    void popBack();
+    void clear();
+    // Frees the pools' room past what the kept stacks use when they once
+    // held more than twice the given number of stacks (a text that was
+    // much longer).
+    void trim(size_t stacks);
+    // Writes stack i over into, in the room into's lists have: tokenizing on
+    // from it is tokenizing on from the stack that was kept.
+    void restore(size_t i, TParserContext &into) const;
+    // Whether stack i is the same state as the given one (see
+    // TParserContext::sameStateAs).
+    bool sameStateAs(size_t i, const TParserContext &stack) const;
+
+private:
+    // An open block whose end, first characters and fold facts are its
+    // syntax block's own (no variables, no bound end).
+    struct Block {
+        TSyntaxBlock *Syntax;
+        int StartLine;
+        int EndLine;
+        bool HasNode;
+        bool DontCreateNode;
+    };
+    struct Item {
+        TScheme *Scheme;
+        TRule *SchemeEndRule;
+        TRuleRef *PartRef;
+        TSyntaxBlock *PartBlock;
+        const FirstChars *EndStops;
+        TStops Stops;
+        int EndOfScheme;
+        int CurrentOpenNode;
+        int ParentNode;
+        int SyntaxTailPos;
+        int PartBlockFirstLine;
+        int PartBlockLastLine;
+        int LowestPending;
+        uint32_t BackgroundColor;
+        uint32_t TextColor;
+        uint8_t FontStyle;
+        uint8_t AttributesSet;
+        uint8_t PartBlockKind; // a TPartBlockKind
+        bool CheckEndParentContext;
+        bool NewCodes;
+        bool OwnsCustomAttributes;
+        int BlockCount; // blocks of its own in blocks_, after the items before it
+        int Whole;      // in whole_, -1: kept in the records here
+    };
+    static bool plainBlock(const TOpenBlock &b);
+    static bool plainItem(const TContextItem &c);
+    std::vector<Entry> entries_; // ascending Line
+    TChunkedList<Item, 9> items_;
+    TChunkedList<Block, 12> blocks_;
+    std::vector<TContextItem> whole_;
+};
+
+} // namespace vandrel::schemes

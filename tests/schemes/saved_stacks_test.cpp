@@ -1,0 +1,227 @@
+// The compact form of the stacks kept for lines: whatever a stack holds, the
+// stack written back from it is the same state, and a kept stack is the same
+// state as the stack it was kept from and as no other.
+#include "RuleRegex.h"
+#include "SavedStacks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace vandrel::schemes;
+
+namespace {
+
+std::unique_ptr<CodeRegex> codes(const char *expression)
+{
+    QString error;
+    auto re = CodeRegex::compile(QString::fromLatin1(expression), [](const QString &name) { return name.size(); },
+                                 nullptr, &error);
+    EXPECT_TRUE(re) << error.toStdString();
+    return re;
+}
+
+// What the stacks of the table point at: two schemes, a rule and syntax
+// blocks, one with an end of its own and one whose end needs variables.
+struct Model {
+    TScheme outer, inner;
+    TRule rule;
+    TSyntaxBlock plain, capturing, bound;
+    std::shared_ptr<const CodeRegex> boundEnd = codes("b c");
+    std::shared_ptr<const RuleRegex> ruleEnd =
+        RuleRegex::compileShared(u"EOT", false, std::u16string(), std::u16string(), nullptr);
+    Model()
+    {
+        plain.EndRegex = codes("a b");
+        plain.EndAccepted.ansi.set('a');
+        capturing.Capture = true;
+        capturing.MinLines = 3;
+        capturing.EndRegex = codes("c");
+        bound.Capture = true;
+        bound.EndNeedsVariables = true;
+        bound.EndRegex = codes("a");
+    }
+    // An open block as the parser opens one.
+    TOpenBlock open(TSyntaxBlock &b, int start, bool dontCreate = false) const
+    {
+        TOpenBlock ob;
+        ob.Block = &b;
+        ob.StartLine = start;
+        ob.EndLine = start;
+        ob.DontCreateNode = dontCreate;
+        ob.Folds = b.Capture && !dontCreate;
+        ob.MinLines = b.MinLines;
+        if (b.EndNeedsVariables) {
+            ob.Variables = {{1, 2}, {}};
+            ob.BoundEnd = boundEnd;
+            ob.End = boundEnd.get();
+            ob.EndFirst = &boundEnd->firstChars();
+        } else {
+            ob.End = b.EndRegex.get();
+            ob.EndFirst = &b.EndAccepted;
+        }
+        return ob;
+    }
+    TContextItem context(TScheme &s, int parentNode) const
+    {
+        TContextItem c;
+        c.Scheme = &s;
+        c.ParentNode = parentNode;
+        c.DefaultAttributes.BackgroundColor = 0x102030;
+        c.DefaultAttributes.TextColor = 0x405060;
+        c.DefaultAttributes.AttributesSet = TLMDEditAttributes::SetText;
+        c.Stops.ansi.set('<');
+        return c;
+    }
+    TParserContext bottomOnly() const
+    {
+        TParserContext st;
+        st.Items.push_back(context(const_cast<TScheme &>(outer), 0));
+        return st;
+    }
+};
+
+struct Case {
+    const char *what;
+    std::function<void(Model &, TParserContext &)> make;
+};
+
+const Case kCases[] = {
+    {"the bottom context alone", [](Model &, TParserContext &) {}},
+    {"open blocks, one with its node and one kept from getting one",
+     [](Model &m, TParserContext &st) {
+         auto &c = st.Items[0];
+         c.OpenSyntaxBlocks = {m.open(m.plain, 3), m.open(m.capturing, 5), m.open(m.capturing, 9, true)};
+         c.OpenSyntaxBlocks[1].HasNode = true;
+         c.CurrentOpenNode = 4;
+         c.LowestPending = 2;
+         st.NextFoldDue = 12;
+     }},
+    {"a nested scheme in the middle of a block's start",
+     [](Model &m, TParserContext &st) {
+         TContextItem c = m.context(m.inner, -1);
+         c.SchemeEndRule = &m.rule;
+         c.CheckEndParentContext = true;
+         c.EndOfScheme = 40;
+         c.PartBlock = &m.plain;
+         c.PartBlockKind = TPartBlockKind::pbStart;
+         c.PartBlockFirstLine = 6;
+         c.PartBlockLastLine = 7;
+         c.SyntaxTailPos = 2;
+         c.NewCodes = true;
+         c.EndStops = &m.plain.EndAccepted;
+         c.OpenSyntaxBlocks = {m.open(m.capturing, 6)};
+         st.Items.push_back(c);
+     }},
+    {"codes gathered and not yet matched",
+     [](Model &, TParserContext &st) { st.Items[0].SyntaxTail = {4, 5, 6}; }},
+    {"a block whose end is bound to its start's codes, under a plain one",
+     [](Model &m, TParserContext &st) { st.Items[0].OpenSyntaxBlocks = {m.open(m.plain, 1), m.open(m.bound, 2)}; }},
+    {"a block whose fold facts are not its syntax block's",
+     [](Model &m, TParserContext &st) {
+         TOpenBlock ob = m.open(m.capturing, 2);
+         ob.MinLines = 7;
+         st.Items[0].OpenSyntaxBlocks = {ob};
+     }},
+    {"a context whose end is bound to its start's text ($n)",
+     [](Model &m, TParserContext &st) {
+         TContextItem c = m.context(m.inner, 2);
+         c.SchemeEndRule = &m.rule;
+         c.Variables = {u"EOT", u""};
+         c.VariableValid = {true, false};
+         c.BoundEnd = m.ruleEnd;
+         st.Items.push_back(c);
+         st.Items.push_back(m.context(m.outer, -1));
+     }},
+    {"a context with a custom colour table",
+     [](Model &m, TParserContext &st) {
+         TContextItem c = m.context(m.inner, 1);
+         c.DefaultAttributes.CustomAttributes =
+             std::make_shared<const CustomAttributeTable>(CustomAttributeTable{{QStringLiteral("k"), QStringLiteral("v")}});
+         c.OwnsCustomAttributes = true;
+         c.OpenSyntaxBlocks = {m.open(m.plain, 8)};
+         st.Items.push_back(c);
+     }},
+};
+
+} // namespace
+
+TEST(SavedStacks, AKeptStackIsWrittenBackAsTheSameState)
+{
+    Model m;
+    for (const Case &k : kCases) {
+        SCOPED_TRACE(k.what);
+        TParserContext st = m.bottomOnly();
+        k.make(m, st);
+        TSavedStacks kept;
+        kept.push(m.bottomOnly(), 0, -1);
+        kept.push(st, 50, 12);
+        ASSERT_TRUE(kept.sameStateAs(1, st));
+        // written over a stack whose lists hold other things
+        TParserContext back = m.bottomOnly();
+        back.Items[0].SyntaxTail = {9};
+        back.Items[0].OpenSyntaxBlocks = {m.open(m.bound, 1), m.open(m.capturing, 2), m.open(m.plain, 3),
+                                          m.open(m.plain, 4)};
+        back.Items.push_back(back.Items[0]);
+        back.Items.push_back(back.Items[0]);
+        kept.restore(1, back);
+        EXPECT_TRUE(back.sameStateAs(st));
+        EXPECT_EQ(back.Items, st.Items);
+        EXPECT_EQ(back.Line, 50);
+        EXPECT_EQ(back.LastTreeLine, 12);
+    }
+}
+
+TEST(SavedStacks, EachKeptStackDiffersFromTheOthers)
+{
+    Model m;
+    TSavedStacks kept;
+    std::vector<TParserContext> stacks;
+    for (const Case &k : kCases) {
+        TParserContext st = m.bottomOnly();
+        k.make(m, st);
+        stacks.push_back(st);
+        kept.push(st, static_cast<int>(stacks.size()) * 10, -1);
+    }
+    for (size_t i = 0; i < stacks.size(); ++i)
+        for (size_t j = 0; j < stacks.size(); ++j)
+            EXPECT_EQ(kept.sameStateAs(i, stacks[j]), i == j) << kCases[i].what << " / " << kCases[j].what;
+}
+
+// Stacks taken off the end make room for the next ones, as an edit does:
+// those kept before them stay as they were, whatever the pools held.
+TEST(SavedStacks, StacksTakenOffTheEndLeaveTheOthersAsTheyWere)
+{
+    Model m;
+    TSavedStacks kept;
+    std::vector<TParserContext> stacks;
+    auto keep = [&](size_t c, int blocks) {
+        TParserContext st = m.bottomOnly();
+        kCases[c % std::size(kCases)].make(m, st);
+        for (int b = 0; b < blocks; ++b)
+            st.Items.back().OpenSyntaxBlocks.push_back(m.open(b % 2 ? m.plain : m.capturing, b));
+        kept.push(st, static_cast<int>(kept.size()), -1);
+        stacks.push_back(st);
+    };
+    // enough blocks to fill more than one chunk of the pools
+    for (size_t i = 0; i < 60; ++i)
+        keep(i, static_cast<int>(i * 7 % 200));
+    for (int round = 0; round < 3; ++round) {
+        const size_t to = 10 + static_cast<size_t>(round) * 15;
+        while (kept.size() > to) {
+            kept.popBack();
+            stacks.pop_back();
+        }
+        for (size_t i = to; i < to + 20; ++i)
+            keep(i + 3, static_cast<int>(i * 11 % 150));
+        for (size_t i = 0; i < stacks.size(); ++i) {
+            TParserContext back;
+            kept.restore(i, back);
+            ASSERT_EQ(back.Items, stacks[i].Items) << "round " << round << " stack " << i;
+            ASSERT_EQ(back.NextFoldDue, stacks[i].NextFoldDue);
+        }
+    }
+    kept.clear();
+    EXPECT_TRUE(kept.empty());
+}
