@@ -25,6 +25,7 @@ void ParserCore::ParseLines(int A, int last, bool view)
     // the room the text could need: a stack every save interval and the
     // anchors of a few views
     FContextCache.trim(static_cast<size_t>(lineCount / std::max(1, FContextSaveInterval)) + 64);
+    FParseTree.reserveLines(lineCount);
     FMatch.clear();
     L_.lines = lineCount;
     const int third = FTokenCache.MaxCount / 3;

@@ -45,6 +45,13 @@ void TParserTree::addChild(int parent, int id)
     siblings.push_back(id);
 }
 
+void TParserTree::reserveLines(int lines)
+{
+    const size_t room = static_cast<size_t>(lines) + 1024; // slot() grows in such steps
+    startFirst_.reserve(room);
+    endLast_.reserve(room);
+}
+
 void TParserTree::Clear()
 {
     freeSpareBlocks();
@@ -149,7 +156,8 @@ void TParserTree::KillMadeFrom(int parseLine)
     // (a page parsed again from the top), without unlinking them one by one.
     if ((commits_.empty() || commits_.front().parseLine >= parseLine) &&
         (nodes_.size() <= 1 || nodes_[1].madeAtLine >= parseLine)) {
-        for (const Commit &c : commits_) {
+        for (size_t i = 0; i < commits_.size(); ++i) {
+            const Commit &c = commits_[i];
             markDirty(c.endLine + 1);
             nodes_[static_cast<size_t>(c.node)].EndLine = -1;
         }
@@ -203,18 +211,16 @@ void TParserTree::KillMadeFrom(int parseLine)
 // Both lists grow in parse order: an invalidation cuts them back first.
 bool TParserTree::madeAt(int parseLine) const
 {
-    const auto node = std::lower_bound(nodes_.begin() + 1, nodes_.end(), parseLine,
-                                       [](const TParserNode &n, int l) { return n.madeAtLine < l; });
-    return node != nodes_.end() && node->madeAtLine == parseLine;
+    const size_t node = nodes_.lowerBound(1, parseLine, [](const TParserNode &n, int l) { return n.madeAtLine < l; });
+    return node < nodes_.size() && nodes_[node].madeAtLine == parseLine;
 }
 
 std::vector<std::pair<int, int>> TParserTree::closingsAt(int parseLine) const
 {
-    auto it = std::lower_bound(commits_.begin(), commits_.end(), parseLine,
-                               [](const Commit &c, int l) { return c.parseLine < l; });
+    size_t i = commits_.lowerBound(0, parseLine, [](const Commit &c, int l) { return c.parseLine < l; });
     std::vector<std::pair<int, int>> out;
-    for (; it != commits_.end() && it->parseLine == parseLine; ++it)
-        out.emplace_back(it->node, nodes_[static_cast<size_t>(it->node)].EndLine);
+    for (; i < commits_.size() && commits_[i].parseLine == parseLine; ++i)
+        out.emplace_back(commits_[i].node, nodes_[static_cast<size_t>(commits_[i].node)].EndLine);
     return out;
 }
 
@@ -236,7 +242,7 @@ std::vector<int> TParserTree::endChain(int line) const
 
 void TParserTree::dropCommitsFrom(int count, int lastKnownLine)
 {
-    commits_.resize(static_cast<size_t>(count));
+    commits_.truncate(static_cast<size_t>(count));
     LastKnownLine = lastKnownLine;
 }
 

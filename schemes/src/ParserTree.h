@@ -4,6 +4,8 @@
 // saved stack can point at a freed node.
 #pragma once
 
+#include "ChunkedList.h"
+
 #include <climits>
 #include <cstddef>
 #include <utility>
@@ -122,6 +124,9 @@ public:
     // after parseLine were parsed.
     void KillMadeFrom(int parseLine);
     int LineStartToNode(int line) const { return at(startFirst_, line); }
+    // Makes room in the lists by line for a text of this many lines at once,
+    // instead of doubling them while it is parsed.
+    void reserveLines(int lines);
     int LineEndToNode(int line) const;
     const TParserNode &node(int i) const { return nodes_[i]; }
     void setSchemeParent(int i, int schemeParent) { nodes_[i].SchemeParent = schemeParent; }
@@ -157,7 +162,7 @@ private:
         if (line < dirty_)
             dirty_ = line < 0 ? 0 : line;
     }
-    std::vector<TParserNode> nodes_;
+    TChunkedList<TParserNode, 10> nodes_;
     // Blocks of lists of children of nodes that went, for the next lists
     // that outgrow the node: an edit near the top of a long page takes
     // thousands of nodes away, and freeing their blocks one by one cost more
@@ -178,7 +183,7 @@ private:
         int parseLine;
         int endLine; // the end it gave the node
     };
-    std::vector<Commit> commits_;
+    TChunkedList<Commit, 12> commits_;
     // By line: the first node registered as starting there and the last one
     // committed as ending there (-1 none); further nodes are chained.
     std::vector<int> startFirst_;

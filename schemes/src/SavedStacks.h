@@ -7,41 +7,13 @@
 // kept whole beside them.
 #pragma once
 
+#include "ChunkedList.h"
 #include "ParserContext.h"
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 namespace vandrel::schemes {
-
-// A list that grows a chunk at a time and never moves what it holds: no
-// copy of all of it at each doubling, and no holes left behind where the
-// old copies were (fresh memory is what a first parse pays for most).
-template <typename T, int ChunkBits> class TChunkedList {
-public:
-    static constexpr size_t kChunk = size_t{1} << ChunkBits;
-    size_t size() const { return size_; }
-    T &operator[](size_t i) { return chunks_[i >> ChunkBits][i & (kChunk - 1)]; }
-    const T &operator[](size_t i) const { return chunks_[i >> ChunkBits][i & (kChunk - 1)]; }
-    T &emplace_back()
-    {
-        if (size_ == chunks_.size() * kChunk)
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
-        T &t = (*this)[size_++];
-        t = T{};
-        return t;
-    }
-    void push_back(const T &t) { emplace_back() = t; }
-    // Keeps the first n (n at most the size).
-    void truncate(size_t n) { size_ = n; }
-    // Frees the chunks past the size.
-    void shrink_to_fit() { chunks_.resize((size_ + kChunk - 1) >> ChunkBits); }
-
-private:
-    std::vector<std::unique_ptr<T[]>> chunks_;
-    size_t size_ = 0;
-};
 
 class TSavedStacks {
 public:
