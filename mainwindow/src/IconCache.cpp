@@ -1,5 +1,7 @@
 #include "mainwindow/IconCache.h"
 
+#include "platform/GuardedFileRead.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,28 +202,6 @@ void readStamp(QDataStream &in, FileStamp &stamp)
         stamp.changedNs;
 }
 
-// The bytes of the file when it is a plain file of a size we write. Opened
-// without waiting, so that a pipe or device put in its place is passed by
-// instead of read without end.
-std::optional<QByteArray> readCacheFile(const QString &filePath)
-{
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLargestFile) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // One more than its size: a file growing meanwhile is read cut short and refused.
-    return file.read(qint64(info.st_size) + 1);
-}
-
 bool hasImage(qint8 kind)
 {
     return kind == IconRequest::Image || kind == IconRequest::ScaledImage;
@@ -403,8 +382,10 @@ IconCache::~IconCache()
 IconCache::Loaded IconCache::readFile(const QString &filePath, const QString &key, const IconThemeQuery &query)
 {
     std::optional<IconCacheContents> contents;
-    if (const std::optional<QByteArray> bytes = readCacheFile(filePath))
-        contents = decodeIconCache(*bytes);
+    // only a plain file of a size we write
+    if (const GuardedFileRead read = readGuardedFile(filePath, kLargestFile);
+        read.outcome == GuardedFileRead::Outcome::Read)
+        contents = decodeIconCache(read.bytes);
     if (contents && contents->key == key && stampsStillHold(contents->stamps))
         return {std::move(contents->answers), std::move(contents->stamps)};
     // The images of this run are made from the themes as they are now.

@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/GuardedFileRead.h"
 #include "platform/RegistryFile.h"
 
 #include <QStringDecoder>
@@ -533,53 +534,30 @@ namespace {
 
 DefaultsFileRead readDefaultsFile(const QString &file, bool acceptOwnUser)
 {
+    // Only root, or this user where allowed, may have written the defaults.
+    const GuardedFileRead got = readGuardedFile(file, kMaxDefaultsFileSize, [acceptOwnUser](const struct stat &info) {
+        const bool ownerTrusted = info.st_uid == 0 || (acceptOwnUser && info.st_uid == ::geteuid());
+        return ownerTrusted && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    });
     DefaultsFileRead read;
-    auto refuse = [&](const QString &why) {
-        read.kind = DefaultsFileRead::Kind::Refused;
-        read.why = why;
-        read.bytes.clear();
-        return read;
-    };
-    const QByteArray native = file.toUtf8();
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return read;
-        return refuse(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
+    read.kind = DefaultsFileRead::Kind::Refused;
+    switch (got.outcome) {
+    case GuardedFileRead::Outcome::Read:
+        read.kind = DefaultsFileRead::Kind::Read;
+        read.bytes = got.bytes;
+        break;
+    case GuardedFileRead::Outcome::Missing: read.kind = DefaultsFileRead::Kind::Missing; break;
+    case GuardedFileRead::Outcome::Unreadable:
+        read.why = QStringLiteral("it cannot be read (%1)").arg(errnoText(got.error));
+        break;
+    case GuardedFileRead::Outcome::NotRegular: read.why = QStringLiteral("it is not a regular file"); break;
+    case GuardedFileRead::Outcome::Refused:
+        read.why = acceptOwnUser
+            ? QStringLiteral("it must belong to root or to this user and be writable by nobody else")
+            : QStringLiteral("it must belong to root and be writable by nobody else");
+        break;
+    case GuardedFileRead::Outcome::TooLarge: read.why = QStringLiteral("it is larger than 16 MiB"); break;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    // The checks look at the file that was opened, not at the name.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return refuse(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
-    if (!S_ISREG(info.st_mode))
-        return refuse(QStringLiteral("it is not a regular file"));
-    const bool ownerTrusted = info.st_uid == 0 || (acceptOwnUser && info.st_uid == ::geteuid());
-    if (!ownerTrusted || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return refuse(acceptOwnUser
-                          ? QStringLiteral("it must belong to root or to this user and be writable by nobody else")
-                          : QStringLiteral("it must belong to root and be writable by nobody else"));
-    if (info.st_size > kMaxDefaultsFileSize)
-        return refuse(QStringLiteral("it is larger than 16 MiB"));
-
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return refuse(QStringLiteral("it cannot be read (%1)").arg(errnoText(errno)));
-        if (got == 0)
-            break;
-        read.bytes.append(chunk, got);
-        if (read.bytes.size() > kMaxDefaultsFileSize)
-            return refuse(QStringLiteral("it is larger than 16 MiB"));
-    }
-    read.kind = DefaultsFileRead::Kind::Read;
     return read;
 }
 
