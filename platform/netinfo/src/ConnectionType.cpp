@@ -1,6 +1,9 @@
 #include "netinfo/ConnectionType.h"
 
+#include "platform/LateLibrary.h"
+
 #include <QLibrary>
+#include <QtGlobal>
 
 namespace vandrel {
 
@@ -17,10 +20,16 @@ std::u16string connectionKindName(ConnectionKind kind)
 
 std::u16string connectionType(const QString &programFolder)
 {
-    using Call = int (*)();
     // Loaded once; later loads find it loaded (it is never unloaded).
     QLibrary module(programFolder + QLatin1Char('/') + QLatin1String(kNetworkInfoModule));
-    const auto call = module.load() ? reinterpret_cast<Call>(module.resolve(kConnectionKindCall)) : nullptr;
+    int (*call)() = nullptr;
+    QString missing;
+    if (!module.load())
+        qWarning("The network-information module could not be loaded (%s); the connection type is Unknown.",
+                 qUtf8Printable(module.errorString()));
+    else if (!bindLibraryCall(module, kConnectionKindCall, call, missing))
+        qWarning("The network-information module %s has no %s; the connection type is Unknown.",
+                 qUtf8Printable(module.fileName()), qUtf8Printable(missing));
     const int kind = call ? call() : int(ConnectionKind::Unknown);
     return kind >= 0 && kind <= int(ConnectionKind::Modem) ? connectionKindName(static_cast<ConnectionKind>(kind))
                                                            : connectionKindName(ConnectionKind::Unknown);
