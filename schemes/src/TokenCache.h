@@ -45,7 +45,6 @@ public:
         if (s >= 0) {
             unlink(s);
             slots_[static_cast<size_t>(s)].Clear();
-            slots_[static_cast<size_t>(s)].Line = line;
             pushFront(s);
             return &slots_[static_cast<size_t>(s)];
         }
@@ -70,11 +69,12 @@ public:
         int delta = 0;
         bool known = false;
         for (int s = head_; s >= 0; s = links_[static_cast<size_t>(s)].next) {
-            TTokenLine &t = slots_[static_cast<size_t>(s)];
-            if (t.Line <= line)
+            const int at = links_[static_cast<size_t>(s)].line;
+            if (at <= line)
                 continue;
+            TTokenLine &t = slots_[static_cast<size_t>(s)];
             if (!known) {
-                delta = startOf(t.Line) - t.LineStart;
+                delta = startOf(at) - t.LineStart;
                 known = true;
                 if (delta == 0)
                     return;
@@ -86,11 +86,11 @@ public:
     {
         for (int s = head_; s >= 0;) {
             const int next = links_[static_cast<size_t>(s)].next;
-            TTokenLine &t = slots_[static_cast<size_t>(s)];
-            if (t.Line >= line) {
+            const int at = links_[static_cast<size_t>(s)].line;
+            if (at >= line) {
                 unlink(s);
-                erase(t.Line);
-                t.Clear();
+                erase(at);
+                slots_[static_cast<size_t>(s)].Clear();
                 free_.push_back(s);
             }
             s = next;
@@ -108,11 +108,10 @@ private:
         } else {
             s = tail_;
             unlink(s);
-            erase(slots_[static_cast<size_t>(s)].Line);
+            erase(links_[static_cast<size_t>(s)].line);
             slots_[static_cast<size_t>(s)].Clear();
         }
         insert(line, s);
-        slots_[static_cast<size_t>(s)].Line = line;
         pushFront(s);
         return &slots_[static_cast<size_t>(s)];
     }
@@ -167,8 +166,8 @@ private:
 
     std::vector<TTokenLine> slots_;
     // What the bookkeeping reads of each slot, side by side: its neighbours
-    // in use order (most recent first), the line it holds (-1 none) and the
-    // next slot of the same bucket.
+    // in use order (most recent first), the line it holds (-1 none; kept
+    // here only) and the next slot of the same bucket.
     struct Link {
         int prev = -1, next = -1;
         int line = -1, chain = -1;

@@ -34,7 +34,7 @@ TEST(TokenCache, KeepsTheSameLinesAsAPlainRecentlyUsedList)
                 auto *t = cache.GetLine(line);
                 ASSERT_EQ(t != nullptr, it != model.end()) << "step " << step;
                 if (t) {
-                    EXPECT_EQ(t->Line, line);
+                    EXPECT_EQ(t->LineStart, line) << "step " << step; // the mark it was made with
                     model.splice(model.begin(), model, it);
                 }
             } else if (what < 19) {
@@ -45,8 +45,8 @@ TEST(TokenCache, KeepsTheSameLinesAsAPlainRecentlyUsedList)
                     ASSERT_EQ(t, nullptr) << "step " << step;
                 } else {
                     ASSERT_TRUE(t) << "step " << step;
-                    ASSERT_EQ(t->Line, line);
                     EXPECT_EQ(t->TokenCount(), 0);
+                    t->LineStart = line; // marks the token line as this line's
                     if (it != model.end())
                         model.erase(it);
                     else if (static_cast<int>(model.size()) == capacity)

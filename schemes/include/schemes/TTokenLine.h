@@ -26,7 +26,6 @@ static_assert(sizeof(TTokenLineItem) <= 24);
 
 class TTokenLine {
 public:
-    int Line = -1;
     int LineStart = -1; // document index of the line's start when it was parsed
 
     TTokenLine() = default;
@@ -35,14 +34,13 @@ public:
     // A line moved from is left without tokens and without room, as its
     // items went with the move.
     TTokenLine(TTokenLine &&other) noexcept
-        : Line(other.Line), LineStart(other.LineStart), items_(std::move(other.items_)),
+        : LineStart(other.LineStart), items_(std::move(other.items_)),
           count_(std::exchange(other.count_, 0)), room_(std::exchange(other.room_, 0)),
           custom_(std::move(other.custom_))
     {
     }
     TTokenLine &operator=(TTokenLine &&other) noexcept
     {
-        Line = other.Line;
         LineStart = other.LineStart;
         items_ = std::move(other.items_);
         count_ = std::exchange(other.count_, 0);
@@ -138,7 +136,6 @@ public:
     {
         custom_.clear();
         count_ = 0;
-        Line = -1;
     }
 
 private:
