@@ -58,7 +58,8 @@ private:
 
     // One read each time the socket has bytes (it tells again while more
     // wait), its frames taken before the next: a peer that keeps writing
-    // cannot hold the thread, and nothing is read past a refused frame.
+    // cannot hold the thread, and nothing is read after the read that
+    // brought a refused frame's header.
     void readAvailable()
     {
         char chunk[kFrameHeaderBytes + 2 * kMaxFrameUnits];

@@ -191,10 +191,11 @@ TEST(HandOver, ALineThatDoesNotFitIsRefusedWithAClearError)
 }
 
 // A peer that goes on writing after a frame too long to take is cut off
-// there: the server reads nothing past the header it refuses (its connection
-// is reset with the rest unread), so a peer that keeps writing cannot hold
-// the program's thread or fill its memory.
-TEST(InstanceServer, ReadsNothingPastARefusedHeader)
+// there: the server refuses the frame once and closes the connection with
+// what the peer wrote after the header left unread (the connection is reset;
+// the one read that brought the header may have taken a buffer more), so a
+// peer that keeps writing cannot hold the program's thread or fill its memory.
+TEST(InstanceServer, CutsOffAPeerThatWritesOnPastARefusedHeader)
 {
     int argc = 1;
     char name[] = "instance_test";
@@ -235,7 +236,7 @@ TEST(InstanceServer, ReadsNothingPastARefusedHeader)
     char byte = 0;
     errno = 0;
     EXPECT_EQ(recv(fd, &byte, 1, 0), -1);
-    EXPECT_EQ(errno, ECONNRESET) << "the server read on past the refused header";
+    EXPECT_EQ(errno, ECONNRESET) << "the server read all the peer wrote past the refused header";
     close(fd);
 }
 
