@@ -6,6 +6,7 @@
 #include "core/TaskBoxModel.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
+#include "dialogs/WelcomeDialog.h"
 #include "documents/DocumentSchemes.h"
 #include "documents/TFileEncodingDlg.h"
 #include "engine/EngineBinding.h"
@@ -149,6 +150,7 @@ int programEntry(int argc, char **argv)
             vandrel::mainwindow::preloadInserterFiles();
             // While the font configuration is still being read.
             DocumentSchemes::prepareFileTypeTable(prgptr->globalConfig.programFolder.toQString());
+            PrepareSplash();
             fonts.join();
             loadFirstFonts();
             form = new TZNTQEForm();
@@ -169,6 +171,7 @@ int programEntry(int argc, char **argv)
     }
 
     settingsBurst.reset();
+    DropPreparedSplash();
     // Not built yet: the splash, closed here.
     if (!loopRan) {
         // What was already posted is handled once; no window is shown.

@@ -28,6 +28,15 @@ namespace {
 constexpr uint32_t kWelcomeAtStart = 0x40000; // Flags5
 constexpr uint32_t kShowSplash = 0x100;       // Flags5
 
+// Made by PrepareSplash, until ShowSplash takes it.
+std::unique_ptr<TSplashForm> g_preparedSplash;
+
+bool splashWanted()
+{
+    return prgptr && (prgptr->iface->Flags5 & kShowSplash) && !SplashForm &&
+           !(prgptr->vol->flags & RunFlag::StartMinimised);
+}
+
 } // namespace
 
 int ShowWelcomeDialog(QWidget *owner, const WelcomeActions &actions)
@@ -78,9 +87,32 @@ TSplashForm *SplashForm = nullptr;
 
 TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    buildWindow();
+    buildContents();
+}
+
+TSplashForm::TSplashForm(WindowFirst)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    buildWindow();
+    winId();
+}
+
+void TSplashForm::buildWindow()
+{
     setObjectName(QStringLiteral("SplashForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(568, 97);
+    setWindowTitle(QStringLiteral("Vandrel Lite v15.0600"));
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// The labels lay their texts out (the link's at once): the fonts are loaded.
+void TSplashForm::buildContents()
+{
+    if (StatusLabel)
+        return;
     auto *panel = new QFrame(this);
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
@@ -118,11 +150,7 @@ TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWi
     StatusLabel->setAlignment(Qt::AlignCenter);
     StatusLabel->setText(QStringLiteral("Status"));
     panel->setGeometry(rect());
-
-    setWindowTitle(QStringLiteral("Vandrel Lite v15.0600"));
     LoadingLabel->setText(QStringLiteral("Loading Vandrel Lite v15.0600"));
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TSplashForm::setStatus(const QString &text, bool runEvents)
@@ -161,13 +189,33 @@ void TSplashForm::mousePressEvent(QMouseEvent *event)
 
 void ShowSplash()
 {
-    if (!prgptr || !(prgptr->iface->Flags5 & kShowSplash) || SplashForm ||
-        (prgptr->vol->flags & RunFlag::StartMinimised))
+    std::unique_ptr<TSplashForm> prepared = std::move(g_preparedSplash);
+    if (!splashWanted())
         return;
-    SplashForm = new TSplashForm;
+    if (prepared)
+        prepared->buildContents();
+    SplashForm = prepared ? prepared.release() : new TSplashForm;
     ShowSplashStatus(u"Loading...");
     SplashForm->show();
     SplashForm->setStatus(SplashForm->status());
+}
+
+void PrepareSplash()
+{
+    if (!splashWanted() || g_preparedSplash)
+        return;
+    auto splash = std::make_unique<TSplashForm>(TSplashForm::WindowFirst{});
+    // The window system code loads each cursor once, for the first window
+    // that shows it; the busy one is an animation of many frames in most
+    // cursor themes.
+    splash->setCursor(Qt::WaitCursor);
+    splash->unsetCursor();
+    g_preparedSplash = std::move(splash);
+}
+
+void DropPreparedSplash()
+{
+    g_preparedSplash.reset();
 }
 
 std::unique_ptr<TSplashForm> HideSplash()

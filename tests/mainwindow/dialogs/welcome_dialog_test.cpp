@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
 #include <QWindow>
 #include <QStringList>
 
@@ -108,26 +110,55 @@ TEST_F(WelcomeTest, EachChoiceStartsItsStepAndTheOptionFollowsTheBox)
     }
 }
 
+// The splash's window made ahead by PrepareSplash: built, hidden, with no
+// text yet (the fonts may not be loaded).
+QWidget *preparedSplash()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("SplashForm") && widget != SplashForm)
+            return widget;
+    return nullptr;
+}
+
 TEST_F(WelcomeTest, SplashShowsOnlyWhenItsOptionIsOnAndTheStartIsNotMinimised)
 {
     const struct {
         bool option;
         bool minimised;
+        bool prepared; // its window made ahead
         bool shown;
-    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    } cases[] = {{true, false, false, true}, {false, false, false, false}, {true, true, false, false},
+                 {true, false, true, true},  {false, false, true, false},  {true, true, true, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.option) + std::to_string(c.minimised));
+        SCOPED_TRACE(std::to_string(c.option) + std::to_string(c.minimised) + std::to_string(c.prepared));
         HideSplash().reset();
         prgptr->iface->Flags5 = c.option ? (prgptr->iface->Flags5 | 0x100) : (prgptr->iface->Flags5 & ~0x100u);
         prgptr->vol->flags = c.minimised ? (prgptr->vol->flags | RunFlag::StartMinimised)
                                          : (prgptr->vol->flags & ~RunFlag::StartMinimised);
+        QWidget *ahead = nullptr;
+        if (c.prepared) {
+            PrepareSplash();
+            ahead = preparedSplash();
+            EXPECT_EQ(ahead != nullptr, c.shown);
+            if (ahead) {
+                EXPECT_FALSE(ahead->isVisible());
+                EXPECT_TRUE(ahead->testAttribute(Qt::WA_WState_Created));
+                EXPECT_EQ(ahead->windowTitle(), QStringLiteral("Vandrel Lite v15.0600"));
+            }
+        }
         ShowSplash();
         EXPECT_EQ(SplashForm != nullptr, c.shown);
+        EXPECT_EQ(preparedSplash(), nullptr); // taken, or freed
+        if (ahead) {
+            EXPECT_EQ(SplashForm, ahead);
+        }
         EXPECT_EQ(ShowSplashStatus(u"Initializing syntax parsers..."), c.shown);
         if (c.shown) {
             EXPECT_TRUE(SplashForm->isVisible());
             EXPECT_EQ(SplashForm->status(), QStringLiteral("Initializing syntax parsers..."));
             EXPECT_EQ(SplashForm->windowTitle(), QStringLiteral("Vandrel Lite v15.0600"));
+            for (const char *label : {"LoadingLabel", "Copyright", "ZNTHomeLinkLabel"})
+                EXPECT_FALSE(SplashForm->findChild<QLabel *>(QLatin1String(label))->text().isEmpty()) << label;
             TSplashForm *first = SplashForm;
             ShowSplash(); // one at a time
             EXPECT_EQ(SplashForm, first);
@@ -135,6 +166,26 @@ TEST_F(WelcomeTest, SplashShowsOnlyWhenItsOptionIsOnAndTheStartIsNotMinimised)
     }
     HideSplash().reset();
     EXPECT_EQ(SplashForm, nullptr);
+}
+
+// A start that ends before the main window is built frees the window made
+// ahead; a start that goes on builds a splash of its own.
+TEST_F(WelcomeTest, ASplashMadeAheadAndNotShownIsFreed)
+{
+    HideSplash().reset();
+    prgptr->iface->Flags5 |= 0x100;
+    prgptr->vol->flags &= ~RunFlag::StartMinimised;
+    PrepareSplash();
+    QPointer<QWidget> ahead = preparedSplash();
+    ASSERT_NE(ahead, nullptr);
+    PrepareSplash(); // one at a time
+    EXPECT_EQ(preparedSplash(), ahead.data());
+    DropPreparedSplash();
+    EXPECT_TRUE(ahead.isNull());
+    ShowSplash();
+    ASSERT_NE(SplashForm, nullptr);
+    EXPECT_TRUE(SplashForm->isVisible());
+    HideSplash().reset();
 }
 
 // Until the program is ready, a status runs the waiting events of the

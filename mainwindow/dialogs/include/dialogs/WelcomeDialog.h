@@ -24,6 +24,11 @@ int ShowWelcomeDialog(QWidget *owner, const WelcomeActions &actions);
 class TSplashForm : public QWidget {
 public:
     TSplashForm();
+    // Its window alone, made at once: no fonts are needed for it. What the
+    // splash shows is added by buildContents.
+    struct WindowFirst {};
+    explicit TSplashForm(WindowFirst);
+    void buildContents();
     // The status line of the splash; painted at once. Until the program is
     // ready the waiting events of the window system are run next, unless
     // runEvents is false (another text follows at once); once it is ready,
@@ -35,6 +40,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void buildWindow();
+
     QLabel *LoadingLabel = nullptr;
     QLabel *Copyright = nullptr;
     QLabel *ZNTHomeLinkLabel = nullptr;
@@ -44,8 +51,15 @@ private:
 // The splash while it exists.
 extern TSplashForm *SplashForm;
 // Shows the splash unless its option (Flags5 0x100) is off, one is shown
-// already or the start is minimised.
+// already or the start is minimised; the window PrepareSplash made, if any.
 void ShowSplash();
+// Makes the splash's window, hidden, ahead of ShowSplash when the splash is
+// to be shown, and loads the cursors it shows (the busy one it is shown
+// under, the arrow after). Needs no fonts: it runs while the start waits for
+// the font set-up.
+void PrepareSplash();
+// Frees a window PrepareSplash made that ShowSplash did not take.
+void DropPreparedSplash();
 // Hides the splash and hands it over (null without one). Freeing its window
 // waits for the X server to take all it was sent before, such as the main
 // window's first image: the caller frees it when that wait is harmless.
