@@ -634,6 +634,8 @@ public:
         });
         r->Accepted = r->StartRegex->firstChars();
         r->Tokens[0] = {-1, p_.ResolveTokenId(QStringLiteral("keyword")), p_.ResolveTokenId(QStringLiteral("id"))};
+        r->WordTokens[0] = {r->Tokens[0][1]};
+        r->WordTokens[1] = {r->Tokens[0][2]};
         r->HasTokens[0] = true;
         s->FRules.push_back(std::move(r));
         p_.FCurRule.clear();

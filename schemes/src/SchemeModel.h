@@ -115,6 +115,9 @@ struct TRule : TRuleBase {
     TScheme *FScheme = nullptr;
     TScheme *InnerScheme = nullptr;
     std::vector<int> Tokens[2]; // token id per group, -1 none
+    // Of a keyword rule: a match that takes units as one token, a keyword
+    // (0) or not (1).
+    std::vector<int> WordTokens[2];
     bool HasTokens[2] = {false, false};
     bool IsBlockRule = false;
     bool LineBound = false;

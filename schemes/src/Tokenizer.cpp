@@ -601,7 +601,11 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                     k = S + nextStopFar(C->Stops, L_.chars, k - S, limit - S);
                 l = k;
                 L_.state &= ~1u;
-                continue;
+                if (k == limit)
+                    continue;
+                // a stop, tried right here
+                stepPos = l;
+                steps = 0;
             }
         }
         bool ends = false;
@@ -757,6 +761,9 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 continue;
             }
             l = emitMatch(taken->Tokens[0], l);
+        } else if (taken->Kind == RuleKind::Keywords && FMatch.Ends[0] > l) {
+            // the word is one token, whichever group took it
+            l = emitMatch(taken->WordTokens[FMatch.Starts[1] < 0], l);
         } else {
             l = emitMatch(taken->Tokens[0], l);
         }
