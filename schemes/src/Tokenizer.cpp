@@ -661,6 +661,11 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         TRuleTries chain;
         if (l == E) {
             chain = C->Scheme->RulesHash.GetRuleTries(0);
+            if (chain.empty()) {
+                // no rule starts where the line ends
+                L_.state &= ~1u;
+                break;
+            }
         } else if (l < P) {
             chain = C->Scheme->RulesHash.GetRuleTries(L_.chars[l - S]);
         } else {
