@@ -1007,10 +1007,19 @@ std::unique_ptr<SimpleMatcher> SimpleMatcher::build(const std::u16string &patter
         m->makeRuns(a);
         const bool runsAlone = a.first && a.runFirst >= 0 && a.runOptional == a.runEnd;
         a.span = runsAlone && m->groups_ == 1;
-        a.spanGroups = runsAlone && m->groups_ > 1 && a.setsAll;
+        a.spanGroups = a.first && a.runFirst >= 0 && m->groups_ > 1 && m->boundsAll(a);
         m->needsUnit_ = m->needsUnit_ && (a.first || takesUnit(m->steps_, a.firstStep, a.endStep));
     }
     return m;
+}
+
+bool SimpleMatcher::boundsAll(const Alternative &a) const
+{
+    int opened = 0;
+    for (int k = a.runFirst; k < a.runEnd; ++k)
+        for (int8_t g : runs_[static_cast<size_t>(k)].open)
+            opened += g >= 0;
+    return opened == groups_ - 1;
 }
 
 void SimpleMatcher::makeRuns(Alternative &a)
@@ -1079,66 +1088,54 @@ void SimpleMatcher::makeRuns(Alternative &a)
 int SimpleMatcher::runRuns(const Alternative &a, const char16_t *subject, int length, int offset, bool firstKnown,
                            RegexMatch &m) const
 {
-    const Run *r = runs_.data() + a.runFirst, *end = runs_.data() + a.runEnd;
-    auto opens = [&m](const Run &run, int at) {
-        if (run.open[0] >= 0) {
-            m.starts[run.open[0]] = at;
-            if (run.open[1] >= 0)
-                m.starts[run.open[1]] = at;
+    auto bound = [](int *bounds, const int8_t (&groups)[2], int at) {
+        if (groups[0] >= 0) {
+            bounds[groups[0]] = at;
+            if (groups[1] >= 0)
+                bounds[groups[1]] = at;
         }
     };
-    auto closes = [&m](const Run &run, int at) {
-        if (run.close[0] >= 0) {
-            m.ends[run.close[0]] = at;
-            if (run.close[1] >= 0)
-                m.ends[run.close[1]] = at;
-        }
+    // Where run r taken from pos ends, -1 when it takes too few.
+    auto take = [&](const Run &r, int pos) {
+        bound(m.starts, r.open, pos);
+        const int at = r.max == 1 ? pos + (pos < length && takes(r, subject[pos]))
+                                  : spanRun(r, subject, pos, length - pos < r.max ? length : pos + r.max);
+        if (at - pos < r.min)
+            return -1;
+        bound(m.ends, r.close, at);
+        return at;
     };
+    const Run *r = runs_.data() + a.runFirst, *optional = runs_.data() + a.runOptional, *end = runs_.data() + a.runEnd;
     int pos = offset;
-    // a first run of one unit has taken the unit at offset, known to be one
-    // of its
-    if (firstKnown && r->max == 1) {
-        opens(*r, pos);
-        ++pos;
-        closes(*r, pos);
+    if (firstKnown) {
+        // the first run has taken the unit at offset
+        bound(m.starts, r->open, offset);
+        pos = offset + 1;
+        if (r->max > 1) {
+            pos = spanRun(*r, subject, pos, length - offset < r->max ? length : offset + r->max);
+            if (pos - offset < r->min)
+                return -1;
+        }
+        bound(m.ends, r->close, pos);
         ++r;
     }
-    const Run *optional = runs_.data() + a.runOptional;
-    int before = pos;
-    for (; r != end; ++r) {
-        if (r == optional)
-            before = pos;
-        opens(*r, pos);
-        if (r->max == 1) {
-            const char16_t u = pos < length ? subject[pos] : 0;
-            if (pos < length && (u < 256 ? (r->low[u >> 6] >> (u & 63)) & 1 : r->units->contains(u)))
-                ++pos;
-            else if (r->min)
-                break;
-        } else {
-            const int limit = length - pos < r->max ? length : pos + r->max;
-            int at = pos;
-            for (; at < limit; ++at) {
-                const char16_t u = subject[at];
-                if (u < 256 ? !((r->low[u >> 6] >> (u & 63)) & 1) : !r->units->contains(u))
-                    break;
-            }
-            if (at - pos < r->min)
-                break;
-            pos = at;
-        }
-        closes(*r, pos);
-    }
+    for (; r != optional; ++r)
+        if ((pos = take(*r, pos)) < 0)
+            return -1;
     if (r == end)
         return pos;
-    if (r < optional)
-        return -1;
-    // the group at the end is passed over: none of its groups is set
+    // the group at the end, tried
+    int at = pos;
+    while (r != end && (at = take(*r, at)) >= 0)
+        ++r;
+    if (r == end)
+        return at;
+    // and passed over: none of its groups is set
     for (const Run *q = optional; q != end; ++q)
         for (int8_t g : q->open)
             if (g >= 0)
                 m.starts[g] = m.ends[g] = -1;
-    return before;
+    return pos;
 }
 
 int SimpleMatcher::pairEveryMatchTakes(const std::u16string &pattern, uint32_t options, int captureCount)
@@ -1216,37 +1213,16 @@ inline bool SimpleMatcher::spanned(const Alternative &a, const char16_t *subject
     return true;
 }
 
-bool SimpleMatcher::spannedGroups(const Alternative &a, const char16_t *subject, int length, int offset,
-                                  RegexMatch &m) const
+inline bool SimpleMatcher::spannedGroups(const Alternative &a, const char16_t *subject, int length, int offset,
+                                         RegexMatch &m) const
 {
-    auto bound = [](int *bounds, const int8_t (&groups)[2], int at) {
-        if (groups[0] >= 0) {
-            bounds[groups[0]] = at;
-            if (groups[1] >= 0)
-                bounds[groups[1]] = at;
-        }
-    };
-    const Run *r = runs_.data() + a.runFirst, *end = runs_.data() + a.runEnd;
-    // the first unit is one the first run takes
-    bound(m.starts, r->open, offset);
-    int pos = offset + 1;
-    if (r->max > 1)
-        pos = spanRun(*r, subject, pos, length - offset < r->max ? length : offset + r->max);
-    bool matched = pos - offset >= r->min;
-    bound(m.ends, r->close, pos);
-    while (matched && ++r != end) {
-        bound(m.starts, r->open, pos);
-        const int at = spanRun(*r, subject, pos, length - pos < r->max ? length : pos + r->max);
-        matched = at - pos >= r->min;
-        pos = at;
-        bound(m.ends, r->close, pos);
-    }
-    if (!matched) {
+    const int end = runRuns(a, subject, length, offset, true, m);
+    if (end < 0) {
         clearGroups(m);
         return false;
     }
     m.starts[0] = offset;
-    m.ends[0] = pos;
+    m.ends[0] = end;
     return true;
 }
 

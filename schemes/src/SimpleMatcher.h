@@ -140,7 +140,9 @@ public:
         // Runs alone, with no groups and none passed over (names, words,
         // operators, entities): the first run takes the unit it begins with.
         bool span = false;
-        // The same with groups, every one of them set by its runs (tags).
+        // Runs with groups, every group of the expression bounded by one
+        // of them (tags; a group at the end passed over is cleared), the
+        // first run taking the unit it begins with.
         bool spanGroups = false;
     };
 
@@ -157,6 +159,11 @@ public:
 
 private:
     SimpleMatcher() = default;
+    // Whether run takes unit u.
+    static bool takes(const Run &run, char16_t u)
+    {
+        return u < 256 ? (run.low[u >> 6] >> (u & 63)) & 1 : run.units->contains(u);
+    }
     // Where the units of run from pos on (before limit) end.
     static int spanRun(const Run &run, const char16_t *subject, int pos, int limit);
     // For a span alternative at a place where a unit it begins with
@@ -170,8 +177,12 @@ private:
     bool runSteps(const char16_t *subject, int length, int from, int to, int &pos, RegexMatch &m) const;
     // The runs of an alternative from offset (firstKnown: the unit there is
     // one the first run takes): where they end, -1 when they do not match.
+    // The groups they bound are written; those of a group at the end that
+    // is passed over are cleared.
     int runRuns(const Alternative &a, const char16_t *subject, int length, int offset, bool firstKnown,
                 RegexMatch &m) const;
+    // Whether a's runs bound every group of the expression.
+    bool boundsAll(const Alternative &a) const;
     // Lays out a's steps as runs where they are all runs and group bounds.
     void makeRuns(Alternative &a);
     std::vector<Run> runs_;
@@ -195,11 +206,8 @@ private:
 
 inline int SimpleMatcher::spanRun(const Run &run, const char16_t *subject, int pos, int limit)
 {
-    for (; pos < limit; ++pos) {
-        const char16_t u = subject[pos];
-        if (u < 256 ? !((run.low[u >> 6] >> (u & 63)) & 1) : !run.units->contains(u))
-            break;
-    }
+    while (pos < limit && takes(run, subject[pos]))
+        ++pos;
     return pos;
 }
 
