@@ -385,6 +385,8 @@ TEST(PlainMatch, TrickyFormsGiveTheEngineAnswer)
         {u"[a-z]*(?!x)", false, false, {u"abx"}}, // would give a unit back
         // a captured run at the end, tried, else passed over
         {u"(</)([a-z]+)\\s*(>)?", false, true, {u"</ab >", u"</ab x", u"</a"}},
+        {u"(<)([a-z]+)(?:(=)([0-9]+))?", false, true, {u"<ab=12", u"<ab=x", u"<ab", u"<=1"}},
+        {u"([a-z]{2,3})(;)?", false, true, {u"ab;", u"a;", u"abcd;", u"abc"}},
         {u"(\\w*)(a)?", false, true, {u"baa", u""}},
         {u"x(a*)?", false, true, {u"x", u"xaa"}},
         {u"(a)?b", false, false, {u"ab", u"b"}},
