@@ -30,7 +30,9 @@ void TSavedStacks::push(const TParserContext &stack, int line, int lastTreeLine)
     e.ItemCount = stack.Count();
     e.FirstBlock = static_cast<int>(blocks_.size());
     e.FirstWhole = static_cast<int>(whole_.size());
+    const Entry *before = entries_.empty() ? nullptr : &entries_.back();
     for (const TContextItem &c : stack.Items) {
+        const int k = static_cast<int>(items_.size()) - e.FirstItem;
         Item &s = items_.emplace_back();
         s.Scheme = c.Scheme;
         s.SchemeEndRule = c.SchemeEndRule;
@@ -54,17 +56,46 @@ void TSavedStacks::push(const TParserContext &stack, int line, int lastTreeLine)
         s.NewCodes = c.NewCodes;
         s.OwnsCustomAttributes = c.OwnsCustomAttributes;
         s.BlockCount = 0;
+        s.TopBlock = -1;
         s.Whole = -1;
         if (!plainItem(c)) {
             s.Whole = static_cast<int>(whole_.size());
             whole_.push_back(c);
+            if (static_cast<size_t>(k) < chains_.size())
+                chains_[static_cast<size_t>(k)].clear();
             continue;
         }
-        s.BlockCount = static_cast<int>(c.OpenSyntaxBlocks.size());
-        for (const TOpenBlock &b : c.OpenSyntaxBlocks)
-            blocks_.push_back({b.Block, b.StartLine, b.EndLine, b.HasNode, b.DontCreateNode});
+        const size_t count = c.OpenSyntaxBlocks.size();
+        s.BlockCount = static_cast<int>(count);
+        // the blocks at the bottom that the same context of the stack kept
+        // before has too
+        if (chains_.size() <= static_cast<size_t>(k))
+            chains_.resize(static_cast<size_t>(k) + 1);
+        std::vector<int> &chain = chains_[static_cast<size_t>(k)];
+        if (!before || k >= before->ItemCount) {
+            chain.clear();
+        } else if (!chainsValid_) {
+            const Item &p = items_[static_cast<size_t>(before->FirstItem + k)];
+            chain.resize(static_cast<size_t>(p.BlockCount));
+            for (int r = p.TopBlock, j = p.BlockCount; j-- > 0; r = blocks_[static_cast<size_t>(r)].Below)
+                chain[static_cast<size_t>(j)] = r;
+        }
+        size_t shared = 0;
+        while (shared < count && shared < chain.size() &&
+               blocks_[static_cast<size_t>(chain[shared])].same(c.OpenSyntaxBlocks[shared]))
+            ++shared;
+        chain.resize(shared);
+        int below = shared > 0 ? chain[shared - 1] : -1;
+        for (size_t j = shared; j < count; ++j) {
+            const TOpenBlock &b = c.OpenSyntaxBlocks[j];
+            blocks_.push_back({b.Block, b.StartLine, b.EndLine, below, b.HasNode, b.DontCreateNode});
+            below = static_cast<int>(blocks_.size()) - 1;
+            chain.push_back(below);
+        }
+        s.TopBlock = below; // the chunks never move: s is still the record
     }
     entries_.push_back(e);
+    chainsValid_ = true;
 }
 
 void TSavedStacks::popBack()
@@ -74,11 +105,13 @@ void TSavedStacks::popBack()
     blocks_.truncate(static_cast<size_t>(e.FirstBlock));
     whole_.resize(static_cast<size_t>(e.FirstWhole));
     entries_.pop_back();
+    chainsValid_ = false;
 }
 
 void TSavedStacks::clear()
 {
     entries_.clear();
+    chainsValid_ = false;
     items_.truncate(0);
     blocks_.truncate(0);
     whole_.clear();
@@ -101,7 +134,6 @@ void TSavedStacks::restore(size_t i, TParserContext &into) const
     into.LastTreeLine = e.LastTreeLine;
     into.NextFoldDue = e.NextFoldDue;
     into.Items.resize(static_cast<size_t>(e.ItemCount));
-    size_t b = static_cast<size_t>(e.FirstBlock);
     for (int k = 0; k < e.ItemCount; ++k) {
         const Item &s = items_[static_cast<size_t>(e.FirstItem + k)];
         TContextItem &c = into.Items[static_cast<size_t>(k)];
@@ -130,8 +162,11 @@ void TSavedStacks::restore(size_t i, TParserContext &into) const
         c.DefaultAttributes.AttributesSet = s.AttributesSet;
         c.OwnsCustomAttributes = s.OwnsCustomAttributes;
         c.OpenSyntaxBlocks.resize(static_cast<size_t>(s.BlockCount));
-        for (TOpenBlock &ob : c.OpenSyntaxBlocks) {
-            const Block &saved = blocks_[b++];
+        int r = s.TopBlock;
+        for (size_t j = c.OpenSyntaxBlocks.size(); j-- > 0;) {
+            TOpenBlock &ob = c.OpenSyntaxBlocks[j];
+            const Block &saved = blocks_[static_cast<size_t>(r)];
+            r = saved.Below;
             TSyntaxBlock *syntax = saved.Syntax;
             ob.Block = syntax;
             ob.StartLine = saved.StartLine;

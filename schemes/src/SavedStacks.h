@@ -4,7 +4,10 @@
 // parse touched: here a context and its open blocks are a few plain records
 // in shared pools, and only a context with a list, text or table of its own
 // (a syntax tail, captured variables, a bound end, a custom colour table) is
-// kept whole beside them.
+// kept whole beside them. Blocks stay open for many lines, so a context's
+// blocks are kept as a chain from the innermost down, and the blocks at the
+// bottom that a context shares with the stack kept before are that stack's
+// own records.
 #pragma once
 
 #include "ChunkedList.h"
@@ -23,7 +26,7 @@ public:
         long long NextFoldDue = LLONG_MAX;
         int FirstItem = 0;  // in items_
         int ItemCount = 0;
-        int FirstBlock = 0; // in blocks_
+        int FirstBlock = 0; // the first of its own records in blocks_
         int FirstWhole = 0; // in whole_
     };
 
@@ -56,8 +59,14 @@ private:
         TSyntaxBlock *Syntax;
         int StartLine;
         int EndLine;
+        int Below; // the block under it in its context, -1 none
         bool HasNode;
         bool DontCreateNode;
+        bool same(const TOpenBlock &b) const
+        {
+            return Syntax == b.Block && StartLine == b.StartLine && EndLine == b.EndLine && HasNode == b.HasNode &&
+                   DontCreateNode == b.DontCreateNode;
+        }
     };
     struct Item {
         TScheme *Scheme;
@@ -81,7 +90,8 @@ private:
         bool CheckEndParentContext;
         bool NewCodes;
         bool OwnsCustomAttributes;
-        int BlockCount; // blocks of its own in blocks_, after the items before it
+        int BlockCount;
+        int TopBlock; // the innermost block's record, -1 none
         int Whole;      // in whole_, -1: kept in the records here
     };
     static bool plainBlock(const TOpenBlock &b);
@@ -89,6 +99,10 @@ private:
     std::vector<Entry> entries_; // ascending Line
     TChunkedList<Item, 9> items_;
     TChunkedList<Block, 12> blocks_;
+    // The block records of each context of the last stack kept, bottom
+    // first, while it is the last (chainsValid_).
+    std::vector<std::vector<int>> chains_;
+    bool chainsValid_ = false;
     std::vector<TContextItem> whole_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 
 using namespace vandrel::schemes;
 
@@ -189,32 +190,66 @@ TEST(SavedStacks, EachKeptStackDiffersFromTheOthers)
             EXPECT_EQ(kept.sameStateAs(i, stacks[j]), i == j) << kCases[i].what << " / " << kCases[j].what;
 }
 
-// Stacks taken off the end make room for the next ones, as an edit does:
-// those kept before them stay as they were, whatever the pools held.
-TEST(SavedStacks, StacksTakenOffTheEndLeaveTheOthersAsTheyWere)
+// Stacks kept one after another as a parse keeps them: each grows from the
+// one before (blocks opened and closed, nodes given to blocks deep down, a
+// block's end line moved on, contexts entered and left, now and then one kept
+// whole), and stacks taken off the end make room for the next ones, as an
+// edit does. Every stack kept is written back as it was.
+TEST(SavedStacks, StacksGrownOneFromAnotherAndTakenOffTheEndStayAsTheyWere)
 {
     Model m;
     TSavedStacks kept;
     std::vector<TParserContext> stacks;
-    auto keep = [&](size_t c, int blocks) {
-        TParserContext st = m.bottomOnly();
-        kCases[c % std::size(kCases)].make(m, st);
-        for (int b = 0; b < blocks; ++b)
-            st.Items.back().OpenSyntaxBlocks.push_back(m.open(b % 2 ? m.plain : m.capturing, b));
-        kept.push(st, static_cast<int>(kept.size()), -1);
-        stacks.push_back(st);
+    std::mt19937 rng(5);
+    TParserContext st = m.bottomOnly();
+    auto step = [&] {
+        auto &top = st.Items.back().OpenSyntaxBlocks;
+        switch (rng() % 8) {
+        case 0:
+        case 1: // blocks opened
+            for (int n = static_cast<int>(rng() % 40); n-- > 0;)
+                top.push_back(m.open(rng() % 2 ? m.plain : m.capturing, static_cast<int>(rng() % 1000)));
+            break;
+        case 2: // blocks closed
+            for (int n = static_cast<int>(rng() % 6); n-- > 0 && !top.empty();)
+                top.pop_back();
+            break;
+        case 3: // a node for a block deep down
+            if (!top.empty())
+                top[rng() % top.size()].HasNode = true;
+            break;
+        case 4:
+            if (!top.empty())
+                top[rng() % top.size()].EndLine += 1;
+            break;
+        case 5: // a context entered, or left
+            if (st.Items.size() < 4 && rng() % 2)
+                st.Items.push_back(m.context(m.inner, static_cast<int>(rng() % 50)));
+            else if (st.Items.size() > 1)
+                st.Items.pop_back();
+            break;
+        case 6: // kept whole while codes wait to be matched
+            if (st.Items.back().SyntaxTail.empty())
+                st.Items.back().SyntaxTail = {7};
+            else
+                st.Items.back().SyntaxTail.clear();
+            break;
+        default:
+            st.Items.back().CurrentOpenNode = static_cast<int>(rng() % 100);
+        }
     };
-    // enough blocks to fill more than one chunk of the pools
-    for (size_t i = 0; i < 60; ++i)
-        keep(i, static_cast<int>(i * 7 % 200));
-    for (int round = 0; round < 3; ++round) {
-        const size_t to = 10 + static_cast<size_t>(round) * 15;
-        while (kept.size() > to) {
+    for (int round = 0; round < 40; ++round) {
+        for (int n = static_cast<int>(rng() % 60); n-- > 0;) {
+            step();
+            kept.push(st, stacks.empty() ? 0 : stacks.back().Line + 1, -1);
+            st.Line = kept.back().Line;
+            stacks.push_back(st);
+        }
+        for (int n = static_cast<int>(rng() % 30); n-- > 0 && !stacks.empty();) {
             kept.popBack();
             stacks.pop_back();
         }
-        for (size_t i = to; i < to + 20; ++i)
-            keep(i + 3, static_cast<int>(i * 11 % 150));
+        ASSERT_EQ(kept.size(), stacks.size());
         for (size_t i = 0; i < stacks.size(); ++i) {
             TParserContext back;
             kept.restore(i, back);
