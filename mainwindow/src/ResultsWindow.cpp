@@ -84,8 +84,8 @@ ResultsWindow::ResultsWindow(QLabel *messagesPanel, QWidget *parent) : QMainWind
     ResultsListView->installEventFilter(this);
     sheetStack_->addWidget(ResultsListView);
 
+    // The panel comes with the text it shows now.
     MessagesPanel->setParent(sheetStack_);
-    MessagesPanel->setText(QString::fromUtf16(notValidatedText(1)));
     MessagesPanel->setCursor(Qt::PointingHandCursor);
     MessagesPanel->installEventFilter(this);
     sheetStack_->addWidget(MessagesPanel);

@@ -8,6 +8,7 @@
 #include "ToolbarStyle.h"
 #include "dialogs/WelcomeDialog.h"
 #include "mainwindow/Caption.h"
+#include "mainwindow/DeferredResultsList.h"
 #include "mainwindow/DocumentTabStrip.h"
 #include "platform/SciTextSource.h"
 
@@ -408,7 +409,9 @@ int TZNTQEForm::UpdateInterface(int flags)
     if (flags & 0x8) {
         for (EditView *view : {LMDEdit1, LMDEdit2})
             vandrel::mainwindow::ApplyEditorColors(view, 0x1);
-        vandrel::mainwindow::ApplyEditorColors(ResultsPageControl->LMDResultsMessageEdit, 0x4);
+        // A results window not built yet takes its look when it is built.
+        if (ResultsPageControl)
+            vandrel::mainwindow::ApplyEditorColors(ResultsPageControl->LMDResultsMessageEdit, 0x4);
     }
     if (flags & 0x80) {
         UpdateMessageLineHighlighting();
@@ -433,7 +436,7 @@ int TZNTQEForm::UpdateInterface(int flags)
             ApplyTabControlStyle(strip, 0x2);
     if (flags & 0x1000000)
         applyLiveSpelling();
-    if (flags & 0x200000) {
+    if ((flags & 0x200000) && ResultsPageControl) {
         ResultsPageControl->setFont(vandrel::mainwindow::resultsWindowFont());
         vandrel::mainwindow::ApplyEditorColors(ResultsPageControl->LMDResultsMessageEdit, 0x4);
     }
@@ -479,6 +482,7 @@ int TZNTQEForm::ShowResultsPanel(int show, int flags)
         iface().HorzSplit1Position = ResultsPanel->height();
         ResultsPanel->hide();
     } else if (show == 1 && (!visible || (flags & 0x1))) {
+        results();
         ResultsPanel->show();
         int &height = iface().HorzSplit1Position;
         height = resultsPanelHeight(height, EditorAndResultsPanel->height());

@@ -96,9 +96,16 @@ void TZNTQEForm::LoadToolbarLayout(int flags)
     }
     registry->close();
     restoreLayout(this, main);
-    restoreLayout(ResultsPageControl, messages);
+    resultsLayout_ = messages;
+    if (ResultsPageControl)
+        restoreResultsLayout();
     if (!(flags & 0x1))
         UpdateInterface(0x400000);
+}
+
+void TZNTQEForm::restoreResultsLayout()
+{
+    restoreLayout(ResultsPageControl, resultsLayout_);
 }
 
 void TZNTQEForm::SaveToolbarLayout(int flags)
@@ -109,6 +116,7 @@ void TZNTQEForm::SaveToolbarLayout(int flags)
     UpdateInterface(0x8400000);
     if (registry->openKey(vandrel::settings::kInterfaceKey, true)) {
         registry->writeString(kToolbarLayoutValue, QString::fromLatin1(saveState(kLayoutVersion).toBase64()));
+        // A results window not built yet leaves its stored layout as it is.
         if (ResultsPageControl)
             registry->writeString(kMessageDockLayoutValue,
                                   QString::fromLatin1(ResultsPageControl->saveState(kLayoutVersion).toBase64()));

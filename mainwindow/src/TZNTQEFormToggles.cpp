@@ -200,11 +200,28 @@ void TZNTQEForm::LMDEditsSplitterMoved()
         prgptr->iface->editorSplitRatio = static_cast<float>(*ratio);
 }
 
-void TZNTQEForm::installToggleCommands()
+void TZNTQEForm::syncCheckMarksOnOpen(QWidget *root)
 {
     // Check marks follow the settings whenever a menu opens.
-    for (QMenu *menu : findChildren<QMenu *>())
-        connect(menu, &QMenu::aboutToShow, this, [this] { syncCheckMarks(); });
+    for (QMenu *menu : root->findChildren<QMenu *>())
+        connect(menu, &QMenu::aboutToShow, this, &TZNTQEForm::syncCheckMarks, Qt::UniqueConnection);
+}
+
+void TZNTQEForm::watchMessageWindowClose()
+{
+    MessagePanelSPX->installEventFilter(new DockCloseWatch(this, [this] {
+        if (shuttingDown() || !isVisible())
+            return;
+        prgptr->iface->Flags3 &= ~0x20u;
+        storeSetting(&prgptr->iface->Flags3);
+        ApplyViewSettings(0);
+        syncCheckMarks();
+    }));
+}
+
+void TZNTQEForm::installToggleCommands()
+{
+    syncCheckMarksOnOpen(this);
     syncCheckMarks();
     if (QMenu *view = commands_->menu("MainViewSubmenu"))
         connect(view, &QMenu::aboutToShow, this, [this] { MainViewSubmenuPopup(); });
@@ -228,16 +245,6 @@ void TZNTQEForm::installToggleCommands()
             ApplyViewSettings(0);
             syncCheckMarks();
         });
-    }
-    if (MessagePanelSPX) {
-        MessagePanelSPX->installEventFilter(new DockCloseWatch(this, [this] {
-            if (shuttingDown() || !isVisible())
-                return;
-            prgptr->iface->Flags3 &= ~0x20u;
-            storeSetting(&prgptr->iface->Flags3);
-            ApplyViewSettings(0);
-            syncCheckMarks();
-        }));
     }
     connect(EditorAndResultsPanel, &QSplitter::splitterMoved, this, [this] { EditorResultsSplitterMoved(); });
     connect(BothLMDEditsPanel, &QSplitter::splitterMoved, this, [this] { LMDEditsSplitterMoved(); });

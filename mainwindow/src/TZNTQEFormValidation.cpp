@@ -7,6 +7,8 @@
 #include "MessageViewPopup.h"
 #include "mainwindow/Caption.h"
 #include "mainwindow/CommandTable.h"
+#include "mainwindow/DeferredResultsList.h"
+#include "mainwindow/EditorViewSettings.h"
 #include "mainwindow/ResultsWindow.h"
 #include "mainwindow/TabRules.h"
 #include "mainwindow/ViewHelpers.h"
@@ -30,6 +32,8 @@
 #include "platform/EditViewEditing.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -190,6 +194,47 @@ void showMessagePosition(fileinfoclass *document, int position, int end, bool se
 
 void TZNTQEForm::initValidation()
 {
+    // The results window is built on its first need: a document with
+    // something to list, the results panel shown, or a command of the window.
+    resultsList_ = std::make_unique<DeferredResultsList>(
+        [this]() -> ResultsSink & { return buildResultsWindow(); },
+        [this] { MessagesPanel->setText(QString::fromUtf16(notValidatedText(1))); });
+    // The results panel's own pop-up, on the text it shows before a
+    // validation (the list and the message window have theirs).
+    auto *panelPopup = new QMenu(MessagesPanel);
+    panelPopup->setObjectName(QStringLiteral("ResultsPopup"));
+    commands_->buildPopup(panelPopup, nullptr);
+    MessagesPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MessagesPanel, &QWidget::customContextMenuRequested, panelPopup,
+            [this, panelPopup](const QPoint &at) { panelPopup->popup(MessagesPanel->mapToGlobal(at)); });
+
+    DocumentHost::resultsList = resultsList_.get();
+    DocumentHost::showMessagePosition = &showMessagePosition;
+    DocumentHost::updateMessageCountStatus = &countStatusForDocuments;
+    DocumentHost::goToNextMessage = &nextMessageForDocuments;
+    DocumentHost::goToSelectedMessage = &goToSelectedForDocuments;
+    DocumentHost::resultsWindowShown = [] { return ZNTQEForm && ZNTQEForm->ResultsPanel && !ZNTQEForm->ResultsPanel->isHidden(); };
+    // This window has one editor page and no preview pages: the editors are
+    // always the page shown.
+    DocumentHost::editorsPageShown = [] { return ZNTQEForm != nullptr; };
+    EngineHost::setStatusText = &setEngineStatus;
+    EngineHost::applicationWindow = &engineOwnerWindow;
+    EngineHost::activeWindow = &focusWindow;
+    EngineHost::mainWindowIsActive = &mainWindowActive;
+    EngineHost::mainWindowMessageBox = &engineMessageBox;
+    EngineHost::refreshMessageCountStatus = &refreshCountStatus;
+    EngineHost::fileValidated = &fileValidatedForWindow;
+}
+
+ResultsWindow &TZNTQEForm::results()
+{
+    if (!ResultsPageControl)
+        resultsList_->list();
+    return *ResultsPageControl;
+}
+
+ResultsWindow &TZNTQEForm::buildResultsWindow()
+{
     ResultsPageControl = new ResultsWindow(MessagesPanel, ResultsPanel);
     ResultsPanel->layout()->addWidget(ResultsPageControl);
     MessagePanelSPX = ResultsPageControl->MessagePanelSPX;
@@ -217,31 +262,15 @@ void TZNTQEForm::initValidation()
     // The Options submenu holds commands of the window (its toggles).
     commands_->buildPopup(results->ResultsPopupMenu, results->ResultsPopupQuickHelp);
     installMessageViewPopup(*this, results->LMDResultsMessageEdit);
-    // The results panel's own pop-up, on the text it shows before a
-    // validation (the list and the message window have theirs).
-    auto *panelPopup = new QMenu(MessagesPanel);
-    panelPopup->setObjectName(QStringLiteral("ResultsPopup"));
-    commands_->buildPopup(panelPopup, nullptr);
-    MessagesPanel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MessagesPanel, &QWidget::customContextMenuRequested, panelPopup,
-            [this, panelPopup](const QPoint &at) { panelPopup->popup(MessagesPanel->mapToGlobal(at)); });
-
-    DocumentHost::resultsList = ResultsPageControl;
-    DocumentHost::showMessagePosition = &showMessagePosition;
-    DocumentHost::updateMessageCountStatus = &countStatusForDocuments;
-    DocumentHost::goToNextMessage = &nextMessageForDocuments;
-    DocumentHost::goToSelectedMessage = &goToSelectedForDocuments;
-    DocumentHost::resultsWindowShown = [] { return ZNTQEForm && ZNTQEForm->ResultsPanel && !ZNTQEForm->ResultsPanel->isHidden(); };
-    // This window has one editor page and no preview pages: the editors are
-    // always the page shown.
-    DocumentHost::editorsPageShown = [] { return ZNTQEForm != nullptr; };
-    EngineHost::setStatusText = &setEngineStatus;
-    EngineHost::applicationWindow = &engineOwnerWindow;
-    EngineHost::activeWindow = &focusWindow;
-    EngineHost::mainWindowIsActive = &mainWindowActive;
-    EngineHost::mainWindowMessageBox = &engineMessageBox;
-    EngineHost::refreshMessageCountStatus = &refreshCountStatus;
-    EngineHost::fileValidated = &fileValidatedForWindow;
+    watchMessageWindowClose();
+    syncCheckMarksOnOpen(results);
+    // What the window would have been given had it been there from the
+    // start: its fonts and colours, its saved layout, its message window.
+    results->setFont(resultsWindowFont());
+    ApplyEditorColors(results->LMDResultsMessageEdit, 0x4);
+    restoreResultsLayout();
+    MessagePanelSPX->setVisible(iface().Flags3 & 0x20);
+    return *results;
 }
 
 void TZNTQEForm::finishValidation()
@@ -252,7 +281,7 @@ void TZNTQEForm::finishValidation()
         // Earlier and later versions of a document (kept for undoing a
         // major change) hold the list too.
         const auto detach = [this](fileinfoclass *version) {
-            if (version->resultsList == ResultsPageControl)
+            if (version->resultsList == resultsList_.get())
                 version->resultsList = nullptr;
         };
         for (uint32_t i = 0; i < documents.extent(); ++i) {
@@ -266,7 +295,7 @@ void TZNTQEForm::finishValidation()
                 detach(v);
         }
     }
-    if (DocumentHost::resultsList == ResultsPageControl)
+    if (DocumentHost::resultsList == resultsList_.get())
         DocumentHost::resultsList = nullptr;
     DocumentHost::showMessagePosition = nullptr;
     DocumentHost::updateMessageCountStatus = nullptr;
@@ -473,11 +502,11 @@ void TZNTQEForm::refreshResultsIfLinesChanged()
     // Edits that added or removed lines moved the messages' markers: the
     // list shows the lines they stand on now.
     fileinfoclass *document = currentDocument();
-    if (!document || !document->document || !ResultsPageControl || !ResultsPageControl->messagesPageActive() ||
+    if (!document || !document->document || !resultsList_->messagesPageActive() ||
         document->document->lineCount() == document->resultsLineCount)
         return;
     document->resultsLineCount = document->document->lineCount();
-    ResultsListRefreshClick(ResultsPageControl);
+    ResultsListRefreshClick(nullptr);
 }
 
 int TZNTQEForm::UpdateMessageCountStatus()
@@ -507,7 +536,7 @@ void TZNTQEForm::GoToNextMessage(QObject *sender, int flags)
         ValidateIt(sender, nullptr, (flags & 0x40) ? 0x41 : 0x1, -1);
         return;
     }
-    ResultsWindow &results = *ResultsPageControl;
+    ResultsWindow &results = this->results();
     if (!results.mainSheetShown())
         results.showMainSheet();
     if (results.rowCount() == 0) {
@@ -539,7 +568,7 @@ void TZNTQEForm::ViewPreviousMessageClick(QObject *sender)
         ToolsValidateClick(sender);
         return;
     }
-    ResultsWindow &results = *ResultsPageControl;
+    ResultsWindow &results = this->results();
     if (!results.mainSheetShown())
         results.showMainSheet();
     const int row = previousMessageRow(results.rowCount(), results.selectedRow());
@@ -583,7 +612,7 @@ void TZNTQEForm::ResultsListViewSelectItem(QObject *sender, msginfoclass *messag
     int flags = 0;
     if (!sender)
         flags = 8;
-    else if (sender == ResultsPageControl->ResultsListView)
+    else if (ResultsPageControl && sender == ResultsPageControl->ResultsListView)
         flags = 2;
     GoToMessage(message, flags);
 }
@@ -600,12 +629,12 @@ void TZNTQEForm::activateResultsItem(QObject *view, int how)
 void TZNTQEForm::ResultsListViewColumnClick(int column)
 {
     if (fileinfoclass *document = currentDocument())
-        document->sortMessageList(ResultsPageControl, column, 0x1);
+        document->sortMessageList(resultsList_.get(), column, 0x1);
 }
 
 void TZNTQEForm::ResultsListViewEnter(QObject *)
 {
-    ResultsPageControl->clearSelection();
+    results().clearSelection();
 }
 
 void TZNTQEForm::ResultsPageControlChange(QObject *)
@@ -665,7 +694,7 @@ void TZNTQEForm::ResultsPopupQuickHelpClick(QObject *)
 
 void TZNTQEForm::ResultsPopupMenuPopup(QMenu *menu)
 {
-    ResultsWindow &results = *ResultsPageControl;
+    ResultsWindow &results = this->results();
     fileinfoclass *document = currentDocument();
     const bool notBlank = document && !isDocumentBlank(document->document);
     results.ResultsPopupValidate->setEnabled(notBlank);

@@ -379,6 +379,8 @@ QString captionOf(TZNTQEForm *form, const char *name, bool &found)
 TEST_F(CommandSurfaceTest, EveryItemOfTheMenuTablesIsPresentInItsPlaceOrStillToCome)
 {
     TZNTQEForm *form = build();
+    // The results window's pop-up menus come with the window.
+    form->resultsWindow();
     for (const MenuItem &item : kMenuItems) {
         SCOPED_TRACE(item.name);
         if (kLeftOut.count(item.name)) {

@@ -13,6 +13,7 @@
 #include "documents/DocumentMessages.h"
 #include "documents/fileinfoclass.h"
 #include "mainwindow/DocumentTabStrip.h"
+#include "mainwindow/ResultsWindow.h"
 #include "mainwindow/tabinfoclass.h"
 #include "platform/EditDocument.h"
 #include "platform/EditView.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -104,9 +106,12 @@ protected:
         vandrel::test::closeWindowAndProgram();
         fileinfoclass::setResultReader(nullptr);
     }
-    void startWindow()
+    // resultsShown: the settings show the results window from the start.
+    void startWindow(bool resultsShown = false)
     {
         new prgclass(prgptr);
+        if (resultsShown)
+            prgptr->iface->Flags40 |= 0x400;
         vandrel::test::pointProgramFolderAtBuild();
         TZNTQEForm::loadEngine = &vandrel::test::standInEngine;
         form = new TZNTQEForm();
@@ -540,6 +545,42 @@ TEST_F(DocumentCommandsWindowTest, ToolbarLayoutComesBackAtTheNextStart)
     startWindow();
     main = form->findChild<QToolBar *>(QStringLiteral("MainToolbarSPX"));
     EXPECT_EQ(form->toolBarArea(main), Qt::TopToolBarArea);
+}
+
+// The message window beside the results list keeps its place across starts:
+// through a start that shows the results window at once, and through one
+// that never opens it (which leaves the stored place as it was).
+TEST_F(DocumentCommandsWindowTest, TheMessageWindowKeepsItsPlaceWhetherTheResultsShowAtTheStartOrNever)
+{
+    using vandrel::mainwindow::ResultsWindow;
+    const auto restart = [this](bool resultsShown) {
+        ASSERT_TRUE(form->ExitSequence());
+        vandrel::test::closeWindowAndProgram();
+        vandrel::setMessageBoxHandler(&recordBox);
+        startWindow(resultsShown);
+    };
+    const auto toggleResults = [this] { form->commands().action("ViewResults")->trigger(); };
+    toggleResults();
+    auto *results = form->findChild<ResultsWindow *>();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(results->isVisible());
+    results->addDockWidget(Qt::LeftDockWidgetArea, results->MessagePanelSPX);
+
+    restart(true);
+    results = form->findChild<ResultsWindow *>();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->dockWidgetArea(results->MessagePanelSPX), Qt::LeftDockWidgetArea);
+
+    restart(false);
+    EXPECT_EQ(form->findChild<ResultsWindow *>(), nullptr);
+
+    restart(false);
+    toggleResults();
+    results = form->findChild<ResultsWindow *>();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->dockWidgetArea(results->MessagePanelSPX), Qt::LeftDockWidgetArea);
 }
 
 } // namespace

@@ -417,6 +417,8 @@ TEST_F(MainWindowTest, TheWelcomeDialogWaitsUntilTheStartupTipsAreClosed)
 TEST_F(MainWindowTest, EveryCommandRowIsSoundAndItsActionSitsWhereTheLayoutPlacesIt)
 {
     TZNTQEForm *form = build(true);
+    // The results window's pop-up menus come with the window.
+    form->resultsWindow();
     std::set<std::string> names;
     std::set<QKeySequence> keys;
     for (const CommandRow &row : TZNTQEForm::commandRows()) {

@@ -15,6 +15,8 @@
 #include "core/volatileclass.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "command_driver.h"
+#include "mainwindow/EditorViewSettings.h"
 #include "mainwindow/ResultsWindow.h"
 #include "manual_time.h"
 #include "table_result.h"
@@ -32,6 +34,8 @@
 #include <QLabel>
 #include <QActionGroup>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,7 +326,7 @@ TEST_F(ValidationWindowTest, ABlankDocumentOffersOpeningWithOneDocumentAndExplai
         // F6 is disabled on a blank document; the notice panel still asks.
         form->scheduler().ApplicationEvents1Idle();
         EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("ValidateMenuItem"))->isEnabled());
-        QTest::mouseClick(form->findChild<QLabel *>(QStringLiteral("MessagesPanel")), Qt::LeftButton);
+        QTest::mouseClick(results().MessagesPanel, Qt::LeftButton);
         ASSERT_EQ(g_boxes.size(), 1u);
         EXPECT_EQ(g_boxes[0].title, c.caption);
         EXPECT_EQ(g_boxes[0].instruction, c.instruction);
@@ -568,3 +572,59 @@ TEST_F(ValidationWindowTest, TheResultsPanelKeepsTo85PercentAndFullIsARadioItem)
     full->trigger(); // choosing the chosen mode again keeps it chosen
     EXPECT_TRUE(full->isChecked());
 }
+
+namespace {
+
+// How the first validation after the start is asked for.
+enum class Ask { Key, Menu };
+
+class FirstValidationTest : public ValidationWindowTest, public ::testing::WithParamInterface<Ask> {};
+
+} // namespace
+
+// Nothing builds the hidden results window before it has something to show.
+// The first validation after the start, by its key or through its menu,
+// builds it, lists the page's messages, marks their lines and shows a chosen
+// message in the message window, in the window's look.
+TEST_P(FirstValidationTest, BuildsTheResultsWindowListsTheMessagesAndMarksTheirLines)
+{
+    using vandrel::mainwindow::ResultsWindow;
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    fileinfoclass *page = current();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(form->findChild<ResultsWindow *>(), nullptr);
+    EXPECT_FALSE(form->ResultsPanel->isVisible());
+
+    QAction *validate = form->commands().action("ValidateMenuItem");
+    ASSERT_NE(validate, nullptr);
+    if (GetParam() == Ask::Key) {
+        pressF6();
+    } else {
+        form->scheduler().ApplicationEvents1Idle();
+        QMenuBar *bar = form->menuBar();
+        ASSERT_TRUE(vandrel::test::chooseThroughMenus(bar, vandrel::test::menuPathTo(bar, {}, validate),
+                                                      [validate](QMenu *) { return validate; }));
+    }
+    ASSERT_GE(page->resultHandle, 0);
+    auto *results = form->findChild<ResultsWindow *>();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_TRUE(results->listShown());
+    EXPECT_EQ(results->rowCount(), 7);
+    EXPECT_EQ(form->statusText().toStdString(), "6 errors, 0 warnings, 1 message, 0 comments.");
+    const EditDocument *doc = page->document;
+    EXPECT_EQ(doc->markerCount(0), 6);
+    for (int line = 0; line < doc->lineCount(); ++line)
+        EXPECT_EQ(doc->lineKind(line), line >= 4 && line <= 7 ? 1 : 0) << line;
+
+    timers.advance(1000);
+    results->selectRow(3);
+    EXPECT_TRUE(results->detailText().starts_with(u"Element <b> is never closed.\n---"))
+        << QString::fromStdU16String(results->detailText()).toStdString();
+    // The message window's text is a point larger than the results window's.
+    const QFont font = vandrel::mainwindow::resultsWindowFont();
+    EXPECT_EQ(results->LMDResultsMessageEdit->font().pointSizeF(), font.pointSizeF() + 1);
+    EXPECT_EQ(results->font(), font);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByKeyAndByMenu, FirstValidationTest, ::testing::Values(Ask::Key, Ask::Menu));

@@ -25,6 +25,7 @@
 #include "schemes/TLMDEditParser.h"
 #include "startup/CommandProcessor.h"
 
+#include <QByteArray>
 #include <QIcon>
 #include <QMainWindow>
 #include <functional>
@@ -59,6 +60,7 @@ class EditingCommands;
 class InsertionCommands;
 class ElidedLabel;
 class ResultsWindow;
+class DeferredResultsList;
 }
 namespace vandrel {
 class SciTextSource;
@@ -442,7 +444,10 @@ public:
     void ResultsPopupQuickHelpClick(QObject *sender);
     void ResultsPopupMenuPopup(QMenu *menu);
     void activateResultsItem(QObject *view, int how);
-    vandrel::mainwindow::ResultsWindow *resultsWindow() const { return ResultsPageControl; }
+    // The results window, built on its first need (every use goes through
+    // here or through the documents' list, resultsList()).
+    vandrel::mainwindow::ResultsWindow *resultsWindow() { return &results(); }
+    vandrel::mainwindow::ResultsWindow &results();
     // The timers of the message guard (tests use a manual clock); the guard
     // is made again on its next use.
     void useMessageTimers(vandrel::mainwindow::TimerFactory &timers);
@@ -638,7 +643,19 @@ private:
     vandrel::startup::CommandActions actions_;
     std::unique_ptr<vandrel::mainwindow::CommandSet> commands_;
     QIcon changedDocumentIcon_;
+    // Null until the results window is built (results()).
     vandrel::mainwindow::ResultsWindow *ResultsPageControl = nullptr;
+    // What documents fill; it builds the window when there is something to show.
+    std::unique_ptr<vandrel::mainwindow::DeferredResultsList> resultsList_;
+    // The results window's saved layout, kept for the window until it is built.
+    QByteArray resultsLayout_;
+    vandrel::mainwindow::ResultsWindow &buildResultsWindow();
+    void restoreResultsLayout(); // TZNTQEFormLayout.cpp
+    // The message window's close button clears its option, and the check
+    // marks of the menus under root follow the settings when they open
+    // (TZNTQEFormToggles.cpp).
+    void watchMessageWindowClose();
+    void syncCheckMarksOnOpen(QWidget *root);
     vandrel::mainwindow::TimerFactory *messageTimers_ = nullptr;
     std::unique_ptr<vandrel::mainwindow::MessageJumpGuard> messageTimer_;
     std::vector<vandrel::mainwindow::FileValidation> fileValidations_;
