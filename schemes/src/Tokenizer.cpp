@@ -567,6 +567,8 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     int stepPos = -1, steps = 0;
 
     int l = S;
+    // the contexts open, kept up to date where they change
+    int depth = st.Count();
     while (l <= E) {
         if (l == stepPos) {
             if (++steps > kMaxStepsWithoutProgress) {
@@ -654,6 +656,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 while (st.Count() > 1 && endedByPosition(st.LastItem(), np))
                     leaveContext(st);
             }
+            depth = st.Count();
             l = np;
             L_.state &= ~1u;
             continue;
@@ -679,7 +682,6 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             continue;
         }
         TRule *taken = nullptr;
-        const int depth = st.Count();
         // every rule here sees the same text: up to the end of the line or
         // of the context, within the reach of a match
         int count = C->EndOfScheme >= 0 ? C->EndOfScheme - l : E - l;
@@ -741,6 +743,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             // entering the context and binding its end leave the start's
             // record as it is, for the tokens below
             enterContext(taken);
+            depth = st.Count();
             if (taken->EndNeedsVariables) {
                 TContextItem &n = st.LastItem();
                 int maxVar = taken->MaxVarId();
