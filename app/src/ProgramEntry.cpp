@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "app/ProgramHooks.h"
+#include "app/SessionBusAddress.h"
 
 #include "core/MessageSink.h"
 #include "core/TaskBoxModel.h"
@@ -114,6 +115,8 @@ int programEntry(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QFile::decodeName(argv[i]));
 
+    // It may set the environment: before the toolkit starts its threads.
+    vandrel::app::adoptSessionBusFromDisplay();
     VandrelApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
     QApplication::setQuitOnLastWindowClosed(false);
