@@ -9,7 +9,6 @@
 #include "core/volatileclass.h"
 #include "dialogs/WelcomeDialog.h"
 #include "documents/DocumentSchemes.h"
-#include "documents/TFileEncodingDlg.h"
 #include "engine/EngineBinding.h"
 #include "foundation/CharacterTables.h"
 #include "foundation/Exception.h"
@@ -157,7 +156,7 @@ int programEntry(int argc, char **argv)
             fonts.join();
             loadFirstFonts();
             form = new TZNTQEForm();
-            FileEncodingDlg = new TFileEncodingDlg(form);
+            // The encoding dialog is made when a save first asks for it.
             form->InitMainWindowExtras(instance);
             settingsBurst.reset();
             form->ShowLastStartupStatuses();
