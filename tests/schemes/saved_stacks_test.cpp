@@ -3,6 +3,9 @@
 // state as the stack it was kept from and as no other.
 #include "RuleRegex.h"
 #include "SavedStacks.h"
+#include "scheme_test_util.h"
+#include "schemes/TParserImpl.h"
+#include "schemes/ParserTextSource.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <random>
 
 using namespace vandrel::schemes;
+using namespace vandrel::test;
 
 namespace {
 
@@ -259,4 +263,110 @@ TEST(SavedStacks, StacksGrownOneFromAnotherAndTakenOffTheEndStayAsTheyWere)
     }
     kept.clear();
     EXPECT_TRUE(kept.empty());
+}
+
+namespace {
+
+// Blocks whose end is bound to their start's codes ("begin X" ... "end X"),
+// plain blocks around and inside them, and a nested scheme whose end is bound
+// to its start's text, kept every few lines: such contexts are kept whole,
+// the others in records, and the blocks in chains shared from one kept stack
+// to the next.
+const char *const kBoundScheme =
+    "<SchemeList root='Main'>"
+    "<Scheme name='Main'><KeywordRegex regex='\\w+'/><Keywords>begin end open close</Keywords>"
+    "<RegexBlock innerScheme='Doc' start_token0='string' end_token0='string'>"
+    "<Start><![CDATA[<<(\\w+)]]></Start><End><![CDATA[^$1$]]></End></RegexBlock>"
+    "<SyntaxBlock start='kw:begin (.)' end='kw:end $1' capture='1'/>"
+    "<SyntaxBlock start='kw:open' end='kw:close' capture='1'/>"
+    // the labels get codes of their own (this block is never met)
+    "<SyntaxBlock start='id:a id:b id:c id:c' end='id:a'/></Scheme>"
+    "<Scheme name='Doc' defaultToken='string'><KeywordRegex regex='\\w+'/><Keywords>open close</Keywords>"
+    "<SyntaxBlock start='kw:open' end='kw:close' capture='1'/></Scheme>"
+    "</SchemeList>";
+
+const char16_t *const kBoundText = u"begin a\n"
+                                   "open\n"
+                                   "begin b\n"
+                                   "x\n"
+                                   "end a\n"
+                                   "y\n"
+                                   "end b\n"
+                                   "close\n"
+                                   "<<EOT\n"
+                                   "open\n"
+                                   "text\n"
+                                   "close\n"
+                                   "EOT\n"
+                                   "begin c\n"
+                                   "open\n"
+                                   "z\n"
+                                   "close\n"
+                                   "end c\n"
+                                   "end a\n"
+                                   "open\n"
+                                   "<<EOT\n"
+                                   "in\n"
+                                   "EOT\n"
+                                   "close\n"
+                                   "w\n";
+
+struct BoundEdit {
+    const char *what;
+    int line;
+    int column;
+    const char16_t *inserted; // null: remove `removed` units
+    int removed;
+};
+
+} // namespace
+
+TEST(SavedStacks, EditsInsideBlocksWithBoundEndsMatchAFreshParse)
+{
+    const BoundEdit edits[] = {
+        {"text inside a bound block, same stack after", 3, 1, u"q", 0},
+        {"a bound block's label changed at its start", 2, 7, u"x", 0},
+        {"a bound block's end no longer its own", 6, 5, u"c", 0},
+        {"the end of the outer bound block removed", 18, 0, nullptr, 5},
+        {"a plain block closed early inside a bound one", 3, 0, u"close ", 0},
+        {"a nested scheme's bound end changed", 12, 2, u"X", 0},
+        {"a plain block opened inside the nested scheme", 10, 0, u"open ", 0},
+        {"a line split inside a bound block", 15, 1, u"\n", 0},
+        {"two lines joined across a bound end", 16, 5, nullptr, 1},
+        {"text in a nested scheme inside a plain block", 21, 1, u"q", 0},
+        {"a plain block's end removed after a nested scheme", 23, 0, nullptr, 5},
+    };
+    for (const BoundEdit &e : edits) {
+        SCOPED_TRACE(e.what);
+        for (const auto &[cacheLines, saveInterval] : {std::pair{201, 50}, std::pair{5, 2}, std::pair{3, 1}}) {
+            auto load = [](TParserImpl &p) {
+                p.SetSchemeLoaders([](const QString &) { return QByteArray(kBoundScheme); },
+                                   [](const QString &) {
+                                       return QByteArray("<Attributes><Token name='default'/><Token name='keyword' "
+                                                         "textColor='navy'/><Token name='string' textColor='red'/>"
+                                                         "</Attributes>");
+                                   });
+                p.LoadSchemeDoc(QStringLiteral("P"), QStringLiteral("c"));
+            };
+            U16TextSource src(kBoundText);
+            TParserImpl live(cacheLines, saveInterval);
+            load(live);
+            live.SetDocument(&src);
+            for (int l = 0; l < src.lineCount(); ++l)
+                live.GetParsedLine(l);
+            ASSERT_EQ(folds(live), "0-18 1-7 2-6 9-11 13-17 14-16 19-23") << render(live, src);
+            bool within = false;
+            const int at = src.lineStart(e.line) + e.column;
+            const int line = e.inserted ? src.insert(at, e.inserted, &within) : src.remove(at, e.removed, &within);
+            if (within)
+                live.LineChanged(line);
+            else
+                live.InvalidateFrom(line);
+            TParserImpl fresh;
+            load(fresh);
+            fresh.SetDocument(&src);
+            ASSERT_EQ(render(live, src), render(fresh, src)) << cacheLines;
+            ASSERT_EQ(folds(live), folds(fresh)) << cacheLines;
+        }
+    }
 }
