@@ -485,10 +485,26 @@ void TZNTQEForm::dropEvent(QDropEvent *event)
 void TZNTQEForm::installDocumentCommands()
 {
     setAcceptDrops(true);
-    BuildTemplateMenu();
+    templateMenu();
 }
 
 // ---- templates ----
+
+QMenu *TZNTQEForm::templateMenu()
+{
+    QAction *item = commands_ ? commands_->action("FileNewFromTemplate") : nullptr;
+    if (!item)
+        return nullptr;
+    QMenu *menu = item->menu();
+    if (!menu) {
+        // Its items are listed from the template folders when it first opens.
+        menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("FileNewFromTemplateMenu"));
+        item->setMenu(menu);
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateInterface(0x2000); });
+    }
+    return menu;
+}
 
 void TZNTQEForm::FileNewFromTemplateClick(QObject *)
 {
@@ -515,16 +531,9 @@ QStringList listDocumentTemplates(const QString &folder)
 
 void TZNTQEForm::BuildTemplateMenu()
 {
-    QAction *item = commands_ ? commands_->action("FileNewFromTemplate") : nullptr;
-    if (!item || (vol().flags & RunFlag::TemplateMenuBuilt))
+    QMenu *menu = templateMenu();
+    if (!menu || (vol().flags & RunFlag::TemplateMenuBuilt))
         return;
-    QMenu *menu = item->menu();
-    if (!menu) {
-        menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("FileNewFromTemplateMenu"));
-        item->setMenu(menu);
-        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateInterface(0x2000); });
-    }
     menu->clear();
     QAction *blank = menu->addAction(QStringLiteral("Blank Document"));
     blank->setStatusTip(QStringLiteral("Create a new blank document."));

@@ -40,7 +40,7 @@ constexpr DropDownRow kDropDowns[] = {
 
 void TZNTQEForm::installToolbarDropDowns()
 {
-    BuildTemplateMenu(); // New's drop-down is the template menu
+    templateMenu(); // New's drop-down is the template menu
     const auto shownMenu = [this](const char *from) -> QMenu * {
         if (QMenu *menu = commands_->menu(from))
             return menu;

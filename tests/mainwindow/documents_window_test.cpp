@@ -13,6 +13,7 @@
 #include "documents/AtomicSave.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
+#include "command_driver.h"
 #include "mainwindow/DocumentTabStrip.h"
 #include "mainwindow/tabinfoclass.h"
 #include "documents/DocumentHost.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -463,6 +465,37 @@ TEST_F(DocumentsWindowTest, DroppedFilesOpenInOrderAndFoldersAreSkipped)
     EXPECT_EQ(captions(1), (QStringList{QStringLiteral("drop a.html"), QStringLiteral("drop b.css")}));
     EXPECT_EQ(currentPath(), u16(b)); // only the last one is selected
     EXPECT_TRUE(g_boxes.empty());
+}
+
+// The template menu lists the template folders as they are when it first
+// opens, through the File menu as the user opens it.
+TEST_F(DocumentsWindowTest, TheTemplateMenuListsTheFoldersWhenItFirstOpens)
+{
+    QDir().mkpath(temp.filePath(QStringLiteral("mine")));
+    QDir().mkpath(temp.filePath(QStringLiteral("shared")));
+    writeFile(QStringLiteral("mine/Letter.txt"), "Dear ...\n");
+    writeFile(QStringLiteral("shared/Plain Page.txt"), "<!DOCTYPE html>\n<p>template</p>\n");
+    prgptr->vol->userTemplateFolder = StrStoreW(u16(temp.filePath(QStringLiteral("mine"))).c_str());
+    prgptr->vol->templateFolder = StrStoreW(u16(temp.filePath(QStringLiteral("shared"))).c_str());
+
+    QMenuBar *bar = form->menuBar();
+    QAction *holder = form->commands().action("FileNewFromTemplate");
+    ASSERT_TRUE(holder && holder->menu());
+    std::vector<QMenu *> path = vandrel::test::menuPathTo(bar, {}, holder);
+    path.push_back(holder->menu());
+    QStringList listed;
+    ASSERT_TRUE(vandrel::test::chooseThroughMenus(bar, path, [&listed](QMenu *templates) {
+        QAction *chosen = nullptr;
+        for (QAction *item : templates->actions()) {
+            listed << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            if (item->text() == QStringLiteral("Plain Page"))
+                chosen = item;
+        }
+        return chosen;
+    }));
+    EXPECT_EQ(listed, (QStringList{"Blank Document", "-", "Letter", "-", "Plain Page", "-", "Refresh", "Quick Help"}));
+    EXPECT_EQ(current()->document->text(), u"<!DOCTYPE html>\n<p>template</p>\n");
+    EXPECT_EQ(current()->isFile, 0);
 }
 
 TEST_F(DocumentsWindowTest, ATemplateOpensAsANewUntitledUnmodifiedDocument)

@@ -264,7 +264,9 @@ public:
     void LastTabBtnClick(QObject *sender);
     void ViewNextDocumentClick(QObject *sender);
     void ViewPreviousDocumentClick(QObject *sender);
-    // New from Template: the submenu, a template item, Refresh and Help.
+    // New from Template: the submenu (made empty, its items listed when it
+    // opens), a template item, Refresh and Help.
+    QMenu *templateMenu();
     void BuildTemplateMenu();
     void OpenTemplateItem(QObject *sender);
     void RefreshTemplates(QObject *sender);
