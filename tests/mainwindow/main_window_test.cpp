@@ -235,8 +235,10 @@ TEST_F(MainWindowTest, TheSplashShowsItsLastTextBeforeTheWindowIsFirstPainted)
     EXPECT_EQ(SplashForm, nullptr);
     ASSERT_FALSE(splash.isNull());
     EXPECT_FALSE(splash->isVisible());
+    EXPECT_TRUE(form->isVisible());
     form->scheduler().ApplicationEvents1Idle();
     EXPECT_TRUE(splash.isNull());
+    EXPECT_TRUE(form->isVisible());
 }
 
 // The window's toolbars paint themselves with a style of their own (the

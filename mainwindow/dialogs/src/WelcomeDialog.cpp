@@ -221,8 +221,13 @@ void DropPreparedSplash()
 std::unique_ptr<TSplashForm> HideSplash()
 {
     std::unique_ptr<TSplashForm> splash(std::exchange(SplashForm, nullptr));
+    // Closed, not merely hidden: a splash hidden with the mouse pointer over
+    // it asks the X server where the pointer went, to tell the widgets below
+    // it, and that answer comes only after the server has taken all it was
+    // sent before, such as the main window's first image. Closing it skips
+    // that (nothing is kept; it is not freed on close).
     if (splash)
-        splash->hide();
+        splash->close();
     return splash;
 }
 

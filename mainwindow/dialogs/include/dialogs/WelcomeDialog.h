@@ -60,7 +60,7 @@ void ShowSplash();
 void PrepareSplash();
 // Frees a window PrepareSplash made that ShowSplash did not take.
 void DropPreparedSplash();
-// Hides the splash and hands it over (null without one). Freeing its window
+// Closes the splash and hands it over (null without one). Freeing its window
 // waits for the X server to take all it was sent before, such as the main
 // window's first image: the caller frees it when that wait is harmless.
 std::unique_ptr<TSplashForm> HideSplash();
