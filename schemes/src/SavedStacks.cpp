@@ -115,6 +115,7 @@ void TSavedStacks::clear()
     items_.truncate(0);
     blocks_.truncate(0);
     whole_.clear();
+    trim(0);
 }
 
 void TSavedStacks::trim(size_t stacks)

@@ -40,6 +40,7 @@ public:
     // the next (popBack makes room for a stack again).
     void push(const TParserContext &stack, int line, int lastTreeLine);
     void popBack();
+    // Takes every stack off and frees the room they had.
     void clear();
     // Frees the pools' room past what the kept stacks use when they once
     // held more than twice the given number of stacks (a text that was
