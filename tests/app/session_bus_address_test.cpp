@@ -242,6 +242,22 @@ TEST(SessionBusAddress, TheProcessTakesTheAddressFromItsDisplay)
     recorder.keep(busSelectionName(user->pw_name, *id), address, XCB_ATOM_STRING);
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
+    // The variables this test sets are put back as they were.
+    struct Restore {
+        std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+        Restore()
+        {
+            for (const char *name : {"DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
+                const char *value = std::getenv(name);
+                saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            }
+        }
+        ~Restore()
+        {
+            for (const auto &[name, value] : saved)
+                value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        }
+    } restore;
     ::setenv("DISPLAY", server.display().c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
 
@@ -257,7 +273,6 @@ TEST(SessionBusAddress, TheProcessTakesTheAddressFromItsDisplay)
     QFile::remove(runtime.path() + QStringLiteral("/bus"));
     adoptSessionBusFromDisplay();
     EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), address.c_str());
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace
