@@ -145,6 +145,11 @@ struct RegistryStore::Impl {
 
     ~Impl() { closeDatabase(); }
 
+    // A store of defaults made from no file holds nothing and has no
+    // database: only its root key exists, and it takes no writes (it is
+    // read-only). Set when it is made, never changed.
+    bool emptyWithoutDatabase() const { return usable && !db; }
+
     void closeDatabase()
     {
         closeBurst();
@@ -403,6 +408,8 @@ struct RegistryStore::Impl {
     std::optional<QStringList> listNames(QStringView path, const char *query)
     {
         QStringList names;
+        if (emptyWithoutDatabase())
+            return splitPath(path).isEmpty() ? std::optional(names) : std::nullopt;
         const Result result = guarded(false, [&] {
             const auto id = findKey(path);
             if (!id)
@@ -572,27 +579,29 @@ std::shared_ptr<RegistryStore> RegistryStore::fromDefaultsFile(const QString &fi
 {
     auto impl = std::make_unique<Impl>();
     impl->location = file;
-    if (sqlite3_open_v2(":memory:", &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        impl->error = QStringLiteral("cannot make an in-memory store");
-        return std::shared_ptr<RegistryStore>(new RegistryStore(std::move(impl)));
-    }
-    try {
-        impl->exec(kSchema);
-    } catch (const StoreFailure &failure) {
-        impl->error = failure.message;
-        return std::shared_ptr<RegistryStore>(new RegistryStore(std::move(impl)));
-    }
-    impl->usable = true;
     impl->readOnly = true;
     auto result = [&impl] { return std::shared_ptr<RegistryStore>(new RegistryStore(std::move(impl))); };
     auto ignore = [&](const QString &why) {
         impl->error = QStringLiteral("The default settings file %1 is not used: %2.").arg(file, why);
         return result();
     };
-    if (read.kind == DefaultsFileRead::Kind::Missing)
+    // No file, or one that is not trusted, gives the empty store without a
+    // database (the usual case: most systems have no defaults file).
+    if (read.kind != DefaultsFileRead::Kind::Read) {
+        impl->usable = true;
+        return read.kind == DefaultsFileRead::Kind::Missing ? result() : ignore(read.why);
+    }
+    if (sqlite3_open_v2(":memory:", &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        impl->error = QStringLiteral("cannot make an in-memory store");
         return result();
-    if (read.kind == DefaultsFileRead::Kind::Refused)
-        return ignore(read.why);
+    }
+    try {
+        impl->exec(kSchema);
+    } catch (const StoreFailure &failure) {
+        impl->error = failure.message;
+        return result();
+    }
+    impl->usable = true;
 
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(read.bytes);
@@ -693,6 +702,8 @@ QString RegistryStore::error() const
 
 bool RegistryStore::keyExists(QStringView path)
 {
+    if (d->emptyWithoutDatabase())
+        return splitPath(path).isEmpty();
     return d->guarded(false, [&] { return d->findKey(path) ? Result::Ok : Result::Missing; }) == Result::Ok;
 }
 
@@ -742,6 +753,8 @@ std::optional<QStringList> RegistryStore::valueNames(QStringView path)
 
 RegistryStore::Result RegistryStore::readValue(QStringView path, QStringView name, RegistryValue &out)
 {
+    if (d->emptyWithoutDatabase())
+        return Result::Missing;
     return d->guarded(false, [&] {
         const auto id = d->findKey(path);
         if (!id)

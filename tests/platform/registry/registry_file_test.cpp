@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +136,50 @@ TEST(RegistryDefaults, AMissingFileGivesAnEmptyStoreWithoutError)
     EXPECT_TRUE(store->isUsable());
     EXPECT_EQ(store->error(), QString());
     EXPECT_FALSE(store->keyExists(u".DEFAULT"));
+}
+
+// A store of defaults without a usable file answers every question as the
+// store made from an empty file does: only its root key exists, and it takes
+// no writes.
+TEST(RegistryDefaults, WithoutAUsableFileTheStoreAnswersAsAnEmptyFileDoes)
+{
+    vandrel::test::FreshEnvironment env;
+    const auto answers = [](RegistryStore &store) {
+        std::vector<std::string> lines;
+        const auto list = [](const std::optional<QStringList> &names) {
+            return names ? "[" + names->join(u',').toStdString() + "]" : std::string("none");
+        };
+        for (const char16_t *path : {u"", u"\\", u".DEFAULT", u".DEFAULT\\A"}) {
+            const std::string at = QString::fromUtf16(path).toStdString() + ": ";
+            RegistryValue value;
+            lines.push_back(at + "exists " + std::to_string(store.keyExists(path)));
+            lines.push_back(at + "keys " + list(store.subkeyNames(path)));
+            lines.push_back(at + "values " + list(store.valueNames(path)));
+            lines.push_back(at + "read " + std::to_string(int(store.readValue(path, u"v", value))));
+            lines.push_back(at + "write " + std::to_string(int(store.writeValue(path, u"v", RegistryValue::fromText(QStringLiteral("x"))))));
+            lines.push_back(at + "create " + std::to_string(int(store.createKey(path))));
+            lines.push_back(at + "delete " + std::to_string(int(store.deleteValue(path, u"v"))));
+        }
+        lines.push_back("usable " + std::to_string(store.isUsable()) + " read-only " + std::to_string(store.isReadOnly()));
+        return lines;
+    };
+    const fs::path empty = env.registryDir() / "empty.reg";
+    vandrel::test::writeBytes(empty, "");
+    fs::permissions(empty, static_cast<fs::perms>(0644));
+    const auto reference = answers(*RegistryStore::openDefaultsFile(QString::fromStdString(empty.string()), true));
+
+    const fs::path open = env.registryDir() / "writable.reg";
+    vandrel::test::writeBytes(open, "[HKEY_USERS\\.DEFAULT\\A]\n\"v\"=\"x\"\n");
+    fs::permissions(open, static_cast<fs::perms>(0666));
+    const std::pair<const char *, fs::path> sources[] = {
+        {"no file", env.registryDir() / "none.reg"},
+        {"a file others may write", open},
+    };
+    for (const auto &[what, file] : sources) {
+        SCOPED_TRACE(what);
+        auto store = RegistryStore::openDefaultsFile(QString::fromStdString(file.string()), true);
+        EXPECT_EQ(answers(*store), reference);
+    }
 }
 
 // Only a file that nobody but its trusted owner can change is used.
