@@ -360,6 +360,10 @@ void InserterToolbars::addNode(inserterclass &inserter, QWidget *parent, const e
             button->setToolTip(plainHint);
             button->setStatusTip(plainHint);
             button->setObjectName(qs(editing::withoutMnemonics(node.caption)));
+            // Like the buttons of the other toolbars, it takes no focus from
+            // the keyboard: Tab and Shift+Tab stay with the editors and the
+            // results window.
+            button->setFocusPolicy(Qt::NoFocus);
             toolbar->addWidget(button);
             // The button's menu gets its items when it first opens: the
             // toolbar shows only the buttons.

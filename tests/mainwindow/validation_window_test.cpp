@@ -628,3 +628,30 @@ TEST_P(FirstValidationTest, BuildsTheResultsWindowListsTheMessagesAndMarksTheirL
 }
 
 INSTANTIATE_TEST_SUITE_P(ByKeyAndByMenu, FirstValidationTest, ::testing::Values(Ask::Key, Ask::Menu));
+
+// Tab and Shift+Tab from the results list go round the results window and
+// the editor, and never into the toolbars, also when the results window was
+// built after the toolbars.
+TEST_F(ValidationWindowTest, TabAndShiftTabFromTheResultsListStayWithTheResultsAndTheEditor)
+{
+    ASSERT_EQ(open(fixturePath("validate-faults.html")), 0);
+    pressF6();
+    struct Case {
+        Qt::Key key;
+        std::vector<const char *> reached; // the widgets that take the focus in turn
+    };
+    const Case cases[] = {
+        {Qt::Key_Tab, {"LMDResultsMessageEdit", "LMDEdit1"}},
+        {Qt::Key_Backtab, {"LMDEdit1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        results().ResultsListView->setFocus();
+        QApplication::processEvents();
+        for (const char *name : c.reached) {
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
+        }
+    }
+}
