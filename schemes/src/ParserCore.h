@@ -46,8 +46,16 @@ public:
         uint32_t ContentID = 0;  // the code of any other text
     };
     std::vector<TokenFacts> FTokenFacts;
-    // Also forgets the content codes found (see contentCodes_).
+    // Also forgets the content codes found (see contentCodes_) and fills in
+    // the token's codes of one-unit texts (see unitCodes_).
     void refreshTokenFacts(int id);
+    // The codes of the texts of one unit below 128 of the tokens with
+    // content codes (symbols, mostly: the commonest texts with codes of
+    // their own), 256 to a token: its case-sensitive codes, then its
+    // caseless ones. unitRows_ holds where each token's begin.
+    static constexpr int kUnitCodes = 128;
+    std::vector<uint32_t> unitCodes_;
+    std::vector<uint32_t> unitRows_;
     QHash<QString, int> FTokenIndex; // lower-cased name -> first id
     int FTokenID = -1;
     int FTokenKeyword = -1;
@@ -233,16 +241,18 @@ private:
     std::vector<std::vector<TOpenBlock>> spareBlockLists_;
     // The codes of short texts of tokens with content codes (tag names,
     // mostly) found last: a page repeats a few dozen of them, and the
-    // token's own tables lie apart in memory. Forgotten whenever a token's
-    // facts change.
+    // token's own tables lie apart in memory. Each text has a set of a few
+    // entries, so that two texts a page keeps using in turn do not keep
+    // pushing each other out. Forgotten whenever a token's facts change.
     struct ContentCode {
         uint64_t units[2] = {0, 0}; // the text's units, four to a word
         int key = -1;               // token id times two, plus one when caseless
         int count = 0;
         uint32_t code = 0;
     };
-    static constexpr int kContentCodes = 64, kContentCodeUnits = 8;
-    ContentCode contentCodes_[kContentCodes];
+    static constexpr int kContentCodeSetBits = 7, kContentCodeWays = 2, kContentCodeUnits = 8;
+    static constexpr int kContentCodes = kContentCodeWays << kContentCodeSetBits;
+    alignas(64) ContentCode contentCodes_[kContentCodes];
     // The code of a token's text: its content code, or the token's default one.
     uint32_t contentCode(int tokenId, bool caseless, const char16_t *text, int count);
     // The blocks markFoldNodes makes nodes for (context, block), kept for its room.

@@ -241,6 +241,23 @@ void ParserCore::refreshTokenFacts(int id)
     f.ContentID = static_cast<uint32_t>(t.DefaultContentID);
     for (ContentCode &c : contentCodes_)
         c = ContentCode{};
+    if (!f.HasContent)
+        return;
+    if (unitRows_.size() <= static_cast<size_t>(id))
+        unitRows_.resize(FTokenProps.size(), UINT32_MAX);
+    uint32_t &row = unitRows_[static_cast<size_t>(id)];
+    if (row == UINT32_MAX) {
+        row = static_cast<uint32_t>(unitCodes_.size());
+        unitCodes_.resize(unitCodes_.size() + 2 * kUnitCodes);
+    }
+    for (int caseless = 0; caseless < 2; ++caseless) {
+        const TKeywordMap &map = caseless ? t.ContentMapCI : t.ContentMap;
+        for (char16_t u = 0; u < kUnitCodes; ++u) {
+            const int found = map.Find(&u, 1);
+            unitCodes_[row + static_cast<size_t>(caseless * kUnitCodes + u)] =
+                found >= 0 ? static_cast<uint32_t>(map.IdAt(found)) : f.ContentID;
+        }
+    }
 }
 
 int ParserCore::FindTokenID(const QString &name) const
@@ -976,6 +993,8 @@ void ParserCore::UnloadSchemes()
     FSchemes.clear();
     FTokenProps.clear();
     FTokenFacts.clear();
+    unitCodes_.clear();
+    unitRows_.clear();
     FTokenIndex.clear();
     FTokenID = -1;
     FTokenKeyword = -1;

@@ -22,8 +22,11 @@ void ParserCore::pushCode(TContextItem &c, int tokenId, const char16_t *text, in
     uint32_t code = f.ContentID;
     if (text && count >= 0 && f.HasContent) {
         const TScheme *s = c.Scheme;
-        code = contentCode(tokenId, s->AllIgnoreCase || (tokenId == FTokenKeyword && s->KeywordsIgnoreCase), text,
-                           count);
+        const bool caseless = s->AllIgnoreCase || (tokenId == FTokenKeyword && s->KeywordsIgnoreCase);
+        if (count == 1 && text[0] < kUnitCodes)
+            code = unitCodes_[unitRows_[static_cast<size_t>(tokenId)] + (caseless ? kUnitCodes : 0) + text[0]];
+        else
+            code = contentCode(tokenId, caseless, text, count);
     }
     c.SyntaxTail.push_back(code);
     c.NewCodes = true;
@@ -31,7 +34,7 @@ void ParserCore::pushCode(TContextItem &c, int tokenId, const char16_t *text, in
 
 uint32_t ParserCore::contentCode(int tokenId, bool caseless, const char16_t *text, int count)
 {
-    ContentCode *slot = nullptr;
+    ContentCode *set = nullptr;
     ContentCode want;
     if (count <= kContentCodeUnits) {
         for (int i = 0; i < count; ++i)
@@ -40,19 +43,22 @@ uint32_t ParserCore::contentCode(int tokenId, bool caseless, const char16_t *tex
         want.count = count;
         const uint64_t h = (want.units[0] ^ (want.units[1] * 31) ^ static_cast<uint64_t>(want.key) << 32 ^
                             static_cast<uint64_t>(count)) * 0x9E3779B97F4A7C15ull;
-        slot = &contentCodes_[h >> (64 - 6)];
-        static_assert(kContentCodes == 1 << 6);
-        if (slot->key == want.key && slot->count == count && slot->units[0] == want.units[0]
-            && slot->units[1] == want.units[1])
-            return slot->code;
+        set = &contentCodes_[(h >> (64 - kContentCodeSetBits)) * kContentCodeWays];
+        for (int w = 0; w < kContentCodeWays; ++w) {
+            const ContentCode &s = set[w];
+            if (s.key == want.key && s.count == count && s.units[0] == want.units[0] && s.units[1] == want.units[1])
+                return s.code;
+        }
     }
     const TTokenProps &t = *FTokenProps[static_cast<size_t>(tokenId)];
     const TKeywordMap &map = caseless ? t.ContentMapCI : t.ContentMap;
     const int found = map.Find(text, count);
     const uint32_t code = found >= 0 ? static_cast<uint32_t>(map.IdAt(found)) : FTokenFacts[static_cast<size_t>(tokenId)].ContentID;
-    if (slot) {
+    if (set) {
+        // the newest first; the oldest of the set goes
+        std::copy_backward(set, set + kContentCodeWays - 1, set + kContentCodeWays);
         want.code = code;
-        *slot = want;
+        set[0] = want;
     }
     return code;
 }
@@ -102,7 +108,7 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
     if (open >= kMaxOpenBlocks)
         return;
     TContextItem &c = st.LastItem();
-    TOpenBlock ob;
+    TOpenBlock &ob = c.OpenSyntaxBlocks.emplace_back();
     ob.Block = block;
     ob.StartLine = first;
     ob.EndLine = last;
@@ -121,7 +127,6 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
     ob.MinLines = block->MinLines;
     ob.End = block->EndNeedsVariables ? ob.BoundEnd.get() : block->EndRegex.get();
     ob.EndFirst = block->EndNeedsVariables && ob.BoundEnd ? &ob.BoundEnd->firstChars() : &block->EndAccepted;
-    c.OpenSyntaxBlocks.push_back(std::move(ob));
     const int index = static_cast<int>(c.OpenSyntaxBlocks.size()) - 1;
     if (folds) {
         c.LowestPending = std::min(c.LowestPending, index);
@@ -159,10 +164,15 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
         c.PartBlock = nullptr;
         c.PartBlockFirstLine = c.PartBlockLastLine = -1;
     };
+    // Opening and closing blocks leave the codes as they are: they are read
+    // in place, and where the scan stands is written back once.
+    const uint32_t *const tail = c.SyntaxTail.data();
+    const int size = static_cast<int>(c.SyntaxTail.size());
+    int pos = c.SyntaxTailPos;
     RegexMatch m;
-    while (c.SyntaxTailPos < static_cast<int>(c.SyntaxTail.size())) {
-        const uint32_t *codes = c.SyntaxTail.data() + c.SyntaxTailPos;
-        const int count = static_cast<int>(c.SyntaxTail.size()) - c.SyntaxTailPos;
+    while (pos < size) {
+        const uint32_t *codes = tail + pos;
+        const int count = size - pos;
         CodeRegex::Result r = CodeRegex::NoMatch;
         const CodeRegex *used = nullptr;
         if (c.PartBlockKind == TPartBlockKind::pbStart) {
@@ -196,6 +206,11 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
                         break;
                     }
                 }
+                if (r == CodeRegex::NoMatch) {
+                    // nothing was under way: nothing to forget
+                    ++pos;
+                    continue;
+                }
             }
         }
         if (r == CodeRegex::NoMatch) {
@@ -203,7 +218,7 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
                 c.PartRef = c.PartRef->Next;
                 continue;
             }
-            ++c.SyntaxTailPos;
+            ++pos;
             forget();
             continue;
         }
@@ -227,7 +242,7 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
         int advance = (group < usedGroups && m.starts[group] >= 0) ? m.ends[group] : m.ends[0];
         if (advance < 1)
             advance = 1; // an empty match never holds the scan
-        c.SyntaxTailPos += advance;
+        pos += advance;
     }
     if (closing) {
         while (!c.OpenSyntaxBlocks.empty()) {
@@ -240,16 +255,16 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
         }
         forget();
     }
-    const int size = static_cast<int>(c.SyntaxTail.size());
-    if (c.SyntaxTailPos >= size) {
+    if (pos >= size) {
         c.SyntaxTail.clear();
-        c.SyntaxTailPos = 0;
+        pos = 0;
         if (c.PartBlockKind != TPartBlockKind::pbNothing)
             forget();
-    } else if (c.SyntaxTailPos > 0) {
-        c.SyntaxTail.erase(c.SyntaxTail.begin(), c.SyntaxTail.begin() + c.SyntaxTailPos);
-        c.SyntaxTailPos = 0;
+    } else if (pos > 0) {
+        c.SyntaxTail.erase(c.SyntaxTail.begin(), c.SyntaxTail.begin() + pos);
+        pos = 0;
     }
+    c.SyntaxTailPos = pos;
     if (static_cast<int>(c.SyntaxTail.size()) > c.Scheme->SyntaxTailMaxLength) {
         c.SyntaxTail.clear();
         c.SyntaxTailPos = 0;

@@ -31,6 +31,16 @@ struct Mem {
     }
 };
 
+// Start and end lines of the fold regions of the text the parser holds.
+std::vector<std::pair<int, int>> foldRegions(TParserImpl &p, int lines)
+{
+    std::vector<std::pair<int, int>> got;
+    for (int l = 0; l < lines; ++l)
+        if (p.IsFoldStart(l))
+            got.emplace_back(l, p.GetFoldEnd(l));
+    return got;
+}
+
 } // namespace
 
 TEST(SchemeModel, TokenReferencesAndAliases)
@@ -132,11 +142,42 @@ TEST(SchemeModel, ContentCodesOfRepeatedTextsStayTheirOwn)
         U16TextSource src(c.text);
         m.p.SetDocument(&src);
         SCOPED_TRACE(folds(m.p));
-        std::vector<std::pair<int, int>> got;
-        for (int l = 0; l < src.lineCount(); ++l)
-            if (m.p.IsFoldStart(l))
-                got.emplace_back(l, m.p.GetFoldEnd(l));
-        EXPECT_EQ(got, c.folds);
+        EXPECT_EQ(foldRegions(m.p, src.lineCount()), c.folds);
+    }
+}
+
+TEST(SchemeModel, ContentCodesOfOneUnitFollowTheirCaseSettings)
+{
+    // Symbols and one-letter words: units below 128 in either case setting,
+    // a unit past them, and units that are no word's.
+    struct Case {
+        bool ignoreCase;
+        const char16_t *text;
+        std::vector<std::pair<int, int>> folds; // start line, end line
+    };
+    const Case cases[] = {
+        {false, u"b\nx\ne", {{0, 2}}},
+        {false, u"B\nx\ne", {}},
+        {true, u"B\nx\nE", {{0, 2}}},
+        {true, u"{\nb\nx\ne\n}", {{0, 4}, {1, 3}}},
+        {false, u"\u00ab\nx\n\u00bb", {{0, 2}}},
+        {false, u"c\n}\n{\nx\n\u00bb\n}", {{2, 5}}},
+    };
+    for (const Case &c : cases) {
+        Mem m;
+        m.docs[QStringLiteral("P")] =
+            QByteArray("<SchemeList root='Main'><Scheme name='Main' keywordsIgnoreCase='")
+            + (c.ignoreCase ? "TRUE" : "FALSE")
+            + "'><KeywordRegex regex='\\w+'/><Keywords>b e</Keywords>"
+              "<Regex regex='[{}\u00ab\u00bb]' token0='symbol'/>"
+              "<SyntaxBlock start='kw:b' end='kw:e' capture='1'/>"
+              "<SyntaxBlock start='{sym:{}' end='sym:}' capture='1'/>"
+              "<SyntaxBlock start='sym:\u00ab' end='sym:\u00bb' capture='1'/></Scheme></SchemeList>";
+        m.p.LoadSchemeDoc(QStringLiteral("P"), QStringLiteral("c"));
+        U16TextSource src(c.text);
+        m.p.SetDocument(&src);
+        SCOPED_TRACE(folds(m.p));
+        EXPECT_EQ(foldRegions(m.p, src.lineCount()), c.folds) << c.ignoreCase;
     }
 }
 
