@@ -98,8 +98,10 @@ void ParserCore::InvalidateFrom(int line)
 
 void ParserCore::dropSavedAfter(int line)
 {
-    while (!FContextCache.empty() && FContextCache.back().Line > line)
-        FContextCache.popBack();
+    const std::vector<TSavedStacks::Entry> &entries = FContextCache.entries();
+    auto it = std::upper_bound(entries.begin(), entries.end(), line,
+                               [](int l, const TSavedStacks::Entry &c) { return l < c.Line; });
+    FContextCache.truncate(static_cast<size_t>(it - entries.begin()));
 }
 
 int ParserCore::savedAt(int line) const
@@ -147,7 +149,8 @@ void ParserCore::settle()
     std::vector<std::vector<int>> chains;
     for (const auto &c : closed)
         chains.push_back(FParseTree.endChain(c.second));
-    TParserContext work;
+    // FWork serves: every parse writes its stack over it first
+    TParserContext &work = FWork;
     FContextCache.restore(static_cast<size_t>(before), work);
     try {
         tokenizeLine(work, A, true, true, FTokenCache.CreateLine(A));

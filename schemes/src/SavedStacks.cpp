@@ -98,13 +98,17 @@ void TSavedStacks::push(const TParserContext &stack, int line, int lastTreeLine)
     chainsValid_ = true;
 }
 
-void TSavedStacks::popBack()
+void TSavedStacks::popBack() { truncate(entries_.size() - 1); }
+
+void TSavedStacks::truncate(size_t n)
 {
-    const Entry &e = entries_.back();
+    if (n >= entries_.size())
+        return;
+    const Entry &e = entries_[n];
     items_.truncate(static_cast<size_t>(e.FirstItem));
     blocks_.truncate(static_cast<size_t>(e.FirstBlock));
-    whole_.resize(static_cast<size_t>(e.FirstWhole));
-    entries_.pop_back();
+    whole_.erase(whole_.begin() + e.FirstWhole, whole_.end());
+    entries_.resize(n);
     chainsValid_ = false;
 }
 
@@ -120,7 +124,9 @@ void TSavedStacks::clear()
 
 void TSavedStacks::trim(size_t stacks)
 {
-    if (entries_.capacity() <= 2 * stacks)
+    // not while the room is half used or more: it would be freed and
+    // taken again as the stacks grow
+    if (entries_.capacity() <= 2 * stacks || entries_.capacity() <= 2 * entries_.size())
         return;
     entries_.shrink_to_fit();
     items_.shrink_to_fit();
@@ -192,9 +198,8 @@ void TSavedStacks::restore(size_t i, TParserContext &into) const
 
 bool TSavedStacks::sameStateAs(size_t i, const TParserContext &stack) const
 {
-    TParserContext kept;
-    restore(i, kept);
-    return kept.sameStateAs(stack);
+    restore(i, scratch_);
+    return scratch_.sameStateAs(stack);
 }
 
 } // namespace vandrel::schemes

@@ -40,11 +40,13 @@ public:
     // the next (popBack makes room for a stack again).
     void push(const TParserContext &stack, int line, int lastTreeLine);
     void popBack();
+    // Keeps the first n stacks (all when there are no more).
+    void truncate(size_t n);
     // Takes every stack off and frees the room they had.
     void clear();
     // Frees the pools' room past what the kept stacks use when they once
     // held more than twice the given number of stacks (a text that was
-    // much longer).
+    // much longer) and more than twice the stacks kept now.
     void trim(size_t stacks);
     // Writes stack i over into, in the room into's lists have: tokenizing on
     // from it is tokenizing on from the stack that was kept.
@@ -104,6 +106,8 @@ private:
     // first, while it is the last (chainsValid_).
     std::vector<std::vector<int>> chains_;
     bool chainsValid_ = false;
+    // What sameStateAs writes a kept stack into, keeping the room of its lists.
+    mutable TParserContext scratch_;
     std::vector<TContextItem> whole_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -249,9 +250,16 @@ TEST(SavedStacks, StacksGrownOneFromAnotherAndTakenOffTheEndStayAsTheyWere)
             st.Line = kept.back().Line;
             stacks.push_back(st);
         }
-        for (int n = static_cast<int>(rng() % 30); n-- > 0 && !stacks.empty();) {
-            kept.popBack();
-            stacks.pop_back();
+        // taken off one by one, or all from one on at once
+        const size_t to = stacks.size() - std::min<size_t>(stacks.size(), rng() % 30);
+        if (round % 2) {
+            kept.truncate(to);
+            stacks.resize(to);
+        } else {
+            while (stacks.size() > to) {
+                kept.popBack();
+                stacks.pop_back();
+            }
         }
         ASSERT_EQ(kept.size(), stacks.size());
         for (size_t i = 0; i < stacks.size(); ++i) {
