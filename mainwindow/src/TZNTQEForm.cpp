@@ -146,7 +146,9 @@ TZNTQEForm::TZNTQEForm(QWidget *owner)
             return; // stays hidden; the first idle pass runs the queued "-Quit"
         if (!vol().engineModule) {
             // No destructor runs for a constructor that throws: nothing may
-            // keep pointing at this window.
+            // keep pointing at this window (the documents' results list is
+            // one of its members).
+            finishValidation();
             vandrel::startup::setCommandActions(nullptr);
             ZNTQEForm = nullptr;
             throw Exception(u"Cannot continue - cannot load required library - please try reinstalling");

@@ -11,6 +11,7 @@
 #include "core/prgclass.h"
 #include "core/prgconfigclass.h"
 #include "core/volatileclass.h"
+#include "documents/DocumentHost.h"
 #include "documents/DocumentSchemes.h"
 #include "documents/fileinfoclass.h"
 #include "engine/EngineBinding.h"
@@ -568,6 +569,9 @@ TEST_F(MainWindowTest, ALoadReportedAsDoneWithoutTheEngineStopsTheStart)
     EXPECT_EQ(message, u"Cannot continue - cannot load required library - please try reinstalling");
     EXPECT_TRUE(g_engineGlobals.empty());
     EXPECT_EQ(ZNTQEForm, nullptr);
+    // Documents made from now on find no results list of the window that
+    // was never finished.
+    EXPECT_EQ(DocumentHost::resultsList, nullptr);
 }
 
 int g_configLoads = 0;
