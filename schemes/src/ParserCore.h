@@ -149,7 +149,8 @@ public:
     bool foldNodeDue(TParserContext &st) const;
     void openBlock(TParserContext &st, TSyntaxBlock *block, const RegexMatch &m, const uint32_t *codes, int first,
                    int last, bool dontCreate);
-    void closeInnermostBlock(TParserContext &st);
+    // endLine: the line where the block's end ends.
+    void closeInnermostBlock(TParserContext &st, int endLine);
     bool IsFoldStart(int line);
     bool IsFoldEnd(int line);
     int GetFoldStart(int line);

@@ -136,7 +136,7 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
     }
 }
 
-void ParserCore::closeInnermostBlock(TParserContext &st)
+void ParserCore::closeInnermostBlock(TParserContext &st, int endLine)
 {
     TContextItem &c = st.LastItem();
     if (c.OpenSyntaxBlocks.empty())
@@ -147,7 +147,7 @@ void ParserCore::closeInnermostBlock(TParserContext &st)
         const TParserNode &node = FParseTree.node(n);
         c.CurrentOpenNode = node.SchemeParent;
         c.ParentNode = node.Parent;
-        FParseTree.CommitLastNode(n, c.PartBlockLastLine, L_.line);
+        FParseTree.CommitLastNode(n, endLine, L_.line);
     }
     c.OpenSyntaxBlocks.pop_back();
     if (c.LowestPending >= static_cast<int>(c.OpenSyntaxBlocks.size()))
@@ -170,48 +170,70 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
     const int size = static_cast<int>(c.SyntaxTail.size());
     int pos = c.SyntaxTailPos;
     RegexMatch m;
+    // How far a match of `used` moves the scan, `group` being the group that
+    // ends what the block's start or end takes.
+    auto advance = [&](const CodeRegex *used, int group) {
+        const int usedGroups = used ? used->groupCount() : 1;
+        const int n = (group < usedGroups && m.starts[group] >= 0) ? m.ends[group] : m.ends[0];
+        return n < 1 ? 1 : n; // an empty match never holds the scan
+    };
     while (pos < size) {
         const uint32_t *codes = tail + pos;
         const int count = size - pos;
         CodeRegex::Result r = CodeRegex::NoMatch;
         const CodeRegex *used = nullptr;
-        if (c.PartBlockKind == TPartBlockKind::pbStart) {
-            used = c.PartRef->BlockStart;
-            r = used->match(codes, count, m);
-        } else if (c.PartBlockKind == TPartBlockKind::pbEnd) {
-            used = c.OpenSyntaxBlocks.empty() ? nullptr : c.OpenSyntaxBlocks.back().End;
-            r = used ? used->match(codes, count, m) : CodeRegex::NoMatch;
-        } else {
+        if (c.PartBlockKind == TPartBlockKind::pbNothing) {
+            // Nothing under way: what matches whole here is opened or closed
+            // at once; only a match the codes so far leave open is noted.
             if (!c.OpenSyntaxBlocks.empty()) {
                 TOpenBlock &ob = c.OpenSyntaxBlocks.back();
                 const CodeRegex *end = ob.End;
                 if (end && ob.EndFirst->accepts(codes[0])) {
                     r = end->match(codes, count, m);
-                    if (r != CodeRegex::NoMatch) {
+                    if (r == CodeRegex::Match) {
+                        // measured first: closing may free a bound end
+                        pos += advance(end, ob.Block->EndGroupUsed);
+                        closeInnermostBlock(st, line);
+                        continue;
+                    }
+                    if (r == CodeRegex::NeedMore) {
                         c.PartBlockKind = TPartBlockKind::pbEnd;
                         c.PartBlock = ob.Block;
                         c.PartBlockFirstLine = c.PartBlockLastLine = line;
-                        used = end;
-                    }
-                }
-            }
-            if (c.PartBlockKind == TPartBlockKind::pbNothing) {
-                for (TRuleRef *ref = c.Scheme->SynBlocksHash.GetRuleChain(codes[0]); ref; ref = ref->Next) {
-                    r = ref->BlockStart->match(codes, count, m);
-                    if (r != CodeRegex::NoMatch) {
-                        c.PartBlockKind = TPartBlockKind::pbStart;
-                        c.PartRef = ref;
-                        c.PartBlockFirstLine = c.PartBlockLastLine = line;
-                        used = ref->BlockStart;
                         break;
                     }
                 }
-                if (r == CodeRegex::NoMatch) {
-                    // nothing was under way: nothing to forget
-                    ++pos;
-                    continue;
+            }
+            for (TRuleRef *ref = c.Scheme->SynBlocksHash.GetRuleChain(codes[0]); ref; ref = ref->Next) {
+                r = ref->BlockStart->match(codes, count, m);
+                if (r == CodeRegex::Match) {
+                    TSyntaxBlock *b = ref->SynBlock;
+                    const int endsHere = FParseTree.LineEndToNode(line);
+                    pos += advance(ref->BlockStart, b->StartGroupUsed);
+                    openBlock(st, b, m, codes, line, line, endsHere >= 0);
+                    break;
+                }
+                if (r == CodeRegex::NeedMore) {
+                    c.PartBlockKind = TPartBlockKind::pbStart;
+                    c.PartRef = ref;
+                    c.PartBlockFirstLine = c.PartBlockLastLine = line;
+                    break;
                 }
             }
+            if (r == CodeRegex::NoMatch)
+                ++pos;
+            if (r == CodeRegex::NeedMore)
+                break;
+            continue;
+        }
+        // A start or an end met on an earlier line, or in codes that came
+        // before, is under way.
+        if (c.PartBlockKind == TPartBlockKind::pbStart) {
+            used = c.PartRef->BlockStart;
+            r = used->match(codes, count, m);
+        } else {
+            used = c.OpenSyntaxBlocks.empty() ? nullptr : c.OpenSyntaxBlocks.back().End;
+            r = used ? used->match(codes, count, m) : CodeRegex::NoMatch;
         }
         if (r == CodeRegex::NoMatch) {
             if (c.PartBlockKind == TPartBlockKind::pbStart && c.PartRef && c.PartRef->Next) {
@@ -224,25 +246,19 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
         }
         if (r == CodeRegex::NeedMore)
             break;
-        const int usedGroups = used ? used->groupCount() : 1;
         c.PartBlockLastLine = line;
-        int group = 0;
         if (c.PartBlockKind == TPartBlockKind::pbStart) {
             TSyntaxBlock *b = c.PartRef->SynBlock;
             int endsHere = FParseTree.LineEndToNode(c.PartBlockFirstLine);
-            group = b->StartGroupUsed;
+            pos += advance(used, b->StartGroupUsed);
             int first = c.PartBlockFirstLine, last = c.PartBlockLastLine;
             forget();
             openBlock(st, b, m, codes, first, last, endsHere >= 0);
         } else {
-            group = c.OpenSyntaxBlocks.empty() ? 0 : c.OpenSyntaxBlocks.back().Block->EndGroupUsed;
-            closeInnermostBlock(st);
+            pos += advance(used, c.OpenSyntaxBlocks.empty() ? 0 : c.OpenSyntaxBlocks.back().Block->EndGroupUsed);
+            closeInnermostBlock(st, line);
             forget();
         }
-        int advance = (group < usedGroups && m.starts[group] >= 0) ? m.ends[group] : m.ends[0];
-        if (advance < 1)
-            advance = 1; // an empty match never holds the scan
-        pos += advance;
     }
     if (closing) {
         while (!c.OpenSyntaxBlocks.empty()) {
@@ -251,7 +267,7 @@ void ParserCore::matchSyntaxTail(TParserContext &st, bool closing)
             c.PartBlockKind = TPartBlockKind::pbEnd;
             c.PartBlock = c.OpenSyntaxBlocks.back().Block;
             c.PartBlockLastLine = line;
-            closeInnermostBlock(st);
+            closeInnermostBlock(st, line);
         }
         forget();
     }

@@ -41,6 +41,22 @@ std::vector<std::pair<int, int>> foldRegions(TParserImpl &p, int lines)
     return got;
 }
 
+// A text and the fold regions it gives (start line, end line).
+struct FoldCase {
+    const char16_t *text;
+    std::vector<std::pair<int, int>> folds;
+};
+
+void expectFolds(TParserImpl &p, std::initializer_list<FoldCase> cases)
+{
+    for (const FoldCase &c : cases) {
+        U16TextSource src(c.text);
+        p.SetDocument(&src);
+        SCOPED_TRACE(folds(p));
+        EXPECT_EQ(foldRegions(p, src.lineCount()), c.folds) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
 } // namespace
 
 TEST(SchemeModel, TokenReferencesAndAliases)
@@ -126,24 +142,14 @@ TEST(SchemeModel, ContentCodesOfRepeatedTextsStayTheirOwn)
         "<SyntaxBlock start='kw:begin' end='kw:end' capture='1'/>"
         "<SyntaxBlock start='kw:beginning_of_a_section' end='kw:end_of_a_section' capture='1'/></Scheme></SchemeList>";
     m.p.LoadSchemeDoc(QStringLiteral("P"), QStringLiteral("c"));
-    struct Case {
-        const char16_t *text;
-        std::vector<std::pair<int, int>> folds; // start line, end line
-    };
-    const Case cases[] = {
+    expectFolds(m.p, {
         {u"begin\nx\nend\nBEGIN\nx\nEnd\nbegin\nx\nEND", {{0, 2}, {3, 5}, {6, 8}}},
         {u"beginning_of_a_section\nx\nEND_OF_A_SECTION\nBeginning_Of_A_Section\nx\nend_of_a_section",
          {{0, 2}, {3, 5}}},
         // "beginn" and "begi" are other words than "begin", however often met
         {u"begin\nbeginn\nbegi\nx\nend\nbeginn\nx\nend", {{0, 4}}},
         {u"beginning_of_a_section\nbegin\nx\nend\nx\nend_of_a_section", {{0, 5}, {1, 3}}},
-    };
-    for (const Case &c : cases) {
-        U16TextSource src(c.text);
-        m.p.SetDocument(&src);
-        SCOPED_TRACE(folds(m.p));
-        EXPECT_EQ(foldRegions(m.p, src.lineCount()), c.folds);
-    }
+    });
 }
 
 TEST(SchemeModel, ContentCodesOfOneUnitFollowTheirCaseSettings)
@@ -179,6 +185,25 @@ TEST(SchemeModel, ContentCodesOfOneUnitFollowTheirCaseSettings)
         SCOPED_TRACE(folds(m.p));
         EXPECT_EQ(foldRegions(m.p, src.lineCount()), c.folds) << c.ignoreCase;
     }
+}
+
+TEST(SchemeModel, BlockStartsAndEndsOfSeveralCodesMaySpanLines)
+{
+    // A region runs from the line its start begins on to the line its end
+    // ends on; a code in between breaks a start or an end under way.
+    Mem m;
+    m.docs[QStringLiteral("P")] =
+        "<SchemeList root='Main'><Scheme name='Main'><KeywordRegex regex='\\w+'/><Keywords>begin block end</Keywords>"
+        "<SyntaxBlock start='kw:begin kw:block' end='kw:end kw:block' capture='1'/></Scheme></SchemeList>";
+    m.p.LoadSchemeDoc(QStringLiteral("P"), QStringLiteral("c"));
+    expectFolds(m.p, {
+        {u"begin block\nx\nend block", {{0, 2}}},
+        {u"x\nbegin\nblock\nx\nend block", {{1, 4}}},
+        {u"begin block\nx\nend\nblock", {{0, 3}}},
+        {u"begin block\nx\nend\nx\nend block\nx", {{0, 4}}},
+        {u"begin\nx\nblock\nx\nend block", {}},
+        {u"begin block\nbegin\nblock\nx\nend\nblock\nx\nend block", {{0, 7}, {1, 5}}},
+    });
 }
 
 TEST(SchemeModel, NumberedInheritStopsAtTheFirstGap)
