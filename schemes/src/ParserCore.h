@@ -149,6 +149,9 @@ public:
     bool foldNodeDue(TParserContext &st) const;
     void openBlock(TParserContext &st, TSyntaxBlock *block, const RegexMatch &m, const uint32_t *codes, int first,
                    int last, bool dontCreate);
+    // The end of a block whose end refers to what its start took: the
+    // start's groups (in m, of codes) bound into it.
+    [[gnu::noinline]] void bindEnd(TOpenBlock &ob, const RegexMatch &m, const uint32_t *codes);
     // endLine: the line where the block's end ends.
     void closeInnermostBlock(TParserContext &st, int endLine);
     bool IsFoldStart(int line);

@@ -113,27 +113,36 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
     ob.StartLine = first;
     ob.EndLine = last;
     ob.DontCreateNode = dontCreate;
-    if (block->EndNeedsVariables) {
-        for (int g = 0; g < block->StartRegex->groupCount(); ++g) {
-            std::vector<uint32_t> v;
-            if (m.starts[g] >= 0)
-                v.assign(codes + m.starts[g], codes + m.ends[g]);
-            ob.Variables.push_back(std::move(v));
-        }
-        ob.BoundEnd = bindBlockEnd(block, ob.Variables);
+    if (block->EndNeedsVariables) [[unlikely]] {
+        bindEnd(ob, m, codes);
+    } else {
+        ob.End = block->EndRegex.get();
+        ob.EndFirst = &block->EndAccepted;
     }
     const bool folds = block->Capture && !dontCreate;
     ob.Folds = folds;
     ob.MinLines = block->MinLines;
-    ob.End = block->EndNeedsVariables ? ob.BoundEnd.get() : block->EndRegex.get();
-    ob.EndFirst = block->EndNeedsVariables && ob.BoundEnd ? &ob.BoundEnd->firstChars() : &block->EndAccepted;
     const int index = static_cast<int>(c.OpenSyntaxBlocks.size()) - 1;
     if (folds) {
         c.LowestPending = std::min(c.LowestPending, index);
         st.NextFoldDue = std::min(st.NextFoldDue, static_cast<long long>(first) + block->MinLines);
-        if (foldNodeDue(st))
+        if (L_.line >= st.NextFoldDue && foldNodeDue(st))
             markFoldNodes(st, st.Count() - 1, index);
     }
+}
+
+void ParserCore::bindEnd(TOpenBlock &ob, const RegexMatch &m, const uint32_t *codes)
+{
+    TSyntaxBlock *block = ob.Block;
+    for (int g = 0; g < block->StartRegex->groupCount(); ++g) {
+        std::vector<uint32_t> v;
+        if (m.starts[g] >= 0)
+            v.assign(codes + m.starts[g], codes + m.ends[g]);
+        ob.Variables.push_back(std::move(v));
+    }
+    ob.BoundEnd = bindBlockEnd(block, ob.Variables);
+    ob.End = ob.BoundEnd.get();
+    ob.EndFirst = ob.BoundEnd ? &ob.BoundEnd->firstChars() : &block->EndAccepted;
 }
 
 void ParserCore::closeInnermostBlock(TParserContext &st, int endLine)
