@@ -769,8 +769,10 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 continue;
             }
             l = emitMatch(taken->Tokens[0], l);
-        } else if (taken->Kind == RuleKind::Keywords && FMatch.Ends[0] > l) {
-            // the word is one token, whichever group took it
+        } else if (taken->Kind == RuleKind::Keywords && FMatch.Ends[0] > l && FMatch.Starts[0] == l) {
+            // the word is one token, whichever group took it (a match whose
+            // start was moved on, by "\K", leaves what it read before to the
+            // text around)
             l = emitMatch(taken->WordTokens[FMatch.Starts[1] < 0], l);
         } else {
             l = emitMatch(taken->Tokens[0], l);

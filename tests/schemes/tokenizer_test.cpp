@@ -87,6 +87,26 @@ TEST(Tokenizer, TokensOfEachKind)
     }
 }
 
+// A scheme's keyword expression: the word it takes is a keyword when the
+// scheme lists it, else a name, and only the word is so coloured; a part the
+// expression reads before resetting where its match starts ("\\K") keeps the
+// colour of the text around.
+TEST(Tokenizer, AKeywordExpressionColoursTheWordItTakes)
+{
+    const struct {
+        const char *expression;
+        const char *expected;
+    } cases[] = {
+        {"[a-z]\\w*", "{id}xfoo{default} {id}xbar{default} {keyword}open"},
+        {"x\\K\\w+", "{default}x{keyword}foo{default} x{id}bar{default} open"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray syntax = QByteArray("<SchemeList root='Main'><Scheme name='Main'><KeywordRegex><![CDATA[")
+            + c.expression + "]]></KeywordRegex><Keywords>foo open</Keywords></Scheme></SchemeList>";
+        EXPECT_EQ(renderInline(syntax, QStringLiteral("Words"), "xfoo xbar open"), c.expected) << c.expression;
+    }
+}
+
 TEST(Tokenizer, RegionsTakeTheirBackgroundAndInnerSchemes)
 {
     Parsed p("HTML", "<script>var a;</script><?php echo $x; ?>");
