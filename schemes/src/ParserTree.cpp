@@ -47,9 +47,8 @@ void TParserTree::addChild(int parent, int id)
 
 void TParserTree::reserveLines(int lines)
 {
-    const size_t room = static_cast<size_t>(lines) + 1024; // slot() grows in such steps
-    startFirst_.reserve(room);
-    endLast_.reserve(room);
+    startFirst_.reserveLines(lines);
+    endLast_.reserveLines(lines);
 }
 
 void TParserTree::Clear()
@@ -76,9 +75,9 @@ int TParserTree::AddAsLast(int parent, int line, int parseLine)
     nodes_.push_back(std::move(n));
     addChild(parent, id);
     if (line >= 0) {
-        int &first = slot(startFirst_, line);
+        const int first = startFirst_.get(line);
         if (first < 0) {
-            first = id;
+            startFirst_.set(line, id);
         } else {
             int x = first;
             while (nodes_[x].NextSameStart >= 0)
@@ -103,9 +102,8 @@ void TParserTree::CommitLastNode(int node, int endLine, int parseLine)
     }
     nodes_[node].EndLine = endLine;
     if (endLine >= 0) {
-        int &last = slot(endLast_, endLine);
-        nodes_[node].PrevSameEnd = last;
-        last = node;
+        nodes_[node].PrevSameEnd = endLast_.get(endLine);
+        endLast_.set(endLine, node);
     }
     commits_.push_back({node, parseLine, endLine});
     LastKnownLine = endLine;
@@ -115,11 +113,11 @@ void TParserTree::CommitLastNode(int node, int endLine, int parseLine)
 void TParserTree::unlinkStart(int id)
 {
     const int line = nodes_[id].StartLine;
-    if (line < 0 || line >= static_cast<int>(startFirst_.size()))
+    if (line < 0)
         return;
-    int &first = startFirst_[static_cast<size_t>(line)];
+    const int first = startFirst_.get(line);
     if (first == id) {
-        first = nodes_[id].NextSameStart;
+        startFirst_.set(line, nodes_[id].NextSameStart);
     } else {
         for (int x = first; x >= 0; x = nodes_[x].NextSameStart) {
             if (nodes_[x].NextSameStart == id) {
@@ -134,11 +132,11 @@ void TParserTree::unlinkStart(int id)
 void TParserTree::unlinkEnd(int id)
 {
     const int line = nodes_[id].EndLine;
-    if (line < 0 || line >= static_cast<int>(endLast_.size()))
+    if (line < 0)
         return;
-    int &last = endLast_[static_cast<size_t>(line)];
+    const int last = endLast_.get(line);
     if (last == id) {
-        last = nodes_[id].PrevSameEnd;
+        endLast_.set(line, nodes_[id].PrevSameEnd);
     } else {
         for (int x = last; x >= 0; x = nodes_[x].PrevSameEnd) {
             if (nodes_[x].PrevSameEnd == id) {
@@ -169,8 +167,8 @@ void TParserTree::KillMadeFrom(int parseLine)
         while (nodes_.size() > 1)
             dropLast();
         nodes_[Root].Childs.clear();
-        std::fill(startFirst_.begin(), startFirst_.end(), -1);
-        std::fill(endLast_.begin(), endLast_.end(), -1);
+        startFirst_.clear();
+        endLast_.clear();
         LastKnownLine = -1;
         return;
     }
@@ -235,7 +233,7 @@ std::vector<std::pair<int, int>> TParserTree::closingsFrom(int count) const
 std::vector<int> TParserTree::endChain(int line) const
 {
     std::vector<int> out;
-    for (int x = at(endLast_, line); x >= 0; x = nodes_[static_cast<size_t>(x)].PrevSameEnd)
+    for (int x = endLast_.get(line); x >= 0; x = nodes_[static_cast<size_t>(x)].PrevSameEnd)
         out.push_back(x);
     return out;
 }
@@ -350,7 +348,5 @@ void TParserTree::depthsOf(int first, int last, int *out) const
         line = to + 1;
     }
 }
-
-int TParserTree::LineEndToNode(int line) const { return at(endLast_, line); }
 
 } // namespace vandrel::schemes

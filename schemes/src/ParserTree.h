@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ChunkedList.h"
+#include "LineIndex.h"
 
 #include <climits>
 #include <cstddef>
@@ -123,11 +124,11 @@ public:
     // Removes the nodes made and reopens the nodes closed while lines at or
     // after parseLine were parsed.
     void KillMadeFrom(int parseLine);
-    int LineStartToNode(int line) const { return at(startFirst_, line); }
+    int LineStartToNode(int line) const { return startFirst_.get(line); }
     // Makes room in the lists by line for a text of this many lines at once,
     // instead of doubling them while it is parsed.
     void reserveLines(int lines);
-    int LineEndToNode(int line) const;
+    int LineEndToNode(int line) const { return endLast_.get(line); }
     const TParserNode &node(int i) const { return nodes_[i]; }
     void setSchemeParent(int i, int schemeParent) { nodes_[i].SchemeParent = schemeParent; }
     int LastKnownLine = -1;
@@ -186,20 +187,8 @@ private:
     TChunkedList<Commit, 12> commits_;
     // By line: the first node registered as starting there and the last one
     // committed as ending there (-1 none); further nodes are chained.
-    std::vector<int> startFirst_;
-    std::vector<int> endLast_;
-    static int at(const std::vector<int> &v, int line)
-    {
-        return line >= 0 && line < static_cast<int>(v.size()) ? v[static_cast<size_t>(line)] : -1;
-    }
-    static int &slot(std::vector<int> &v, int line)
-    {
-        // lines past the end read as -1 anyway: grown a stretch at a time,
-        // not at every new line a region starts or ends on
-        if (line >= static_cast<int>(v.size()))
-            v.resize(static_cast<size_t>(line) + 1024, -1);
-        return v[static_cast<size_t>(line)];
-    }
+    TLineIndex startFirst_;
+    TLineIndex endLast_;
     void unlinkStart(int id);
     void unlinkEnd(int id);
     int dirty_ = INT_MAX;

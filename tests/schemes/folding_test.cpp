@@ -2,6 +2,7 @@
 // matches across lines, the tail limit, what an invalidation keeps, and
 // fold depths of a line range against the per-line answers.
 #include "scheme_test_util.h"
+#include "LineIndex.h"
 #include "ParserTree.h"
 #include "schemes/TParserImpl.h"
 #include "test_env.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -345,6 +347,62 @@ TEST(Folding, TreeCutInTheMiddleEqualsOneMadeFromWhatStays)
                 build(fresh, made, INT_MAX);
                 ASSERT_EQ(answers(used), answers(fresh)) << "nodes " << shape.nodes << " round " << round << " cut " << cut;
             }
+        }
+    }
+}
+
+// The tree's index by line against a plain map: values given and taken in
+// line order (as a parse gives them and an edit takes them back), out of
+// order, within one word of lines and across many, past the last line with
+// a value, and after a clear.
+TEST(Folding, LineIndexAnswersAsAMap)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 60; ++round) {
+        TLineIndex index;
+        std::map<int, int> want;
+        const int span = round % 3 == 0 ? 70 : round % 3 == 1 ? 700 : 20000;
+        auto check = [&](const char *what) {
+            for (int l = -2; l < span + 130; l += (span > 1000 ? 7 : 1)) {
+                const auto it = want.find(l);
+                ASSERT_EQ(index.get(l), it == want.end() ? -1 : it->second) << what << " round " << round << " line " << l;
+            }
+            for (const auto &[line, value] : want)
+                ASSERT_EQ(index.get(line), value) << what << " round " << round << " line " << line;
+            ASSERT_EQ(index.count(), want.size()) << what << " round " << round;
+        };
+        auto set = [&](int line, int value) {
+            index.set(line, value);
+            if (line < 0)
+                return;
+            if (value < 0)
+                want.erase(line);
+            else
+                want[line] = value;
+        };
+        // in line order, now and then a line again or one left out
+        for (int l = 0; l < span; l += 1 + static_cast<int>(rng() % 5))
+            set(l, static_cast<int>(rng() % 1000));
+        check("in order");
+        // anywhere: new lines, lines again, lines taken away, lines past the end
+        for (int k = 0; k < 300; ++k) {
+            const int line = static_cast<int>(rng() % static_cast<unsigned>(span + 128)) - 1;
+            set(line, rng() % 3 == 0 ? -1 : static_cast<int>(rng() % 1000));
+        }
+        check("anywhere");
+        // taken away from the last line up, as an edit near the top does
+        while (want.size() > 3 && rng() % 8 != 0)
+            set(std::prev(want.end())->first, -1);
+        check("from the end");
+        for (int l = span; l < span + 100; l += 3)
+            set(l, l);
+        check("again after the end");
+        if (round % 2 == 0) {
+            index.clear();
+            want.clear();
+            set(65, 1);
+            set(3, 2);
+            check("after a clear");
         }
     }
 }
