@@ -29,6 +29,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -116,6 +117,12 @@ int programEntry(int argc, char **argv)
 
     // It may set the environment: before the toolkit starts its threads.
     vandrel::app::adoptSessionBusFromDisplay();
+    // The settings store is opened and checked while the toolkit starts:
+    // the first settings read finds it open (or waits for the opening to
+    // end). Held until the reads of the start hold it themselves.
+    std::shared_ptr<vandrel::RegistryStore> userSettings;
+    std::jthread settingsOpener(
+        [&userSettings] { userSettings = vandrel::RegistryStore::forRoot(HKEY_CURRENT_USER); });
     VandrelApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -134,6 +141,8 @@ int programEntry(int argc, char **argv)
     // the settings store (a write of ours or the end brings it up to date).
     std::optional<vandrel::RegistryReadBurst> settingsBurst(std::in_place);
     new prgclass(prgptr);
+    settingsOpener.join();
+    userSettings.reset();
     prgptr->vol->commandLine = vandrel::startup::joinArguments(arguments);
     PreparseCommandLine();
     std::optional<QString> title;
