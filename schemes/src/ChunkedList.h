@@ -5,6 +5,8 @@
 // is what a first parse pays for most.
 #pragma once
 
+#include "ChunkRegions.h"
+
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -23,8 +25,17 @@ public:
     ~TChunkedList()
     {
         truncate(0);
-        for (T *c : chunks_)
-            std::allocator<T>().deallocate(c, kChunk);
+        for (size_t c = 0; c < chunks_.size(); ++c)
+            freeChunk(c);
+    }
+    // Takes the chunks made from now on from these regions (null: from the
+    // allocator again). A list takes from one set of regions only, which
+    // must outlive it.
+    void useRegions(TChunkRegions *regions)
+    {
+        regions_ = regions;
+        if (regions)
+            owner_ = regions;
     }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -37,7 +48,7 @@ public:
     template <typename... A> T &emplace_back(A &&...args)
     {
         if (size_ == chunks_.size() * kChunk)
-            chunks_.push_back(std::allocator<T>().allocate(kChunk));
+            addChunk();
         T *at = &chunks_[size_ >> ChunkBits][size_ & (kChunk - 1)];
         ::new (static_cast<void *>(at)) T(std::forward<A>(args)...);
         ++size_;
@@ -62,8 +73,9 @@ public:
     {
         const size_t keep = (size_ + kChunk - 1) >> ChunkBits;
         for (size_t c = keep; c < chunks_.size(); ++c)
-            std::allocator<T>().deallocate(chunks_[c], kChunk);
+            freeChunk(c);
         chunks_.resize(keep);
+        fromRegions_.resize(keep);
     }
     // The first index in [from, size) whose element is not before value by
     // less(element, value), as std::lower_bound (the elements are ordered).
@@ -81,8 +93,27 @@ public:
     }
 
 private:
+    static constexpr size_t kChunkBytes = kChunk * sizeof(T);
+    void addChunk()
+    {
+        T *c = regions_ ? static_cast<T *>(regions_->take(kChunkBytes)) : nullptr;
+        fromRegions_.push_back(c != nullptr);
+        if (!c)
+            c = std::allocator<T>().allocate(kChunk);
+        chunks_.push_back(c);
+    }
+    void freeChunk(size_t c)
+    {
+        if (fromRegions_[c])
+            owner_->give(chunks_[c], kChunkBytes);
+        else
+            std::allocator<T>().deallocate(chunks_[c], kChunk);
+    }
     std::vector<T *> chunks_;
+    std::vector<bool> fromRegions_; // per chunk: taken from owner_
     size_t size_ = 0;
+    TChunkRegions *regions_ = nullptr;
+    TChunkRegions *owner_ = nullptr;
 };
 
 } // namespace vandrel::schemes

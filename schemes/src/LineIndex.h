@@ -49,12 +49,16 @@ public:
         }
         setInside(w, bit, value);
     }
-    // Makes room for the lines of a text this long at once.
+    // Makes room for the lines of a text this long at once: the values
+    // get room for a value on every line, which costs memory only where
+    // values come (room not written to is not memory yet), and they are
+    // never copied to a larger block while a long text is parsed.
     void reserveLines(int lines)
     {
-        const size_t words = static_cast<size_t>(lines < 0 ? 0 : lines) / 64 + 1;
-        bits_.reserve(words);
-        before_.reserve(words);
+        const size_t n = static_cast<size_t>(lines < 0 ? 0 : lines);
+        bits_.reserve(n / 64 + 1);
+        before_.reserve(n / 64 + 1);
+        values_.reserve(n);
     }
     // Takes every value away, keeping the room.
     void clear()

@@ -24,8 +24,14 @@ void ParserCore::ParseLines(int A, int last, bool view)
         return;
     // the room the text could need: a stack every save interval and the
     // anchors of a few views
-    FContextCache.trim(static_cast<size_t>(lineCount / std::max(1, FContextSaveInterval)) + 64);
+    const size_t stacks = static_cast<size_t>(lineCount / std::max(1, FContextSaveInterval)) + 64;
+    FContextCache.trim(stacks);
+    FContextCache.reserve(stacks);
     FParseTree.reserveLines(lineCount);
+    if (lineCount >= kLongText) {
+        FParseTree.useRegions(&FListRegions);
+        FContextCache.useRegions(&FListRegions);
+    }
     FMatch.clear();
     L_.lines = lineCount;
     const int third = FTokenCache.MaxCount / 3;

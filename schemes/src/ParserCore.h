@@ -74,6 +74,10 @@ public:
     int FMaxLineLengthToParse = 1000;
     TTokenCache FTokenCache;
     int FContextSaveInterval;
+    // The room of the long lists below for a long text (declared first: it
+    // goes after them).
+    TChunkRegions FListRegions;
+    static constexpr int kLongText = 16384; // lines
     TSavedStacks FContextCache; // ascending Line
     // Takes the saved stacks of lines after line off the cache.
     void dropSavedAfter(int line);

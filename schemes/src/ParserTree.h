@@ -128,6 +128,13 @@ public:
     // Makes room in the lists by line for a text of this many lines at once,
     // instead of doubling them while it is parsed.
     void reserveLines(int lines);
+    // Takes the room of the lists of nodes and closings from these regions
+    // from now on (see TChunkRegions).
+    void useRegions(TChunkRegions *regions)
+    {
+        nodes_.useRegions(regions);
+        commits_.useRegions(regions);
+    }
     int LineEndToNode(int line) const { return endLast_.get(line); }
     const TParserNode &node(int i) const { return nodes_[i]; }
     void setSchemeParent(int i, int schemeParent) { nodes_[i].SchemeParent = schemeParent; }

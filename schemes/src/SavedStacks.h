@@ -40,10 +40,20 @@ public:
     // the next (popBack makes room for a stack again).
     void push(const TParserContext &stack, int line, int lastTreeLine);
     void popBack();
+    // Takes the room of the records from these regions from now on (see
+    // TChunkRegions).
+    void useRegions(TChunkRegions *regions)
+    {
+        items_.useRegions(regions);
+        blocks_.useRegions(regions);
+    }
     // Keeps the first n stacks (all when there are no more).
     void truncate(size_t n);
     // Takes every stack off and frees the room they had.
     void clear();
+    // Makes room for this many stacks at once, instead of copying them to
+    // larger blocks while a long text is parsed.
+    void reserve(size_t stacks) { entries_.reserve(stacks); }
     // Frees the pools' room past what the kept stacks use when they once
     // held more than twice the given number of stacks (a text that was
     // much longer) and more than twice the stacks kept now.

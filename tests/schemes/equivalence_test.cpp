@@ -463,3 +463,38 @@ TEST(Equivalence, EditsInsideBlocksMatchAFreshParse)
         }
     }
 }
+
+// A long text's lists take their room from regions of their own (from some
+// 16,000 lines on), a short one's from the allocator: one parser given long
+// and short texts in turn, and edited near the top of the long one, keeps
+// lists of both kinds and gives their room back and takes it again; it
+// answers as a fresh parser of each text does.
+TEST(Equivalence, LongAndShortTextsInTurnMatchAFreshParse)
+{
+    const std::string longText = mixedPage(17000), shortText = mixedPage(300);
+    U16TextSource src(u16(shortText));
+    TParserImpl live;
+    load(live, src);
+    int step = 0;
+    for (const std::string *text : {&shortText, &longText, &longText, &shortText, &longText}) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        if (step == 2) {
+            bool within = false;
+            live.InvalidateFrom(src.insert(src.lineStart(12), u"<!--", &within));
+        } else {
+            src.setText(u16(*text));
+            live.InvalidateFrom(0);
+        }
+        ++step;
+        // a view near the end first, then every line
+        live.GetParsedLine(src.lineCount() - 30);
+        U16TextSource own(src.text());
+        TParserImpl fresh;
+        load(fresh, own);
+        const auto order = sequential(src.lineCount());
+        const auto a = snapshot(live, src, order);
+        const auto b = snapshot(fresh, own, order);
+        ASSERT_EQ(firstDiff(a, b), -1);
+        ASSERT_EQ(regions(live), regions(fresh));
+    }
+}

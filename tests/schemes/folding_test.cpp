@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <vector>
@@ -405,4 +406,45 @@ TEST(Folding, LineIndexAnswersAsAMap)
             check("after a clear");
         }
     }
+}
+
+// A list whose chunks come from regions part of the way: what it holds
+// stays put across chunks of both kinds, chunks it frees are taken again
+// for its next ones, and the regions are whole aligned blocks of their size.
+TEST(Folding, ListOnRegionsHoldsAndReusesItsChunks)
+{
+    struct Item {
+        int a, b, c;
+    };
+    TChunkRegions regions;
+    {
+        TChunkedList<Item, 4> list; // 16 items a chunk
+        for (int i = 0; i < 40; ++i)
+            list.push_back({i, -i, 2 * i});
+        list.useRegions(&regions);
+        for (int round = 0; round < 3; ++round) {
+            for (int i = static_cast<int>(list.size()); i < 400; ++i)
+                list.push_back({i, -i, 2 * i});
+            ASSERT_EQ(list.size(), 400u);
+            for (int i = 0; i < 400; ++i) {
+                const Item &x = list[static_cast<size_t>(i)];
+                ASSERT_TRUE(x.a == i && x.b == -i && x.c == 2 * i) << "round " << round << " item " << i;
+            }
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(&list[384]) % 64, 0u); // a chunk from the regions
+            list.truncate(20); // back into the chunks from the allocator
+            list.shrink_to_fit();
+        }
+        EXPECT_EQ(regions.regionCount(), 1u); // the chunks given back were taken again
+    }
+    // the list went first; what it gave back is taken again
+    void *a = regions.take(16 * sizeof(Item));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 64, 0u);
+    EXPECT_EQ(regions.regionCount(), 1u);
+    // a piece as large as a region takes a region of its own, aligned to its size
+    void *whole = regions.take(TChunkRegions::kRegion);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(whole) % TChunkRegions::kRegion, 0u);
+    EXPECT_EQ(regions.regionCount(), 2u);
+    EXPECT_EQ(regions.take(TChunkRegions::kRegion + 1), nullptr);
 }
