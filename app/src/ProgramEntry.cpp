@@ -159,11 +159,17 @@ int programEntry(int argc, char **argv)
         if (!stop) {
             preloadEngine();
             vandrel::mainwindow::preloadInserterFiles();
-            // While the font configuration is still being read.
-            DocumentSchemes::prepareFileTypeTable(prgptr->globalConfig.programFolder.toQString());
+            // The file types' table is built on a thread of its own while the
+            // splash is prepared and the first fonts are loaded; the window's
+            // constructor takes it. Its settings are read as one burst there.
+            std::jthread fileTypes([folder = prgptr->globalConfig.programFolder.toQString()] {
+                const vandrel::RegistryReadBurst burst;
+                DocumentSchemes::prepareFileTypeTable(folder);
+            });
             PrepareSplash();
             fonts.join();
             loadFirstFonts();
+            fileTypes.join();
             form = new TZNTQEForm();
             // The encoding dialog is made when a save first asks for it.
             form->InitMainWindowExtras(instance);
