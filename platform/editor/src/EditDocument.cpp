@@ -30,6 +30,9 @@ constexpr unsigned long kUtf16Index = QsciScintillaBase::SC_LINECHARACTERINDEX_U
 constexpr unsigned long kBeforeChange = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 constexpr unsigned long kAfterChange = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
 
+// The least room for insertions a loaded text is given (see loadUtf8).
+constexpr unsigned long kTypingRoom = 4096;
+
 } // namespace
 
 EditDocument::EditDocument(QObject *owner) : QObject(owner) {
@@ -300,7 +303,14 @@ void EditDocument::loadUtf8(std::string_view bytes) {
     // text or the new one meanwhile.
     send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
     send(QsciScintillaBase::SCI_CLEARALL);
-    send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(bytes.size()) + 1);
+    // Room for what is typed next, made now with the text: the editor keeps
+    // a gap in its text and its styles for insertions, and a gap used up
+    // makes the next insertion copy both into new memory a sixth larger
+    // (tens of milliseconds on the first key of a big page, most of it in
+    // faulting in the fresh pages). A sixth is what that first insertion
+    // would have made room for.
+    const unsigned long room = static_cast<unsigned long>(bytes.size()) / 6 + kTypingRoom;
+    send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(bytes.size()) + room);
     host_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
     send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
