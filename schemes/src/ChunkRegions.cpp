@@ -43,7 +43,8 @@ void *TChunkRegions::take(size_t bytes)
             munmap(reinterpret_cast<void *>(aligned + kRegion), base + 2 * kRegion - aligned - kRegion);
         char *region = reinterpret_cast<char *>(aligned);
 #ifdef MADV_HUGEPAGE
-        madvise(region, kRegion, MADV_HUGEPAGE); // a hint: without huge pages the region is plain memory
+        if (regions_.empty() || ahead_ >= kRegion / 2)
+            madvise(region, kRegion, MADV_HUGEPAGE); // a hint: without huge pages the region is plain memory
 #endif
         regions_.push_back(region);
         next_ = region;
@@ -52,6 +53,7 @@ void *TChunkRegions::take(size_t bytes)
     void *p = next_;
     next_ += bytes;
     left_ -= bytes;
+    ahead_ -= ahead_ < bytes ? ahead_ : bytes;
     return p;
 }
 

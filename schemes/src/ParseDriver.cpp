@@ -29,6 +29,11 @@ void ParserCore::ParseLines(int A, int last, bool view)
     FContextCache.reserve(stacks);
     FParseTree.reserveLines(lineCount);
     if (lineCount >= kLongText) {
+        // what the lists hold for the lines parsed so far tells what the rest
+        // of the text will add
+        const double done = FLastValidLine + 1.0;
+        const double held = static_cast<double>(FParseTree.listBytes() + FContextCache.listBytes());
+        FListRegions.expect(done < 1 ? 0 : static_cast<size_t>(held / done * std::max(0.0, lineCount - done)));
         FParseTree.useRegions(&FListRegions);
         FContextCache.useRegions(&FListRegions);
     }

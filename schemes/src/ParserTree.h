@@ -135,6 +135,8 @@ public:
         nodes_.useRegions(regions);
         commits_.useRegions(regions);
     }
+    // The room the lists of nodes and closings hold.
+    size_t listBytes() const { return nodes_.size() * sizeof(TParserNode) + commits_.size() * sizeof(Commit); }
     int LineEndToNode(int line) const { return endLast_.get(line); }
     const TParserNode &node(int i) const { return nodes_[i]; }
     void setSchemeParent(int i, int schemeParent) { nodes_[i].SchemeParent = schemeParent; }

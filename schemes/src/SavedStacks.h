@@ -47,6 +47,8 @@ public:
         items_.useRegions(regions);
         blocks_.useRegions(regions);
     }
+    // The room the records hold.
+    size_t listBytes() const { return items_.size() * sizeof(Item) + blocks_.size() * sizeof(Block); }
     // Keeps the first n stacks (all when there are no more).
     void truncate(size_t n);
     // Takes every stack off and frees the room they had.
