@@ -29,7 +29,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <exception>
-#include <memory>
 #include <optional>
 #include <thread>
 
@@ -117,12 +116,6 @@ int programEntry(int argc, char **argv)
 
     // It may set the environment: before the toolkit starts its threads.
     vandrel::app::adoptSessionBusFromDisplay();
-    // The settings store is opened and checked while the toolkit starts:
-    // the first settings read finds it open (or waits for the opening to
-    // end). Held until the reads of the start hold it themselves.
-    std::shared_ptr<vandrel::RegistryStore> userSettings;
-    std::jthread settingsOpener(
-        [&userSettings] { userSettings = vandrel::RegistryStore::forRoot(HKEY_CURRENT_USER); });
     VandrelApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vandrel Lite"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -141,8 +134,6 @@ int programEntry(int argc, char **argv)
     // the settings store (a write of ours or the end brings it up to date).
     std::optional<vandrel::RegistryReadBurst> settingsBurst(std::in_place);
     new prgclass(prgptr);
-    settingsOpener.join();
-    userSettings.reset();
     prgptr->vol->commandLine = vandrel::startup::joinArguments(arguments);
     PreparseCommandLine();
     std::optional<QString> title;
@@ -159,17 +150,11 @@ int programEntry(int argc, char **argv)
         if (!stop) {
             preloadEngine();
             vandrel::mainwindow::preloadInserterFiles();
-            // The file types' table is built on a thread of its own while the
-            // splash is prepared and the first fonts are loaded; the window's
-            // constructor takes it. Its settings are read as one burst there.
-            std::jthread fileTypes([folder = prgptr->globalConfig.programFolder.toQString()] {
-                const vandrel::RegistryReadBurst burst;
-                DocumentSchemes::prepareFileTypeTable(folder);
-            });
+            // While the font configuration is still being read.
+            DocumentSchemes::prepareFileTypeTable(prgptr->globalConfig.programFolder.toQString());
             PrepareSplash();
             fonts.join();
             loadFirstFonts();
-            fileTypes.join();
             form = new TZNTQEForm();
             // The encoding dialog is made when a save first asks for it.
             form->InitMainWindowExtras(instance);

@@ -8,7 +8,6 @@
 #include "documents/DocumentSchemes.h"
 #include "documents/fileinfoclass.h"
 #include "platform/EditDocument.h"
-#include "platform/RegistryStore.h"
 #include "schemes/SchemeCollection.h"
 #include "test_env.h"
 
@@ -16,7 +15,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 using vandrel::schemes::ParserList;
 using vandrel::schemes::SchemeCollections;
@@ -271,15 +269,8 @@ private slots:
         QCOMPARE(builtBoxes, boxesShown);
 
         boxes = 0;
-        if (!aheadFolder.isEmpty()) {
-            // As the start builds it: on a thread of its own, in a burst of
-            // reads there, while this thread is in its own burst.
-            const vandrel::RegistryReadBurst burst;
-            std::thread([&aheadFolder] {
-                const vandrel::RegistryReadBurst own;
-                DocumentSchemes::prepareFileTypeTable(aheadFolder);
-            }).join();
-        }
+        if (!aheadFolder.isEmpty())
+            DocumentSchemes::prepareFileTypeTable(aheadFolder);
         QCOMPARE(boxes, 0);
         DocumentSchemes::initFileTypeTable(windowFolder);
         QCOMPARE(shown(), built);

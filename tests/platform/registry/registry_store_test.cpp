@@ -350,32 +350,6 @@ TEST(RegistryStore, AStoreAskedForInABurstStaysOpenUntilItsEnd)
     EXPECT_EQ(storedNumber(*userStore()), 2);
 }
 
-// The start opens the store on a thread of its own while the toolkit starts,
-// and lets go of it once its burst of reads holds it: the burst reads through
-// that one connection, sees one state of the store, and keeps it open.
-TEST(RegistryStore, AStoreOpenedOnAnotherThreadServesTheBurstThatTakesItOver)
-{
-    auto other = RegistryStore::openDatabase(RegistryStore::locations().userStore); // as another program
-    ASSERT_TRUE(other->isUsable());
-    ASSERT_EQ(other->writeValue(u"K", u"v", RegistryValue::fromNumber32(1)), Result::Ok);
-    std::shared_ptr<RegistryStore> opened;
-    std::thread([&opened] { opened = RegistryStore::forRoot(HKEY_CURRENT_USER); }).join();
-    ASSERT_TRUE(opened && opened->isUsable()) << (opened ? opened->error().toStdString() : std::string());
-    const std::weak_ptr<RegistryStore> kept = opened;
-    {
-        vandrel::RegistryReadBurst burst;
-        EXPECT_EQ(userStore(), opened);
-        EXPECT_EQ(storedNumber(*userStore()), 1);
-        opened.reset();
-        ASSERT_FALSE(kept.expired());
-        ASSERT_EQ(other->writeValue(u"K", u"v", RegistryValue::fromNumber32(2)), Result::Ok);
-        EXPECT_EQ(storedNumber(*userStore()), 1);
-    }
-    EXPECT_TRUE(kept.expired());
-    EXPECT_EQ(storedNumber(*userStore()), 2);
-    EXPECT_EQ(other->deleteKey(u"K"), Result::Ok);
-}
-
 TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
 {
     const QString file = RegistryStore::locations().userStore;
