@@ -30,8 +30,10 @@ constexpr unsigned long kUtf16Index = QsciScintillaBase::SC_LINECHARACTERINDEX_U
 constexpr unsigned long kBeforeChange = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 constexpr unsigned long kAfterChange = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
 
-// The least room for insertions a loaded text is given (see loadUtf8).
+// The room for insertions a loaded text is given, at least and at most
+// beyond it (see loadUtf8).
 constexpr unsigned long kTypingRoom = 4096;
+constexpr unsigned long kMostTypingRoom = 1024 * 1024;
 
 } // namespace
 
@@ -307,9 +309,11 @@ void EditDocument::loadUtf8(std::string_view bytes) {
     // a gap in its text and its styles for insertions, and a gap used up
     // makes the next insertion copy both into new memory a sixth larger
     // (tens of milliseconds on the first key of a big page, most of it in
-    // faulting in the fresh pages). A sixth is what that first insertion
-    // would have made room for.
-    const unsigned long room = static_cast<unsigned long>(bytes.size()) / 6 + kTypingRoom;
+    // faulting in the fresh pages). The room is what that first insertion
+    // would have made, up to a mebibyte: a big page that is only read keeps
+    // little memory unused, and typing takes long to fill a mebibyte.
+    const unsigned long room =
+        std::min(static_cast<unsigned long>(bytes.size()) / 6, kMostTypingRoom) + kTypingRoom;
     send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(bytes.size()) + room);
     host_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
