@@ -512,6 +512,31 @@ private slots:
         QVERIFY(afterSecond - afterFirst == afterFirst - start);
     }
 
+    // A loaded text keeps room for typing: keys typed anywhere in a big page
+    // just opened leave its text where it is, instead of the first of them
+    // copying the whole text (and its styles) into new memory. The text
+    // stays whole all the same.
+    void typingIntoALoadedPageLeavesItsTextInPlace() {
+        EditDocument doc;
+        std::u16string page;
+        while (page.size() < 3'000'000)
+            page += u"<p class=\"row\">Caf\u00e9 <b>bold</b> text</p>\n";
+        doc.loadText(page);
+        // where the text's first byte is (asking for the whole text would
+        // make room of its own)
+        auto textAt = [&doc] { return doc.host()->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, 0UL, 1L); };
+        const long before = textAt();
+        std::u16string expected = page;
+        // at the start, the middle and the end in turn
+        for (size_t key = 0; key < 2000; ++key) {
+            const size_t at = key % 3 * (expected.size() / 2);
+            doc.insertText(static_cast<int>(at), u"x");
+            expected.insert(at, 1, u'x');
+        }
+        QCOMPARE(textAt(), before);
+        QVERIFY(doc.text() == expected);
+    }
+
     // A view hidden or too narrow to show text keeps the wrap mode asked for
     // but does not wrap (a long line would be cut into a row every few
     // characters), whether it is made narrow, shown a document while narrow,
