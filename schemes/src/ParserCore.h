@@ -187,6 +187,10 @@ private:
             uint8_t font = 0, set = 0;
             bool plain = true;  // the context's attributes have no custom table
             bool codes = false; // the line is parsed fresh and the scheme has syntax blocks
+            // text between tokens may count as a code: codes, and the scheme
+            // keeps its default token
+            bool defaultCodes = false;
+            int defaultToken = -1; // the scheme's
         } top;
         // Where the next of each unit below 128 that rules need stands on
         // this line (at or after from; the line's length when nowhere), so
@@ -238,6 +242,9 @@ private:
             emitDefaultRun(a, b);
     }
     void emitDefaultRun(int a, int b);
+    // The same where the context has a custom table or the text may count
+    // as a code, kept apart from the common case.
+    [[gnu::noinline]] void emitDefaultRare(int a, int b);
     void enterContext(TRule *rule);
     // Takes the innermost context of the stack being parsed into L_.top.
     void topChanged();

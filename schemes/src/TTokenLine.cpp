@@ -46,6 +46,12 @@ void TTokenLine::grow()
     room_ = items_.size();
 }
 
+void TTokenLine::addGrown(const TTokenLineItem &item)
+{
+    grow();
+    items_[count_++] = item;
+}
+
 int TTokenLine::GetTokenIdx(int column) const
 {
     if (count_ == 0)

@@ -375,6 +375,8 @@ void ParserCore::topChanged()
     t.set = a.AttributesSet;
     t.plain = !a.CustomAttributes;
     t.codes = L_.fresh && c.Scheme->hasSyntaxBlocks();
+    t.defaultToken = c.Scheme->DefaultToken;
+    t.defaultCodes = t.codes && !c.Scheme->skips(t.defaultToken);
 }
 
 void ParserCore::emitMerged(int tokenId, int a, int b)
@@ -407,7 +409,18 @@ inline void ParserCore::emitGroup(int tokenId, int a, int b)
 void ParserCore::emitDefaultRun(int a, int b)
 {
     const LineState::Top &c = L_.top;
-    const int token = c.scheme->DefaultToken;
+    if (!c.plain || c.defaultCodes) [[unlikely]] {
+        emitDefaultRare(a, b);
+        return;
+    }
+    if (c.sink)
+        c.sink->AddColours(c.defaultToken, c.background, c.text, c.font, c.set, a, b - a);
+}
+
+void ParserCore::emitDefaultRare(int a, int b)
+{
+    const LineState::Top &c = L_.top;
+    const int token = c.defaultToken;
     if (c.sink) {
         if (c.plain)
             c.sink->AddColours(token, c.background, c.text, c.font, c.set, a, b - a);
@@ -416,7 +429,7 @@ void ParserCore::emitDefaultRun(int a, int b)
     }
     // Text that is not blank counts as one default code for the syntax
     // blocks, where the scheme has any and keeps that token.
-    if (!c.codes || c.scheme->skips(token))
+    if (!c.defaultCodes)
         return;
     for (int i = a; i < b; ++i) {
         if (!isIgnored(L_.chars[i - L_.S])) {
@@ -426,7 +439,7 @@ void ParserCore::emitDefaultRun(int a, int b)
     }
 }
 
-int ParserCore::emitMatch(const std::vector<int> &row, int pos)
+[[gnu::always_inline]] inline int ParserCore::emitMatch(const std::vector<int> &row, int pos)
 {
     emitDefault(L_.T, pos);
     const int e0 = FMatch.Ends[0] < pos ? pos : FMatch.Ends[0];
@@ -569,6 +582,14 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     int l = S;
     // the contexts open, kept up to date where they change
     int depth = st.Count();
+    // Where the text every rule of the innermost context sees ends: the end
+    // of the line or of the context, within the reach of a match (a match
+    // at l sees up to here, or nothing past l); kept with depth.
+    auto reachOf = [&](const TContextItem &c) {
+        const long long end = c.EndOfScheme >= 0 ? c.EndOfScheme : E;
+        return static_cast<int>(end < L_.cap ? end : L_.cap);
+    };
+    int reach = reachOf(st.LastItem());
     while (l <= E) {
         if (l == stepPos) {
             if (++steps > kMaxStepsWithoutProgress) {
@@ -657,6 +678,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                     leaveContext(st);
             }
             depth = st.Count();
+            reach = reachOf(st.LastItem());
             l = np;
             L_.state &= ~1u;
             continue;
@@ -681,13 +703,14 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             L_.state &= ~1u;
             continue;
         }
+        if (chain.empty()) {
+            ++l;
+            L_.state &= ~1u;
+            continue;
+        }
         TRule *taken = nullptr;
-        // every rule here sees the same text: up to the end of the line or
-        // of the context, within the reach of a match
-        int count = C->EndOfScheme >= 0 ? C->EndOfScheme - l : E - l;
-        if (count < 0)
-            count = 0;
-        const int length = chain.empty() ? 0 : subjectEnd(l, count);
+        // every rule here sees the same text
+        const int length = (reach > l ? reach : l) - S;
         // the unit after this one, where a match could reach it, rules out
         // most of the chain at once
         const bool second = l - S + 1 < length;
@@ -744,6 +767,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             // record as it is, for the tokens below
             enterContext(taken);
             depth = st.Count();
+            reach = reachOf(st.LastItem());
             if (taken->EndNeedsVariables) {
                 TContextItem &n = st.LastItem();
                 int maxVar = taken->MaxVarId();
@@ -768,15 +792,13 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 L_.state &= ~1u;
                 continue;
             }
-            l = emitMatch(taken->Tokens[0], l);
-        } else if (taken->Kind == RuleKind::Keywords && FMatch.Ends[0] > l && FMatch.Starts[0] == l) {
-            // the word is one token, whichever group took it (a match whose
-            // start was moved on, by "\K", leaves what it read before to the
-            // text around)
-            l = emitMatch(taken->WordTokens[FMatch.Starts[1] < 0], l);
-        } else {
-            l = emitMatch(taken->Tokens[0], l);
         }
+        // the word of a keyword rule is one token, whichever group took it
+        // (a match whose start was moved on, by "\K", leaves what it read
+        // before to the text around)
+        const bool word = !taken->InnerScheme && taken->Kind == RuleKind::Keywords && FMatch.Ends[0] > l
+                          && FMatch.Starts[0] == l;
+        l = emitMatch(word ? taken->WordTokens[FMatch.Starts[1] < 0] : taken->Tokens[0], l);
         L_.state &= ~1u;
     }
     if (L_.T < E)

@@ -3,6 +3,8 @@
 
 #include "schemes/TLMDEditAttributes.h"
 
+#include <cstddef>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -23,6 +25,11 @@ struct TTokenLineItem {
 };
 // Lines hold many of these: a line's worth stays in the first-level cache.
 static_assert(sizeof(TTokenLineItem) <= 24);
+// The style and the custom table follow one another: AddColours compares
+// them at once.
+static_assert(offsetof(TTokenLineItem, AttributesSet) == offsetof(TTokenLineItem, FontStyle) + 1
+              && offsetof(TTokenLineItem, Custom) == offsetof(TTokenLineItem, FontStyle) + 2
+              && sizeof(TTokenLineItem::Custom) == 2);
 
 class TTokenLine {
 public:
@@ -107,13 +114,22 @@ public:
     {
         if (count_ > 0) {
             TTokenLineItem &last = items_[count_ - 1];
-            if (last.Token == token && last.Start + last.Count == start && !last.Custom && last.AttributesSet == set
-                && last.FontStyle == font && last.BackgroundColor == background && last.TextColor == text) {
+            // the style and no custom table compared at once
+            const unsigned char style[4] = {font, set, 0, 0};
+            if (last.Token == token && last.Start + last.Count == start
+                && std::memcmp(&last.FontStyle, style, sizeof style) == 0 && last.BackgroundColor == background
+                && last.TextColor == text) {
                 last.Count += count;
                 return;
             }
         }
-        TTokenLineItem &item = next();
+        // the room runs out a few times a line at most: growing it is kept
+        // out of the way, so that adding an item saves no registers
+        if (count_ == room_) [[unlikely]] {
+            addGrown({token, start, count, background, text, font, set, 0});
+            return;
+        }
+        TTokenLineItem &item = items_[count_++];
         item.Token = token;
         item.Start = start;
         item.Count = count;
@@ -147,6 +163,8 @@ private:
         return items_[count_++];
     }
     void grow();
+    // AddColours' new item when the room has run out.
+    [[gnu::noinline]] void addGrown(const TTokenLineItem &item);
     std::vector<TTokenLineItem> items_; // the first count_ are the line's
     size_t count_ = 0;
     size_t room_ = 0; // items_.size(), kept at hand
