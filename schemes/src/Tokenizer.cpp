@@ -590,18 +590,20 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         return static_cast<int>(end < L_.cap ? end : L_.cap);
     };
     int reach = reachOf(st.LastItem());
-    while (l <= E) {
-        if (l == stepPos) {
-            if (++steps > kMaxStepsWithoutProgress) {
-                ++l;
-                steps = 0;
-                L_.state &= ~1u;
-                continue;
-            }
-        } else {
+    // Where an iteration leaves l where it was (l never goes back): past a
+    // number of iterations at one place, the scan moves on regardless.
+    auto stayed = [&] {
+        if (l != stepPos) {
             stepPos = l;
             steps = 0;
         }
+        if (++steps > kMaxStepsWithoutProgress) {
+            ++l;
+            steps = 0;
+            L_.state &= ~1u;
+        }
+    };
+    while (l <= E) {
         TContextItem *C = &st.LastItem();
         if (l < E && l < P && !C->Stops.accepts(L_.chars[l - S])) {
             // Nothing can start or end here: pass over the whole run of such
@@ -627,8 +629,6 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
                 if (k == limit)
                     continue;
                 // a stop, tried right here
-                stepPos = l;
-                steps = 0;
             }
         }
         bool ends = false;
@@ -679,8 +679,11 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             }
             depth = st.Count();
             reach = reachOf(st.LastItem());
+            const bool stays = np == l;
             l = np;
             L_.state &= ~1u;
+            if (stays)
+                stayed();
             continue;
         }
         TRuleTries chain;
@@ -790,6 +793,7 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
             }
             if (!taken->HasTokens[0]) {
                 L_.state &= ~1u;
+                stayed();
                 continue;
             }
         }
@@ -798,8 +802,11 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
         // before to the text around)
         const bool word = !taken->InnerScheme && taken->Kind == RuleKind::Keywords && FMatch.Ends[0] > l
                           && FMatch.Starts[0] == l;
+        const int from = l;
         l = emitMatch(word ? taken->WordTokens[FMatch.Starts[1] < 0] : taken->Tokens[0], l);
         L_.state &= ~1u;
+        if (l == from)
+            stayed();
     }
     if (L_.T < E)
         emitDefault(L_.T, E);

@@ -307,6 +307,43 @@ TEST(Tokenizer, RunawayRulesStopAtTheMatchLimit)
     }
 }
 
+// Two rules whose empty matches take turns at one place each pass the guard
+// against the same rule matching empty again there: the scan moves on after
+// a bounded number of turns, whether the matches emit a token or open a
+// context that their end closes at once.
+TEST(Tokenizer, EmptyMatchesTakingTurnsAtOnePlaceMoveOn)
+{
+    const std::string head = R"x(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeList root="Main">
+  <Scheme name="Main">)x";
+    const std::string tail = R"x(
+    <Regex regex="x" token0="id"/>
+    <Regex regex="y" token0="string"/>
+  </Scheme>
+  <Scheme name="Inner" defaultToken="comment"/>
+</SchemeList>)x";
+    struct Case {
+        const char *rules, *expected;
+    } cases[] = {
+        {R"x(
+    <Regex regex="(?=x)" token0="comment"/>
+    <Regex regex="(?=x)" token0="string"/>)x",
+         "{string}y{default}x{string}y{default}xx\n{default}x{string}y"},
+        {R"x(
+    <RegexBlock start="(?=x)" end="(?=x)" innerScheme="Inner"/>
+    <RegexBlock start="(?=x)" end="(?=x)" innerScheme="Inner"/>)x",
+         "{string}y{id}x{string}y{id}xx\n{id}x{string}y"},
+        {R"x(
+    <RegexBlock start="(?=x)" end="(?=x)" innerScheme="Inner" start_token0="string"/>
+    <RegexBlock start="(?=x)" end="(?=x)" innerScheme="Inner" start_token0="string"/>)x",
+         "{string}y{id}x{string}y{id}xx\n{id}x{string}y"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray syntax = QByteArray::fromStdString(head + c.rules + tail);
+        EXPECT_EQ(renderInline(syntax, QStringLiteral("Turns"), "yxyxx\nxy"), c.expected) << c.rules;
+    }
+}
+
 // Rules are passed over at a place by what cannot hold there: the unit after
 // the first, the unit before, a unit every match needs further on the line.
 // None of these may lose a match, on a line where the needed unit stands
