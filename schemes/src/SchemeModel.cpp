@@ -208,23 +208,25 @@ void TRulesHash::Seal()
     });
     FTries.clear();
     FTries.reserve(FPending.size());
+    // each chain's rules in FTries, from start to end
+    uint32_t start[257], end[257];
     size_t p = 0;
     for (uint32_t k = 0; k <= 256; ++k) {
-        FChains[k].start = static_cast<uint32_t>(FTries.size());
+        start[k] = static_cast<uint32_t>(FTries.size());
         for (; p < FPending.size() && FPending[p].Code == k; ++p) {
             bool seen = false;
-            for (size_t j = FChains[k].start; j < FTries.size() && !seen; ++j)
+            for (size_t j = start[k]; j < FTries.size() && !seen; ++j)
                 seen = FTries[j].Rule == FPending[p].Rule;
             if (!seen)
                 FTries.push_back(makeTry(FPending[p].Rule, k));
         }
-        FChains[k].end = static_cast<uint32_t>(FTries.size());
+        end[k] = static_cast<uint32_t>(FTries.size());
     }
     // an empty chain's masks are all clear
     FSeconds.assign(1, TSecondMasks{});
     std::vector<int> which(257, 0);
     for (uint32_t k = 0; k <= 256; ++k) {
-        const uint32_t first = FChains[k].start, count = FChains[k].end - first;
+        const uint32_t first = start[k], count = end[k] - first;
         if (count > TSecondMasks::kMost || count < TSecondMasks::kFewest) {
             which[k] = -1;
             continue;
@@ -252,7 +254,8 @@ void TRulesHash::Seal()
         which[k] = static_cast<int>(at);
     }
     for (uint32_t k = 0; k <= 256; ++k)
-        FChains[k].seconds = which[k] >= 0 ? &FSeconds[static_cast<size_t>(which[k])] : nullptr;
+        FChains[k] = {FTries.data() + start[k], FTries.data() + end[k],
+                      which[k] >= 0 ? &FSeconds[static_cast<size_t>(which[k])] : nullptr};
 }
 
 void TRulesHash::Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted)

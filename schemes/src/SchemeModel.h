@@ -230,11 +230,7 @@ public:
     TRuleRef *GetRuleChain(uint32_t code) const { return code < 256 ? FAnsiHash[code] : FUnicodeRules; }
     // The rules of the chain for code (of rules only, not syntax blocks),
     // once Seal() has laid them out.
-    TRuleTries GetRuleTries(uint32_t code) const
-    {
-        const Chain &c = FChains[code < 256 ? code : 256];
-        return {FTries.data() + c.start, FTries.data() + c.end, c.seconds};
-    }
+    TRuleTries GetRuleTries(uint32_t code) const { return FChains[code < 256 ? code : 256]; }
     void Add(TRule *rule, TSyntaxBlock *block, const FirstChars &accepted);
     // Lays out every chain's rules side by side, after the last Add().
     void Seal();
@@ -261,11 +257,7 @@ private:
     // Each chain: its rules in FTries, and its masks by the unit after its
     // first (null: the chain is too short or too long for them), read
     // together.
-    struct Chain {
-        const TSecondMasks *seconds = nullptr;
-        uint32_t start = 0, end = 0;
-    };
-    Chain FChains[257];
+    TRuleTries FChains[257];
     std::vector<std::unique_ptr<TRuleRef>> links_;
 };
 
