@@ -661,8 +661,7 @@ bool toSteps(const Seq &alt, std::vector<SimpleMatcher::Step> &steps, bool openE
         case Node::Set:
             step.kind = n.min == 1 && n.max == 1 ? Step::One : Step::Units;
             step.units = n.set.get();
-            for (int w = 0; w < 4; ++w)
-                step.low[w] = n.set->low[w];
+            step.low = n.set->lowBytes;
             step.min = n.min;
             step.max = n.max;
             if (n.min == n.max || n.mode == Node::Possessive)
@@ -1058,8 +1057,7 @@ void SimpleMatcher::makeRuns(Alternative &a)
         case Step::One:
         case Step::Units: {
             Run r;
-            for (int w = 0; w < 4; ++w)
-                r.low[w] = st.low[w];
+            r.low = st.low;
             r.units = st.units;
             r.min = st.kind == Step::One ? 1 : st.min;
             r.max = st.kind == Step::One ? 1 : st.max;
@@ -1306,7 +1304,7 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
             if (pos >= length)
                 return false;
             const char16_t u = subject[pos];
-            if (u < 256 ? !((st.low[u >> 6] >> (u & 63)) & 1) : !st.units->contains(u))
+            if (u < 256 ? !st.low[u] : !st.units->contains(u))
                 return false;
             ++pos;
             break;
@@ -1317,7 +1315,7 @@ bool SimpleMatcher::runSteps(const char16_t *subject, int length, int from, int 
             int at = pos;
             while (at < limit) {
                 const char16_t u = subject[at];
-                if (u < 256 ? !((st.low[u >> 6] >> (u & 63)) & 1) : !st.units->contains(u))
+                if (u < 256 ? !st.low[u] : !st.units->contains(u))
                     break;
                 ++at;
             }

@@ -24,10 +24,16 @@ namespace vandrel::schemes {
 // The units one item matches: a table below 256, sorted ranges from 256 up.
 struct UnitSet {
     uint64_t low[4] = {0, 0, 0, 0};
+    // low again, a byte a unit: matching reads a unit with one load
+    uint8_t lowBytes[256] = {};
     std::vector<std::pair<char16_t, char16_t>> high;
     bool allHigh = false; // high is exactly 256-0xFFFF
-    bool hasLow(unsigned u) const { return (low[u >> 6] >> (u & 63)) & 1; }
-    void addLow(unsigned u) { low[u >> 6] |= uint64_t(1) << (u & 63); }
+    bool hasLow(unsigned u) const { return lowBytes[u] != 0; }
+    void addLow(unsigned u)
+    {
+        low[u >> 6] |= uint64_t(1) << (u & 63);
+        lowBytes[u] = 1;
+    }
     bool contains(char16_t u) const
     {
         if (u < 256)
@@ -122,7 +128,7 @@ public:
         Kind kind = Units;
         int min = 0, max = 0; // Units: the count; Open, Close: the group in min
         const UnitSet *units = nullptr;
-        uint64_t low[4] = {0, 0, 0, 0}; // One: units->low, at hand
+        const uint8_t *low = nullptr; // One, Units: units->lowBytes, at hand
     };
 
     struct Alternative {
@@ -150,7 +156,7 @@ public:
     // the groups around it: an alternative of such steps alone is
     // matched without a step for each bound.
     struct Run {
-        uint64_t low[4] = {0, 0, 0, 0};
+        const uint8_t *low = nullptr; // units->lowBytes, at hand
         const UnitSet *units = nullptr;
         int min = 1, max = 1;
         int8_t open[2] = {-1, -1};  // groups that start right before it
@@ -162,7 +168,7 @@ private:
     // Whether run takes unit u.
     static bool takes(const Run &run, char16_t u)
     {
-        return u < 256 ? (run.low[u >> 6] >> (u & 63)) & 1 : run.units->contains(u);
+        return u < 256 ? run.low[u] != 0 : run.units->contains(u);
     }
     // Where the units of run from pos on (before limit) end.
     static int spanRun(const Run &run, const char16_t *subject, int pos, int limit);
