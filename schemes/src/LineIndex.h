@@ -31,23 +31,17 @@ public:
     // Gives the line the value; -1 takes its value away.
     void set(int line, int value)
     {
-        if (line < 0)
-            return;
+        // after the last line with a value, in the last 64 lines kept: the
+        // common case, answered here
         const size_t w = static_cast<size_t>(line) >> 6;
-        if (w >= bits_.size()) {
-            if (value < 0)
-                return;
-            bits_.resize(w + 1, 0);
-            before_.resize(w + 1, static_cast<int>(values_.size()));
-        }
         const uint64_t bit = uint64_t{1} << (line & 63);
-        if (value >= 0 && w + 1 == bits_.size() && (bits_[w] & ~(bit - 1)) == 0) {
-            // after the last line with a value: the common case
+        if (line >= 0 && value >= 0 && w + 1 == bits_.size() && (bits_[w] & ~(bit - 1)) == 0 &&
+            values_.size() < values_.capacity()) {
             bits_[w] |= bit;
             values_.push_back(value);
             return;
         }
-        setInside(w, bit, value);
+        setSlow(line, value);
     }
     // Makes room for the lines of a text this long at once: the values
     // get room for a value on every line, which costs memory only where
@@ -70,6 +64,25 @@ public:
     size_t count() const { return values_.size(); }
 
 private:
+    [[gnu::noinline]] void setSlow(int line, int value)
+    {
+        if (line < 0)
+            return;
+        const size_t w = static_cast<size_t>(line) >> 6;
+        if (w >= bits_.size()) {
+            if (value < 0)
+                return;
+            bits_.resize(w + 1, 0);
+            before_.resize(w + 1, static_cast<int>(values_.size()));
+        }
+        const uint64_t bit = uint64_t{1} << (line & 63);
+        if (value >= 0 && w + 1 == bits_.size() && (bits_[w] & ~(bit - 1)) == 0) {
+            bits_[w] |= bit;
+            values_.push_back(value);
+            return;
+        }
+        setInside(w, bit, value);
+    }
     // the bits set (the processor's own count is not in the base set the
     // program is built for, and the library's costs a call)
     static size_t ones(uint64_t x)

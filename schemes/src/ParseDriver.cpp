@@ -6,12 +6,11 @@
 
 namespace vandrel::schemes {
 
-void ParserCore::checkLine(int line) const
+void ParserCore::badLine(int line) const
 {
     const int count = FDoc ? FDoc->lineCount() : 0;
-    if (line < 0 || line >= count)
-        throw ELMDEditParserError(
-            QStringLiteral("Invalid line index: %1. Valid range: [%2, %3]").arg(line).arg(0).arg(count - 1));
+    throw ELMDEditParserError(
+        QStringLiteral("Invalid line index: %1. Valid range: [%2, %3]").arg(line).arg(0).arg(count - 1));
 }
 
 void ParserCore::ParseLines(int A, int last, bool view)
@@ -137,10 +136,8 @@ void ParserCore::LineChanged(int line)
     InvalidateFrom(line);
 }
 
-void ParserCore::settle()
+void ParserCore::settleLine()
 {
-    if (FPendingLine < 0)
-        return;
     const int A = FPendingLine;
     FPendingLine = -1;
     const int before = savedAt(A);

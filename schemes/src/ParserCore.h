@@ -110,7 +110,12 @@ public:
     // Parses the line changed alone, or invalidates from it when that does
     // not end as before. Every parse and every question that parses first
     // settles.
-    void settle();
+    void settle()
+    {
+        if (FPendingLine >= 0)
+            settleLine();
+    }
+    void settleLine();
     // The index of the stack saved for the line, -1 none.
     int savedAt(int line) const;
     int FPendingLine = -1;
@@ -122,7 +127,12 @@ public:
     void EnsureLineParsed(int line);
     // What the fold questions parse first: see ParseDriver.cpp.
     void EnsureFoldsKnown(int line);
-    void checkLine(int line) const;
+    void checkLine(int line) const
+    {
+        if (!FDoc || line < 0 || line >= FDoc->lineCount()) [[unlikely]]
+            badLine(line);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void badLine(int line) const;
 
     // ---- tokenizer (Tokenizer.cpp) ----
     void tokenizeLine(TParserContext &stack, int line, bool emitOn, bool fresh, TTokenLine *out);

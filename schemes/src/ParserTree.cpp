@@ -19,30 +19,26 @@ void TParserTree::freeSpareBlocks()
     spareBlocks_.clear();
 }
 
-void TParserTree::addChild(int parent, int id)
+void TParserTree::growChildren(TChildList &siblings)
 {
-    TChildList &siblings = nodes_[static_cast<size_t>(parent)].Childs;
-    if (siblings.full()) {
-        const int want = siblings.capacity() * 2;
-        // the last spare block that is large enough, else a new one
-        int *block = nullptr;
-        int cap = want;
-        for (size_t i = spareBlocks_.size(); i-- > 0;) {
-            if (spareBlocks_[i].cap >= want) {
-                block = spareBlocks_[i].block;
-                cap = spareBlocks_[i].cap;
-                spareBlocks_[i] = spareBlocks_.back();
-                spareBlocks_.pop_back();
-                break;
-            }
-            if (spareBlocks_.size() - i >= 8)
-                break; // looked far enough: the latest spares are the likeliest
+    const int want = siblings.capacity() * 2;
+    // the last spare block that is large enough, else a new one
+    int *block = nullptr;
+    int cap = want;
+    for (size_t i = spareBlocks_.size(); i-- > 0;) {
+        if (spareBlocks_[i].cap >= want) {
+            block = spareBlocks_[i].block;
+            cap = spareBlocks_[i].cap;
+            spareBlocks_[i] = spareBlocks_.back();
+            spareBlocks_.pop_back();
+            break;
         }
-        if (!block)
-            block = new int[static_cast<size_t>(want)];
-        siblings.grow(block, cap);
+        if (spareBlocks_.size() - i >= 8)
+            break; // looked far enough: the latest spares are the likeliest
     }
-    siblings.push_back(id);
+    if (!block)
+        block = new int[static_cast<size_t>(want)];
+    siblings.grow(block, cap);
 }
 
 void TParserTree::reserveLines(int lines)
@@ -67,12 +63,11 @@ int TParserTree::AddAsLast(int parent, int line, int parseLine)
 {
     if (parent < 0 || parent >= static_cast<int>(nodes_.size()))
         parent = Root;
-    TParserNode n;
+    const int id = static_cast<int>(nodes_.size());
+    TParserNode &n = nodes_.emplace_back();
     n.StartLine = line;
     n.Parent = parent;
     n.madeAtLine = parseLine;
-    int id = static_cast<int>(nodes_.size());
-    nodes_.push_back(std::move(n));
     addChild(parent, id);
     if (line >= 0) {
         const int first = startFirst_.get(line);

@@ -185,7 +185,14 @@ private:
     std::vector<SpareBlock> spareBlocks_;
     void freeSpareBlocks();
     // Appends a child to the parent's list, making room when it is full.
-    void addChild(int parent, int id);
+    void addChild(int parent, int id)
+    {
+        TChildList &siblings = nodes_[static_cast<size_t>(parent)].Childs;
+        if (siblings.full()) [[unlikely]]
+            growChildren(siblings);
+        siblings.push_back(id);
+    }
+    [[gnu::noinline]] void growChildren(TChildList &siblings);
     // Takes the last node away, keeping its list's block.
     void dropLast();
     struct Commit {
