@@ -13,6 +13,15 @@ namespace vandrel::schemes {
 enum class TPartBlockKind { pbNothing, pbStart, pbEnd };
 
 struct TOpenBlock {
+    TOpenBlock() = default;
+    // A block with its syntax block's own end and fold facts, each member
+    // written once (a page opens a block at nearly every element).
+    TOpenBlock(TSyntaxBlock *block, int startLine, int endLine, bool dontCreate)
+        : Block(block), StartLine(startLine), EndLine(endLine), DontCreateNode(dontCreate),
+          End(block->EndRegex.get()), EndFirst(&block->EndAccepted), Folds(block->Capture && !dontCreate),
+          MinLines(block->MinLines)
+    {
+    }
     TSyntaxBlock *Block = nullptr;
     int StartLine = -1;
     int EndLine = -1;

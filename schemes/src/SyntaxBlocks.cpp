@@ -108,20 +108,10 @@ void ParserCore::openBlock(TParserContext &st, TSyntaxBlock *block, const RegexM
     if (open >= kMaxOpenBlocks)
         return;
     TContextItem &c = st.LastItem();
-    TOpenBlock &ob = c.OpenSyntaxBlocks.emplace_back();
-    ob.Block = block;
-    ob.StartLine = first;
-    ob.EndLine = last;
-    ob.DontCreateNode = dontCreate;
-    if (block->EndNeedsVariables) [[unlikely]] {
+    TOpenBlock &ob = c.OpenSyntaxBlocks.emplace_back(block, first, last, dontCreate);
+    if (block->EndNeedsVariables) [[unlikely]]
         bindEnd(ob, m, codes);
-    } else {
-        ob.End = block->EndRegex.get();
-        ob.EndFirst = &block->EndAccepted;
-    }
-    const bool folds = block->Capture && !dontCreate;
-    ob.Folds = folds;
-    ob.MinLines = block->MinLines;
+    const bool folds = ob.Folds;
     const int index = static_cast<int>(c.OpenSyntaxBlocks.size()) - 1;
     if (folds) {
         c.LowestPending = std::min(c.LowestPending, index);
