@@ -3,6 +3,7 @@
 #include "platform/GuardedFileRead.h"
 #include "platform/RegistryFile.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
@@ -138,6 +139,10 @@ struct RegistryStore::Impl {
     // changed the file (its data version moved), a key was deleted, or a
     // transaction was rolled back.
     std::map<std::pair<sqlite3_int64, QString>, sqlite3_int64> keyIds;
+    // The same ids by the whole path as it was asked for, so that reading
+    // many values of a few keys does not walk each path again. Dropped with
+    // keyIds.
+    QHash<QString, sqlite3_int64> pathIds;
     sqlite3_int64 keyIdsVersion = -1;
     // The read transaction a burst of reads keeps open, and that burst.
     bool burstOpen = false;
@@ -285,13 +290,19 @@ struct RegistryStore::Impl {
         bool done_ = false;
     };
 
+    void forgetKeyIds()
+    {
+        keyIds.clear();
+        pathIds.clear();
+    }
+
     // Inside a transaction, before the first key is looked up.
     void checkKeyIds()
     {
         Statement version(*this, "PRAGMA data_version");
         const sqlite3_int64 now = version.step() ? version.integer(0) : -1;
         if (now != keyIdsVersion || now < 0)
-            keyIds.clear();
+            forgetKeyIds();
         keyIdsVersion = now;
     }
 
@@ -312,6 +323,8 @@ struct RegistryStore::Impl {
     // The id of the key (0 for the root), or nothing when it is missing.
     std::optional<sqlite3_int64> findKey(QStringView path)
     {
+        if (const auto known = pathIds.constFind(path.toString()); known != pathIds.cend())
+            return *known;
         sqlite3_int64 id = 0;
         for (const QString &name : splitPath(path)) {
             const auto child = childKey(id, name);
@@ -319,11 +332,14 @@ struct RegistryStore::Impl {
                 return std::nullopt;
             id = *child;
         }
+        pathIds.insert(path.toString(), id);
         return id;
     }
 
     sqlite3_int64 makeKey(QStringView path)
     {
+        if (const auto known = pathIds.constFind(path.toString()); known != pathIds.cend())
+            return *known;
         sqlite3_int64 id = 0;
         for (const QString &name : splitPath(path)) {
             if (const auto child = childKey(id, name)) {
@@ -337,6 +353,7 @@ struct RegistryStore::Impl {
             id = sqlite3_last_insert_rowid(db);
             keyIds.emplace(std::pair(parent, foldRegistryName(name)), id);
         }
+        pathIds.insert(path.toString(), id);
         return id;
     }
 
@@ -396,7 +413,7 @@ struct RegistryStore::Impl {
             return result;
         } catch (const StoreFailure &failure) {
             closeBurst();
-            keyIds.clear();
+            forgetKeyIds();
             keyIdsVersion = -1;
             error = QStringLiteral("settings store %1: %2").arg(location, failure.message);
             return Result::Failed;
@@ -622,7 +639,7 @@ std::shared_ptr<RegistryStore> RegistryStore::fromDefaultsFile(const QString &fi
         }
         transaction.commit();
     } catch (const StoreFailure &failure) {
-        impl->keyIds.clear();
+        impl->forgetKeyIds();
         return ignore(failure.message); // the transaction has put the store back to empty
     }
     return result();
@@ -709,6 +726,10 @@ bool RegistryStore::keyExists(QStringView path)
 
 RegistryStore::Result RegistryStore::createKey(QStringView path)
 {
+    // A key that is there already needs no write: the store is not locked
+    // for writing, and a burst of reads keeps its state of the store.
+    if (!d->readOnly && !d->emptyWithoutDatabase() && keyExists(path))
+        return Result::Ok;
     return d->guarded(true, [&] {
         d->makeKey(path);
         return Result::Ok;
@@ -736,7 +757,7 @@ RegistryStore::Result RegistryStore::deleteKey(QStringView path)
             "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN sub ON keys.parent = sub.id) "
             "DELETE FROM keys WHERE id IN (SELECT id FROM sub)");
         keys.bind(1, *id).step();
-        d->keyIds.clear();
+        d->forgetKeyIds();
         return Result::Ok;
     });
 }

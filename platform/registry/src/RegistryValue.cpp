@@ -86,10 +86,13 @@ std::optional<std::uint64_t> RegistryValue::toNumber64() const
 
 QString foldRegistryName(QStringView name)
 {
-    QString folded;
-    folded.reserve(name.size());
-    for (QChar unit : name)
-        folded.append(unit.toLower());
+    QString folded(name.size(), Qt::Uninitialized);
+    QChar *out = folded.data();
+    for (QChar unit : name) {
+        const char16_t code = unit.unicode();
+        // Most names are ASCII: their letters fold without a table look-up.
+        *out++ = code < 0x80 ? QChar(code >= u'A' && code <= u'Z' ? char16_t(code + 0x20) : code) : unit.toLower();
+    }
     return folded;
 }
 

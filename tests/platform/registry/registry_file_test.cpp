@@ -126,6 +126,7 @@ TEST(RegistryDefaults, TheDefaultsFileGivesHkeyUsers)
     EXPECT_EQ(store->writeValue(kInterface, u"Flags5", RegistryValue::fromNumber32(1)), Result::Failed);
     EXPECT_EQ(store->deleteKey(kInterface), Result::Failed);
     EXPECT_EQ(store->createKey(u"New"), Result::Failed);
+    EXPECT_EQ(store->createKey(kInterface), Result::Failed); // not even one that is there
     ASSERT_EQ(store->readValue(kInterface, u"Flags5", value), Result::Ok);
     EXPECT_EQ(value.toNumber32(), 0x100u);
 }

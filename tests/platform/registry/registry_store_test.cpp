@@ -329,6 +329,41 @@ TEST(RegistryStore, ReadsInABurstSeeOneStateUntilAWriteOrItsEnd)
     EXPECT_EQ(one->deleteKey(u"K"), Result::Ok);
 }
 
+// Opening a key that is there for writing writes nothing: a burst keeps its
+// state of the store. A key missing from that state is made at once, and
+// keys made, deleted and made again are found where they now are by every
+// connection.
+TEST(RegistryStore, KeysOpenedForWritingInABurst)
+{
+    auto one = userStore();
+    auto two = RegistryStore::openDatabase(RegistryStore::locations().userStore); // as another program
+    ASSERT_TRUE(two->isUsable());
+    ASSERT_EQ(one->writeValue(u"K\\Sub", u"v", RegistryValue::fromNumber32(1)), Result::Ok);
+    {
+        vandrel::RegistryReadBurst burst;
+        EXPECT_EQ(storedNumber(*one), -1);
+        ASSERT_EQ(two->writeValue(u"K", u"v", RegistryValue::fromNumber32(2)), Result::Ok);
+        ASSERT_EQ(one->createKey(u"k\\SUB"), Result::Ok);
+        EXPECT_EQ(storedNumber(*one), -1); // still the burst's state
+        ASSERT_EQ(one->createKey(u"K\\New\\Deeper"), Result::Ok);
+        EXPECT_TRUE(two->keyExists(u"K\\New\\Deeper"));
+        EXPECT_EQ(storedNumber(*one), 2); // a write brought it up to date
+        // Deleted meanwhile: a value written there makes it again.
+        ASSERT_EQ(two->deleteKey(u"K\\New"), Result::Ok);
+        ASSERT_EQ(one->createKey(u"K\\New\\Deeper"), Result::Ok);
+        ASSERT_EQ(one->writeValue(u"K\\New\\Deeper", u"w", RegistryValue::fromNumber32(3)), Result::Ok);
+    }
+    RegistryValue back;
+    ASSERT_EQ(two->readValue(u"K\\New\\Deeper", u"w", back), Result::Ok);
+    EXPECT_EQ(back.toNumber32(), 3u);
+    EXPECT_TRUE(two->keyExists(u"K\\Sub"));
+    EXPECT_EQ(one->deleteKey(u"K"), Result::Ok);
+    EXPECT_FALSE(two->keyExists(u"K\\Sub"));
+    ASSERT_EQ(one->createKey(u"K\\Sub"), Result::Ok);
+    EXPECT_TRUE(two->keyExists(u"K\\Sub"));
+    EXPECT_EQ(one->deleteKey(u"K"), Result::Ok);
+}
+
 // Settings keys opened and closed one after another in a burst share one
 // connection, and with it the burst's one state of the store.
 TEST(RegistryStore, AStoreAskedForInABurstStaysOpenUntilItsEnd)
