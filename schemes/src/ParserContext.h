@@ -46,6 +46,17 @@ struct TContextItem {
     // whole item first, as value-initialising it would (a context is entered
     // at nearly every tag).
     TContextItem() {}
+    // A context entered by endRule: its fields made once, its lists taking
+    // the room given (entered at nearly every tag, it is made and unmade
+    // in a few stores).
+    TContextItem(TRule *endRule, bool checkParent, int endOfScheme, TLMDEditAttributes &&attributes, bool owns,
+                 std::vector<uint32_t> &&tail, std::vector<TOpenBlock> &&blocks)
+        : CheckEndParentContext(checkParent), EndOfScheme(endOfScheme), Scheme(endRule->InnerScheme),
+          SchemeEndRule(endRule), SyntaxTail(std::move(tail)), DefaultAttributes(std::move(attributes)),
+          OwnsCustomAttributes(owns), OpenSyntaxBlocks(std::move(blocks)), Stops(endRule->InnerStops),
+          EndStops(endRule->IsBlockRule ? &endRule->EndAccepted : nullptr)
+    {
+    }
     bool CheckEndParentContext = false;
     int EndOfScheme = -1;
     TScheme *Scheme = nullptr;

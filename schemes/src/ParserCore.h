@@ -192,7 +192,7 @@ private:
         struct Top {
             TContextItem *item = nullptr;
             const TScheme *scheme = nullptr;
-            TTokenLine *sink = nullptr; // where tokens go, null: nowhere
+            TTokenLine *sink = nullptr; // where the line's tokens go, null: nowhere
             uint32_t background = 0, text = 0;
             uint8_t font = 0, set = 0;
             bool plain = true;  // the context's attributes have no custom table
@@ -260,10 +260,14 @@ private:
     void topChanged();
     // Pops the innermost context, keeping its lists' room for the next ones.
     void leaveContext(TParserContext &st);
-    // Emptied lists of contexts left, one for each context nested as deep
-    // as contexts were: nested contexts each get one without allocating.
-    std::vector<std::vector<uint32_t>> spareTails_;
-    std::vector<std::vector<TOpenBlock>> spareBlockLists_;
+    // Emptied lists of contexts left, by depth (one for every depth a
+    // context may be entered at): a context entered takes those of its
+    // depth without allocating, and gives them back when it is left.
+    struct SpareLists {
+        std::vector<uint32_t> tail;
+        std::vector<TOpenBlock> blocks;
+    };
+    std::vector<SpareLists> spares_;
     // The codes of short texts of tokens with content codes (tag names,
     // mostly) found last: a page repeats a few dozen of them, and the
     // token's own tables lie apart in memory. Each text has a set of a few

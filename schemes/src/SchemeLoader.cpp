@@ -944,6 +944,7 @@ void ParserCore::resolveScheme(TScheme *s)
         if (id >= 0)
             s->SkipSyntaxTokens[static_cast<size_t>(id)] = true;
     }
+    s->DefaultCodes = s->hasSyntaxBlocks() && !s->skips(s->DefaultToken);
     for (auto &r : s->FRules) {
         if (r->ChainedBlockRuleName.isEmpty())
             continue;

@@ -274,6 +274,9 @@ struct TScheme {
     std::vector<TScheme *> ParentSchemes;
     QStringList ParentSchemeNames;
     int DefaultToken = -1;
+    // Whether text between tokens counts as a code for the syntax blocks:
+    // the scheme has blocks and keeps its default token (set when resolved).
+    bool DefaultCodes = false;
     TKeywordMap Keywords;
     bool KeywordsIgnoreCase = false;
     TRulesHash RulesHash;

@@ -367,7 +367,6 @@ void ParserCore::topChanged()
     TContextItem &c = L_.st->LastItem();
     t.item = &c;
     t.scheme = c.Scheme;
-    t.sink = L_.emitOn ? L_.out : nullptr;
     const TLMDEditAttributes &a = c.DefaultAttributes;
     t.background = a.BackgroundColor;
     t.text = a.TextColor;
@@ -376,7 +375,7 @@ void ParserCore::topChanged()
     t.plain = !a.CustomAttributes;
     t.codes = L_.fresh && c.Scheme->hasSyntaxBlocks();
     t.defaultToken = c.Scheme->DefaultToken;
-    t.defaultCodes = t.codes && !c.Scheme->skips(t.defaultToken);
+    t.defaultCodes = L_.fresh && c.Scheme->DefaultCodes;
 }
 
 void ParserCore::emitMerged(int tokenId, int a, int b)
@@ -506,40 +505,30 @@ void ParserCore::enterContext(TRule *rule)
             (set & TLMDEditAttributes::SetFontStyle) ? (base.FontStyle | overlay.FontStyle) : base.FontStyle;
         attributes.AttributesSet = base.AttributesSet | set;
     }
-    // made in place: the new context is large
-    TContextItem &item = items.emplace_back();
-    // the lists take the room contexts left had
-    if (!spareTails_.empty()) {
-        item.SyntaxTail.swap(spareTails_.back());
-        spareTails_.pop_back();
-    }
-    if (!spareBlockLists_.empty()) {
-        item.OpenSyntaxBlocks.swap(spareBlockLists_.back());
-        spareBlockLists_.pop_back();
-    }
-    item.Scheme = rule->InnerScheme;
-    item.SchemeEndRule = rule;
-    item.CheckEndParentContext = check;
-    item.EndOfScheme = rule->IsBlockRule ? -1 : FMatch.Ends[0];
-    item.DefaultAttributes = std::move(attributes);
-    item.OwnsCustomAttributes = owns;
-    computeStops(*L_.st);
+    // made in place, each field once: the new context is large
+    SpareLists &spare = spares_[items.size()];
+    items.emplace_back(rule, check, rule->IsBlockRule ? -1 : FMatch.Ends[0], std::move(attributes), owns,
+                       std::move(spare.tail), std::move(spare.blocks));
+    // its stops were the rule's own, unless it watches enclosing ends
+    if (check) [[unlikely]]
+        computeStops(*L_.st);
     topChanged();
 }
 
 void ParserCore::leaveContext(TParserContext &st)
 {
     TContextItem &c = st.LastItem();
-    // No more are kept than contexts can be nested: a stack copied from a
-    // saved one is left without its contexts having taken spares, so each
-    // parse that starts inside contexts and leaves them would add more.
-    if (c.SyntaxTail.capacity() > 0 && spareTails_.size() < static_cast<size_t>(kMaxContexts)) {
+    // The lists' room goes back to the spares of this depth, where they are
+    // empty: a context copied from a saved stack took none, and no more is
+    // kept than one for each depth.
+    SpareLists &spare = spares_[st.Items.size() - 1];
+    if (spare.tail.capacity() == 0) {
         c.SyntaxTail.clear();
-        spareTails_.push_back(std::move(c.SyntaxTail));
+        spare.tail.swap(c.SyntaxTail);
     }
-    if (c.OpenSyntaxBlocks.capacity() > 0 && spareBlockLists_.size() < static_cast<size_t>(kMaxContexts)) {
+    if (spare.blocks.capacity() == 0) {
         c.OpenSyntaxBlocks.clear();
-        spareBlockLists_.push_back(std::move(c.OpenSyntaxBlocks));
+        spare.blocks.swap(c.OpenSyntaxBlocks);
     }
     st.Items.pop_back();
     topChanged();
@@ -570,6 +559,10 @@ void ParserCore::tokenizeLine(TParserContext &st, int line, bool emitOn, bool fr
     const int S = L_.S, E = L_.E;
     const long long pl = static_cast<long long>(S) + FMaxLineLengthToParse;
     const int P = pl > INT_MAX ? INT_MAX : static_cast<int>(pl);
+    L_.top.sink = emitOn ? out : nullptr;
+    // every depth a context may be entered at has its spares
+    if (spares_.empty()) [[unlikely]]
+        spares_.resize(static_cast<size_t>(kMaxContexts) + 1);
     topChanged();
     if (fresh)
         pendingFoldNodes(st);
