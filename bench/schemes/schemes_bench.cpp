@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sched.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -529,9 +530,13 @@ void BM_LoadHtmlSchemesWhileOneIsOpen(benchmark::State &state)
 // side, turn about (this program with --first-parse, and ksh_parse_anchor,
 // built against Qt 5): each loads its schemes or definitions first (not
 // timed), then times its first pass over the page and a few more passes
-// from a fresh start (warm), in processor time. Counters (medians):
-// ours_first_ms, ksh_first_ms, first_speed_ratio (how many times faster
-// ours is), and the same for the warm passes.
+// from a fresh start (warm), in processor time. Both children of a round
+// run on the same processor, and the rounds go round the processors this
+// program may use: on a virtual machine some processors can be much slower
+// than others, and a pair split between a slow and a fast one says nothing.
+// Counters (medians): ours_first_ms, ksh_first_ms, first_speed_ratio (how
+// many times faster ours is, over the rounds' own ratios), and the same for
+// the warm passes.
 int firstParseChild(const char *file, int warmPasses)
 {
     QFile f(QString::fromLocal8Bit(file));
@@ -559,11 +564,20 @@ int firstParseChild(const char *file, int warmPasses)
     return 0;
 }
 
-// The first and warm times a child process tells, or nothing when it failed.
-std::optional<std::pair<double, double>> childTimes(const QString &program, const QStringList &arguments)
+// The first and warm times a child process tells, or nothing when it failed;
+// the child runs on the given processor only (any, where it is -1).
+std::optional<std::pair<double, double>> childTimes(const QString &program, const QStringList &arguments,
+                                                    int processor = -1)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (processor >= 0)
+        child.setChildProcessModifier([processor] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(processor, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        });
     child.start(program, arguments);
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return std::nullopt;
@@ -588,13 +602,21 @@ void BM_FirstParseBesideKSyntaxHighlighting(benchmark::State &state)
     }
     state.SetLabel(vandrel::bench::pageName(page));
     const QString warm = QStringLiteral("3");
-    std::vector<double> firstOurs, firstKsh, warmOurs, warmKsh;
+    std::vector<double> firstOurs, firstKsh, warmOurs, warmKsh, firstRatios, warmRatios;
+    std::vector<int> processors;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &allowed))
+                processors.push_back(c);
     int round = 0;
     for (auto _ : state) {
+        const int processor = processors.empty() ? -1 : processors[static_cast<size_t>(round) % processors.size()];
         auto ours = [&] {
-            return childTimes(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-parse"), file, warm});
+            return childTimes(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-parse"), file, warm},
+                              processor);
         };
-        auto ksh = [&] { return childTimes(QStringLiteral(VANDREL_KSH_ANCHOR), {file, warm}); };
+        auto ksh = [&] { return childTimes(QStringLiteral(VANDREL_KSH_ANCHOR), {file, warm}, processor); };
         std::optional<std::pair<double, double>> a, b;
         if (round++ % 2 == 0) {
             a = ours();
@@ -611,14 +633,16 @@ void BM_FirstParseBesideKSyntaxHighlighting(benchmark::State &state)
         warmOurs.push_back(a->second);
         firstKsh.push_back(b->first);
         warmKsh.push_back(b->second);
+        firstRatios.push_back(b->first / a->first);
+        warmRatios.push_back(b->second / a->second);
         state.SetIterationTime(a->first / 1000.0);
     }
     state.counters["ours_first_ms"] = percentile(firstOurs, 0.5);
     state.counters["ksh_first_ms"] = percentile(firstKsh, 0.5);
-    state.counters["first_speed_ratio"] = percentile(firstKsh, 0.5) / percentile(firstOurs, 0.5);
+    state.counters["first_speed_ratio"] = percentile(firstRatios, 0.5);
     state.counters["ours_warm_ms"] = percentile(warmOurs, 0.5);
     state.counters["ksh_warm_ms"] = percentile(warmKsh, 0.5);
-    state.counters["warm_speed_ratio"] = percentile(warmKsh, 0.5) / percentile(warmOurs, 0.5);
+    state.counters["warm_speed_ratio"] = percentile(warmRatios, 0.5);
 #endif
 }
 
@@ -640,7 +664,7 @@ BENCHMARK(BM_FirstParseBesideKSyntaxHighlighting)
     ->Arg(static_cast<int>(vandrel::bench::Page::Mixed))
     ->Arg(static_cast<int>(vandrel::bench::Page::RealRepeated))
     ->Arg(static_cast<int>(vandrel::bench::Page::Scripts))
-    ->Iterations(5)
+    ->Iterations(8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
